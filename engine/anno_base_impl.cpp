@@ -1,0 +1,629 @@
+// The host interface: one-to-one forwards to the active application, the capability query, the
+// whiteboard life cycle, marshalling onto the worker and the sink relays. No exception leaves a
+// host call: each body runs inside GuardHostCall.
+#include "engine/anno_base_impl.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "engine/anno_app_factory.h"
+#include "engine/anno_app_settings.h"
+#include "engine/anno_log.h"
+#include "engine/bounded_copy.h"
+#include "engine/live_engine_set.h"
+#include "engine/worker_thread.h"
+#include "port/rt/thread_id.h"
+
+namespace {
+
+constexpr uint32_t kFailed = 1;
+constexpr int kSecondInterfaceOffset = 8;
+constexpr int kThirdInterfaceOffset = 16;
+
+template <typename Body>
+uint32_t GuardHostCall(const char* operation, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    ANNO_LOG_ERROR("[AnnoBase::%s] failed: %s", operation, error.what());
+  } catch (...) {
+    ANNO_LOG_ERROR("[AnnoBase::%s] failed with an unknown error", operation);
+  }
+  return kFailed;
+}
+
+uint32_t RejectNull(const char* operation) {
+  ANNO_LOG_WARNING("[AnnoBase::%s] null argument", operation);
+  return kFailed;
+}
+
+}  // namespace
+
+// ---- Marshalled calls -------------------------------------------------------------------------
+
+CAnnoBaseImpl::CAnnoExecutionMsg::CAnnoExecutionMsg(CAnnoBaseImpl* engine, uint32_t code)
+    : CAnnoMessage(engine->LiveKey()), engine_(engine), code_(code) {}
+
+CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() { delete[] buffer_; }
+
+bool CAnnoBaseImpl::CAnnoExecutionMsg::CopyData(const uint8_t* bytes, uint32_t length) {
+  if (length > kMaxBoundedCopy) return false;
+  auto* copy = new uint8_t[length];
+  if (CopyBounded(copy, length, bytes, length) != 0) {
+    delete[] copy;
+    return false;
+  }
+  delete[] buffer_;
+  buffer_ = copy;
+  length_ = length;
+  return true;
+}
+
+void CAnnoBaseImpl::CAnnoExecutionMsg::Execute() {
+  // The active application is the one at the time the message runs.
+  CAnnoAppBase* active = engine_->active_;
+  switch (code_) {
+    case kMarshalHide:
+      if (active != nullptr) active->Hide();
+      break;
+    case kMarshalShow:
+      if (active != nullptr) active->Show();
+      break;
+    case kMarshalWhiteboardData:
+      if (active != nullptr && engine_->active_is_whiteboard_) active->OnRtpData(buffer_, length_);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t CAnnoBaseImpl::Marshal(uint32_t code, const uint8_t* bytes, uint32_t length) {
+  tkb::thread_wrapper_t* worker = EngineWorker();
+  if (worker == nullptr || worker->get_tid() == tkb::thread_base_t::get_cur_tid()) {
+    return RunMarshalled(code, bytes, length);
+  }
+  auto message = std::make_unique<CAnnoExecutionMsg>(this, code);
+  if (code == kMarshalWhiteboardData && bytes != nullptr && length != 0 &&
+      !message->CopyData(bytes, length)) {
+    ANNO_LOG_ERROR("[CAnnoBaseImpl::Marshal] refused to copy %u bytes of whiteboard data",
+                   length);
+    return kFailed;
+  }
+  worker = EngineWorker();
+  if (worker == nullptr) return 0;
+  worker->post_msg(message.release(), nullptr);
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::RunMarshalled(uint32_t code, const uint8_t* bytes, uint32_t length) {
+  switch (code) {
+    case kMarshalHide:
+      return active_ != nullptr ? active_->Hide() : kFailed;
+    case kMarshalShow:
+      return active_ != nullptr ? active_->Show() : kFailed;
+    case kMarshalWhiteboardData:
+      return WhiteboardActive() ? whiteboard_->OnRtpData(bytes, length) : kFailed;
+    default:
+      return kFailed;
+  }
+}
+
+// ---- Helpers ----------------------------------------------------------------------------------
+
+template <typename Call>
+uint32_t CAnnoBaseImpl::ForwardToActive(const char* operation, Call&& call) {
+  return GuardHostCall(operation, [&]() -> uint32_t {
+    if (active_ == nullptr) return kFailed;
+    return call(*active_);
+  });
+}
+
+template <typename Call>
+uint32_t CAnnoBaseImpl::ForwardToWhiteboard(const char* operation, Call&& call) {
+  return GuardHostCall(operation, [&]() -> uint32_t {
+    if (!WhiteboardActive()) return kFailed;
+    return call(*whiteboard_);
+  });
+}
+
+bool CAnnoBaseImpl::WhiteboardActive() const {
+  return whiteboard_ != nullptr && active_ == whiteboard_.get();
+}
+
+void CAnnoBaseImpl::SetActive(CAnnoAppBase* app) {
+  std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
+  active_ = app;
+  active_is_whiteboard_ = app != nullptr && app == whiteboard_.get();
+}
+
+CAnnoAppBase* CAnnoBaseImpl::AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot) {
+  if (slot == nullptr) {
+    slot = AnnoAppFactory().CreateAnnotationApp();
+    slot->SetObserver(this);
+  }
+  return slot.get();
+}
+
+CAnnoRtpDecryptSink* CAnnoBaseImpl::DecryptSink() const {
+  if (sink_ == nullptr) return nullptr;
+  // The host's three interfaces lie one after another in its sink object.
+  return reinterpret_cast<CAnnoRtpDecryptSink*>(reinterpret_cast<char*>(sink_) +
+                                                kSecondInterfaceOffset);
+}
+
+CAnnoRtpPacketSink* CAnnoBaseImpl::PacketSink() const {
+  if (sink_ == nullptr) return nullptr;
+  return reinterpret_cast<CAnnoRtpPacketSink*>(reinterpret_cast<char*>(sink_) +
+                                               kThirdInterfaceOffset);
+}
+
+// ---- Reference count --------------------------------------------------------------------------
+
+uint32_t CAnnoBaseImpl::Release() {
+  const uint32_t remaining = ReleaseRef();
+  return remaining & 0xFFFF;
+}
+
+// ---- Annotation applications ------------------------------------------------------------------
+
+uint32_t CAnnoBaseImpl::StartAnnotation(const tagAnnoCreateRecord* record, uint32_t flags) {
+  return GuardHostCall("StartAnnotation", [&]() -> uint32_t {
+    if (record == nullptr) return RejectNull("StartAnnotation");
+    CAnnoAppBase* app = AttachNewAnnotationApp(first_);
+    SetActive(app);
+    return app->Start(record, flags);
+  });
+}
+
+uint32_t CAnnoBaseImpl::StopAnnotation() {
+  return GuardHostCall("StopAnnotation", [&]() -> uint32_t {
+    SetActive(nullptr);
+    if (first_ == nullptr) return 0;
+    const uint32_t result = first_->Stop();
+    first_->RemoveObserver();
+    first_.reset();
+    return result;
+  });
+}
+
+uint32_t CAnnoBaseImpl::HideAnnotation() {
+  return GuardHostCall("HideAnnotation", [&] { return Marshal(kMarshalHide, nullptr, 0); });
+}
+
+uint32_t CAnnoBaseImpl::ShowAnnotation() {
+  return GuardHostCall("ShowAnnotation", [&] { return Marshal(kMarshalShow, nullptr, 0); });
+}
+
+uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) {
+  return GuardHostCall("BeginAnnotate", [&]() -> uint32_t {
+    if (record == nullptr) return RejectNull("BeginAnnotate");
+    CAnnoAppBase* app = AttachNewAnnotationApp(second_);
+    SetActive(app);
+    return app->BeginAnnotate(record, value);
+  });
+}
+
+uint32_t CAnnoBaseImpl::EndAnnotate() {
+  return GuardHostCall("EndAnnotate", [&]() -> uint32_t {
+    SetActive(nullptr);
+    return second_ != nullptr ? second_->EndAnnotate() : kFailed;
+  });
+}
+
+uint32_t CAnnoBaseImpl::MarkCanvasPlaced(uint64_t a, uint64_t b) {
+  return GuardHostCall("MarkCanvasPlaced", [&]() -> uint32_t {
+    if (second_ == nullptr) return kFailed;
+    second_->MarkCanvasPlaced(a, b);
+    return 0;
+  });
+}
+
+uint32_t CAnnoBaseImpl::SetWindowTitle(const tagAnnoTitle* title) {
+  return GuardHostCall("SetWindowTitle", [&]() -> uint32_t {
+    if (title == nullptr) return RejectNull("SetWindowTitle");
+    CAnnoTitleCopy copy;
+    copy.kind = title->kind;
+    if (title->title != nullptr) copy.title = title->title;
+    return second_ != nullptr ? second_->SetWindowTitle(&copy) : kFailed;
+  });
+}
+
+// ---- One-to-one forwards to the active application ----------------------------------------------
+
+uint32_t CAnnoBaseImpl::SetUserName(const wchar_t* name) {
+  return ForwardToActive("SetUserName", [&](CAnnoAppBase& app) { return app.SetUserName(name); });
+}
+
+uint32_t CAnnoBaseImpl::SetWindowFlag(bool flag) {
+  return ForwardToActive("SetWindowFlag", [&](CAnnoAppBase& app) { return app.SetWindowFlag(flag); });
+}
+
+uint32_t CAnnoBaseImpl::SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) {
+  return ForwardToActive("SetPageBackground", [&](CAnnoAppBase& app) {
+    return app.SetPageBackground(color, a, b, opacity);
+  });
+}
+
+uint32_t CAnnoBaseImpl::GetPageBackground(uint32_t* color, float* value) {
+  if (color == nullptr || value == nullptr) return RejectNull("GetPageBackground");
+  return ForwardToActive("GetPageBackground",
+                         [&](CAnnoAppBase& app) { return app.GetPageBackground(color, value); });
+}
+
+uint32_t CAnnoBaseImpl::SetCanvasFrame(const tagAnnoWindow* frame) {
+  if (frame == nullptr) return RejectNull("SetCanvasFrame");
+  return ForwardToActive("SetCanvasFrame", [&](CAnnoAppBase& app) { return app.SetCanvasFrame(frame); });
+}
+
+uint32_t CAnnoBaseImpl::OpenBridge() {
+  return ForwardToActive("OpenBridge", [&](CAnnoAppBase& app) { return app.OpenBridge(); });
+}
+
+uint32_t CAnnoBaseImpl::SetCanvasRect(const tagAnnoCanvasRect* rect) {
+  if (rect == nullptr) return RejectNull("SetCanvasRect");
+  return ForwardToActive("SetCanvasRect", [&](CAnnoAppBase& app) { return app.SetCanvasRect(rect); });
+}
+
+uint32_t CAnnoBaseImpl::SetTool(uint32_t tool_type, const tagAnnoRect* size,
+                                const tagAnnoToolFormat* format) {
+  if (format == nullptr) return RejectNull("SetTool");
+  return ForwardToActive("SetTool",
+                         [&](CAnnoAppBase& app) { return app.SetTool(tool_type, size, format); });
+}
+
+uint32_t CAnnoBaseImpl::GetToolFormat(uint32_t tool_type, tagAnnoRect* size,
+                                      tagAnnoToolFormat* format) {
+  if (format == nullptr) return RejectNull("GetToolFormat");
+  return ForwardToActive("GetToolFormat",
+                         [&](CAnnoAppBase& app) { return app.GetToolFormat(tool_type, size, format); });
+}
+
+uint32_t CAnnoBaseImpl::Forward22() {
+  return ForwardToActive("Forward22", [&](CAnnoAppBase& app) { return app.Op22(); });
+}
+
+uint32_t CAnnoBaseImpl::SelectTool(uint32_t tool_type, uint32_t* value) {
+  return ForwardToActive("SelectTool", [&](CAnnoAppBase& app) { return app.SelectTool(tool_type, value); });
+}
+
+uint32_t CAnnoBaseImpl::GetCurrentToolType(uint32_t* out) {
+  if (out == nullptr) return RejectNull("GetCurrentToolType");
+  return ForwardToActive("GetCurrentToolType", [&](CAnnoAppBase& app) { return app.GetCurrentToolType(out); });
+}
+
+uint32_t CAnnoBaseImpl::GetToolSubType(uint32_t tool_type, uint32_t* out) {
+  if (out == nullptr) return RejectNull("GetToolSubType");
+  return ForwardToActive("GetToolSubType",
+                         [&](CAnnoAppBase& app) { return app.GetToolSubType(tool_type, out); });
+}
+
+uint32_t CAnnoBaseImpl::Undo() {
+  return ForwardToActive("Undo", [&](CAnnoAppBase& app) { return app.Undo(); });
+}
+
+uint32_t CAnnoBaseImpl::Redo() {
+  return ForwardToActive("Redo", [&](CAnnoAppBase& app) { return app.Redo(); });
+}
+
+uint32_t CAnnoBaseImpl::RemoveUserAnnoObj(uint32_t user_id, uint32_t reserved) {
+  return ForwardToActive("RemoveUserAnnoObj",
+                         [&](CAnnoAppBase& app) { return app.RemoveUserAnnoObj(user_id, reserved); });
+}
+
+uint32_t CAnnoBaseImpl::RemoveOthersAnnoObj(uint32_t user_id, uint32_t reserved) {
+  return ForwardToActive("RemoveOthersAnnoObj",
+                         [&](CAnnoAppBase& app) { return app.RemoveOthersAnnoObj(user_id, reserved); });
+}
+
+uint32_t CAnnoBaseImpl::RemoveAllAnnoObj() {
+  return ForwardToActive("RemoveAllAnnoObj", [&](CAnnoAppBase& app) { return app.RemoveAllAnnoObj(); });
+}
+
+uint32_t CAnnoBaseImpl::ReceiveData(const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr && length != 0) return RejectNull("ReceiveData");
+  return ForwardToActive("ReceiveData", [&](CAnnoAppBase& app) { return app.ReceiveData(bytes, length); });
+}
+
+uint32_t CAnnoBaseImpl::Forward41() {
+  return ForwardToActive("Forward41", [&](CAnnoAppBase& app) { return app.Op41(); });
+}
+
+uint32_t CAnnoBaseImpl::RenderAnnotations(void* request, void* context) {
+  if (request == nullptr) return RejectNull("RenderAnnotations");
+  return ForwardToActive("RenderAnnotations",
+                         [&](CAnnoAppBase& app) { return app.RenderAnnotations(request, context); });
+}
+
+uint32_t CAnnoBaseImpl::SetOptionBits(bool on) {
+  return ForwardToActive("SetOptionBits", [&](CAnnoAppBase& app) { return app.SetOptionBits(on); });
+}
+
+uint32_t CAnnoBaseImpl::SetAttendeeName(uint32_t user_id, const wchar_t* name) {
+  if (name == nullptr) return RejectNull("SetAttendeeName");
+  return ForwardToActive("SetAttendeeName", [&](CAnnoAppBase& app) {
+    const std::wstring copy(name);
+    return app.SetAttendeeName(user_id, &copy);
+  });
+}
+
+uint32_t CAnnoBaseImpl::AddPage() {
+  return ForwardToActive("AddPage", [&](CAnnoAppBase& app) { return app.AddPage(); });
+}
+
+uint32_t CAnnoBaseImpl::RemovePage(uint32_t page) {
+  return ForwardToActive("RemovePage", [&](CAnnoAppBase& app) { return app.RemovePage(page); });
+}
+
+uint32_t CAnnoBaseImpl::PrevPage() {
+  return ForwardToActive("PrevPage", [&](CAnnoAppBase& app) { return app.PrevPage(); });
+}
+
+uint32_t CAnnoBaseImpl::NextPage() {
+  return ForwardToActive("NextPage", [&](CAnnoAppBase& app) { return app.NextPage(); });
+}
+
+uint32_t CAnnoBaseImpl::GotoPage(uint32_t page) {
+  return ForwardToActive("GotoPage", [&](CAnnoAppBase& app) { return app.GotoPage(page); });
+}
+
+uint32_t CAnnoBaseImpl::RenderPageImage(uint32_t page_number, void* context, uint32_t* page_id,
+                                        uint32_t* color) {
+  if (page_id == nullptr || color == nullptr) return RejectNull("RenderPageImage");
+  // The host's second argument, the context, goes last.
+  return ForwardToActive("RenderPageImage", [&](CAnnoAppBase& app) {
+    return app.RenderPageImage(page_number, page_id, color, context);
+  });
+}
+
+uint32_t CAnnoBaseImpl::RequestDraw() {
+  return ForwardToActive("RequestDraw", [&](CAnnoAppBase& app) { return app.RequestDraw(); });
+}
+
+uint32_t CAnnoBaseImpl::SetUserId(uint32_t user_id) {
+  return ForwardToActive("SetUserId", [&](CAnnoAppBase& app) { return app.SetUserId(user_id); });
+}
+
+uint32_t CAnnoBaseImpl::SetWhiteboardFlag(bool flag) {
+  return ForwardToActive("SetWhiteboardFlag", [&](CAnnoAppBase& app) { return app.SetWhiteboardFlag(flag); });
+}
+
+uint32_t CAnnoBaseImpl::SetShareRect(const void* record48) {
+  if (record48 == nullptr) return RejectNull("SetShareRect");
+  return ForwardToActive("SetShareRect", [&](CAnnoAppBase& app) {
+    uint8_t copy[kShareRectRecordSize];
+    std::memcpy(copy, record48, sizeof copy);
+    return app.SetShareRect(copy);
+  });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp64(void* pointer) {
+  if (pointer == nullptr) return RejectNull("WhiteboardOp64");
+  return ForwardToActive("WhiteboardOp64", [&](CAnnoAppBase& app) { return app.WhiteboardOp64(pointer); });
+}
+
+// ---- Sink -------------------------------------------------------------------------------------
+
+uint32_t CAnnoBaseImpl::SetSink(AnnoHostSink* sink) {
+  sink_ = sink;
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::ClearSink() {
+  return GuardHostCall("ClearSink", [&]() -> uint32_t {
+    if (whiteboard_ != nullptr) {
+      whiteboard_->WhiteboardOp69();
+      whiteboard_->StopRtpCommunicator();
+    }
+    sink_ = nullptr;
+    return 0;
+  });
+}
+
+uint32_t CAnnoBaseImpl::QueryCapability(uint64_t version, uint32_t kind, uint32_t,
+                                        tagAnnoCapabilityQuery* query, void* p) {
+  if (query == nullptr || p == nullptr) return RejectNull("QueryCapability");
+  if (kind == 1) {
+    query->answer = 0;
+  } else if (kind == 0) {
+    const bool known = version >= kMinCapabilityVersion && query->feature < sizeof kCapabilityTable;
+    query->answer = known ? kCapabilityTable[query->feature] : 0;
+  }
+  return 0;
+}
+
+// ---- Whiteboard application -----------------------------------------------------------------
+
+uint32_t CAnnoBaseImpl::ReceiveWhiteboardData(const uint8_t* bytes, uint32_t length) {
+  return GuardHostCall("ReceiveWhiteboardData",
+                       [&] { return Marshal(kMarshalWhiteboardData, bytes, length); });
+}
+
+uint32_t CAnnoBaseImpl::StartWhiteboard(const tagAnnoCreateRecord* record, uint32_t* flags) {
+  return GuardHostCall("StartWhiteboard", [&]() -> uint32_t {
+    if (record == nullptr) return RejectNull("StartWhiteboard");
+    if (record->mode != kAnnoModeWhiteboard || record->user_id == 0) return kFailed;
+    if (whiteboard_ == nullptr) {
+      CAnnoAppSettings settings;
+      settings.third_word = flags != nullptr ? *flags : 0;
+      settings.mode = record->mode;
+      settings.sharer = record->sharer;
+      settings.user_id = record->user_id;
+      SetSessionUserName(settings, record->user_name);
+      settings.host_value = record->host_value;
+      settings.host_short = record->host_short;
+      whiteboard_ = AnnoAppFactory().CreateWhiteboardApp(settings, port::rt::current_thread_id());
+      if (whiteboard_ == nullptr) {
+        ANNO_LOG_WARNING("[CAnnoBaseImpl::StartWhiteboard] no whiteboard application available");
+        return kFailed;
+      }
+      whiteboard_->SetObserver(this);
+    }
+    SetActive(whiteboard_.get());
+    const uint32_t rtp = whiteboard_->StartRtpCommunicator(sink_, DecryptSink(), PacketSink());
+    return rtp | whiteboard_->StartWhiteboard();
+  });
+}
+
+uint32_t CAnnoBaseImpl::StopWhiteboard() {
+  return GuardHostCall("StopWhiteboard", [&]() -> uint32_t {
+    SetActive(nullptr);
+    if (whiteboard_ == nullptr) return kFailed;
+    whiteboard_->WhiteboardOp69();
+    whiteboard_->WhiteboardOp61(nullptr);
+    whiteboard_->StopWhiteboard();
+    whiteboard_->StopRtpCommunicator();
+    whiteboard_->RemoveObserver();
+    whiteboard_.reset();
+    return 0;
+  });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp66(void* pointer) {
+  if (pointer == nullptr) return RejectNull("WhiteboardOp66");
+  return ForwardToWhiteboard("WhiteboardOp66", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp66(pointer); });
+}
+
+uint32_t CAnnoBaseImpl::JoinWhiteboardDoc(const uint8_t* join_record) {
+  if (join_record == nullptr) return RejectNull("JoinWhiteboardDoc");
+  return ForwardToWhiteboard("JoinWhiteboardDoc", [&](CAnnoWhiteboardApp& app) {
+    app.WhiteboardOp61(join_record);
+    if (join_record[kJoinRecordLoadFlagOffset] != 0) app.LoadDoc();
+    return app.JoinDoc(join_record);
+  });
+}
+
+uint32_t CAnnoBaseImpl::StartCapturer() {
+  return ForwardToWhiteboard("StartCapturer", [&](CAnnoWhiteboardApp& app) { return app.StartCapturer(); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp69() {
+  return ForwardToWhiteboard("WhiteboardOp69", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp69(); });
+}
+
+uint32_t CAnnoBaseImpl::OnAsyncResponse(void* record) {
+  if (record == nullptr) return RejectNull("OnAsyncResponse");
+  return ForwardToWhiteboard("OnAsyncResponse", [&](CAnnoWhiteboardApp& app) {
+    app.OnAsyncResponse(record);
+    return 0u;
+  });
+}
+
+uint32_t CAnnoBaseImpl::SaveToFile(void* record) {
+  if (record == nullptr) return RejectNull("SaveToFile");
+  return ForwardToWhiteboard("SaveToFile", [&](CAnnoWhiteboardApp& app) { return app.SaveToFile(record); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp72(bool flag) {
+  return ForwardToWhiteboard("WhiteboardOp72", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp72(flag); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp73(bool flag) {
+  return ForwardToWhiteboard("WhiteboardOp73", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp73(flag); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp74() {
+  return ForwardToWhiteboard("WhiteboardOp74", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp74(); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp75() {
+  return ForwardToWhiteboard("WhiteboardOp75", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp75(); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp76(void* pointer) {
+  if (pointer == nullptr) return RejectNull("WhiteboardOp76");
+  return ForwardToWhiteboard("WhiteboardOp76", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp76(pointer); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp77(void* pointer) {
+  if (pointer == nullptr) return RejectNull("WhiteboardOp77");
+  return ForwardToWhiteboard("WhiteboardOp77", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp77(pointer); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp78() {
+  return ForwardToWhiteboard("WhiteboardOp78", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp78(); });
+}
+
+uint32_t CAnnoBaseImpl::WhiteboardOp79() {
+  return ForwardToWhiteboard("WhiteboardOp79", [&](CAnnoWhiteboardApp& app) {
+    app.WhiteboardOp79();
+    return 0u;
+  });
+}
+
+uint32_t CAnnoBaseImpl::SendToServer(const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr && length != 0) return RejectNull("SendToServer");
+  return ForwardToWhiteboard("SendToServer", [&](CAnnoWhiteboardApp& app) {
+    app.SendToServer(bytes, length, 0);
+    return 0u;
+  });
+}
+
+uint32_t CAnnoBaseImpl::PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) {
+  if (buffer == nullptr) return RejectNull("PushWhiteboardBuffer");
+  return ForwardToWhiteboard("PushWhiteboardBuffer", [&](CAnnoWhiteboardApp& app) {
+    // From here on the host learns nothing of the outcome: a dropped frame is not an error.
+    if (buffer->size > kMaxPushedFrameBytes) {
+      ANNO_LOG_WARNING("[AnnoBase::PushWhiteboardBuffer] dropped a frame of %llu bytes",
+                       static_cast<unsigned long long>(buffer->size));
+      return 0u;
+    }
+    if (buffer->bytes == nullptr && buffer->size != 0) return 0u;
+    app.PushCapturedFrame(*buffer);
+    return 0u;
+  });
+}
+
+// ---- Relays to the host's sink ----------------------------------------------------------------
+
+uint32_t CAnnoBaseImpl::OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) {
+  if (sink_ == nullptr) return kFailed;
+  sink_->OnAppEvent(code, data, value, extra);
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::OnSendData(uint32_t dest_user_id, const uint8_t* bytes, uint32_t length) {
+  if (sink_ == nullptr) return kFailed;
+  sink_->OnSendData(dest_user_id, bytes, length);
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::OnAppRequest(void* record, uint64_t a, uint64_t b) {
+  if (record == nullptr || sink_ == nullptr) return kFailed;
+  return sink_->OnAppRequest(record, a, b);
+}
+
+uint32_t CAnnoBaseImpl::OnAppCall3(void* pointer, uint64_t a, uint64_t b) {
+  if (pointer == nullptr || sink_ == nullptr) return kFailed;
+  return sink_->OnAppCall3(pointer, a, b);
+}
+
+uint32_t CAnnoBaseImpl::OnAppCall4(uint32_t code, uint64_t a, uint64_t b) {
+  if (sink_ == nullptr) return kFailed;
+  return sink_->OnAppCall4(code, a, b);
+}
+
+uint32_t CAnnoBaseImpl::OnAppCall5(uint64_t a, uint64_t b) {
+  if (sink_ == nullptr) return kFailed;
+  return sink_->OnAppCall5(a, b);
+}
+
+// ---- Teardown ---------------------------------------------------------------------------------
+
+void CAnnoBaseImpl::DestroyApplications() {
+  SetActive(nullptr);
+  if (whiteboard_ != nullptr) {
+    // The engine's own order differs from StopWhiteboard's: the communicator stops first.
+    whiteboard_->WhiteboardOp69();
+    whiteboard_->StopRtpCommunicator();
+    whiteboard_->WhiteboardOp61(nullptr);
+    whiteboard_->StopWhiteboard();
+    whiteboard_->RemoveObserver();
+    whiteboard_.reset();
+  }
+  second_.reset();
+  first_.reset();
+  sink_ = nullptr;
+}
+
+CAnnoBaseImpl::~CAnnoBaseImpl() = default;

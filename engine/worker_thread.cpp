@@ -1,0 +1,58 @@
+// The worker-thread record and the one-time spawn of the engine worker.
+#include "engine/worker_thread.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/anno_log.h"
+#include "engine/live_engine_set.h"
+
+namespace {
+
+// The framework's arguments for the engine worker: priority, stack size in KiB, queue limit,
+// detached, no name, any processor.
+constexpr int kWorkerPriority = 8;
+constexpr int kWorkerStackKb = 8192;
+constexpr int kWorkerQueueLimit = 1024;
+constexpr uint32_t kWorkerAffinityAny = 0xFFFFFFFF;
+
+CAnnoWorkerThreadRecord* g_record = nullptr;
+
+void ReleaseExportJobs() {
+  std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
+  for (auto& [key, job] : g_record->export_jobs) {
+    if (job != nullptr) job->Release();
+  }
+  g_record->export_jobs.clear();
+}
+
+}  // namespace
+
+CAnnoWorkerThreadRecord& InitWorkerThreadGlobals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitLiveEngineSet();
+    g_record = new CAnnoWorkerThreadRecord;  // kept: the worker outlives every engine
+    std::atexit(ReleaseExportJobs);
+  });
+  return *g_record;
+}
+
+tkb::thread_wrapper_t* EnsureEngineWorker() {
+  CAnnoWorkerThreadRecord& record = InitWorkerThreadGlobals();
+  std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
+  if (record.worker != nullptr) return record.worker;
+  record.worker = tkb::thread_mgr_t::instance().spawn(kWorkerPriority, kWorkerStackKb,
+                                                      kWorkerQueueLimit, true, nullptr,
+                                                      kWorkerAffinityAny);
+  if (record.worker == nullptr) {
+    ANNO_LOG_ERROR("[EnsureEngineWorker] the worker thread could not be started");
+  }
+  return record.worker;
+}
+
+tkb::thread_wrapper_t* EngineWorker() {
+  CAnnoWorkerThreadRecord& record = InitWorkerThreadGlobals();
+  std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
+  return record.worker;
+}

@@ -1,0 +1,334 @@
+// The engine's public face: everything a host needs to load the plug-in and drive it. The host
+// finds AnnoEngineCreate, obtains AnnoBase from the AnnoEngine it returns, hands over its sink and
+// starts applications. Operation slots are fixed: slot N of AnnoBase's table is operation N.
+// Results: 0 success, 1 failure or not available, unless an operation says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+static_assert(sizeof(void*) == 8, "the engine's records are laid out for 64-bit hosts");
+static_assert(sizeof(wchar_t) == 4, "wide strings are UTF-32");
+
+// ---- Geometric values -------------------------------------------------------------------------
+
+struct tagAnnoPointF {
+  float x;
+  float y;
+};
+
+struct tagAnnoRect {  // left, top, right, bottom
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// ---- Records the host builds --------------------------------------------------------------------
+
+// Creation record of StartAnnotation, BeginAnnotate and StartWhiteboard (32 bytes).
+struct tagAnnoCreateRecord {
+  uint32_t mode;            // 0, 1, 3 annotation modes; 2 the whiteboard application
+  uint8_t sharer;           // 1: the local user shares the screen
+  uint8_t reserved1[3];
+  uint32_t user_id;         // the local user's id
+  uint32_t reserved2;
+  const wchar_t* user_name; // NUL-terminated UTF-32, or null
+  uint32_t host_value;      // copied into the settings record
+  uint16_t host_short;      // copied into the settings record
+  uint16_t reserved3;
+};
+static_assert(sizeof(tagAnnoCreateRecord) == 32);
+static_assert(offsetof(tagAnnoCreateRecord, mode) == 0);
+static_assert(offsetof(tagAnnoCreateRecord, sharer) == 4);
+static_assert(offsetof(tagAnnoCreateRecord, user_id) == 8);
+static_assert(offsetof(tagAnnoCreateRecord, user_name) == 16);
+static_assert(offsetof(tagAnnoCreateRecord, host_value) == 24);
+static_assert(offsetof(tagAnnoCreateRecord, host_short) == 28);
+
+// The canvas frame (SetCanvasFrame) and the window record handed to tools.
+struct tagAnnoWindow {
+  void* native_window;   // the host's native window handle, or null
+  tagAnnoRect rect;      // canvas rectangle
+  tagAnnoPointF offset;  // content offset
+  float scale;
+  uint32_t reserved;
+};
+static_assert(sizeof(tagAnnoWindow) == 40);
+static_assert(offsetof(tagAnnoWindow, rect) == 8);
+static_assert(offsetof(tagAnnoWindow, offset) == 24);
+static_assert(offsetof(tagAnnoWindow, scale) == 32);
+
+// A canvas rectangle with the origin of the screen it lies on (SetCanvasRect).
+struct tagAnnoCanvasRect {
+  int32_t origin_x;
+  int32_t origin_y;
+  uint8_t reserved[8];
+  tagAnnoRect rect;
+};
+static_assert(sizeof(tagAnnoCanvasRect) == 32);
+static_assert(offsetof(tagAnnoCanvasRect, rect) == 16);
+
+// The window title (SetWindowTitle): kind 1 is the canvas window's title.
+struct tagAnnoTitle {
+  uint32_t kind;
+  uint32_t reserved;
+  const wchar_t* title;  // NUL-terminated UTF-32, or null
+};
+static_assert(sizeof(tagAnnoTitle) == 16);
+
+// The capability query (QueryCapability): the engine writes the answer byte.
+struct tagAnnoCapabilityQuery {
+  uint32_t feature;
+  uint8_t answer;
+  uint8_t reserved[3];
+};
+static_assert(sizeof(tagAnnoCapabilityQuery) == 8);
+static_assert(offsetof(tagAnnoCapabilityQuery, answer) == 4);
+
+// A frame the host pushes to the whiteboard capturer (PushWhiteboardBuffer).
+struct tagAnnoBufferRecord {
+  const uint8_t* bytes;
+  uint64_t size;
+  uint8_t reserved[8];
+  uint8_t description[16];
+};
+static_assert(sizeof(tagAnnoBufferRecord) == 40);
+static_assert(offsetof(tagAnnoBufferRecord, size) == 8);
+static_assert(offsetof(tagAnnoBufferRecord, description) == 24);
+
+// The tool format (SetTool, GetToolFormat): 620 bytes, colours 0x00BBGGRR, alphas 0 to 1.
+#pragma pack(push, 4)
+struct tagAnnoColorLine {
+  uint16_t header_length;
+  uint16_t reserved;
+  uint32_t data_length;
+  int32_t dash_style;  // 0 solid, 1 to 5 dash patterns
+  int32_t join;        // 0 to 3
+  int32_t cap;         // 0 to 3
+  uint32_t width;      // pixels
+  uint32_t color;
+  float alpha;
+};
+struct tagAnnoLineFormat {
+  uint16_t header_length;  // 44 in a tool format
+  uint16_t reserved;
+  uint32_t total_length;   // 0 in a tool format
+  int32_t kind;            // 0 none, 1 colour line
+  tagAnnoColorLine color_line;
+};
+struct tagAnnoColorFill {
+  uint16_t header_length;
+  uint16_t reserved;
+  uint32_t data_length;
+  uint32_t color;
+  float alpha;
+};
+struct tagAnnoFillFormat {
+  uint16_t header_length;  // 28 in a tool format
+  uint16_t reserved;
+  uint32_t total_length;   // 0
+  int32_t kind;            // 0 none, 1 colour fill
+  tagAnnoColorFill color_fill;
+};
+struct tagAnnoFontDescriptor {
+  uint16_t length;  // 544 when set by a tool
+  uint16_t reserved0;
+  uint32_t field4;
+  uint8_t size;     // font size in points
+  uint8_t reserved1[3];
+  uint32_t field12;
+  float field16;    // 1.0 from the tools
+  float field20;
+  uint32_t field24;
+  float field28;
+  uint16_t face_name[64];      // UTF-16, NUL-terminated
+  uint16_t extra_names[3][64];
+};
+struct tagAnnoFontFormat {
+  int32_t kind;  // 0 none, 1 font descriptor
+  tagAnnoFontDescriptor descriptor;
+};
+struct tagAnnoToolFormat {
+  tagAnnoLineFormat line;
+  tagAnnoFillFormat fill;
+  tagAnnoFontFormat font;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagAnnoLineFormat) == 44);
+static_assert(sizeof(tagAnnoFillFormat) == 28);
+static_assert(sizeof(tagAnnoFontDescriptor) == 544);
+static_assert(sizeof(tagAnnoToolFormat) == 620);
+static_assert(offsetof(tagAnnoToolFormat, line.color_line.width) == 32);
+static_assert(offsetof(tagAnnoToolFormat, line.color_line.color) == 36);
+static_assert(offsetof(tagAnnoToolFormat, fill.kind) == 52);
+static_assert(offsetof(tagAnnoToolFormat, fill.color_fill.color) == 64);
+static_assert(offsetof(tagAnnoToolFormat, fill.color_fill.alpha) == 68);
+static_assert(offsetof(tagAnnoToolFormat, font.descriptor) == 76);
+static_assert(offsetof(tagAnnoToolFormat, font.descriptor.size) == 84);
+static_assert(offsetof(tagAnnoToolFormat, font.descriptor.field12) == 88);
+static_assert(offsetof(tagAnnoToolFormat, font.descriptor.face_name) == 108);
+static_assert(offsetof(tagAnnoToolFormat, font.descriptor.extra_names) == 236);
+
+// ---- The host's sink ------------------------------------------------------------------------------
+// One host object presents three interfaces one after another in memory (at +0, +8 and +16): derive
+// the host's sink from AnnoHostSink. The engine calls operations 2 to 7 of the first interface; the
+// whiteboard application uses all three.
+
+class CAnnoRtpEncryptSink {
+ public:
+  virtual uint32_t QuerySize(uint32_t app_id, const uint8_t* data, uint32_t size,
+                             uint8_t* out_kind, uint32_t* out_size) = 0;
+  virtual uint32_t Encrypt(uint32_t app_id, const uint8_t* data, uint32_t size, uint8_t* kind,
+                           uint8_t* out, uint32_t* out_size) = 0;
+
+ protected:
+  ~CAnnoRtpEncryptSink() = default;
+};
+
+// The first interface: encryption (operations 0, 1), then the notifications (2 to 7).
+class CAnnoHostNotifySink : public CAnnoRtpEncryptSink {
+ public:
+  virtual uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) = 0;  // 2
+  virtual uint32_t OnAppCall4(uint32_t code, uint64_t a, uint64_t b) = 0;                          // 3
+  virtual uint32_t OnSendData(uint32_t dest_user_id, const uint8_t* bytes, uint32_t length) = 0;  // 4
+  virtual uint32_t OnAppRequest(void* record, uint64_t a, uint64_t b) = 0;                         // 5
+  virtual uint32_t OnAppCall3(void* pointer, uint64_t a, uint64_t b) = 0;                          // 6
+  virtual uint32_t OnAppCall5(uint64_t a, uint64_t b) = 0;                                         // 7
+
+ protected:
+  ~CAnnoHostNotifySink() = default;
+};
+
+class CAnnoRtpDecryptSink {
+ public:
+  virtual uint32_t QuerySize(uint32_t stream_id, uint8_t kind, const uint8_t* data, uint32_t size,
+                             uint32_t* out_size) = 0;
+  virtual uint32_t Decrypt(uint32_t stream_id, uint8_t kind, const uint8_t* data, uint32_t size,
+                           uint8_t* out, uint32_t* out_size) = 0;
+
+ protected:
+  ~CAnnoRtpDecryptSink() = default;
+};
+
+class CAnnoRtpPacketSink {
+ public:
+  virtual uint32_t SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) = 0;
+
+ protected:
+  ~CAnnoRtpPacketSink() = default;
+};
+
+// The host's sink object. A pointer to it is the pointer SetSink takes.
+class AnnoHostSink : public CAnnoHostNotifySink,
+                     public CAnnoRtpDecryptSink,
+                     public CAnnoRtpPacketSink {
+ protected:
+  ~AnnoHostSink() = default;
+};
+
+// ---- The engine -----------------------------------------------------------------------------------
+
+class AnnoBase;
+
+class AnnoEngine {
+ public:
+  virtual uint32_t GetAnnoBase(AnnoBase** out) = 0;  // adds one reference
+  virtual uint32_t Release() = 0;  // 1 while AnnoBase references are outstanding, else destroys
+
+ protected:
+  ~AnnoEngine() = default;
+};
+
+// The host interface: operations 0 to 75 in table order.
+class AnnoBase {
+ public:
+  virtual uint32_t Release() = 0;                                                              // 0
+  virtual uint32_t StartAnnotation(const tagAnnoCreateRecord* record, uint32_t flags) = 0;     // 1
+  virtual uint32_t StopAnnotation() = 0;                                                       // 2
+  virtual uint32_t HideAnnotation() = 0;                                                       // 3
+  virtual uint32_t ShowAnnotation() = 0;                                                       // 4
+  virtual uint32_t Reserved5() = 0;                                                            // 5
+  virtual uint32_t SetUserName(const wchar_t* name) = 0;                                       // 6
+  virtual uint32_t SetWindowFlag(bool flag) = 0;                                               // 7
+  virtual uint32_t SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) = 0;  // 8
+  virtual uint32_t GetPageBackground(uint32_t* color, float* value) = 0;                       // 9
+  virtual uint32_t SetCanvasFrame(const tagAnnoWindow* frame) = 0;                             // 10
+  virtual uint32_t OpenBridge() = 0;                                                           // 11
+  virtual uint32_t SetCanvasRect(const tagAnnoCanvasRect* rect) = 0;                           // 12
+  virtual uint32_t Reserved13() = 0;                                                           // 13
+  virtual uint32_t SetTool(uint32_t tool_type, const tagAnnoRect* size,
+                           const tagAnnoToolFormat* format) = 0;                               // 14
+  virtual uint32_t GetToolFormat(uint32_t tool_type, tagAnnoRect* size,
+                                 tagAnnoToolFormat* format) = 0;                               // 15
+  virtual uint32_t Forward22() = 0;                                                            // 16
+  virtual uint32_t Reserved17() = 0;                                                           // 17
+  virtual uint32_t Reserved18() = 0;                                                           // 18
+  virtual uint32_t SelectTool(uint32_t tool_type, uint32_t* value) = 0;                        // 19
+  virtual uint32_t GetCurrentToolType(uint32_t* out) = 0;                                      // 20
+  virtual uint32_t GetToolSubType(uint32_t tool_type, uint32_t* out) = 0;                      // 21
+  virtual uint32_t Reserved22() = 0;                                                           // 22
+  virtual uint32_t Undo() = 0;                                                                 // 23
+  virtual uint32_t Redo() = 0;                                                                 // 24
+  virtual uint32_t RemoveUserAnnoObj(uint32_t user_id, uint32_t reserved) = 0;                 // 25
+  virtual uint32_t RemoveOthersAnnoObj(uint32_t user_id, uint32_t reserved) = 0;               // 26
+  virtual uint32_t RemoveAllAnnoObj() = 0;                                                     // 27
+  virtual uint32_t Reserved28() = 0;                                                           // 28
+  virtual uint32_t SetSink(AnnoHostSink* sink) = 0;                                            // 29
+  virtual uint32_t ClearSink() = 0;                                                            // 30
+  virtual uint32_t Reserved31() = 0;                                                           // 31
+  virtual uint32_t QueryCapability(uint64_t version, uint32_t kind, uint32_t unused,
+                                   tagAnnoCapabilityQuery* query, void* p) = 0;                // 32
+  virtual uint32_t Reserved33() = 0;                                                           // 33
+  virtual uint32_t ReceiveData(const uint8_t* bytes, uint32_t length) = 0;                     // 34
+  virtual uint32_t BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) = 0;      // 35
+  virtual uint32_t EndAnnotate() = 0;                                                          // 36
+  virtual uint32_t Forward41() = 0;                                                            // 37
+  virtual uint32_t RenderAnnotations(void* request, void* context) = 0;                        // 38
+  virtual uint32_t Reserved39() = 0;                                                           // 39
+  virtual uint32_t MarkCanvasPlaced(uint64_t a, uint64_t b) = 0;                               // 40
+  virtual uint32_t SetOptionBits(bool on) = 0;                                                 // 41
+  virtual uint32_t SetAttendeeName(uint32_t user_id, const wchar_t* name) = 0;                 // 42
+  virtual uint32_t AddPage() = 0;                                                              // 43
+  virtual uint32_t RemovePage(uint32_t page) = 0;                                              // 44
+  virtual uint32_t PrevPage() = 0;                                                             // 45
+  virtual uint32_t NextPage() = 0;                                                             // 46
+  virtual uint32_t GotoPage(uint32_t page) = 0;                                                // 47
+  // The host passes (page number, context, page id out, colour out).
+  virtual uint32_t RenderPageImage(uint32_t page_number, void* context, uint32_t* page_id,
+                                   uint32_t* color) = 0;                                       // 48
+  virtual uint32_t Reserved49() = 0;                                                           // 49
+  virtual uint32_t Reserved50() = 0;                                                           // 50
+  virtual uint32_t RequestDraw() = 0;                                                          // 51
+  virtual uint32_t SetUserId(uint32_t user_id) = 0;                                            // 52
+  virtual uint32_t SetWindowTitle(const tagAnnoTitle* title) = 0;                              // 53
+  virtual uint32_t SetWhiteboardFlag(bool flag) = 0;                                           // 54
+  virtual uint32_t SetShareRect(const void* record48) = 0;                                     // 55
+  virtual uint32_t ReceiveWhiteboardData(const uint8_t* bytes, uint32_t length) = 0;           // 56
+  virtual uint32_t WhiteboardOp66(void* pointer) = 0;                                          // 57
+  virtual uint32_t WhiteboardOp64(void* pointer) = 0;                                          // 58
+  virtual uint32_t StartWhiteboard(const tagAnnoCreateRecord* record, uint32_t* flags) = 0;    // 59
+  virtual uint32_t StopWhiteboard() = 0;                                                       // 60
+  virtual uint32_t JoinWhiteboardDoc(const uint8_t* join_record) = 0;                          // 61
+  virtual uint32_t StartCapturer() = 0;                                                        // 62
+  virtual uint32_t WhiteboardOp69() = 0;                                                       // 63
+  virtual uint32_t OnAsyncResponse(void* record) = 0;                                          // 64
+  virtual uint32_t SaveToFile(void* record) = 0;                                               // 65
+  virtual uint32_t WhiteboardOp72(bool flag) = 0;                                              // 66
+  virtual uint32_t WhiteboardOp73(bool flag) = 0;                                              // 67
+  virtual uint32_t WhiteboardOp74() = 0;                                                       // 68
+  virtual uint32_t WhiteboardOp75() = 0;                                                       // 69
+  virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                          // 70
+  virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                          // 71
+  virtual uint32_t WhiteboardOp78() = 0;                                                       // 72
+  virtual uint32_t WhiteboardOp79() = 0;                                                       // 73
+  virtual uint32_t SendToServer(const uint8_t* bytes, uint32_t length) = 0;                    // 74
+  virtual uint32_t PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) = 0;                // 75
+
+ protected:
+  ~AnnoBase() = default;
+};
+
+// The one exported function. 0 on success, 1 when out is null.
+extern "C" uint32_t AnnoEngineCreate(AnnoEngine** out);
+using AnnoEngineCreateFn = uint32_t (*)(AnnoEngine** out);

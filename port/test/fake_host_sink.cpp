@@ -1,0 +1,99 @@
+// The recording host sink: each operation stores its call and returns the chosen result.
+#include "port/test/fake_host_sink.h"
+
+namespace port::test {
+namespace {
+
+uint64_t word(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+
+}  // namespace
+
+std::vector<SinkCall> FakeHostSink::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+void FakeHostSink::clear() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+size_t FakeHostSink::count(int interface_index, int op) const {
+  std::lock_guard lock(mutex_);
+  size_t matching = 0;
+  for (const auto& call : calls_) {
+    if (call.interface_index == interface_index && call.op == op) ++matching;
+  }
+  return matching;
+}
+
+void FakeHostSink::set_result(int interface_index, int op, uint32_t result) {
+  std::lock_guard lock(mutex_);
+  results_[{interface_index, op}] = result;
+}
+
+uint32_t FakeHostSink::record(int interface_index, int op, std::vector<uint64_t> args,
+                              const uint8_t* bytes, uint32_t length) {
+  SinkCall call{interface_index, op, std::move(args), {}};
+  if (bytes != nullptr) call.bytes.assign(bytes, bytes + length);
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+  const auto result = results_.find({interface_index, op});
+  return result != results_.end() ? result->second : 0;
+}
+
+uint32_t FakeHostSink::QuerySize(uint32_t app_id, const uint8_t* data, uint32_t size,
+                                 uint8_t* out_kind, uint32_t* out_size) {
+  return record(kNotifyInterface, notify_op::kQuerySize,
+                {app_id, word(data), size, word(out_kind), word(out_size)});
+}
+
+uint32_t FakeHostSink::Encrypt(uint32_t app_id, const uint8_t* data, uint32_t size, uint8_t* kind,
+                               uint8_t* out, uint32_t* out_size) {
+  return record(kNotifyInterface, notify_op::kEncrypt,
+                {app_id, word(data), size, word(kind), word(out), word(out_size)});
+}
+
+uint32_t FakeHostSink::OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) {
+  return record(kNotifyInterface, notify_op::kOnAppEvent, {code, data, value, extra});
+}
+
+uint32_t FakeHostSink::OnAppCall4(uint32_t code, uint64_t a, uint64_t b) {
+  return record(kNotifyInterface, notify_op::kOnAppCall4, {code, a, b});
+}
+
+uint32_t FakeHostSink::OnSendData(uint32_t dest_user_id, const uint8_t* bytes, uint32_t length) {
+  return record(kNotifyInterface, notify_op::kOnSendData, {dest_user_id, word(bytes), length},
+                bytes, length);
+}
+
+uint32_t FakeHostSink::OnAppRequest(void* record_pointer, uint64_t a, uint64_t b) {
+  return record(kNotifyInterface, notify_op::kOnAppRequest, {word(record_pointer), a, b});
+}
+
+uint32_t FakeHostSink::OnAppCall3(void* pointer, uint64_t a, uint64_t b) {
+  return record(kNotifyInterface, notify_op::kOnAppCall3, {word(pointer), a, b});
+}
+
+uint32_t FakeHostSink::OnAppCall5(uint64_t a, uint64_t b) {
+  return record(kNotifyInterface, notify_op::kOnAppCall5, {a, b});
+}
+
+uint32_t FakeHostSink::QuerySize(uint32_t stream_id, uint8_t kind, const uint8_t* data,
+                                 uint32_t size, uint32_t* out_size) {
+  return record(kDecryptInterface, decrypt_op::kQuerySize,
+                {stream_id, kind, word(data), size, word(out_size)});
+}
+
+uint32_t FakeHostSink::Decrypt(uint32_t stream_id, uint8_t kind, const uint8_t* data,
+                               uint32_t size, uint8_t* out, uint32_t* out_size) {
+  return record(kDecryptInterface, decrypt_op::kDecrypt,
+                {stream_id, kind, word(data), size, word(out), word(out_size)});
+}
+
+uint32_t FakeHostSink::SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) {
+  return record(kPacketInterface, packet_op::kSendPacket, {channel_id, word(bytes), length},
+                bytes, length);
+}
+
+}  // namespace port::test

@@ -1,0 +1,35 @@
+// The fixture every test of code above the platform layer derives from: time stands still on a
+// manual clock, the main queue belongs to the test thread and every log line is kept in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "port/rt/clock.h"
+#include "port/tkb/logger.h"
+
+namespace port::test {
+
+class PortTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The process clock while the test runs; moves only when the test steps it.
+  port::rt::ManualClock& clock() { return clock_; }
+  // Every line logged while the test runs, debug and up.
+  tkb::memory_log_sink& logs() { return *logs_; }
+  // Runs the main queue on the test thread until it is empty (at most max_ms of real time).
+  // True when nothing is left queued.
+  bool pump(int max_ms = 1000);
+
+  // advance(ms), stepping the clock and running the timers that fall due in order, belongs here
+  // once the timer sources exist.
+
+ private:
+  port::rt::ManualClock clock_;
+  std::shared_ptr<tkb::memory_log_sink> logs_;
+};
+
+}  // namespace port::test

@@ -1,0 +1,17 @@
+# Fails unless the plug-in's dynamic symbol table defines exactly one symbol: AnnoEngineCreate.
+execute_process(COMMAND nm -D --defined-only ${PLUGIN} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${PLUGIN}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(exported "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  # Version nodes the linker adds are not symbols of the plug-in.
+  if(NOT line MATCHES " A ")
+    list(APPEND exported "${name}")
+  endif()
+endforeach()
+if(NOT exported STREQUAL "AnnoEngineCreate")
+  message(FATAL_ERROR "the plug-in exports: ${exported}")
+endif()

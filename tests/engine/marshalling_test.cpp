@@ -1,0 +1,195 @@
+// Hide, show and whiteboard data travel to the engine worker when called from another thread, run
+// there only while their engine lives, and see the application that is active when they run.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "engine/anno_base_impl.h"
+#include "engine/live_engine_set.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace anno_test {
+namespace {
+
+// Holds the worker until Open() so that messages pile up behind it.
+class WorkerGate {
+ public:
+  WorkerGate() {
+    auto opened = open_.get_future().share();
+    EngineWorker()->post_msg(new Blocker(opened), nullptr);
+  }
+  ~WorkerGate() { Open(); }
+  void Open() {
+    if (!opened_) open_.set_value();
+    opened_ = true;
+  }
+
+ private:
+  class Blocker final : public tkb::msg_it {
+   public:
+    explicit Blocker(std::shared_future<void> opened) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), opened_(opened) {}
+    void run() override { opened_.wait(); }
+
+   private:
+    std::shared_future<void> opened_;
+  };
+
+  std::promise<void> open_;
+  bool opened_ = false;
+};
+
+// Runs work on the engine worker and returns its result.
+class OnWorker final : public tkb::msg_it {
+ public:
+  explicit OnWorker(std::function<uint32_t()> work) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), work_(std::move(work)) {}
+  static uint32_t Run(std::function<uint32_t()> work) {
+    auto* message = new OnWorker(std::move(work));
+    auto result = message->result_.get_future();
+    EngineWorker()->post_msg(message, nullptr);
+    return result.get();
+  }
+  void run() override { result_.set_value(work_()); }
+
+ private:
+  std::function<uint32_t()> work_;
+  std::promise<uint32_t> result_;
+};
+
+class MarshallingTest : public EngineTest {
+ protected:
+  uint64_t WorkerId() { return EngineWorker()->get_tid(); }
+};
+
+TEST_F(MarshallingTest, TwoEnginesShareOneWorkerAndBothLive) {
+  AnnoEngine* other = nullptr;
+  ASSERT_EQ(AnnoEngineCreate(&other), 0u);
+  EXPECT_EQ(tkb::thread_mgr_t::instance().spawned_count(), 1);
+  AnnoBase* other_base = nullptr;
+  other->GetAnnoBase(&other_base);
+  EXPECT_TRUE(IsLiveEngine(static_cast<AnnoBase*>(base_)));
+  EXPECT_TRUE(IsLiveEngine(other_base));
+  other_base->Release();
+  other->Release();
+  EXPECT_FALSE(IsLiveEngine(other_base));
+  EXPECT_TRUE(IsLiveEngine(static_cast<AnnoBase*>(base_)));
+}
+
+TEST_F(MarshallingTest, HideFromAForeignThreadRunsOnTheWorker) {
+  auto log = StartFirst();
+  uint32_t result = 99;
+  std::thread host([&] { result = base_->HideAnnotation(); });
+  host.join();
+  EXPECT_EQ(result, 0u);
+  DrainWorker();
+  const std::vector<AppCall> calls = Calls(log);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].op, 15);
+  EXPECT_EQ(calls[0].thread, WorkerId());
+}
+
+TEST_F(MarshallingTest, ShowOnTheWorkerRunsAtOnceAndReturnsTheResult) {
+  auto log = StartFirst();
+  EXPECT_EQ(OnWorker::Run([&] { return base_->ShowAnnotation(); }), 116u);
+  EXPECT_EQ(OnWorker::Run([&] { return base_->HideAnnotation(); }), 115u);
+  EXPECT_EQ(Ops(log), (std::vector<int>{16, 15}));
+}
+
+TEST_F(MarshallingTest, WithoutAnActiveApplicationTheDirectPathFails) {
+  EXPECT_EQ(OnWorker::Run([&] { return base_->HideAnnotation(); }), 1u);
+  EXPECT_EQ(OnWorker::Run([&] { return base_->ReceiveWhiteboardData(nullptr, 0); }), 1u);
+  EXPECT_EQ(base_->HideAnnotation(), 0u);  // posted; does nothing when it runs
+}
+
+TEST_F(MarshallingTest, WhiteboardDataIsCopiedBeforeTheCallReturns) {
+  auto log = StartWhiteboardApp();
+  {
+    WorkerGate gate;
+    std::vector<uint8_t> bytes = {0x80, 0x60, 0x12, 0x34};
+    EXPECT_EQ(base_->ReceiveWhiteboardData(bytes.data(), 4), 0u);
+    bytes.assign(4, 0xEE);
+    bytes.clear();
+    bytes.shrink_to_fit();
+  }
+  DrainWorker();
+  const std::vector<AppCall> calls = Calls(log);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].op, 65);
+  EXPECT_EQ(calls[0].bytes, (std::vector<uint8_t>{0x80, 0x60, 0x12, 0x34}));
+  EXPECT_EQ(calls[0].thread, WorkerId());
+}
+
+TEST_F(MarshallingTest, EmptyWhiteboardDataStillPosts) {
+  auto log = StartWhiteboardApp();
+  EXPECT_EQ(base_->ReceiveWhiteboardData(nullptr, 10), 0u);
+  const uint8_t one = 1;
+  EXPECT_EQ(base_->ReceiveWhiteboardData(&one, 0), 0u);
+  DrainWorker();
+  const std::vector<AppCall> calls = Calls(log);
+  ASSERT_EQ(calls.size(), 2u);
+  for (const AppCall& call : calls) EXPECT_EQ(call.args, (std::vector<uint64_t>{0, 0}));
+}
+
+TEST_F(MarshallingTest, OversizedWhiteboardDataIsRefusedAndNothingPosted) {
+  auto log = StartWhiteboardApp();
+  const uint8_t few[4] = {};
+  // The size is checked before a byte is read, so a short buffer is never over-read.
+  EXPECT_EQ(base_->ReceiveWhiteboardData(few, static_cast<uint32_t>(kMaxBoundedCopy) + 1), 1u);
+  DrainWorker();
+  EXPECT_TRUE(Calls(log).empty());
+  EXPECT_TRUE(logs().contains("refused"));
+}
+
+TEST_F(MarshallingTest, DataPostedForTheWhiteboardIsDroppedWhenAnotherApplicationIsActive) {
+  auto whiteboard = StartWhiteboardApp();
+  {
+    WorkerGate gate;
+    const uint8_t byte = 7;
+    base_->ReceiveWhiteboardData(&byte, 1);
+    StartFirst();
+  }
+  DrainWorker();
+  EXPECT_TRUE(Calls(whiteboard).empty());
+}
+
+TEST_F(MarshallingTest, TheActiveApplicationIsTheOneWhenTheMessageRuns) {
+  auto first = StartFirst();
+  std::shared_ptr<RecordingApp::Log> second;
+  {
+    WorkerGate gate;
+    base_->HideAnnotation();
+    tagAnnoCreateRecord record{};
+    record.mode = 1;
+    base_->BeginAnnotate(&record, nullptr);
+    second = factory_.annotation_logs.back();
+    ClearCalls(second);
+  }
+  DrainWorker();
+  EXPECT_TRUE(Calls(first).empty());
+  EXPECT_EQ(Ops(second), (std::vector<int>{15}));
+}
+
+TEST_F(MarshallingTest, MessagesOfADestroyedEngineDoNothing) {
+  AnnoEngine* other = nullptr;
+  ASSERT_EQ(AnnoEngineCreate(&other), 0u);
+  AnnoBase* other_base = nullptr;
+  other->GetAnnoBase(&other_base);
+  tagAnnoCreateRecord record{};
+  other_base->StartAnnotation(&record, 0);
+  auto doomed = factory_.annotation_logs.back();
+  auto survivor = StartFirst();
+  ClearCalls(doomed);
+  {
+    WorkerGate gate;
+    EXPECT_EQ(other_base->HideAnnotation(), 0u);
+    EXPECT_EQ(base_->HideAnnotation(), 0u);
+    other_base->Release();
+    EXPECT_EQ(other->Release(), 0u);
+  }
+  DrainWorker();
+  EXPECT_EQ(Ops(doomed), (std::vector<int>{kOpDestroyed}));
+  EXPECT_EQ(Ops(survivor), (std::vector<int>{15}));
+}
+
+}  // namespace
+}  // namespace anno_test
