@@ -1,8 +1,9 @@
 // The one main queue: tasks posted from any thread, run in post order on the thread the host (or a
-// test) attached. No task runs, and no task is destroyed, while the queue's mutex is held, so tasks
-// may post and cancel freely.
+// test) attached, with the due timer sources fired between them. No task runs, and no task is
+// destroyed, while the queue's mutex is held, so tasks may post and cancel freely.
 #include "port/rt/main_queue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "port/rt/thread_id.h"
+#include "port/rt/timer_schedule.h"
 #include "port/tkb/logger.h"
 
 namespace port::rt {
@@ -20,6 +22,9 @@ namespace {
 
 constexpr char kLoggerName[] = "PORT";
 constexpr uint64_t kNoThread = 0;  // kernel thread ids are never 0
+// A waiting loop looks at the timers again at least this often, so that a far deadline never turns
+// into a time point that overflows.
+constexpr int64_t kMaxTimerWaitMs = 60'000;
 
 // The loops' budgets are real time: a test's manual clock must not stall them.
 using RealClock = std::chrono::steady_clock;
@@ -35,6 +40,7 @@ struct QueueState {
   std::deque<QueuedTask> tasks;
   MainQueue::Token next_token = 1;
   bool stop_requested = false;
+  bool timers_changed = false;  // a timer source changed since the waiting loop last looked
   std::atomic<uint64_t> main_thread{kNoThread};
 };
 
@@ -83,24 +89,51 @@ void run_task(std::function<void()> task) {
   }
 }
 
-// The waiting loop of run() and run_for(): no deadline means until stop().
+bool take_stop_locked(QueueState& queue) {
+  if (!queue.stop_requested) return false;
+  queue.stop_requested = false;
+  return true;
+}
+
+// Starts a round of the waiting loop: a pending stop ends the loop; otherwise the timer changes
+// made so far are about to be looked at.
+bool begin_round(QueueState& queue) {
+  std::lock_guard lock(queue.mutex);
+  if (take_stop_locked(queue)) return false;
+  queue.timers_changed = false;
+  return true;
+}
+
+// When a waiting loop must look again: its own deadline or the next timer's, whichever is first.
+std::optional<RealClock::time_point> wake_time(std::optional<RealClock::time_point> deadline,
+                                               std::optional<int64_t> next_timer_ms) {
+  if (!next_timer_ms) return deadline;
+  const auto timer_wake =
+      RealClock::now() + std::chrono::milliseconds(std::min(*next_timer_ms, kMaxTimerWaitMs));
+  if (!deadline) return timer_wake;
+  return std::min(*deadline, timer_wake);
+}
+
+// The waiting loop of run() and run_for(): no deadline means until stop(). Each round fires the
+// due timers, then runs one task or sleeps until a task, a stop, a timer change or the next
+// deadline.
 void run_loop(QueueState& queue, std::optional<RealClock::time_point> deadline) {
-  std::unique_lock lock(queue.mutex);
   const auto has_work = [&queue] {
-    return !queue.tasks.empty() || queue.stop_requested || !on_main_thread(queue);
+    return !queue.tasks.empty() || queue.stop_requested || queue.timers_changed ||
+           !on_main_thread(queue);
   };
   while (on_main_thread(queue)) {
-    if (queue.stop_requested) {
-      queue.stop_requested = false;
-      return;
-    }
+    if (!begin_round(queue)) return;
+    timer_schedule::fire_due();
+    const auto wake_at = wake_time(deadline, timer_schedule::ms_until_next());
+    std::unique_lock lock(queue.mutex);
+    if (take_stop_locked(queue)) return;  // a timer handler stopped the loop
     if (!queue.tasks.empty()) {
       auto task = pop_front_locked(queue);
       lock.unlock();
       run_task(std::move(task));
-      lock.lock();
-    } else if (deadline) {
-      queue.wake.wait_until(lock, *deadline, has_work);
+    } else if (wake_at) {
+      queue.wake.wait_until(lock, *wake_at, has_work);
     } else {
       queue.wake.wait(lock, has_work);
     }
@@ -183,6 +216,7 @@ bool MainQueue::run_until_idle(int max_ms) {
   if (!require_main_thread(queue, "run_until_idle")) return false;
   const auto deadline = deadline_after(max_ms);
   while (on_main_thread(queue)) {
+    timer_schedule::fire_due();
     auto task = take_next(queue);
     if (!task) return true;
     run_task(std::move(*task));
@@ -212,4 +246,17 @@ void MainQueue::stop() {
   queue.wake.notify_all();
 }
 
+namespace timer_schedule {
+
+void wake_main_queue() {
+  auto& queue = state();
+  {
+    // Set under the lock: a loop between its look at the timers and its wait cannot miss it.
+    std::lock_guard lock(queue.mutex);
+    queue.timers_changed = true;
+  }
+  queue.wake.notify_all();
+}
+
+}  // namespace timer_schedule
 }  // namespace port::rt

@@ -28,6 +28,8 @@ class MainQueue {
   // Tasks queued and not yet run.
   size_t pending() const;
 
+  // The three loops below also fire the timer sources that are due (port/rt/timer_source.h) and
+  // never sleep past the next timer deadline.
   // Main thread only. Runs the tasks queued at the time of the call and those they queue, until
   // none is left or max_ms of real time passed. True when the queue is empty.
   bool run_until_idle(int max_ms);

@@ -1,11 +1,28 @@
-// The test fixture's set-up and tear-down of the process-wide clock, main queue and log sink.
+// The test fixture's set-up and tear-down of the process-wide clock, main queue, timers, log
+// sink and system facts, and the stepping of its clock.
 #include "port/test/port_test.h"
 
 #include "port/rt/main_queue.h"
+#include "port/rt/timer_source.h"
+#include "port/sys/bundle.h"
+#include "port/sys/platform_facts.h"
+#include "port/ui/screen.h"
 
 namespace port::test {
 
+namespace {
+
+// Screens, platform facts and the main bundle folder start each test as a fresh process has them.
+void ResetSystemFacts() {
+  port::ui::reset_screens();
+  port::sys::reset_platform_facts();
+  port::sys::reset_main_bundle_path();
+}
+
+}  // namespace
+
 void PortTest::SetUp() {
+  ResetSystemFacts();
   port::rt::set_clock(&clock_);
   port::rt::MainQueue::instance().attach_current_thread();
   logs_ = std::make_shared<tkb::memory_log_sink>();
@@ -13,11 +30,17 @@ void PortTest::SetUp() {
 }
 
 void PortTest::TearDown() {
+  port::rt::cancel_all_timer_sources();  // a timer the test left behind never fires in the next
   tkb::reset_log_sink();
   port::rt::MainQueue::instance().detach();
   port::rt::set_clock(nullptr);
+  ResetSystemFacts();
 }
 
 bool PortTest::pump(int max_ms) { return port::rt::MainQueue::instance().run_until_idle(max_ms); }
+
+void PortTest::advance(int64_t ms) {
+  EXPECT_TRUE(port::rt::advance_manual_clock(clock_, ms)) << "advance(" << ms << ") refused";
+}
 
 }  // namespace port::test

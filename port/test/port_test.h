@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "port/rt/clock.h"
@@ -24,8 +25,10 @@ class PortTest : public ::testing::Test {
   // True when nothing is left queued.
   bool pump(int max_ms = 1000);
 
-  // advance(ms), stepping the clock and running the timers that fall due in order, belongs here
-  // once the timer sources exist.
+  // Steps the clock forward by ms deadline by deadline, running on the test thread every timer
+  // that falls due, in deadline order, each seeing the clock at its own deadline. Queued main-queue
+  // tasks wait for pump(). A refused step (negative ms, or from inside a timer) fails the test.
+  void advance(int64_t ms);
 
  private:
   port::rt::ManualClock clock_;

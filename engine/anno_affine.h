@@ -1,0 +1,21 @@
+// The engine's 2x3 affine matrix and the division of one matrix by another (the first followed
+// by the inverse of the second); the identity divided by N is N's inverse.
+#pragma once
+
+// Maps a point (x, y) to (a·x + c·y + tx, b·x + d·y + ty).
+struct tagAnnoTransform {
+  float a;
+  float b;
+  float c;
+  float d;
+  float tx;
+  float ty;
+};
+static_assert(sizeof(tagAnnoTransform) == 24);
+
+inline constexpr tagAnnoTransform kAnnoIdentityTransform{1, 0, 0, 1, 0, 0};
+
+// Replaces m by m followed by the inverse of n and answers true. False, with m unchanged, when n
+// cannot be inverted: its determinant a·d − b·c counts as zero (within 1e-6) or n holds a value
+// that is not finite. m and n may be the same matrix.
+bool InvertAffine(tagAnnoTransform& m, const tagAnnoTransform& n);
