@@ -1,0 +1,158 @@
+// The section writer's failure tracking and length patches, and the section reader's bounds:
+// fixed fields inside the header length, payload and nested sections inside the section length.
+#include "anno/text/anno_text_section.h"
+
+#include <limits>
+
+static_assert(sizeof(char16_t) == sizeof(uint16_t), "text units travel as 2 bytes each");
+
+#include "engine/anno_log.h"
+
+namespace {
+
+constexpr uint64_t kUnitSize = sizeof(uint16_t);
+constexpr uint64_t kMaxHeaderLength = std::numeric_limits<uint16_t>::max();
+
+}  // namespace
+
+// ---- Writer -----------------------------------------------------------------------------------
+
+CAnnoSectionWriter::CAnnoSectionWriter(CAnnoBuf& stream, const char* record)
+    : stream_(stream), record_(record) {
+  start_ = stream_.BeginSection();
+  // BeginSection reports nothing; a head that did not go in shows as a position that stayed.
+  if (stream_.Position() != uint64_t{start_} + CAnnoBuf::kSectionHeadSize) FailWrite();
+}
+
+CAnnoSectionWriter& CAnnoSectionWriter::PutBytes(const void* bytes, uint64_t n) {
+  if (ok_ && !stream_.Write(bytes, n)) FailWrite();
+  return *this;
+}
+
+CAnnoSectionWriter& CAnnoSectionWriter::PutRect(const tagAnnoRect& rect) {
+  return Put(rect.left).Put(rect.top).Put(rect.right).Put(rect.bottom);
+}
+
+CAnnoSectionWriter& CAnnoSectionWriter::PutUnitBytes(const void* units, size_t count) {
+  if (count == 0) return *this;
+  return PutBytes(units, uint64_t{count} * kUnitSize);
+}
+
+CAnnoSectionWriter& CAnnoSectionWriter::PutSection(const CAnnoSeriable& nested) {
+  return PutNested([&nested](CAnnoBuf& stream) { return nested.Serialize(stream); });
+}
+
+void CAnnoSectionWriter::EndHeader() {
+  if (!ok_) return;
+  if (stream_.Position() - start_ > kMaxHeaderLength) {
+    ANNO_LOG_ERROR("[%s::Serialize] fixed part longer than a header length can say", record_);
+    ok_ = false;
+    return;
+  }
+  stream_.EndHeader(start_);
+}
+
+uint32_t CAnnoSectionWriter::Finish() {
+  if (!ok_) return kSectionFailed;
+  stream_.EndSection(start_);
+  return kSectionOk;
+}
+
+void CAnnoSectionWriter::FailWrite() {
+  ok_ = false;
+  ANNO_LOG_WARNING("[%s::Serialize] the stream could not take the section's bytes", record_);
+}
+
+// ---- Reader -----------------------------------------------------------------------------------
+
+CAnnoSectionReader::CAnnoSectionReader(CAnnoBuf& stream, const char* record)
+    : stream_(stream), record_(record) {
+  const uint64_t left = stream_.Remaining();
+  if (stream_.ReadSectionHead(header_length_, section_length_, start_)) return;
+  ok_ = false;
+  ANNO_LOG_WARNING(
+      "[%s::Deserialize] section head missing or inconsistent: header %u, section %u, "
+      "%llu bytes left",
+      record_, static_cast<unsigned>(header_length_), static_cast<unsigned>(section_length_),
+      static_cast<unsigned long long>(left));
+}
+
+bool CAnnoSectionReader::FitsInHeader(uint64_t n) {
+  if (!ok_ || header_exhausted_) return false;
+  if (stream_.Position() + n <= HeaderEnd()) return true;
+  header_exhausted_ = true;
+  return false;
+}
+
+CAnnoSectionReader& CAnnoSectionReader::GetRect(tagAnnoRect& rect) {
+  return Get(rect.left).Get(rect.top).Get(rect.right).Get(rect.bottom);
+}
+
+void CAnnoSectionReader::EndHeader() {
+  // The head check placed the header end inside the data, and fixed reads stop before it.
+  if (ok_) stream_.SkipToHeaderEnd(start_, header_length_);
+}
+
+uint64_t CAnnoSectionReader::PayloadLeft() const {
+  const uint64_t position = stream_.Position();
+  if (!ok_ || position >= SectionEnd()) return 0;
+  return SectionEnd() - position;
+}
+
+bool CAnnoSectionReader::CheckCount(uint64_t count, uint64_t min_size, const char* what) {
+  if (!ok_) return false;
+  if (count <= PayloadLeft() / min_size) return true;
+  ANNO_LOG_WARNING("[%s::Deserialize] %s count %llu cannot fit the %llu bytes left", record_,
+                   what, static_cast<unsigned long long>(count),
+                   static_cast<unsigned long long>(PayloadLeft()));
+  ok_ = false;
+  return false;
+}
+
+bool CAnnoSectionReader::GetUnitBytes(void* dest, uint64_t count) {
+  if (!CheckCount(count, kUnitSize, "text unit")) return false;
+  if (count > 0) stream_.Read(dest, count * kUnitSize);
+  return true;
+}
+
+bool CAnnoSectionReader::SkipUnits(uint64_t count) {
+  if (!CheckCount(count, kUnitSize, "text unit")) return false;
+  stream_.SetPosition(stream_.Position() + count * kUnitSize);
+  return true;
+}
+
+bool CAnnoSectionReader::GetSection(CAnnoSeriable& nested) {
+  return GetNested([&nested](CAnnoBuf& stream) { return nested.Deserialize(stream); });
+}
+
+bool CAnnoSectionReader::BeginNested() {
+  if (!ok_) return false;
+  if (PayloadLeft() >= kMinSectionSize) return true;
+  Fail("no room left for a nested section");
+  return false;
+}
+
+bool CAnnoSectionReader::EndNested(uint32_t nested_result) {
+  if (nested_result != kSectionOk) {
+    ok_ = false;  // the nested reader logged why
+    return false;
+  }
+  // The nested reader kept inside the data, but its own length may still reach into whatever
+  // follows this section.
+  if (stream_.Position() > SectionEnd()) {
+    Fail("a nested section runs past the section end");
+    return false;
+  }
+  return true;
+}
+
+uint32_t CAnnoSectionReader::Finish() {
+  if (!ok_) return kSectionFailed;
+  stream_.SkipToSectionEnd(start_, section_length_);
+  return kSectionOk;
+}
+
+void CAnnoSectionReader::Fail(const char* reason) {
+  ok_ = false;
+  ANNO_LOG_WARNING("[%s::Deserialize] %s", record_, reason);
+}

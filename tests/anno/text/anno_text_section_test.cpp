@@ -1,0 +1,203 @@
+// Section framing of the text-format records as a reader meets it from other peers: longer and
+// shorter headers, trailing data, lengths that do not add up, and a stream that cannot grow.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+
+#include "anno/doc/anno_fill_format.h"
+#include "anno/doc/anno_line_format.h"
+#include "anno/text/anno_font_descriptor.h"
+#include "anno/text/anno_text_bullet.h"
+#include "anno/text/anno_text_frame.h"
+#include "anno/text/anno_text_paragraph.h"
+#include "anno/text/anno_text_ruler.h"
+#include "tests/anno/text/text_fixtures.h"
+#include "tests/anno/text/text_wire_bytes.h"
+
+namespace {
+
+using anno_test::Bytes;
+using anno_test::Received;
+using anno_test::WireBytes;
+using anno_test::Written;
+
+// ---- Longer, shorter and padded sections ------------------------------------------------------
+
+TEST(TextSectionReader, SkipsTheExtraFixedFieldsOfANewerWritersLongerHeader) {
+  // The Helvetica-less Arial descriptor with 4 unknown fixed bytes after the counts: header 47.
+  const Bytes bytes = WireBytes()
+                          .Head(47, 57)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9).F32(0.0f)
+                          .U32(5).U32(0).U32(0).U32(0)
+                          .U32(0xDEADBEEF)  // a field this version does not know
+                          .Units(u"Arial");
+  CAnnoFontDescriptor font;
+  CAnnoBuf stream = Received(bytes);
+  ASSERT_EQ(font.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(font.Record().face_name[0], u'A');
+  EXPECT_EQ(font.FaceNameLength(), 5u);
+  EXPECT_EQ(font.Color(), 0x00112233u);
+  EXPECT_EQ(font.Record().length, 47);  // the framing read is kept
+  // Written again it is this version's section.
+  EXPECT_EQ(Written(font), anno_test::ArialFontBytes());
+}
+
+TEST(TextSectionReader, AShorterHeaderReadsTheFieldsItHoldsAndFindsThePayloadAtItsEnd) {
+  // A paragraph whose header stops after the alignment: its bullet flag is not carried, so the
+  // bytes after the header are trailing data, never a bullet.
+  const Bytes bytes = WireBytes().Head(10, 14).I32(kAnnoTextAlignRight).U32(0x01010101);
+  CAnnoParagraphFormat paragraph;
+  CAnnoBuf stream = Received(bytes);
+  ASSERT_EQ(paragraph.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(paragraph.Record().alignment, kAnnoTextAlignRight);
+  EXPECT_EQ(paragraph.Record().para_value1, 0);
+  EXPECT_FALSE(paragraph.Record().has_bullet);
+  EXPECT_EQ(paragraph.BulletFormat(), nullptr);
+}
+
+TEST(TextSectionReader, AHeaderThatEndsInsideAFieldStopsReadingFixedFieldsThere) {
+  // Header 25 ends two bytes into the reserved float: neither it nor the counts are read, and the
+  // two bytes after the weight and flags are passed over with the header.
+  const Bytes bytes = WireBytes()
+                          .Head(25, 25)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9)
+                          .U16(0x4141);
+  CAnnoFontDescriptor font;
+  CAnnoBuf stream = Received(bytes);
+  ASSERT_EQ(font.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(font.StyleFlags(), 9u);
+  EXPECT_EQ(font.Record().field28, 0.0f);
+  EXPECT_EQ(font.FaceNameLength(), 0u);
+}
+
+TEST(TextSectionReader, SkipsTrailingSectionDataAndLeavesTheNextSectionIntact) {
+  // A fill section with 6 unknown bytes after its kind, then a ruler level.
+  const Bytes bytes = WireBytes()
+                          .Head(10, 16).I32(kAnnoFillKindNone).U16(0xFFFF).U32(0xFFFFFFFF)
+                          .Head(14, 14).F32(0.25f).F32(0.75f);
+  CAnnoBuf stream = Received(bytes);
+  CAnnoFillFormat fill;
+  CAnnoRulerLevel level;
+  ASSERT_EQ(fill.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), 16u);
+  ASSERT_EQ(level.Deserialize(stream), 0u);
+  EXPECT_EQ(level.Record().value1, 0.75f);
+}
+
+// ---- Lengths that do not add up ---------------------------------------------------------------
+
+struct BrokenHeadCase {
+  const char* name;
+  Bytes bytes;
+};
+
+TEST(TextSectionReader, RejectsHeadsThatAreMissingInconsistentOrPastTheData) {
+  const BrokenHeadCase cases[] = {
+      {"no bytes", {}},
+      {"head cut short", {0x0E, 0x00, 0x0E}},
+      {"header length below the 6 length bytes", WireBytes().Head(5, 14).F32(0).F32(0)},
+      {"section length below the header length", WireBytes().Head(14, 13).F32(0).F32(0)},
+      {"section length past the data", WireBytes().Head(14, 15).F32(0).F32(0)},
+      {"section length far past the data", WireBytes().Head(14, 0xFFFFFFFF).F32(0).F32(0)},
+  };
+  for (const BrokenHeadCase& c : cases) {
+    CAnnoRulerLevel level(tagAnnoRulerLevel{0, 0, 9.0f, 9.0f});
+    CAnnoBuf stream = Received(c.bytes);
+    EXPECT_NE(level.Deserialize(stream), 0u) << c.name;
+    EXPECT_EQ(level.Record().value0, 9.0f) << c.name << ": the record stays as it was";
+    EXPECT_LE(stream.Position(), stream.Length()) << c.name;
+  }
+}
+
+TEST(TextSectionReader, RejectsANestedSectionThatRunsPastItsParent) {
+  // A bullet whose section length (43) leaves no room for its 43-byte font: the font runs 6 bytes
+  // into whatever follows the bullet, here more data that would otherwise have been read.
+  const Bytes bytes = WireBytes()
+                          .Head(30, 37)
+                          .I32(1).I32(2).I32(3).I32(4).F32(0.5f).I32(-6)
+                          .Head(43, 43).U8(8).U32(0xFF).F32(1).F32(0).U32(0).F32(0)
+                          .U32(0).U32(0).U32(0).U32(0);
+  CAnnoBulletFormat bullet;
+  CAnnoBuf stream = Received(bytes);
+  EXPECT_NE(bullet.Deserialize(stream), 0u);
+  EXPECT_EQ(bullet.Record().int_value1, 0);
+}
+
+TEST(TextSectionReader, RejectsAMissingNestedSection) {
+  // A colour line announced by kind 1 but not there.
+  const Bytes bytes = WireBytes().Head(10, 10).I32(kAnnoLineKindColor);
+  CAnnoLineFormat line;
+  line.MutableRecord().kind = 5;
+  CAnnoBuf stream = Received(bytes);
+  EXPECT_NE(line.Deserialize(stream), 0u);
+  EXPECT_EQ(line.Record().kind, 5);
+}
+
+struct CutShortCase {
+  const char* name;
+  Bytes whole;
+  std::function<uint32_t(CAnnoBuf&)> read;
+};
+
+TEST(TextSectionReader, EveryRecordRejectsItsOwnSectionCutShort) {
+  CAnnoTextFrame frame;
+  anno_test::FillTwoRangeFrame(frame);
+  const CAnnoTextRange& range = frame.Ranges()[1];
+  const CutShortCase cases[] = {
+      {"line format", Written(CAnnoLineFormat()),
+       [](CAnnoBuf& s) { return CAnnoLineFormat().Deserialize(s); }},
+      {"font descriptor", anno_test::ArialFontBytes(),
+       [](CAnnoBuf& s) { return CAnnoFontDescriptor().Deserialize(s); }},
+      {"text frame", Written(frame), [](CAnnoBuf& s) { return CAnnoTextFrame().Deserialize(s); }},
+      {"text range", Written(range),
+       [&frame](CAnnoBuf& s) { return CAnnoTextRange(frame).Deserialize(s); }},
+      {"paragraph with bullet", Written(range.Paragraph()),
+       [](CAnnoBuf& s) { return CAnnoParagraphFormat().Deserialize(s); }},
+      {"bullet", Written(*range.Paragraph().BulletFormat()),
+       [](CAnnoBuf& s) { return CAnnoBulletFormat().Deserialize(s); }},
+      {"ruler", Written(frame.Ruler()), [](CAnnoBuf& s) { return CAnnoRuler().Deserialize(s); }},
+  };
+  for (const CutShortCase& c : cases) {
+    ASSERT_GT(c.whole.size(), 1u) << c.name;
+    // One byte short: the section announces more than arrived.
+    const Bytes cut(c.whole.begin(), c.whole.end() - 1);
+    CAnnoBuf stream = Received(cut);
+    EXPECT_NE(c.read(stream), 0u) << c.name;
+    EXPECT_LE(stream.Position(), cut.size()) << c.name;
+  }
+}
+
+// ---- Writing into a stream that cannot grow ---------------------------------------------------
+
+TEST(TextSectionWriter, EveryRecordReportsAStreamThatCannotTakeItsBytes) {
+  CAnnoTextFrame frame;
+  anno_test::FillTwoRangeFrame(frame);
+  CAnnoLineFormat line;
+  CAnnoFillFormat fill;
+  const CAnnoSeriable* records[] = {
+      &line,
+      &fill,
+      &frame,
+      &frame.Ranges()[1],
+      &frame.Ranges()[1].Paragraph(),
+      frame.Ranges()[1].Paragraph().BulletFormat(),
+      &frame.Ranges()[1].Font(),
+      &frame.Ruler(),
+      &frame.Ruler().Levels()[0],
+      &frame.Ruler().TabStops()[0],
+  };
+  for (size_t i = 0; i < std::size(records); ++i) {
+    CAnnoBuf stream;
+    // No byte fits past the last offset a stream may reach.
+    stream.SetPosition(CAnnoBuf::kMaxStreamEnd);
+    EXPECT_NE(records[i]->Serialize(stream), 0u) << "record " << i;
+    EXPECT_EQ(stream.Length(), 0u) << "record " << i;
+  }
+}
+
+}  // namespace
