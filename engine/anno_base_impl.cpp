@@ -137,6 +137,11 @@ void CAnnoBaseImpl::SetActive(CAnnoAppBase* app) {
   active_is_whiteboard_ = app != nullptr && app == whiteboard_.get();
 }
 
+void CAnnoBaseImpl::ClearActiveIf(const CAnnoAppBase* app) {
+  // Stopping one application leaves another active application active.
+  if (active_ == app) SetActive(nullptr);
+}
+
 CAnnoAppBase* CAnnoBaseImpl::AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot) {
   if (slot == nullptr) {
     slot = AnnoAppFactory().CreateAnnotationApp();
@@ -178,8 +183,8 @@ uint32_t CAnnoBaseImpl::StartAnnotation(const tagAnnoCreateRecord* record, uint3
 
 uint32_t CAnnoBaseImpl::StopAnnotation() {
   return GuardHostCall("StopAnnotation", [&]() -> uint32_t {
-    SetActive(nullptr);
     if (first_ == nullptr) return 0;
+    ClearActiveIf(first_.get());
     const uint32_t result = first_->Stop();
     first_->RemoveObserver();
     first_.reset();
@@ -206,8 +211,9 @@ uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_
 
 uint32_t CAnnoBaseImpl::EndAnnotate() {
   return GuardHostCall("EndAnnotate", [&]() -> uint32_t {
-    SetActive(nullptr);
-    return second_ != nullptr ? second_->EndAnnotate() : kFailed;
+    if (second_ == nullptr) return kFailed;
+    ClearActiveIf(second_.get());
+    return second_->EndAnnotate();
   });
 }
 
@@ -467,8 +473,8 @@ uint32_t CAnnoBaseImpl::StartWhiteboard(const tagAnnoCreateRecord* record, uint3
 
 uint32_t CAnnoBaseImpl::StopWhiteboard() {
   return GuardHostCall("StopWhiteboard", [&]() -> uint32_t {
-    SetActive(nullptr);
     if (whiteboard_ == nullptr) return kFailed;
+    ClearActiveIf(whiteboard_.get());
     whiteboard_->WhiteboardOp69();
     whiteboard_->WhiteboardOp61(nullptr);
     whiteboard_->StopWhiteboard();

@@ -60,17 +60,24 @@ TEST_F(AnnoBaseTest, StopAnnotationStopsDetachesAndDeletes) {
   EXPECT_EQ(base_->Undo(), 1u);  // no active application any more
 }
 
-TEST_F(AnnoBaseTest, EndAnnotateAlwaysLeavesNoActiveApplication) {
+TEST_F(AnnoBaseTest, EndingOrStoppingAnInactiveApplicationLeavesTheActiveOne) {
   StartFirst();
   EXPECT_EQ(base_->EndAnnotate(), 1u);  // no second application
-  EXPECT_EQ(base_->Undo(), 1u);
+  EXPECT_EQ(base_->Undo(), 129u);       // the first stays active
   tagAnnoCreateRecord record{};
   record.mode = 1;
   uint32_t value = 5;
   EXPECT_EQ(base_->BeginAnnotate(&record, &value), 139u);
   EXPECT_EQ(base_->Undo(), 129u);
+  EXPECT_EQ(base_->StopAnnotation(), 114u);  // the first was not active
+  EXPECT_EQ(base_->Undo(), 129u);            // the second still answers
   EXPECT_EQ(base_->EndAnnotate(), 140u);
   EXPECT_EQ(base_->Undo(), 1u);
+
+  auto whiteboard = StartWhiteboardApp();
+  StartFirst();
+  EXPECT_EQ(base_->StopWhiteboard(), 0u);
+  EXPECT_EQ(base_->Undo(), 129u);
 }
 
 struct CapabilityCase {
