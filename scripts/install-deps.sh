@@ -13,6 +13,9 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   binutils
+  libcairo2-dev
+  libpng-dev
+  zlib1g-dev
 )
 
 missing=()

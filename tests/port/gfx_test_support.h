@@ -1,0 +1,77 @@
+// Helpers of the drawing-layer tests: reading pixels at y-up coordinates, comparing bytes with a
+// stated tolerance, measuring runs of painted pixels, and writing PNG snapshots of test scenes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "port/gfx/bitmap_context.h"
+#include "port/gfx/png_codec.h"
+#include "port/test/port_test.h"
+
+namespace gfx_test {
+
+using Bytes4 = std::array<uint8_t, 4>;
+
+// The pixel whose lower-left corner is (x, y) in the context's y-up device space.
+inline Bytes4 pixel_at(port::gfx::BitmapContext& context, int x, int y) {
+  return context.pixel_bytes(x, context.height() - 1 - y);
+}
+
+// The alpha byte of a pixel of either premultiplied format (the last byte in both).
+inline int alpha_at(port::gfx::BitmapContext& context, int x, int y) {
+  return pixel_at(context, x, y)[3];
+}
+
+// Every byte within `tolerance` of the expected one.
+inline ::testing::AssertionResult BytesNear(const Bytes4& actual, const Bytes4& expected,
+                                            int tolerance, int bytes_compared = 4) {
+  for (int i = 0; i < bytes_compared; ++i) {
+    if (std::abs(actual[i] - expected[i]) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "byte " << i << " is " << int(actual[i]) << ", expected " << int(expected[i])
+             << " ± " << tolerance << " (got {" << int(actual[0]) << ", " << int(actual[1])
+             << ", " << int(actual[2]) << ", " << int(actual[3]) << "})";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Lengths of the alternating runs of painted (alpha above half) and unpainted pixels along one
+// y-up pixel row from x = 0 to x = `width` − 1, starting with a painted run (0 when it starts
+// unpainted).
+inline std::vector<int> painted_runs(port::gfx::BitmapContext& context, int y, int width) {
+  std::vector<int> runs;
+  bool painted = true;
+  int length = 0;
+  for (int x = 0; x < width; ++x) {
+    const bool here = alpha_at(context, x, y) > 127;
+    if (here != painted) {
+      runs.push_back(length);
+      painted = here;
+      length = 0;
+    }
+    ++length;
+  }
+  runs.push_back(length);
+  return runs;
+}
+
+// Writes the context's picture as <snapshot folder>/<name>.png for a person to look at.
+inline void save_snapshot(port::gfx::BitmapContext& context, const std::string& name) {
+  const std::filesystem::path folder = ANNO_GFX_SNAPSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  const std::optional<port::gfx::Image> image = context.create_image();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_TRUE(port::gfx::write_png_file(*image, (folder / (name + ".png")).string()));
+}
+
+class GfxTest : public port::test::PortTest {};
+
+}  // namespace gfx_test
