@@ -69,13 +69,16 @@ uint8_t* CAnnoBuf::PrepareWrite(uint64_t n) {
   return block_.Data() + position_;
 }
 
-void CAnnoBuf::CommitWrite(uint64_t n) {
-  position_ += n;
-  length_ = std::max(length_, position_);
-}
-
 bool CAnnoBuf::Write(const void* bytes, uint64_t n) {
   if (bytes == nullptr) return false;
+  // Small fields with room in the block and no gap to zero: the bounds are known here, so a
+  // plain copy is safe and keeps per-field cost low. Larger copies go through the bounded copy.
+  constexpr uint64_t kSmallField = 64;
+  if (n != 0 && n <= kSmallField && position_ <= length_ && block_.Capacity() - position_ >= n) {
+    std::memcpy(block_.Data() + position_, bytes, n);
+    CommitWrite(n);
+    return true;
+  }
   uint8_t* dest = PrepareWrite(n);
   if (dest == nullptr) return false;
   if (CopyBounded(dest, block_.Capacity() - position_, bytes, n) != kBoundedCopyDone) return false;

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -82,6 +83,13 @@ class CAnnoBuf {
   template <typename T>
   CAnnoBuf& WriteValue(T value) {
     static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "scalars only");
+    // Fast path: room in the block and no gap to zero. The bounds are checked here, so a plain
+    // copy is as safe as the bounded one and keeps per-field cost down.
+    if (position_ <= length_ && block_.Capacity() - position_ >= sizeof(T)) {
+      std::memcpy(block_.Data() + position_, &value, sizeof(T));
+      CommitWrite(sizeof(T));
+      return *this;
+    }
     Write(&value, sizeof(value));
     return *this;
   }
@@ -95,7 +103,8 @@ class CAnnoBuf {
       SkipToEnd();
       return false;
     }
-    Read(&value, sizeof(value));
+    std::memcpy(&value, block_.Data() + position_, sizeof(T));
+    position_ += sizeof(T);
     return true;
   }
 
@@ -144,7 +153,10 @@ class CAnnoBuf {
   // Grows the block for n bytes at the position and zeroes any gap before it; the destination,
   // or null when the write cannot happen. CommitWrite then accounts for the n bytes.
   uint8_t* PrepareWrite(uint64_t n);
-  void CommitWrite(uint64_t n);
+  void CommitWrite(uint64_t n) {
+    position_ += n;
+    if (position_ > length_) length_ = position_;
+  }
   void PatchAt(size_t offset, const void* bytes, uint64_t n);
   bool SkipForwardTo(uint64_t target);
   void SkipToEnd() { position_ = position_ > length_ ? position_ : length_; }

@@ -1,5 +1,5 @@
 // CAnnoRefPtr: the owning pointer over the intrusive count of CAnnoRefCount (objects, pages,
-// formats). Each pointer that holds an object holds one reference and gives it back when it lets go.
+// formats). Each pointer that holds an object holds one reference and gives it back on letting go.
 #pragma once
 
 #include <cstddef>

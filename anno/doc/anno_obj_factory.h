@@ -1,0 +1,74 @@
+// The two object factories a classic document embeds: objects by kind (for tools and received
+// object PDUs) and the remote-pointer arrows, one per participant, that the document keeps.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "anno/doc/anno_obj.h"
+#include "engine/anno_ref_ptr.h"
+
+// A new object of the class that kind names, held by its first reference; null for a kind no
+// class makes. Groups (kind 0) and arrows (6, 7) are never made by kind. Only the classes built
+// into the engine so far are listed.
+CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind);
+
+// What the document asks of a participant's arrow beyond the object base; the arrow classes
+// implement it.
+class CAnnoArrowName {
+ public:
+  // Shows name in the arrow. True when the arrow changed (so that the views redraw it and the
+  // other participants hear of it).
+  virtual bool SetArrowName(const std::wstring& name) = 0;
+
+ protected:
+  CAnnoArrowName() = default;
+  ~CAnnoArrowName() = default;
+};
+
+// Makes objects by kind on behalf of a document's local user.
+class CAnnoObjFactory {
+ public:
+  CAnnoObjFactory(uint32_t local_user_id, uint32_t mode)
+      : local_user_id_(local_user_id), mode_(mode) {}
+  virtual ~CAnnoObjFactory() = default;
+
+  CAnnoRefPtr<CAnnoObj> Create(int32_t kind) const { return CreateAnnoObjByKind(kind); }
+
+  uint32_t LocalUserId() const { return local_user_id_; }
+  uint32_t Mode() const { return mode_; }
+
+ private:
+  uint32_t local_user_id_;
+  uint32_t mode_;
+};
+
+// Each participant's arrow in this document, by user id (one reference held per entry). The
+// mode and the flags choose the arrow class when one is made.
+class CAnnoArrowFactory {
+ public:
+  CAnnoArrowFactory(uint32_t local_user_id, uint32_t mode, uint32_t flags)
+      : local_user_id_(local_user_id), mode_(mode), flags_(flags) {}
+  virtual ~CAnnoArrowFactory() = default;
+  CAnnoArrowFactory(const CAnnoArrowFactory&) = delete;
+  CAnnoArrowFactory& operator=(const CAnnoArrowFactory&) = delete;
+
+  // The user's arrow, or null.
+  CAnnoObj* FindArrow(uint32_t user_id) const;
+  // Keeps arrow as the user's (replacing and releasing any earlier one); null forgets the user's.
+  void SetArrow(uint32_t user_id, CAnnoObj* arrow);
+  // Releases every arrow.
+  void Clear() { arrows_.clear(); }
+  size_t Count() const { return arrows_.size(); }
+
+  uint32_t LocalUserId() const { return local_user_id_; }
+  uint32_t Mode() const { return mode_; }
+  uint32_t Flags() const { return flags_; }
+
+ private:
+  std::map<uint32_t, CAnnoRefPtr<CAnnoObj>> arrows_;
+  uint32_t local_user_id_;
+  uint32_t mode_;
+  uint32_t flags_;
+};
