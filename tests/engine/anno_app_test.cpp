@@ -1,5 +1,6 @@
 // The annotation application's own answers: the fixed results of the whiteboard operations, the
-// view-event to host-event table, settings from the creation record, and the main-thread relay.
+// view-event to host-event table, settings from the creation record, the operations that need
+// parts it does not have yet, and the main-thread relay.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,39 +11,12 @@
 #include "port/rt/main_queue.h"
 #include "port/rt/thread_id.h"
 #include "port/test/port_test.h"
+#include "tests/engine/anno_app_fixture.h"
 
 namespace anno_test {
 namespace {
 
-class RecordingObserver : public CAnnoAppObserver {
- public:
-  struct Event {
-    uint32_t code;
-    uint64_t data;
-    uint64_t value;
-  };
-  uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t) override {
-    events.push_back({code, data, value});
-    return 0;
-  }
-  uint32_t OnSendData(uint32_t dest, const uint8_t*, uint32_t length) override {
-    sent.push_back({dest, length});
-    return 0;
-  }
-  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
-
-  std::vector<Event> events;
-  std::vector<std::pair<uint32_t, uint32_t>> sent;
-};
-
-class AnnoAppTest : public port::test::PortTest {
- protected:
-  RecordingObserver observer_;  // outlives the application, which reports its stop to it
-  CAnnoApp app_;
-};
+using AnnoAppTest = AnnoAppFixture;
 
 TEST_F(AnnoAppTest, WhiteboardOperationsAnswerFixedValues) {
   CAnnoAppBase& app = app_;
@@ -105,8 +79,26 @@ TEST_F(AnnoAppTest, InitFillsTheSettingsFromTheCreationRecord) {
   EXPECT_EQ(s.host_value, 0xABCDu);
   EXPECT_EQ(s.host_short, 0x77u);
   EXPECT_EQ(s.pointer_interval_ms, 100u);
+  EXPECT_EQ(app_.GetId(), 1234);
+  EXPECT_EQ(parts_.settings_seen, &app_.Settings());  // the parts read the live record
   EXPECT_EQ(app_.Init(&record, 0, 0, 0), 1u);  // already initialised
+  EXPECT_EQ(app_.Settings().flags, 0x10u);
   EXPECT_EQ(app_.Init(nullptr, 0, 0, 0), 1u);
+}
+
+TEST_F(AnnoAppTest, BuiltInPartsBuildNothingSoInitFails) {
+  CAnnoApp app;  // the parts this build offers: none yet
+  app.SetObserver(&observer_);
+  tagAnnoCreateRecord record = CreateRecord(0, true);
+  EXPECT_EQ(app.Init(&record, 0, 0, 0), 1u);
+  EXPECT_EQ(app.LocalView(), nullptr);
+  EXPECT_EQ(app.Document(), nullptr);
+  EXPECT_EQ(app.Tools(), nullptr);
+  EXPECT_EQ(app.Start(&record, 0), 1u);
+  EXPECT_TRUE(observer_.events.empty());  // not reported as started
+  EXPECT_EQ(app.Stop(), 0u);
+  EXPECT_EQ(observer_.Codes(), std::vector<uint32_t>{CAnnoApp::kHostEventStopped});
+  app.RemoveObserver();
 }
 
 TEST_F(AnnoAppTest, UserNamesAndOptionBits) {
@@ -190,6 +182,9 @@ TEST_F(AnnoAppTest, BeginAnnotateOnlyOnTheCreatingThreadInMode1) {
   other.join();
   EXPECT_EQ(result, 1u);
   EXPECT_EQ(app_.Settings().mode, 4u);  // nothing changed
+  EXPECT_EQ(app_.LocalView(), nullptr);
+  EXPECT_TRUE(parts_.journal.empty());
+  EXPECT_EQ(app_.BeginAnnotate(nullptr, nullptr), 1u);
 }
 
 TEST_F(AnnoAppTest, CanvasFrameMarksTheCanvasPlaced) {

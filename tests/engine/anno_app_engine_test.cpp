@@ -1,0 +1,86 @@
+// The annotation application behind AnnoBase with the engine's own application factory: with the
+// parts this build has, starting fails and stopping still reaches the host; with recording parts
+// the host hears the start, the canvas view going and the stop.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "anno/anno_engine.h"
+#include "engine/anno_app_factory.h"
+#include "engine/anno_app_parts.h"
+#include "engine/anno_dpi_scale.h"
+#include "port/test/fake_host_sink.h"
+#include "port/test/port_test.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/recording_app_parts.h"
+
+namespace anno_test {
+namespace {
+
+class AnnoAppEngineTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    ResetDpiScaleForTesting();
+    SetAnnoAppFactory(nullptr);
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    ASSERT_EQ(base_->SetSink(&sink_), 0u);
+  }
+
+  void TearDown() override {
+    DrainWorker();
+    if (base_ != nullptr) base_->Release();
+    if (engine_ != nullptr) {
+      EXPECT_EQ(engine_->Release(), 0u);
+    }
+    SetAnnoAppPartsFactory(nullptr);
+    ResetDpiScaleForTesting();
+    PortTest::TearDown();
+  }
+
+  // The codes of the host events the sink received, in order.
+  std::vector<uint64_t> HostEvents() const {
+    std::vector<uint64_t> codes;
+    for (const port::test::SinkCall& call : sink_.calls()) {
+      if (call.interface_index == port::test::kNotifyInterface &&
+          call.op == port::test::notify_op::kOnAppEvent) {
+        codes.push_back(call.args.at(0));
+      }
+    }
+    return codes;
+  }
+
+  AnnoEngine* engine_ = nullptr;
+  AnnoBase* base_ = nullptr;
+  port::test::FakeHostSink sink_;
+};
+
+TEST_F(AnnoAppEngineTest, WithoutPartsStartFailsAndStopStillReportsStopped) {
+  tagAnnoCreateRecord record{};
+  record.sharer = 1;
+  record.user_id = 0x1C00;
+  EXPECT_EQ(base_->StartAnnotation(&record, 0), 1u);
+  EXPECT_TRUE(HostEvents().empty());
+  EXPECT_EQ(base_->StopAnnotation(), 0u);
+  EXPECT_EQ(HostEvents(), std::vector<uint64_t>{1});
+}
+
+TEST_F(AnnoAppEngineTest, WithPartsTheHostHearsStartCanvasViewAndStop) {
+  RecordingPartsFactory parts;
+  SetAnnoAppPartsFactory(&parts);
+  tagAnnoCreateRecord record{};
+  record.sharer = 1;
+  record.user_id = 0x1C00;
+  EXPECT_EQ(base_->StartAnnotation(&record, 0), 0u);
+  EXPECT_EQ(HostEvents(), std::vector<uint64_t>{0});
+  uint32_t tool_type = 9;
+  EXPECT_EQ(base_->SelectTool(2, nullptr), 0u);
+  EXPECT_EQ(base_->GetCurrentToolType(&tool_type), 0u);
+  EXPECT_EQ(tool_type, 2u);
+  EXPECT_EQ(base_->StopAnnotation(), 0u);
+  EXPECT_EQ(HostEvents(), (std::vector<uint64_t>{0, 2, 1}));
+}
+
+}  // namespace
+}  // namespace anno_test
