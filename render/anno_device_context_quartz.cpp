@@ -1,0 +1,848 @@
+// The bitmap device context: transforms, bitmaps, colours, stroke styles and their dash
+// patterns, gradients, brushes, images, clearing, shapes and recorded paths over port::gfx.
+#include "render/anno_device_context_quartz.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+
+#include "anno/doc/anno_float_convert.h"
+#include "anno/doc/anno_path_replay.h"
+#include "engine/anno_log.h"
+#include "port/gfx/png_codec.h"
+
+namespace {
+
+using port::gfx::AffineTransform;
+using port::gfx::Color;
+using port::gfx::FillRule;
+using port::gfx::Point;
+using port::gfx::Rect;
+
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kFailed = 1;
+constexpr double kChannelMax = 255;
+// Two matrices whose components differ by less than this are the same transform.
+constexpr double kTransformTolerance = 1e-6;
+// A dash style's lengths are rebuilt when the width moves by this much or more.
+constexpr double kDashWidthTolerance = 1e-6;
+// Dash pieces as multiples of the line width.
+constexpr double kDashLength = 4;
+constexpr double kDotLength = 0.5;
+constexpr double kGapLength = 4;
+
+uint32_t Refuse(const char* caller, const char* reason) {
+  ANNO_LOG_WARNING("[CAnnoDeviceContextQuartz::%s] %s", caller, reason);
+  return kFailed;
+}
+
+template <typename T>
+T* RefuseHandle(const char* caller, const char* reason) {
+  Refuse(caller, reason);
+  return nullptr;
+}
+
+double Channel(uint32_t value, int shift) { return ((value >> shift) & 0xFF) / kChannelMax; }
+
+// 0x00BBGGRR with a separate alpha.
+Color ColorFromRgb(uint32_t rgb, float alpha) {
+  return {Channel(rgb, 0), Channel(rgb, 8), Channel(rgb, 16), alpha};
+}
+
+// 0xAARRGGBB.
+Color ColorFromArgb(uint32_t argb) {
+  return {Channel(argb, 16), Channel(argb, 8), Channel(argb, 0), Channel(argb, 24)};
+}
+
+Point ToPoint(const tagAnnoPointF& p) { return {p.x, p.y}; }
+
+// The rectangle with origin (left, top) and size (right − left, bottom − top).
+Rect RectFromEdges(const tagAnnoRectF& r) {
+  return {r.left, r.top, static_cast<double>(r.right) - r.left,
+          static_cast<double>(r.bottom) - r.top};
+}
+
+// The platform's null rectangle (an empty path's bounds) stays at infinity, as the platform
+// reports it.
+tagAnnoRectF EdgesFromRect(const Rect& r) {
+  return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.width),
+          static_cast<float>(r.y + r.height)};
+}
+
+FillRule RuleOfFillMode(uint32_t fill_mode) {
+  return fill_mode != kAnnoFillModeEvenOdd ? FillRule::kWinding : FillRule::kEvenOdd;
+}
+
+port::gfx::LineCap PlatformCap(uint32_t cap) {
+  switch (cap) {
+    case kAnnoCapButt: return port::gfx::LineCap::kButt;
+    case kAnnoCapSquare: return port::gfx::LineCap::kSquare;
+    default: return port::gfx::LineCap::kRound;
+  }
+}
+
+port::gfx::LineJoin PlatformJoin(uint32_t join) {
+  switch (join) {
+    case kAnnoJoinMiter: return port::gfx::LineJoin::kMiter;
+    case kAnnoJoinBevel: return port::gfx::LineJoin::kBevel;
+    default: return port::gfx::LineJoin::kRound;
+  }
+}
+
+// Cap codes: 0 butt, 2 square, anything else round.
+uint32_t CapOfCode(uint32_t code) {
+  return code == kAnnoCapButt || code == kAnnoCapSquare ? code : kAnnoCapRound;
+}
+
+// Join codes 0 to 3 through the table; 4 and above round.
+uint32_t JoinOfCode(uint32_t code) {
+  constexpr uint32_t kJoinTable[] = {kAnnoJoinMiter, kAnnoJoinRound, kAnnoJoinBevel,
+                                     kAnnoJoinMiter};
+  return code < std::size(kJoinTable) ? kJoinTable[code] : kAnnoJoinRound;
+}
+
+bool SameTransform(const AffineTransform& current, const tagAnnoTransform& wanted) {
+  const double now[] = {current.a, current.b, current.c, current.d, current.tx, current.ty};
+  const float next[] = {wanted.a, wanted.b, wanted.c, wanted.d, wanted.tx, wanted.ty};
+  for (size_t i = 0; i < std::size(now); ++i) {
+    if (!(std::fabs(static_cast<double>(static_cast<float>(now[i])) - next[i]) <
+          kTransformTolerance)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Finite, with a determinant that does not count as zero: the only matrices that may reach the
+// platform (a singular one would leave nothing drawable and could never be undone).
+bool IsUsableTransform(const tagAnnoTransform& m) {
+  for (const float value : {m.a, m.b, m.c, m.d, m.tx, m.ty}) {
+    if (!std::isfinite(value)) return false;
+  }
+  const double determinant = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
+  return std::isfinite(determinant) && !CountsAsZero(determinant);
+}
+
+// The wide string's elements as UTF-16 code units (their low 16 bits), as UTF-8; none when the
+// units are not valid UTF-16 (an unpaired surrogate).
+std::optional<std::string> Utf8FromWide(const std::wstring& text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    uint32_t code = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 >= text.size()) return std::nullopt;
+      const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFF;
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return std::nullopt;
+    }
+    if (code < 0x80) {
+      utf8 += static_cast<char>(code);
+    } else if (code < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (code >> 6));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (code >> 12));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (code >> 18));
+      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// A gradient of count stops whose colours come from to_color(i); none for missing arrays, a
+// count below 1, or stops the platform refuses.
+template <typename ColorOfStop>
+std::optional<port::gfx::Gradient> MakeGradient(const float* positions, int32_t count,
+                                                ColorOfStop to_color) {
+  if (positions == nullptr || count < 1) return std::nullopt;
+  std::vector<Color> colors;
+  std::vector<double> locations;
+  colors.reserve(static_cast<size_t>(count));
+  locations.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    colors.push_back(to_color(i));
+    locations.push_back(positions[i]);
+  }
+  return port::gfx::Gradient::create(colors, locations);
+}
+
+std::optional<port::gfx::Gradient> MakeArgbGradient(const uint32_t* argb, const float* positions,
+                                                    int32_t count) {
+  if (argb == nullptr) return std::nullopt;
+  return MakeGradient(positions, count, [argb](int32_t i) { return ColorFromArgb(argb[i]); });
+}
+
+std::optional<int32_t> Truncated(double value) {
+  return FloatToInt32(value, FloatRounding::kTowardZero);
+}
+
+template <typename Handle>
+uint32_t DeleteHandle(Handle** handle) {
+  if (handle == nullptr) return kOk;
+  delete *handle;
+  *handle = nullptr;
+  return kOk;
+}
+
+}  // namespace
+
+// ---- Dash patterns -----------------------------------------------------------------------
+
+std::vector<double> AnnoDashLengths(uint32_t dash_style, float width) {
+  const double w = width;
+  const double dash = kDashLength * w;
+  const double dot = kDotLength * w;
+  const double gap = kGapLength * w;
+  switch (dash_style) {
+    case kAnnoDashDash: return {dash, gap};
+    case kAnnoDashDot: return {dot, gap};
+    case kAnnoDashDashDot: return {dash, gap, dot, gap};
+    case kAnnoDashDashDotDot: return {dash, gap, dot, gap, dot, gap};
+    default: return {};
+  }
+}
+
+const std::vector<double>& AnnoBuildDashLengths(AnnoDCStrokeStyle& style, float width) {
+  if (style.dash_style == kAnnoDashSolid) {
+    style.dash_lengths.clear();
+    return style.dash_lengths;
+  }
+  const bool still_valid =
+      !style.dash_lengths.empty() && style.built_dash_style == style.dash_style &&
+      std::fabs(static_cast<double>(width) - style.built_width) < kDashWidthTolerance;
+  if (still_valid) return style.dash_lengths;
+  style.dash_lengths = AnnoDashLengths(style.dash_style, width);
+  if (!style.dash_lengths.empty()) {
+    style.built_width = width;
+    style.built_dash_style = style.dash_style;
+  }
+  return style.dash_lengths;
+}
+
+// ---- Lifetime, transform, bitmaps ----------------------------------------------------------
+
+CAnnoDeviceContextQuartz::~CAnnoDeviceContextQuartz() {
+  context_.reset();
+  // While this context's ReleaseImage still runs.
+  ReleaseImageCache();
+}
+
+uint32_t CAnnoDeviceContextQuartz::NoContext(const char* caller) const {
+  ANNO_LOG_INFO("[CAnnoDeviceContextQuartz::%s] no bitmap attached; nothing drawn", caller);
+  return kFailed;
+}
+
+uint32_t CAnnoDeviceContextQuartz::SetTransform(const CAnnoTransform& transform) {
+  constexpr char kCaller[] = "SetTransform";
+  if (!context_) return NoContext(kCaller);
+  const tagAnnoTransform& m = transform.Matrix();
+  if (!IsUsableTransform(m)) return Refuse(kCaller, "a matrix that is singular or not finite");
+  const AffineTransform current = context_->ctm();
+  if (SameTransform(current, m)) return kOk;
+  // The platform only concatenates: undo the current matrix and apply the new one in one step.
+  const AffineTransform wanted{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  const std::optional<AffineTransform> undo = current.inverted();
+  if (!undo) return Refuse(kCaller, "the current matrix cannot be undone");
+  if (!context_->concat_ctm(wanted.concat(*undo))) {
+    return Refuse(kCaller, "the platform refused the matrix");
+  }
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::GetTransform(CAnnoTransform& transform) {
+  if (!context_) return NoContext("GetTransform");
+  const AffineTransform m = context_->ctm();
+  transform.SetMatrix({static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
+                       static_cast<float>(m.d), static_cast<float>(m.tx),
+                       static_cast<float>(m.ty)});
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::CreateBitmap(uint64_t packed_size, uint32_t pixel_format,
+                                                CAnnoBitmap** out_bitmap) {
+  constexpr char kCaller[] = "CreateBitmap";
+  if (out_bitmap == nullptr) return Refuse(kCaller, "no place for the bitmap");
+  const int32_t width = AnnoPackedWidth(packed_size);
+  const int32_t height = AnnoPackedHeight(packed_size);
+  if (width <= 0 || height <= 0) return Refuse(kCaller, "a width or height that is not positive");
+  if (pixel_format != kAnnoPixelFormatBgra && pixel_format != kAnnoPixelFormatRgba) {
+    return Refuse(kCaller, "a pixel format other than 1 and 2");
+  }
+  return CAnnoBitmapQuartz::Create(packed_size, pixel_format, out_bitmap);
+}
+
+uint32_t CAnnoDeviceContextQuartz::AttachBitmap(CAnnoBitmap* bitmap) {
+  if (bitmap == nullptr) {
+    // Keeping the old platform context would go on drawing into a bitmap the target no longer
+    // holds, pixels nobody sees: detach instead, so that drawing answers 1.
+    context_.reset();
+    return kOk;
+  }
+  std::shared_ptr<port::gfx::BitmapContext> context = bitmap->RetainBitmapContext();
+  if (!context) return Refuse("AttachBitmap", "a bitmap without a bitmap context");
+  context_ = std::move(context);
+  path_refused_ = false;
+  return kOk;
+}
+
+// ---- Colours, stroke styles, gradients -----------------------------------------------------
+
+AnnoDCColor* CAnnoDeviceContextQuartz::CreateColor(const uint32_t* rgb, float alpha) {
+  constexpr char kCaller[] = "CreateColor";
+  if (!context_) {
+    NoContext(kCaller);
+    return nullptr;
+  }
+  if (rgb == nullptr) return RefuseHandle<AnnoDCColor>(kCaller, "no colour");
+  if (!std::isfinite(alpha))
+    return RefuseHandle<AnnoDCColor>(kCaller, "an alpha that is not finite");
+  return new AnnoDCColor{ColorFromRgb(*rgb, alpha)};
+}
+
+AnnoDCStrokeStyle* CAnnoDeviceContextQuartz::CreateStrokeStyle(const uint32_t* cap,
+                                                               const uint32_t* join,
+                                                               const tagAnnoDashDesc* dash) {
+  // A missing code counts as 0, the platform's default (butt caps, miter joins, solid).
+  auto* style = new AnnoDCStrokeStyle;
+  style->cap = CapOfCode(cap != nullptr ? *cap : kAnnoCapButt);
+  style->join = JoinOfCode(join != nullptr ? *join : kAnnoJoinMiter);
+  style->dash_style = dash != nullptr ? dash->dash_style : kAnnoDashSolid;
+  return style;
+}
+
+AnnoDCGradient* CAnnoDeviceContextQuartz::CreateGradient(const uint32_t* rgb, const float* alphas,
+                                                         const float* positions, int32_t count) {
+  if (rgb == nullptr || alphas == nullptr) {
+    return RefuseHandle<AnnoDCGradient>("CreateGradient", "missing colours or alphas");
+  }
+  std::optional<port::gfx::Gradient> gradient = MakeGradient(
+      positions, count, [rgb, alphas](int32_t i) { return ColorFromRgb(rgb[i], alphas[i]); });
+  if (!gradient) {
+    return RefuseHandle<AnnoDCGradient>("CreateGradient", "no stops, or stops not finite");
+  }
+  return new AnnoDCGradient{std::move(*gradient)};
+}
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseColor(AnnoDCColor** color) { return DeleteHandle(color); }
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseGradient(AnnoDCGradient** gradient) {
+  return DeleteHandle(gradient);
+}
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseStrokeStyle(AnnoDCStrokeStyle** style) {
+  return DeleteHandle(style);
+}
+
+// ---- Images and brushes ----------------------------------------------------------------------
+
+AnnoDCImage* CAnnoDeviceContextQuartz::LoadImage(const std::wstring& path) {
+  constexpr char kCaller[] = "LoadImage";
+  if (!context_) {
+    NoContext(kCaller);
+    return nullptr;
+  }
+  const std::optional<std::string> utf8 = Utf8FromWide(path);
+  if (!utf8) return RefuseHandle<AnnoDCImage>(kCaller, "a path that is not valid UTF-16");
+  std::optional<port::gfx::Image> image = port::gfx::read_png_file(*utf8);
+  if (!image) return nullptr;  // the codec logged why
+  return new AnnoDCImage{std::move(*image)};
+}
+
+void CAnnoDeviceContextQuartz::ReleaseImage(AnnoDCImage** image) { DeleteHandle(image); }
+
+AnnoDCBrush* CAnnoDeviceContextQuartz::CreateSolidBrush(uint32_t argb) {
+  if (!context_) {
+    NoContext("CreateSolidBrush");
+    return nullptr;
+  }
+  auto* brush = new AnnoDCBrush;
+  brush->kind = kAnnoBrushSolid;
+  brush->color = ColorFromArgb(argb);
+  return brush;
+}
+
+AnnoDCBrush* CAnnoDeviceContextQuartz::CreateLinearGradientBrush(const uint32_t* argb,
+                                                                 const float* positions,
+                                                                 int32_t count, const float* line) {
+  constexpr char kCaller[] = "CreateLinearGradientBrush";
+  if (!context_) {
+    NoContext(kCaller);
+    return nullptr;
+  }
+  if (line == nullptr) return RefuseHandle<AnnoDCBrush>(kCaller, "no line");
+  const std::optional<int32_t> x0 = Truncated(line[0]);
+  const std::optional<int32_t> y0 = Truncated(line[1]);
+  const std::optional<int32_t> x1 = Truncated(line[2]);
+  const std::optional<int32_t> y1 = Truncated(line[3]);
+  if (!x0 || !y0 || !x1 || !y1) {
+    return RefuseHandle<AnnoDCBrush>(kCaller, "line coordinates that do not fit integers");
+  }
+  std::optional<port::gfx::Gradient> gradient = MakeArgbGradient(argb, positions, count);
+  if (!gradient) return RefuseHandle<AnnoDCBrush>(kCaller, "no gradient could be made");
+  auto* brush = new AnnoDCBrush;
+  brush->kind = kAnnoBrushLinearGradient;
+  brush->gradient = std::move(gradient);
+  brush->x0 = *x0;
+  brush->y0 = *y0;
+  brush->x1 = *x1;
+  brush->y1 = *y1;
+  return brush;
+}
+
+AnnoDCBrush* CAnnoDeviceContextQuartz::CreateRadialGradientBrush(const uint32_t* argb,
+                                                                 const float* positions,
+                                                                 int32_t count,
+                                                                 const tagAnnoCircle* circle,
+                                                                 const int32_t* origin_offset) {
+  constexpr char kCaller[] = "CreateRadialGradientBrush";
+  if (!context_) {
+    NoContext(kCaller);
+    return nullptr;
+  }
+  if (circle == nullptr || origin_offset == nullptr) {
+    return RefuseHandle<AnnoDCBrush>(kCaller, "no circle or origin offset");
+  }
+  if (!std::isfinite(circle->radius) || circle->radius < 0) {
+    return RefuseHandle<AnnoDCBrush>(kCaller, "a radius that is negative or not finite");
+  }
+  const std::optional<int32_t> x0 =
+      Truncated(static_cast<double>(circle->center_x) + origin_offset[0]);
+  const std::optional<int32_t> y0 =
+      Truncated(static_cast<double>(circle->center_y) + origin_offset[1]);
+  const std::optional<int32_t> x1 = Truncated(circle->center_x);
+  const std::optional<int32_t> y1 = Truncated(circle->center_y);
+  if (!x0 || !y0 || !x1 || !y1) {
+    return RefuseHandle<AnnoDCBrush>(kCaller, "a centre that does not fit integers");
+  }
+  std::optional<port::gfx::Gradient> gradient = MakeArgbGradient(argb, positions, count);
+  if (!gradient) return RefuseHandle<AnnoDCBrush>(kCaller, "no gradient could be made");
+  auto* brush = new AnnoDCBrush;
+  brush->kind = kAnnoBrushRadialGradient;
+  brush->gradient = std::move(gradient);
+  brush->x0 = *x0;
+  brush->y0 = *y0;
+  brush->x1 = *x1;
+  brush->y1 = *y1;
+  brush->start_radius = 0;
+  brush->end_radius = circle->radius;
+  return brush;
+}
+
+void CAnnoDeviceContextQuartz::ReleaseBrush(AnnoDCBrush** brush) {
+  if (brush == nullptr || *brush == nullptr) return;
+  if ((*brush)->kind == kAnnoBrushReserved) return;  // nothing makes it; not ours to free
+  DeleteHandle(brush);
+}
+
+// ---- Clearing ------------------------------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::Clear(const uint32_t* rgb, float alpha) {
+  constexpr char kCaller[] = "Clear";
+  if (!context_) return NoContext(kCaller);
+  if (!std::isfinite(alpha)) return Refuse(kCaller, "an alpha that is not finite");
+  const bool fills = !CountsAsZero(alpha);
+  if (fills && rgb == nullptr) return Refuse(kCaller, "no colour to fill with");
+  const Rect device{0, 0, static_cast<double>(context_->width()),
+                    static_cast<double>(context_->height())};
+  if (device.is_empty()) return Refuse(kCaller, "an empty bitmap");
+  // The transform is always invertible: nothing else is let through.
+  const std::optional<AffineTransform> to_user = context_->ctm().inverted();
+  if (!to_user) return Refuse(kCaller, "the current matrix cannot be inverted");
+  const Rect user = to_user->apply(device);
+  if (user.is_empty()) return Refuse(kCaller, "the bitmap maps to nothing");
+  if (!context_->clear_rect(user)) return Refuse(kCaller, "the platform refused to clear");
+  if (!fills) return kOk;
+  if (!context_->set_fill_color(ColorFromRgb(*rgb, alpha)) || !context_->fill_rect(user)) {
+    return Refuse(kCaller, "the platform refused to fill");
+  }
+  return kOk;
+}
+
+// ---- Strokes and fills -----------------------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::SetUpStroke(const AnnoDCColor* color, AnnoDCStrokeStyle* style,
+                                               float width, const char* caller) {
+  if (!context_) return NoContext(caller);
+  if (color == nullptr) return Refuse(caller, "no colour");
+  // A line without width shows nothing (and its dash pieces would all be 0): a width that comes
+  // from a received object may be anything, so only real widths are drawn.
+  if (!std::isfinite(width) || width < 0 || CountsAsZero(width)) {
+    return Refuse(caller, "a width that is zero, negative or not finite");
+  }
+  if (style != nullptr) {
+    context_->set_line_cap(PlatformCap(style->cap));
+    context_->set_line_join(PlatformJoin(style->join));
+    if (!context_->set_line_dash(0, AnnoBuildDashLengths(*style, width))) {
+      return Refuse(caller, "the platform refused the dash");
+    }
+  }
+  if (!context_->set_line_width(width)) return Refuse(caller, "the platform refused the width");
+  if (!context_->set_stroke_color(color->color)) {
+    return Refuse(caller, "the platform refused the colour");
+  }
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::StrokeCurrentPath(const AnnoDCColor* color,
+                                                     AnnoDCStrokeStyle* style, float width,
+                                                     const char* caller) {
+  if (path_refused_) {
+    context_->begin_path();
+    return Refuse(caller, "the platform refused a point of the path; nothing drawn");
+  }
+  if (SetUpStroke(color, style, width, caller) != kOk) {
+    context_->begin_path();
+    return kFailed;
+  }
+  if (!context_->stroke_path()) return Refuse(caller, "the platform refused the stroke");
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillCurrentPath(const AnnoDCColor* color, FillRule rule,
+                                                   const char* caller) {
+  const auto drop_path = [this] { context_->begin_path(); };
+  if (path_refused_) {
+    drop_path();
+    return Refuse(caller, "the platform refused a point of the path; nothing drawn");
+  }
+  if (color == nullptr) {
+    drop_path();
+    return Refuse(caller, "no colour");
+  }
+  if (!context_->set_fill_color(color->color)) {
+    drop_path();
+    return Refuse(caller, "the platform refused the colour");
+  }
+  if (!context_->fill_path(rule)) return Refuse(caller, "the platform refused the fill");
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawLine(const tagAnnoPointF& start, const tagAnnoPointF& end,
+                                            const AnnoDCColor* color, AnnoDCStrokeStyle* style,
+                                            float width) {
+  if (!context_) return NoContext("DrawLine");
+  BeginPath();
+  MoveTo(start);
+  LineTo(end);
+  return StrokeCurrentPath(color, style, width, "DrawLine");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawEllipse(const tagAnnoEllipse& ellipse,
+                                               const AnnoDCColor* color, AnnoDCStrokeStyle* style,
+                                               float width) {
+  constexpr char kCaller[] = "DrawEllipse";
+  if (!context_) return NoContext(kCaller);
+  BeginPath();
+  const Rect box{static_cast<double>(ellipse.center_x) - ellipse.radius_x,
+                 static_cast<double>(ellipse.center_y) - ellipse.radius_y, 2.0 * ellipse.radius_x,
+                 2.0 * ellipse.radius_y};
+  if (!context_->add_ellipse_in_rect(box)) path_refused_ = true;
+  return StrokeCurrentPath(color, style, width, kCaller);
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillEllipse(const tagAnnoEllipse& ellipse,
+                                               const AnnoDCColor* color) {
+  constexpr char kCaller[] = "FillEllipse";
+  if (!context_) return NoContext(kCaller);
+  BeginPath();
+  const Rect box{static_cast<double>(ellipse.center_x) - ellipse.radius_x,
+                 static_cast<double>(ellipse.center_y) - ellipse.radius_y, 2.0 * ellipse.radius_x,
+                 2.0 * ellipse.radius_y};
+  if (!context_->add_ellipse_in_rect(box)) path_refused_ = true;
+  return FillCurrentPath(color, FillRule::kWinding, kCaller);
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawRectangle(const tagAnnoRectF& rect, const AnnoDCColor* color,
+                                                 AnnoDCStrokeStyle* style, float width) {
+  constexpr char kCaller[] = "DrawRectangle";
+  if (!context_) return NoContext(kCaller);
+  BeginPath();
+  if (!context_->add_rect(RectFromEdges(rect))) path_refused_ = true;
+  return StrokeCurrentPath(color, style, width, kCaller);
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillRectangle(const tagAnnoRectF& rect,
+                                                 const AnnoDCColor* color) {
+  constexpr char kCaller[] = "FillRectangle";
+  if (!context_) return NoContext(kCaller);
+  BeginPath();
+  if (!context_->add_rect(RectFromEdges(rect))) path_refused_ = true;
+  return FillCurrentPath(color, FillRule::kWinding, kCaller);
+}
+
+// ---- Recorded paths ------------------------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::ReplayGeometry(const CAnnoPathGeometry& geometry,
+                                                  tagAnnoRectF* bounds, const char* caller) {
+  // The sink begins the path with its first figure; an empty geometry must not leave an old one.
+  BeginPath();
+  CAnnoPathBuilderSink sink(this);
+  const uint32_t replayed = ReplayPathGeometry(geometry, sink);
+  if (bounds != nullptr) *bounds = EdgesFromRect(context_->path_bounding_box());
+  if (replayed != kOk) {
+    path_refused_ = true;
+    return Refuse(caller, "the recorded path could not be replayed whole; nothing drawn");
+  }
+  return path_refused_ ? kFailed : kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawGeometry(const CAnnoPathGeometry& geometry,
+                                                const AnnoDCColor* color, AnnoDCStrokeStyle* style,
+                                                tagAnnoRectF* bounds, float width) {
+  constexpr char kCaller[] = "DrawGeometry";
+  if (!context_) return NoContext(kCaller);
+  ReplayGeometry(geometry, bounds, kCaller);
+  return StrokeCurrentPath(color, style, width, kCaller);
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillGeometry(const CAnnoPathGeometry& geometry,
+                                                const AnnoDCColor* color, tagAnnoRectF* bounds) {
+  constexpr char kCaller[] = "FillGeometry";
+  if (!context_) return NoContext(kCaller);
+  ReplayGeometry(geometry, bounds, kCaller);
+  return FillCurrentPath(color, FillRule::kWinding, kCaller);
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillBrushRegion(const AnnoDCBrush& brush, FillRule rule) {
+  constexpr char kCaller[] = "FillGeometryWithBrush";
+  switch (brush.kind) {
+    case kAnnoBrushSolid:
+      if (!brush.color) return Refuse(kCaller, "a solid brush without a colour");
+      if (!context_->set_fill_color(*brush.color)) return Refuse(kCaller, "a colour refused");
+      return context_->fill_path(rule) ? kOk : Refuse(kCaller, "the platform refused the fill");
+    case kAnnoBrushLinearGradient:
+      if (!brush.gradient) return Refuse(kCaller, "a gradient brush without a gradient");
+      // Clipping consumes the path: the gradient paints what is left, nothing else is filled.
+      if (!context_->clip(rule) ||
+          !context_->draw_linear_gradient(*brush.gradient, {double(brush.x0), double(brush.y0)},
+                                          {double(brush.x1), double(brush.y1)},
+                                          port::gfx::kGradientDrawsBeforeStartLocation)) {
+        return Refuse(kCaller, "the platform refused the gradient");
+      }
+      return kOk;
+    case kAnnoBrushRadialGradient:
+      if (!brush.gradient) return Refuse(kCaller, "a gradient brush without a gradient");
+      if (!context_->clip(rule) ||
+          !context_->draw_radial_gradient(*brush.gradient, {double(brush.x0), double(brush.y0)},
+                                          brush.start_radius, {double(brush.x1), double(brush.y1)},
+                                          brush.end_radius,
+                                          port::gfx::kGradientDrawsBeforeStartLocation)) {
+        return Refuse(kCaller, "the platform refused the gradient");
+      }
+      return kOk;
+    default: return Refuse(kCaller, "a brush of the reserved or an unknown kind");
+  }
+}
+
+uint32_t CAnnoDeviceContextQuartz::FillGeometryWithBrush(const CAnnoPathGeometry& geometry,
+                                                         const AnnoDCBrush* brush,
+                                                         tagAnnoRectF* bounds) {
+  constexpr char kCaller[] = "FillGeometryWithBrush";
+  if (!context_) return NoContext(kCaller);
+  if (brush == nullptr) return Refuse(kCaller, "no brush");
+  context_->save_gstate();
+  uint32_t result = ReplayGeometry(geometry, bounds, kCaller);
+  if (result == kOk) result = FillBrushRegion(*brush, RuleOfFillMode(geometry.FillMode()));
+  context_->begin_path();  // whatever a refusal left of the path
+  if (!context_->restore_gstate()) result = kFailed;
+  return result;
+}
+
+// ---- Gradients, bitmaps and images ---------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::FillRadialGradient(const tagAnnoCircle& circle,
+                                                      const AnnoDCGradient* gradient) {
+  constexpr char kCaller[] = "FillRadialGradient";
+  if (!context_) return NoContext(kCaller);
+  if (gradient == nullptr) return Refuse(kCaller, "no gradient");
+  const Point centre{circle.center_x, circle.center_y};
+  if (!context_->draw_radial_gradient(gradient->gradient, centre, 0, centre, circle.radius,
+                                      port::gfx::kGradientDrawsBeforeStartLocation)) {
+    return Refuse(kCaller, "the platform refused the gradient");
+  }
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawBitmap(CAnnoBitmap* bitmap, tagAnnoRectF rect) {
+  constexpr char kCaller[] = "DrawBitmap";
+  if (!context_) return NoContext(kCaller);
+  if (bitmap == nullptr) return Refuse(kCaller, "no bitmap");
+  const std::shared_ptr<port::gfx::BitmapContext> source = bitmap->RetainBitmapContext();
+  if (!source) return Refuse(kCaller, "a bitmap without a bitmap context");
+  const std::optional<port::gfx::Image> image = source->create_image();
+  if (!image) return Refuse(kCaller, "no image of the bitmap's pixels");
+  if (!context_->draw_image(RectFromEdges(rect), *image)) {
+    return Refuse(kCaller, "the platform refused the image");
+  }
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawImage(const tagAnnoRectF& rect, const AnnoDCImage* image) {
+  constexpr char kCaller[] = "DrawImage";
+  if (!context_) return NoContext(kCaller);
+  if (image == nullptr) return Refuse(kCaller, "no image");
+  const Rect target = RectFromEdges(rect);
+  if (!target.is_finite() || !(target.width > 0) || !(target.height > 0)) {
+    return Refuse(kCaller, "a rectangle without area");
+  }
+  // Mirroring about the rectangle's middle puts the image's first row along its top edge.
+  const AffineTransform mirror{1, 0, 0, -1, 0, 2 * target.y + target.height};
+  context_->save_gstate();
+  const port::gfx::InterpolationQuality quality = context_->interpolation_quality();
+  context_->set_interpolation_quality(port::gfx::InterpolationQuality::kHigh);
+  const bool drawn = context_->concat_ctm(mirror) && context_->draw_image(target, image->image);
+  context_->set_interpolation_quality(quality);
+  const bool restored = context_->restore_gstate();
+  if (!drawn || !restored) return Refuse(kCaller, "the platform refused the image");
+  return kOk;
+}
+
+// ---- The path target -----------------------------------------------------------------------
+
+void CAnnoDeviceContextQuartz::BeginPath() {
+  path_refused_ = false;
+  if (context_) context_->begin_path();
+}
+
+void CAnnoDeviceContextQuartz::ClosePath() {
+  if (context_) context_->close_path();
+}
+
+void CAnnoDeviceContextQuartz::MoveTo(const tagAnnoPointF& point) {
+  if (!context_ || !context_->move_to(ToPoint(point))) path_refused_ = true;
+}
+
+void CAnnoDeviceContextQuartz::LineTo(const tagAnnoPointF& end) {
+  if (!context_ || !context_->add_line_to(ToPoint(end))) path_refused_ = true;
+}
+
+void CAnnoDeviceContextQuartz::QuadCurveTo(const tagAnnoPointF& control, const tagAnnoPointF& end) {
+  if (!context_ || !context_->add_quad_curve_to(ToPoint(control), ToPoint(end))) {
+    path_refused_ = true;
+  }
+}
+
+void CAnnoDeviceContextQuartz::CurveTo(const tagAnnoPointF& control1, const tagAnnoPointF& control2,
+                                       const tagAnnoPointF& end) {
+  if (!context_ || !context_->add_curve_to(ToPoint(control1), ToPoint(control2), ToPoint(end))) {
+    path_refused_ = true;
+  }
+}
+
+// ---- Text: not drawn by this context yet ---------------------------------------------------
+
+namespace {
+
+uint32_t NoText(const char* caller) {
+  ANNO_LOG_INFO("[CAnnoDeviceContextQuartz::%s] text is not drawn by this context", caller);
+  return kFailed;
+}
+
+template <typename Handle>
+uint32_t ReleaseUnmadeHandle(Handle** handle, const char* caller) {
+  if (handle == nullptr || *handle == nullptr) return kOk;
+  // This context never makes text handles, so this one is not its own to free.
+  return Refuse(caller, "a text handle this context did not make");
+}
+
+}  // namespace
+
+AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateDefaultTextAttributes() {
+  NoText("CreateDefaultTextAttributes");
+  return nullptr;
+}
+
+AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateTextAttributes(
+    const tagAnnoFontDescriptor* font, const tagAnnoParagraphFormat* paragraph) {
+  (void)font, (void)paragraph;
+  NoText("CreateTextAttributes");
+  return nullptr;
+}
+
+AnnoDCTextLayout* CAnnoDeviceContextQuartz::CreateTextLayout(CAnnoTextBox* text_box) {
+  (void)text_box;
+  NoText("CreateTextLayout");
+  return nullptr;
+}
+
+AnnoDCTextFormat* CAnnoDeviceContextQuartz::CreateTextFormat(
+    const std::wstring& text, const tagAnnoRectF& rect, const tagAnnoFontDescriptor* font,
+    const tagAnnoParagraphFormat* paragraph) {
+  (void)text, (void)rect, (void)font, (void)paragraph;
+  NoText("CreateTextFormat");
+  return nullptr;
+}
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseTextFormat(AnnoDCTextFormat** format) {
+  return ReleaseUnmadeHandle(format, "ReleaseTextFormat");
+}
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseTextAttributes(AnnoDCTextAttributes** attributes) {
+  return ReleaseUnmadeHandle(attributes, "ReleaseTextAttributes");
+}
+
+uint32_t CAnnoDeviceContextQuartz::ReleaseTextLayout(AnnoDCTextLayout** layout) {
+  return ReleaseUnmadeHandle(layout, "ReleaseTextLayout");
+}
+
+uint32_t CAnnoDeviceContextQuartz::MeasureText(AnnoDCTextAttributes* attributes,
+                                               const std::wstring& text, float* size) {
+  (void)attributes, (void)text, (void)size;
+  return NoText("MeasureText");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
+                                            AnnoDCTextAttributes* attributes,
+                                            const std::wstring& text) {
+  (void)rect, (void)color, (void)attributes, (void)text;
+  return NoText("DrawText");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawRichText(const tagAnnoRectF& rect,
+                                                const port::text::AttributedString* text) {
+  (void)rect;
+  if (text == nullptr) return kOk;  // no string: nothing to draw
+  return NoText("DrawRichText");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextWithFormat(const tagAnnoRectF& rect,
+                                                      const AnnoDCColor* color,
+                                                      AnnoDCTextFormat* format,
+                                                      const std::wstring& text) {
+  (void)rect, (void)color, (void)format;
+  if (text.empty()) return kOk;  // nothing to draw, even without a format
+  return NoText("DrawTextWithFormat");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextLayout(CAnnoTextBox* text_box, const AnnoDCColor* color,
+                                                  AnnoDCTextLayout* layout) {
+  (void)text_box, (void)color, (void)layout;
+  return NoText("DrawTextLayout");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextSelection(CAnnoTextBox* text_box) {
+  (void)text_box;
+  return NoText("DrawTextSelection");
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextCaret(CAnnoTextBox* text_box, AnnoDCTextLayout* layout) {
+  (void)text_box, (void)layout;
+  return NoText("DrawTextCaret");
+}
+
+uint32_t CAnnoDeviceContextQuartz::MeasureTextLayout(CAnnoTextBox* text_box,
+                                                     AnnoDCTextLayout* layout) {
+  (void)text_box, (void)layout;
+  return NoText("MeasureTextLayout");
+}
