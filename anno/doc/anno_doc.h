@@ -21,9 +21,58 @@
 
 class CAnnoDeviceContext;
 class CAnnoCanvasView;
-// The fields a received PDU carries, as the remote view parsed them; defined with the PDU
-// handling.
+// The fields a received PDU carries, as the remote view parsed them (anno/doc/anno_pdu_data.h).
 struct tagAnnoPduData;
+
+// The codes of CAnnoDoc::DoCommand (shared with the whiteboard document's dispatcher). The
+// argument is an object (CAnnoObj*), a user or page id, or a tagAnnoDocQuery*, as noted. Codes
+// without a name here (4, 5, 16, 21, 22, 31 to 37, above 46) do nothing.
+enum class AnnoDocCommand : uint32_t {
+  kCreateAnnoObj = 0,          // object: added without report, undoable
+  kAddAnnoObj = 1,             // object: a finished object, reported and undoable
+  kChangeAnnoObj = 2,          // object: takes over the edit its change recorder kept
+  kRemoveAnnoObj = 3,          // object
+  kHitTestAnnoObj = 6,         // query (point): the topmost object hit
+  kHitTestAnnoObjRect = 7,     // query (rect): a group of the topmost object hit
+  kSelectAnnoObjRect = 8,      // query (rect): a group of every object hit
+  kHitTestArrowRect = 9,       // query (rect): a group of the topmost arrow hit
+  kHitTestArrowRect2 = 10,     // the same
+  kHitTestAnnoObjBounds = 11,  // query (point): as 6 by bounding rectangles
+  kSelectAnnoObjInRect = 12,   // query (rect): a group of every object inside the rectangle
+  kHitTestAnnoObjText = 13,    // query (point): as 6 by text frames
+  kBeginEditAnnoObj = 14,      // object: editing mark set, local views told
+  kEndEditAnnoObj = 15,        // object: editing mark cleared, local views told
+  kBeginEditPageAnnoObj = 17,  // object: the page's entry marked, local views told
+  kMarkPageAnnoObj = 18,       // object: the page's entry marked
+  kEndEditPageAnnoObj = 19,    // object: the page's entry unmarked, local views told
+  kUnmarkPageAnnoObj = 20,     // object: the page's entry unmarked
+  kAddArrowObj = 23,           // object (an arrow)
+  kRemoveArrowObj = 24,        // object (an arrow or a group of them)
+  kRemoveUserAnnoObj = 25,     // user id: that user's objects on the current page
+  kRemoveOthersAnnoObj = 26,   // user id: everybody else's objects on the current page
+  kRemoveAllAnnoObj = 27,      // every object and arrow of the current page
+  kRemoveAllAnnoObjByHost = 28,  // the host's removal; the document only reports it
+  kUndo = 29,
+  kRedo = 30,
+  kAddAnnoPage = 38,
+  kRemoveAnnoPage = 39,  // page id
+  kPrevAnnoPage = 40,
+  kNextAnnoPage = 41,
+  kGotoAnnoPage = 42,  // page id
+  kClearUndoHistory = 43,
+  kAddTransientAnnoObj = 44,    // object: shown for a while, never undone
+  kRemoveAllByHostNotice = 45,  // user id: told to the local views
+  kRestoreAllByHostNotice = 46,  // user id: told to the local views
+};
+
+// The argument of the query codes (6 to 13). The point codes (6, 11, 13) read point, the
+// rectangle codes read rect (corners in either order); answer receives the object hit (6, 11,
+// 13), a new group (7 to 10, 8, 12), or null when nothing was found.
+struct tagAnnoDocQuery {
+  const tagAnnoPoint* point = nullptr;
+  const tagAnnoRect* rect = nullptr;
+  CAnnoRefPtr<CAnnoObj> answer;
+};
 
 // The identity base of documents. Document ids are a 10-bit counter in the low bits (one
 // process-wide counter, incremented before each use) with the local user's bits above them.
@@ -77,9 +126,16 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   // A page's empty state (event 0, first = empty) goes to every view; other events answer 1.
   uint32_t OnPageEvent(CAnnoPage& page, uint32_t event, uint64_t first,
                        uint64_t second) override;
-  // The command entry and the received-PDU entries. handled becomes 1 when the document dealt
-  // with the request, 0 when the caller may offer it to the next document.
+  // The command entry (codes of AnnoDocCommand). handled becomes 1 when the document dealt
+  // with the code (also when it failed), 0 when the caller may offer it to the next document;
+  // codes 25 to 28 leave it 0, since the views carry those out on other paths as well. After
+  // every code the views hear the undo state (modified, plus undo and redo availability when it
+  // changed).
   virtual uint32_t DoCommand(uint32_t code, uintptr_t argument, uint8_t& handled);
+  // The received-PDU entries (types of AnnoPduType): DocRequestDraw, the page PDUs, the object
+  // and arrow PDUs. handled as for DoCommand. Every field of the record is checked before
+  // anything changes: a record that fails a check changes nothing and answers 1 (logged).
+  // Received changes reach the local views only.
   virtual uint32_t HandleDrawPdu(uint32_t pdu_type, const tagAnnoPduData* data,
                                  uint8_t& handled);
   virtual uint32_t HandlePdu(uint32_t pdu_type, const tagAnnoPduData* data, uint8_t& handled);
