@@ -731,15 +731,7 @@ uint32_t CAnnoApp::SetUserId(uint32_t user_id) {
   settings_.user_id = user_id;
   if (document_ == nullptr) return kFailed;
   // Only the main document changes hands: the viewer document's strokes are the user's anyway.
-  // Its pages and their objects carry the new user and the document id with the new user's bits;
-  // the document's own user id, id and factories stay as they are, since the document offers no
-  // way to change them yet.
-  const uint32_t doc_id = (document_->GetDocId() & CAnnoDocId::kCounterMask) |
-                          (user_id & ~CAnnoDocId::kCounterMask);
-  uint32_t result = 0;
-  if (CAnnoPages* pages = document_->Pages(); pages != nullptr) {
-    result |= pages->SetUserId(user_id, doc_id);
-  }
+  uint32_t result = document_->ChangeLocalUserId(user_id);
   uint8_t handled = 0;
   result |= document_->DoCommand(kCmdClearUndoHistory, 0, handled);
   return result;

@@ -617,3 +617,12 @@ uint32_t CAnnoDoc::ReplacePages(CAnnoRefPtr<CAnnoPages> pages, uint32_t current_
   current_page_ = keep;
   return kOk;
 }
+
+uint32_t CAnnoDoc::ChangeLocalUserId(uint32_t user_id) {
+  local_user_id_ = user_id;
+  SetDocId((GetDocId() & kCounterMask) | (user_id & ~kCounterMask));
+  obj_factory_.SetLocalUserId(user_id);
+  arrow_factory_.ChangeLocalUser(user_id);
+  if (pages_ == nullptr) return 1;
+  return pages_->SetUserId(user_id, GetDocId());
+}

@@ -246,6 +246,10 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   // event is reported.
   uint32_t ReplacePages(CAnnoRefPtr<CAnnoPages> pages, uint32_t current_page_id);
 
+  // The local user's id changed: the document id takes the new user's upper bits, and the
+  // factories, the user's arrow and the page list follow. The pages' result.
+  uint32_t ChangeLocalUserId(uint32_t user_id);
+
   // ---- State ----
   uint32_t LocalUserId() const { return local_user_id_; }
   uint32_t Mode() const { return mode_; }

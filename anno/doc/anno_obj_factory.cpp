@@ -21,3 +21,16 @@ void CAnnoArrowFactory::SetArrow(uint32_t user_id, CAnnoObj* arrow) {
   }
   arrows_[user_id] = CAnnoRefPtr<CAnnoObj>::AddRef(arrow);
 }
+
+void CAnnoArrowFactory::ChangeLocalUser(uint32_t user_id) {
+  constexpr uint32_t kNoUser = 0xFFFFFFFF;
+  if (user_id != kNoUser && user_id != local_user_id_) {
+    auto entry = arrows_.find(local_user_id_);
+    if (entry != arrows_.end()) {
+      CAnnoRefPtr<CAnnoObj> arrow = std::move(entry->second);
+      arrows_.erase(entry);
+      arrows_[user_id] = std::move(arrow);
+    }
+  }
+  local_user_id_ = user_id;
+}

@@ -37,6 +37,7 @@ class CAnnoObjFactory {
   CAnnoRefPtr<CAnnoObj> Create(int32_t kind) const { return CreateAnnoObjByKind(kind); }
 
   uint32_t LocalUserId() const { return local_user_id_; }
+  void SetLocalUserId(uint32_t user_id) { local_user_id_ = user_id; }
   uint32_t Mode() const { return mode_; }
 
  private:
@@ -63,6 +64,8 @@ class CAnnoArrowFactory {
   size_t Count() const { return arrows_.size(); }
 
   uint32_t LocalUserId() const { return local_user_id_; }
+  // The local user became user_id: the old user's arrow, if any, now belongs to user_id.
+  void ChangeLocalUser(uint32_t user_id);
   uint32_t Mode() const { return mode_; }
   uint32_t Flags() const { return flags_; }
 

@@ -328,8 +328,16 @@ TEST_F(AnnoAppOperationsTest, SetUserIdReownsTheMainDocumentsPagesOnly) {
   ASSERT_NE(page, nullptr);
   const uint32_t counter_bits = page->GetPageId() & CAnnoPageId::kCounterMask;
   const uint32_t viewer_page_id = app_.ViewerDocument()->CurrentPageId();
+  const uint32_t doc_counter_bits = app_.Document()->GetDocId() & CAnnoDocId::kCounterMask;
+  const uint32_t viewer_doc_id = app_.ViewerDocument()->GetDocId();
 
   EXPECT_EQ(app_.SetUserId(kNewUser), 0u);
+  // The document, its factories and its pages follow the new user; the viewer document does not.
+  EXPECT_EQ(app_.Document()->LocalUserId(), kNewUser);
+  EXPECT_EQ(app_.Document()->GetDocId(), kNewUser | doc_counter_bits);
+  EXPECT_EQ(app_.Document()->ObjFactory().LocalUserId(), kNewUser);
+  EXPECT_EQ(app_.Document()->ArrowFactory().LocalUserId(), kNewUser);
+  EXPECT_EQ(app_.ViewerDocument()->GetDocId(), viewer_doc_id);
   EXPECT_EQ(app_.GetId(), static_cast<int32_t>(kNewUser));
   EXPECT_EQ(app_.Settings().user_id, kNewUser);
   EXPECT_EQ(page->GetPageId(), kNewUser | counter_bits);

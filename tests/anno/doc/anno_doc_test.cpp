@@ -871,3 +871,19 @@ TEST_F(ViewerDocFixture, DrawAcknowledgementGoesToTheLocalViews) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAnnoArrowFactory, ChangingTheLocalUserMovesItsArrow) {
+  CAnnoArrowFactory factory(0x400, 0, 0);
+  auto arrow = MakeAnnoRef<CTestArrow>();
+  factory.SetArrow(0x400, arrow.Get());
+  factory.ChangeLocalUser(0x800);
+  EXPECT_EQ(factory.FindArrow(0x400), nullptr);
+  EXPECT_EQ(factory.FindArrow(0x800), arrow.Get());
+  EXPECT_EQ(factory.LocalUserId(), 0x800u);
+  factory.ChangeLocalUser(0xFFFFFFFF);  // no user: the arrow stays with its owner
+  EXPECT_EQ(factory.FindArrow(0x800), arrow.Get());
+}
+
+}  // namespace
