@@ -1,5 +1,6 @@
 /* The platform layer's C interface for hosts. On the platform the host's application loop drains
  * the main queue; here the host attaches the main queue to its main thread once and then runs it.
+ * Hosts also choose where log lines go and take PNG snapshots of windows and the screen.
  * These names are fixed: hosts are written against them. */
 #ifndef ANNO_PORT_HOST_H
 #define ANNO_PORT_HOST_H
@@ -33,6 +34,11 @@ int anno_port_log_to_memory(int min_level);
 /* Copies the lines kept in memory (one per line, NUL-terminated, truncated to capacity) and
  * empties the memory. Returns the number of bytes the whole text needed, without the NUL. */
 size_t anno_port_log_take(char* buffer, size_t capacity);
+
+/* Writes one window as a PNG file at path (replacing it), as the window's backing stores compose
+ * it; window number 0 writes the whole main screen with every visible window composited by level.
+ * Returns 0, or 1 when there is no such window or the file cannot be written. */
+int anno_port_snapshot_png(long window_number, const char* path);
 
 #ifdef __cplusplus
 }

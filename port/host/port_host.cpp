@@ -1,13 +1,16 @@
-// The platform layer's C interface for hosts: attaching and running the main queue, and choosing
-// where log lines go. Thin over port::rt::MainQueue and the tkb logger.
+// The platform layer's C interface for hosts: attaching and running the main queue, choosing where
+// log lines go, and PNG snapshots. Thin over port::rt::MainQueue, the tkb logger and port/ui.
 #include "anno/port_host.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "port/gfx/png_codec.h"
 #include "port/rt/main_queue.h"
 #include "port/tkb/logger.h"
+#include "port/ui/capture.h"
 
 #define ANNO_PORT_EXPORT __attribute__((visibility("default")))
 
@@ -89,6 +92,16 @@ ANNO_PORT_EXPORT size_t anno_port_log_take(char* buffer, size_t capacity) {
   std::memcpy(buffer, text.data(), copied);
   buffer[copied] = '\0';
   return text.size();
+}
+
+ANNO_PORT_EXPORT int anno_port_snapshot_png(long window_number, const char* path) {
+  if (path == nullptr || *path == '\0') {
+    tkb::log(kLoggerName, tkb::log_level::warning, "[anno_port_snapshot_png] no path");
+    return kFailed;
+  }
+  const std::optional<port::gfx::Image> image = port::ui::snapshot_window(window_number);
+  if (!image) return kFailed;  // the reason is logged
+  return port::gfx::write_png_file(*image, path) ? kOk : kFailed;
 }
 
 }  // extern "C"

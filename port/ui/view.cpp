@@ -1,0 +1,264 @@
+// Views: the view tree, needs-display bookkeeping, the backing store at the backing scale and the
+// drawing focus over it.
+#include "port/ui/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "port/tkb/logger.h"
+#include "port/ui/screen.h"
+#include "port/ui/window.h"
+
+namespace port::ui {
+namespace {
+
+constexpr char kLoggerName[] = "PORT";
+constexpr gfx::PixelFormat kStoreFormat = gfx::PixelFormat::kPremultipliedFirst32Little;
+// Products such as 10 × 1.1 come out a hair above the whole number they stand for.
+constexpr double kPixelRoundingSlack = 1e-9;
+
+void warn(const char* caller, const char* text) {
+  tkb::logf(kLoggerName, tkb::log_level::warning, "[%s] %s", caller, text);
+}
+
+bool is_within(double value, double limit) { return value >= -limit && value <= limit; }
+
+gfx::Rect united(const gfx::Rect& a, const gfx::Rect& b) {
+  if (a.is_empty()) return b;
+  if (b.is_empty()) return a;
+  const double left = std::min(a.min_x(), b.min_x());
+  const double bottom = std::min(a.min_y(), b.min_y());
+  const double right = std::max(a.max_x(), b.max_x());
+  const double top = std::max(a.max_y(), b.max_y());
+  return {left, bottom, right - left, top - bottom};
+}
+
+int pixels_for(double points, double scale) {
+  return static_cast<int>(std::ceil(points * scale - kPixelRoundingSlack));
+}
+
+}  // namespace
+
+bool is_acceptable_frame(const gfx::Rect& frame, const char* caller) {
+  if (!frame.is_finite()) {
+    warn(caller, "refused a frame that is not finite");
+    return false;
+  }
+  const bool sides_ok = frame.width >= 0 && frame.height >= 0 && frame.width <= kMaxFrameSide &&
+                        frame.height <= kMaxFrameSide;
+  if (!sides_ok || !is_within(frame.x, kMaxFrameCoordinate) ||
+      !is_within(frame.y, kMaxFrameCoordinate)) {
+    tkb::logf(kLoggerName, tkb::log_level::warning, "[%s] refused frame %gx%g at (%g, %g)", caller,
+              frame.width, frame.height, frame.x, frame.y);
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<View> View::create(const gfx::Rect& frame) {
+  if (!is_acceptable_frame(frame, "View::create")) return nullptr;
+  std::shared_ptr<View> view(new (std::nothrow) View(frame));
+  if (!view) warn("View::create", "out of memory");
+  if (view) view->set_needs_display_everywhere();
+  return view;
+}
+
+View::~View() {
+  for (const std::shared_ptr<View>& subview : subviews_) {
+    subview->superview_ = nullptr;
+    subview->set_window(nullptr);
+  }
+}
+
+bool View::set_frame(const gfx::Rect& frame) {
+  if (!is_acceptable_frame(frame, "View::set_frame")) return false;
+  const bool resized = frame.width != frame_.width || frame.height != frame_.height;
+  frame_ = frame;
+  if (resized) set_needs_display_everywhere();
+  return true;
+}
+
+void View::set_flipped(bool flipped) {
+  if (flipped == flipped_) return;
+  flipped_ = flipped;
+  set_needs_display_everywhere();
+}
+
+// ---- The view tree ---------------------------------------------------------------------------
+
+bool View::add_subview(std::shared_ptr<View> view) {
+  if (!view) {
+    warn("View::add_subview", "no view");
+    return false;
+  }
+  for (const View* ancestor = this; ancestor != nullptr; ancestor = ancestor->superview_) {
+    if (ancestor == view.get()) {
+      warn("View::add_subview", "a view cannot hold itself or one of its ancestors");
+      return false;
+    }
+  }
+  view->detach_from_parent();
+  view->superview_ = this;
+  view->set_window(window_);
+  subviews_.push_back(std::move(view));
+  return true;
+}
+
+void View::remove_from_superview() {
+  // The parent may hold the last reference: keep the view alive until the detach is done.
+  const std::shared_ptr<View> keep_alive = weak_from_this().lock();
+  detach_from_parent();
+}
+
+void View::detach_from_parent() {
+  if (superview_ != nullptr) {
+    std::vector<std::shared_ptr<View>>& siblings = superview_->subviews_;
+    std::erase_if(siblings, [this](const std::shared_ptr<View>& v) { return v.get() == this; });
+    superview_ = nullptr;
+    set_window(nullptr);
+    return;
+  }
+  if (window_ != nullptr && window_->content_view_.get() == this) {
+    Window* window = window_;
+    set_window(nullptr);
+    window->content_view_.reset();
+  }
+}
+
+void View::set_window(Window* window) {
+  window_ = window;
+  for (const std::shared_ptr<View>& subview : subviews_) subview->set_window(window);
+}
+
+// ---- Geometry --------------------------------------------------------------------------------
+
+gfx::Rect View::frame_in_window() const {
+  if (superview_ == nullptr) return frame_;
+  // The superview's own coordinates are y-up from its corner, or y-down from its top when flipped.
+  const gfx::Rect parent = superview_->frame_in_window();
+  const double y = superview_->flipped_ ? parent.y + parent.height - (frame_.y + frame_.height)
+                                        : parent.y + frame_.y;
+  return {parent.x + frame_.x, y, frame_.width, frame_.height};
+}
+
+double View::backing_scale_factor() const {
+  if (window_ != nullptr) return window_->backing_scale_factor();
+  const std::optional<Screen> main = Screen::main_screen();
+  return main ? main->backing_scale_factor() : 1.0;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+void View::draw_rect(const gfx::Rect& dirty) {
+  if (draw_rect_handler_ && focus_) draw_rect_handler_(*focus_, dirty);
+}
+
+void View::set_needs_display(const gfx::Rect& rect) {
+  if (rect.is_null()) return;
+  if (!rect.is_finite()) {
+    warn("View::set_needs_display", "refused a rectangle that is not finite");
+    return;
+  }
+  const gfx::Rect inside = rect.standardized().intersection(bounds());
+  if (inside.is_empty()) return;
+  dirty_ = united(dirty_, inside);
+}
+
+bool View::display() {
+  set_needs_display_everywhere();
+  return display_if_needed();
+}
+
+bool View::display_if_needed() {
+  if (hidden_) return true;
+  bool ok = true;
+  const bool has_area = frame_.width > 0 && frame_.height > 0;
+  if (has_area) ok = ensure_backing_store();
+  if (ok && has_area && needs_display()) ok = display_dirty_area();
+  if (!has_area) dirty_ = gfx::Rect::null();  // nothing to draw into
+  // Copied: a draw-rect may change the subviews.
+  const std::vector<std::shared_ptr<View>> subviews = subviews_;
+  for (const std::shared_ptr<View>& subview : subviews) {
+    if (!subview->display_if_needed()) ok = false;
+  }
+  return ok;
+}
+
+bool View::display_dirty_area() {
+  const gfx::Rect dirty = dirty_;
+  dirty_ = gfx::Rect::null();  // what draw_rect marks now waits for the next display
+  FocusLock focus(*this);
+  gfx::BitmapContext* context = focus.context();
+  if (context == nullptr) return false;
+  context->clip_to_rect(dirty);
+  context->clear_rect(dirty);
+  draw_rect(dirty);
+  return true;
+}
+
+bool View::ensure_backing_store() {
+  const double scale = backing_scale_factor();
+  const int width = pixels_for(frame_.width, scale);
+  const int height = pixels_for(frame_.height, scale);
+  if (width == store_width_ && height == store_height_ && scale == store_scale_) return true;
+  if (focus_depth_ > 0) return true;  // never pull the memory from under a focused context
+  if (!gfx::is_valid_bitmap_size(width, height, "View::ensure_backing_store")) return false;
+  std::vector<uint32_t> store;
+  try {
+    store.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    warn("View::ensure_backing_store", "out of memory");
+    return false;
+  }
+  store_ = std::move(store);
+  store_width_ = width;
+  store_height_ = height;
+  store_scale_ = scale;
+  set_needs_display_everywhere();  // the old pixels are gone
+  return true;
+}
+
+bool View::lock_focus() {
+  if (focus_depth_ > 0) {
+    ++focus_depth_;
+    return true;
+  }
+  if (!ensure_backing_store() || store_.empty()) {
+    warn("View::lock_focus", "the view has no backing store to draw into");
+    return false;
+  }
+  const size_t bytes_per_row = static_cast<size_t>(store_width_) * gfx::kBytesPerPixel;
+  focus_ = gfx::BitmapContext::create_with_data(reinterpret_cast<uint8_t*>(store_.data()),
+                                                store_width_, store_height_, bytes_per_row,
+                                                kStoreFormat);
+  if (!focus_) return false;
+  focus_->scale_ctm(store_scale_, store_scale_);
+  if (flipped_) {
+    focus_->translate_ctm(0, frame_.height);
+    focus_->scale_ctm(1, -1);
+  }
+  focus_depth_ = 1;
+  return true;
+}
+
+void View::unlock_focus() {
+  if (focus_depth_ == 0) {
+    warn("View::unlock_focus", "the view is not focused");
+    return;
+  }
+  if (--focus_depth_ > 0) return;
+  focus_->flush();
+  focus_.reset();
+}
+
+std::optional<gfx::Image> View::backing_image() const {
+  if (store_.empty()) return std::nullopt;
+  if (focus_) focus_->flush();
+  const size_t bytes_per_row = static_cast<size_t>(store_width_) * gfx::kBytesPerPixel;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(store_.data());
+  return gfx::Image::create(store_width_, store_height_, bytes_per_row, kStoreFormat,
+                            {bytes, store_.size() * sizeof(uint32_t)});
+}
+
+}  // namespace port::ui
