@@ -1,0 +1,56 @@
+// The session forms of the shared drawing routines: each hands the session's context on.
+#include "render/anno_session_draw_routines.h"
+
+#include "render/anno_draw_routines.h"
+#include "render/anno_edit_handles.h"
+#include "render/anno_layer_draw_session.h"
+#include "render/anno_rotate.h"
+
+uint32_t AnnoDrawStrokeGeometryDashed(const CAnnoLayerDrawSession& session,
+                                      const CAnnoPathGeometry& geometry,
+                                      const tagAnnoLineFormat& format) {
+  return AnnoDrawStrokeGeometryDashed(session.DeviceContext(), geometry, format);
+}
+
+uint32_t AnnoDrawStrokeGeometry(const CAnnoLayerDrawSession& session,
+                                const CAnnoPathGeometry& geometry,
+                                const tagAnnoLineFormat& format) {
+  return AnnoDrawStrokeGeometry(session.DeviceContext(), geometry, format);
+}
+
+uint32_t AnnoDrawFillGeometry(const CAnnoLayerDrawSession& session,
+                              const CAnnoPathGeometry& geometry, const tagAnnoFillFormat& format) {
+  return AnnoDrawFillGeometry(session.DeviceContext(), geometry, format);
+}
+
+uint32_t AnnoDrawPolyline(const CAnnoLayerDrawSession& session,
+                          std::span<const tagAnnoPoint> points, const tagAnnoLineFormat& format) {
+  return AnnoDrawPolyline(session.DeviceContext(), points, format);
+}
+
+uint32_t AnnoDrawEditHandles(const CAnnoLayerDrawSession& session, const tagAnnoRect& rect,
+                             bool show_handles, uint32_t hidden_mask,
+                             const tagAnnoLineFormat& format) {
+  return AnnoDrawEditHandles(session.DeviceContext(), rect, show_handles, hidden_mask, format);
+}
+
+uint32_t AnnoDrawSelectionFrame(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                                float angle, std::span<const tagAnnoPointF> corners,
+                                uint32_t hidden_mask) {
+  return AnnoDrawSelectionFrame(session.DeviceContext(), centre, angle, corners, hidden_mask);
+}
+
+uint32_t AnnoDrawRectOutline(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                             float angle, std::span<const tagAnnoPointF> corners,
+                             const tagAnnoLineFormat& format) {
+  return AnnoDrawRectOutline(session.DeviceContext(), centre, angle, corners, format);
+}
+
+uint32_t AnnoSetDisplayTransform(const CAnnoLayerDrawSession& session) {
+  return AnnoSetDisplayTransform(session.DeviceContext());
+}
+
+uint32_t AnnoRotateAboutPoint(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                              float angle) {
+  return AnnoRotateAboutPoint(session.DeviceContext(), centre, angle);
+}

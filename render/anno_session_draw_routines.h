@@ -1,0 +1,36 @@
+// The shared drawing routines taken through a layer's draw session: each draws through the
+// session's device context, and answers 1 drawing nothing for a session without one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "anno/anno_engine.h"
+#include "engine/anno_geometry_types.h"
+#include "render/anno_draw_types.h"
+#include "render/anno_path_geometry.h"
+
+class CAnnoLayerDrawSession;
+
+uint32_t AnnoDrawStrokeGeometryDashed(const CAnnoLayerDrawSession& session,
+                                      const CAnnoPathGeometry& geometry,
+                                      const tagAnnoLineFormat& format);
+uint32_t AnnoDrawStrokeGeometry(const CAnnoLayerDrawSession& session,
+                                const CAnnoPathGeometry& geometry,
+                                const tagAnnoLineFormat& format);
+uint32_t AnnoDrawFillGeometry(const CAnnoLayerDrawSession& session,
+                              const CAnnoPathGeometry& geometry, const tagAnnoFillFormat& format);
+uint32_t AnnoDrawPolyline(const CAnnoLayerDrawSession& session,
+                          std::span<const tagAnnoPoint> points, const tagAnnoLineFormat& format);
+uint32_t AnnoDrawEditHandles(const CAnnoLayerDrawSession& session, const tagAnnoRect& rect,
+                             bool show_handles, uint32_t hidden_mask,
+                             const tagAnnoLineFormat& format);
+uint32_t AnnoDrawSelectionFrame(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                                float angle, std::span<const tagAnnoPointF> corners,
+                                uint32_t hidden_mask);
+uint32_t AnnoDrawRectOutline(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                             float angle, std::span<const tagAnnoPointF> corners,
+                             const tagAnnoLineFormat& format);
+uint32_t AnnoSetDisplayTransform(const CAnnoLayerDrawSession& session);
+uint32_t AnnoRotateAboutPoint(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
+                              float angle);
