@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "anno/doc/anno_float_convert.h"
 #include "anno/doc/anno_path_replay.h"
@@ -185,6 +186,40 @@ std::optional<port::gfx::Gradient> MakeArgbGradient(const uint32_t* argb, const 
 
 std::optional<int32_t> Truncated(double value) {
   return FloatToInt32(value, FloatRounding::kTowardZero);
+}
+
+// The two points of a gradient brush in integer pixels.
+struct BrushEnds {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+};
+
+// All four coordinates truncated toward zero, or none when any of them does not fit an integer.
+std::optional<BrushEnds> TruncatedEnds(double x0, double y0, double x1, double y1) {
+  const std::optional<int32_t> tx0 = Truncated(x0);
+  const std::optional<int32_t> ty0 = Truncated(y0);
+  const std::optional<int32_t> tx1 = Truncated(x1);
+  const std::optional<int32_t> ty1 = Truncated(y1);
+  if (!tx0 || !ty0 || !tx1 || !ty1) return std::nullopt;
+  return BrushEnds{*tx0, *ty0, *tx1, *ty1};
+}
+
+// A gradient brush of kind between ends over count ARGB stops; refused in the name of caller
+// when the stops make no gradient.
+AnnoDCBrush* NewGradientBrush(const char* caller, uint32_t kind, const BrushEnds& ends,
+                              const uint32_t* argb, const float* positions, int32_t count) {
+  std::optional<port::gfx::Gradient> gradient = MakeArgbGradient(argb, positions, count);
+  if (!gradient) return RefuseHandle<AnnoDCBrush>(caller, "no gradient could be made");
+  auto* brush = new AnnoDCBrush;
+  brush->kind = kind;
+  brush->gradient = std::move(gradient);
+  brush->x0 = ends.x0;
+  brush->y0 = ends.y0;
+  brush->x1 = ends.x1;
+  brush->y1 = ends.y1;
+  return brush;
 }
 
 template <typename Handle>
@@ -381,23 +416,11 @@ AnnoDCBrush* CAnnoDeviceContextQuartz::CreateLinearGradientBrush(const uint32_t*
     return nullptr;
   }
   if (line == nullptr) return RefuseHandle<AnnoDCBrush>(kCaller, "no line");
-  const std::optional<int32_t> x0 = Truncated(line[0]);
-  const std::optional<int32_t> y0 = Truncated(line[1]);
-  const std::optional<int32_t> x1 = Truncated(line[2]);
-  const std::optional<int32_t> y1 = Truncated(line[3]);
-  if (!x0 || !y0 || !x1 || !y1) {
+  const std::optional<BrushEnds> ends = TruncatedEnds(line[0], line[1], line[2], line[3]);
+  if (!ends) {
     return RefuseHandle<AnnoDCBrush>(kCaller, "line coordinates that do not fit integers");
   }
-  std::optional<port::gfx::Gradient> gradient = MakeArgbGradient(argb, positions, count);
-  if (!gradient) return RefuseHandle<AnnoDCBrush>(kCaller, "no gradient could be made");
-  auto* brush = new AnnoDCBrush;
-  brush->kind = kAnnoBrushLinearGradient;
-  brush->gradient = std::move(gradient);
-  brush->x0 = *x0;
-  brush->y0 = *y0;
-  brush->x1 = *x1;
-  brush->y1 = *y1;
-  return brush;
+  return NewGradientBrush(kCaller, kAnnoBrushLinearGradient, *ends, argb, positions, count);
 }
 
 AnnoDCBrush* CAnnoDeviceContextQuartz::CreateRadialGradientBrush(const uint32_t* argb,
@@ -416,24 +439,14 @@ AnnoDCBrush* CAnnoDeviceContextQuartz::CreateRadialGradientBrush(const uint32_t*
   if (!std::isfinite(circle->radius) || circle->radius < 0) {
     return RefuseHandle<AnnoDCBrush>(kCaller, "a radius that is negative or not finite");
   }
-  const std::optional<int32_t> x0 =
-      Truncated(static_cast<double>(circle->center_x) + origin_offset[0]);
-  const std::optional<int32_t> y0 =
-      Truncated(static_cast<double>(circle->center_y) + origin_offset[1]);
-  const std::optional<int32_t> x1 = Truncated(circle->center_x);
-  const std::optional<int32_t> y1 = Truncated(circle->center_y);
-  if (!x0 || !y0 || !x1 || !y1) {
-    return RefuseHandle<AnnoDCBrush>(kCaller, "a centre that does not fit integers");
-  }
-  std::optional<port::gfx::Gradient> gradient = MakeArgbGradient(argb, positions, count);
-  if (!gradient) return RefuseHandle<AnnoDCBrush>(kCaller, "no gradient could be made");
-  auto* brush = new AnnoDCBrush;
-  brush->kind = kAnnoBrushRadialGradient;
-  brush->gradient = std::move(gradient);
-  brush->x0 = *x0;
-  brush->y0 = *y0;
-  brush->x1 = *x1;
-  brush->y1 = *y1;
+  const std::optional<BrushEnds> ends =
+      TruncatedEnds(static_cast<double>(circle->center_x) + origin_offset[0],
+                    static_cast<double>(circle->center_y) + origin_offset[1], circle->center_x,
+                    circle->center_y);
+  if (!ends) return RefuseHandle<AnnoDCBrush>(kCaller, "a centre that does not fit integers");
+  AnnoDCBrush* brush =
+      NewGradientBrush(kCaller, kAnnoBrushRadialGradient, *ends, argb, positions, count);
+  if (brush == nullptr) return nullptr;
   brush->start_radius = 0;
   brush->end_radius = circle->radius;
   return brush;

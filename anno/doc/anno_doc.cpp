@@ -47,6 +47,30 @@ CAnnoPage* FirstVisiblePage(const CAnnoPages& pages) {
   return first;
 }
 
+// The record names either one object or, without one, object ids of its user.
+uint32_t RemoveEventObjs(CAnnoPage& page, const tagAnnoDocEvent& event, uint32_t& count) {
+  return event.object != nullptr ? page.RemoveObj(event.object, count)
+                                 : page.RemoveObjIds(event.user_id, event.object_ids, count);
+}
+
+uint32_t RestoreEventObjs(CAnnoPage& page, const tagAnnoDocEvent& event, uint32_t& count) {
+  return event.object != nullptr ? page.RestoreObj(event.object, count)
+                                 : page.RestoreObjIds(event.user_id, event.object_ids, count);
+}
+
+// Applies change (RemoveEventObjs or RestoreEventObjs) on the record's page and reports kind
+// when any object changed: a partial change still changed the page, the views must hear of it.
+template <typename Change>
+uint32_t ChangeObjsAndReport(CAnnoDoc& doc, const tagAnnoDocEvent& event, uint32_t& count,
+                             Change change, AnnoDocEventKind kind) {
+  count = 0;
+  CAnnoPage* page = doc.ResolvePage(event.page_id);
+  if (page == nullptr) return kFailed;
+  const uint32_t result = change(*page, event, count);
+  if (count == 0) return result;
+  return result | doc.NotifyAllViews(kind, event);
+}
+
 }  // namespace
 
 uint32_t NextAnnoDocId(uint32_t user_id) {
@@ -358,26 +382,11 @@ uint32_t CAnnoDoc::AddObj(tagAnnoDocEvent& event) {
 }
 
 uint32_t CAnnoDoc::RemoveObj(tagAnnoDocEvent& event, uint32_t& count) {
-  count = 0;
-  CAnnoPage* page = ResolvePage(event.page_id);
-  if (page == nullptr) return kFailed;
-  const uint32_t result = event.object != nullptr
-                              ? page->RemoveObj(event.object, count)
-                              : page->RemoveObjIds(event.user_id, event.object_ids, count);
-  if (count == 0) return result;
-  return result | NotifyAllViews(AnnoDocEventKind::kRemoveObj, event);
+  return ChangeObjsAndReport(*this, event, count, RemoveEventObjs, AnnoDocEventKind::kRemoveObj);
 }
 
 uint32_t CAnnoDoc::RestoreObj(tagAnnoDocEvent& event, uint32_t& count) {
-  count = 0;
-  CAnnoPage* page = ResolvePage(event.page_id);
-  if (page == nullptr) return kFailed;
-  const uint32_t result = event.object != nullptr
-                              ? page->RestoreObj(event.object, count)
-                              : page->RestoreObjIds(event.user_id, event.object_ids, count);
-  // A partial restore still changed the page: the views must hear of what came back.
-  if (count == 0) return result;
-  return result | NotifyAllViews(AnnoDocEventKind::kRestoreObj, event);
+  return ChangeObjsAndReport(*this, event, count, RestoreEventObjs, AnnoDocEventKind::kRestoreObj);
 }
 
 uint32_t CAnnoDoc::RemoveUserObj(tagAnnoDocEvent& event, uint32_t& count) {
@@ -385,9 +394,7 @@ uint32_t CAnnoDoc::RemoveUserObj(tagAnnoDocEvent& event, uint32_t& count) {
   CAnnoPage* page = ResolvePage(event.page_id);
   CAnnoPage* current = current_page_.Get();
   if (page == nullptr || current == nullptr) return kFailed;
-  const uint32_t result = event.object != nullptr
-                              ? page->RemoveObj(event.object, count)
-                              : page->RemoveObjIds(event.user_id, event.object_ids, count);
+  const uint32_t result = RemoveEventObjs(*page, event, count);
   if (result != kOk) return result;
   uint32_t arrows = 0;
   current->Arrows()->RemoveObjsOfOwner(event.user_id, arrows);
@@ -401,14 +408,8 @@ uint32_t CAnnoDoc::RemoveUserObj(tagAnnoDocEvent& event, uint32_t& count) {
 }
 
 uint32_t CAnnoDoc::RestoreUserObj(tagAnnoDocEvent& event, uint32_t& count) {
-  count = 0;
-  CAnnoPage* page = ResolvePage(event.page_id);
-  if (page == nullptr) return kFailed;
-  const uint32_t result = event.object != nullptr
-                              ? page->RestoreObj(event.object, count)
-                              : page->RestoreObjIds(event.user_id, event.object_ids, count);
-  if (count == 0) return result;
-  return result | NotifyAllViews(AnnoDocEventKind::kRestoreUserObj, event);
+  return ChangeObjsAndReport(*this, event, count, RestoreEventObjs,
+                             AnnoDocEventKind::kRestoreUserObj);
 }
 
 // ---- Arrows -----------------------------------------------------------------------------------

@@ -15,6 +15,16 @@ uint32_t FailIfNothingChanged(uint32_t result, uint32_t count) {
   return result | (count == 0 ? kFailed : kOk);
 }
 
+using CountingOperation = uint32_t (CAnnoDoc::*)(tagAnnoDocEvent&, uint32_t&);
+
+// Runs one of the document's counting object operations on the record; a step that changed no
+// object fails as well.
+uint32_t RunCounting(CAnnoDoc& doc, tagAnnoDocEvent event, CountingOperation operation) {
+  uint32_t count = 0;
+  const uint32_t result = (doc.*operation)(event, count);
+  return FailIfNothingChanged(result, count);
+}
+
 bool AnyTransformChanged(const CAnnoObj& object) {
   if ((object.StateFlags() & CAnnoObj::kStateTransformChanged) != 0) return true;
   const CAnnoObjs* group = object.AsGroup();
@@ -64,17 +74,11 @@ uint32_t CAnnoDocCmdCreateAnnoObj::Do() {
 }
 
 uint32_t CAnnoDocCmdCreateAnnoObj::Redo() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RestoreObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RestoreObj);
 }
 
 uint32_t CAnnoDocCmdCreateAnnoObj::Undo() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RemoveObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RemoveObj);
 }
 
 uint32_t CAnnoDocCmdAddAnnoObj::Do() {
@@ -83,17 +87,11 @@ uint32_t CAnnoDocCmdAddAnnoObj::Do() {
 }
 
 uint32_t CAnnoDocCmdAddAnnoObj::Redo() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RestoreObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RestoreObj);
 }
 
 uint32_t CAnnoDocCmdAddAnnoObj::Undo() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RemoveObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RemoveObj);
 }
 
 // ---- Change -----------------------------------------------------------------------------------
@@ -179,10 +177,7 @@ uint32_t CAnnoDocCmdChangeAnnoObj::Apply(bool after, AnnoDocEventKind kind) {
 // ---- Removal ----------------------------------------------------------------------------------
 
 uint32_t CAnnoDocCmdRemoveAnnoObj::Do() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RemoveObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RemoveObj);
 }
 
 uint32_t CAnnoDocCmdRemoveAnnoObj::Undo() {
@@ -192,17 +187,11 @@ uint32_t CAnnoDocCmdRemoveAnnoObj::Undo() {
 }
 
 uint32_t CAnnoDocCmdRemoveUserAnnoObj::Do() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RemoveUserObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RemoveUserObj);
 }
 
 uint32_t CAnnoDocCmdRemoveUserAnnoObj::Undo() {
-  tagAnnoDocEvent event = MakeEvent();
-  uint32_t count = 0;
-  const uint32_t result = Doc().RestoreUserObj(event, count);
-  return FailIfNothingChanged(result, count);
+  return RunCounting(Doc(), MakeEvent(), &CAnnoDoc::RestoreUserObj);
 }
 
 namespace {

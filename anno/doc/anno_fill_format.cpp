@@ -2,6 +2,7 @@
 // tools and objects start from.
 #include "anno/doc/anno_fill_format.h"
 
+#include "anno/doc/anno_format_section.h"
 #include "anno/text/anno_text_section.h"
 
 namespace {
@@ -17,10 +18,7 @@ uint32_t ReadColorFill(CAnnoBuf& stream, tagAnnoColorFill& fill) {
   CAnnoSectionReader reader(stream, "CAnnoFillFormat::ColorFill");
   reader.Get(fill.color).Get(fill.alpha);
   reader.EndHeader();
-  if (reader.Finish() != kSectionOk) return kSectionFailed;
-  fill.header_length = reader.HeaderLength();
-  fill.data_length = reader.SectionLength();
-  return kSectionOk;
+  return FinishColorSection(reader, fill);
 }
 
 }  // namespace
@@ -43,27 +41,15 @@ tagAnnoFillFormat CAnnoFillFormat::EmptyRecord() {
 }
 
 uint32_t CAnnoFillFormat::Serialize(CAnnoBuf& stream) const {
-  CAnnoSectionWriter writer(stream, "CAnnoFillFormat");
-  writer.Put(record_.kind);
-  writer.EndHeader();
-  if (record_.kind == kAnnoFillKindColor) {
-    writer.PutNested([this](CAnnoBuf& s) { return WriteColorFill(s, record_.color_fill); });
-  }
-  return writer.Finish();
+  const bool with_color = record_.kind == kAnnoFillKindColor;
+  return WriteKindSection(stream, "CAnnoFillFormat", record_.kind, with_color, [this](CAnnoBuf& s) {
+    return WriteColorFill(s, record_.color_fill);
+  });
 }
 
 uint32_t CAnnoFillFormat::Deserialize(CAnnoBuf& stream) {
-  tagAnnoFillFormat read{};
-  CAnnoSectionReader reader(stream, "CAnnoFillFormat");
-  reader.Get(read.kind);
-  reader.EndHeader();
-  if (read.kind == kAnnoFillKindColor &&
-      !reader.GetNested([&read](CAnnoBuf& s) { return ReadColorFill(s, read.color_fill); })) {
-    return kSectionFailed;
-  }
-  if (reader.Finish() != kSectionOk) return kSectionFailed;
-  read.header_length = reader.HeaderLength();
-  read.total_length = reader.SectionLength();
-  record_ = read;
-  return kSectionOk;
+  const auto read_color = [](CAnnoBuf& s, tagAnnoFillFormat& read) {
+    return ReadColorFill(s, read.color_fill);
+  };
+  return ReadKindSection(stream, "CAnnoFillFormat", kAnnoFillKindColor, read_color, record_);
 }

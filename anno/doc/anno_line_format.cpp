@@ -2,6 +2,7 @@
 // tools and objects start from.
 #include "anno/doc/anno_line_format.h"
 
+#include "anno/doc/anno_format_section.h"
 #include "anno/text/anno_text_section.h"
 
 namespace {
@@ -27,10 +28,7 @@ uint32_t ReadColorLine(CAnnoBuf& stream, tagAnnoColorLine& line) {
       .Get(line.color)
       .Get(line.alpha);
   reader.EndHeader();
-  if (reader.Finish() != kSectionOk) return kSectionFailed;
-  line.header_length = reader.HeaderLength();
-  line.data_length = reader.SectionLength();
-  return kSectionOk;
+  return FinishColorSection(reader, line);
 }
 
 }  // namespace
@@ -53,27 +51,15 @@ tagAnnoLineFormat CAnnoLineFormat::EmptyRecord() {
 }
 
 uint32_t CAnnoLineFormat::Serialize(CAnnoBuf& stream) const {
-  CAnnoSectionWriter writer(stream, "CAnnoLineFormat");
-  writer.Put(record_.kind);
-  writer.EndHeader();
-  if (record_.kind == kAnnoLineKindColor) {
-    writer.PutNested([this](CAnnoBuf& s) { return WriteColorLine(s, record_.color_line); });
-  }
-  return writer.Finish();
+  const bool with_color = record_.kind == kAnnoLineKindColor;
+  return WriteKindSection(stream, "CAnnoLineFormat", record_.kind, with_color, [this](CAnnoBuf& s) {
+    return WriteColorLine(s, record_.color_line);
+  });
 }
 
 uint32_t CAnnoLineFormat::Deserialize(CAnnoBuf& stream) {
-  tagAnnoLineFormat read{};
-  CAnnoSectionReader reader(stream, "CAnnoLineFormat");
-  reader.Get(read.kind);
-  reader.EndHeader();
-  if (read.kind == kAnnoLineKindColor &&
-      !reader.GetNested([&read](CAnnoBuf& s) { return ReadColorLine(s, read.color_line); })) {
-    return kSectionFailed;
-  }
-  if (reader.Finish() != kSectionOk) return kSectionFailed;
-  read.header_length = reader.HeaderLength();
-  read.total_length = reader.SectionLength();
-  record_ = read;
-  return kSectionOk;
+  const auto read_color = [](CAnnoBuf& s, tagAnnoLineFormat& read) {
+    return ReadColorLine(s, read.color_line);
+  };
+  return ReadKindSection(stream, "CAnnoLineFormat", kAnnoLineKindColor, read_color, record_);
 }
