@@ -1,12 +1,36 @@
 // Objects by kind and the per-participant arrow map of a document.
 #include "anno/doc/anno_obj_factory.h"
 
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_thickness_scribble.h"
 #include "engine/anno_log.h"
+
+namespace {
+
+template <typename T>
+CAnnoRefPtr<CAnnoObj> Make() {
+  return CAnnoRefPtr<CAnnoObj>(MakeAnnoRef<T>());
+}
+
+}  // namespace
 
 CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind) {
   // Each object class adds its kind here as it joins the engine; groups and arrows never will.
-  ANNO_LOG_INFO("[CreateAnnoObjByKind] no class makes objects of kind %d", kind);
-  return nullptr;
+  switch (static_cast<AnnoObjKind>(kind)) {
+    case AnnoObjKind::kPen:
+      return Make<CAnnoObjPen>();
+    case AnnoObjKind::kSmoothPen:
+      return Make<CAnnoObjSmoothPen>();
+    case AnnoObjKind::kHighlighter:
+      return Make<CAnnoObjHighlighter>();
+    case AnnoObjKind::kThicknessScribble:
+      return Make<CAnnoObjThicknessScribble>();
+    case AnnoObjKind::kFadePen:
+      return Make<CAnnoObFadePen>();
+    default:
+      ANNO_LOG_INFO("[CreateAnnoObjByKind] no class makes objects of kind %d", kind);
+      return nullptr;
+  }
 }
 
 CAnnoObj* CAnnoArrowFactory::FindArrow(uint32_t user_id) const {
