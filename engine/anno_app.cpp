@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "anno/doc/anno_float_convert.h"
+#include "anno/tools/anno_tool_format.h"
 #include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
 #include "port/rt/thread_id.h"
@@ -75,14 +75,6 @@ constexpr uint32_t kLastToolProperty = 5;
 
 // The system from which the spotlight needs accessibility trust.
 constexpr port::sys::OperatingSystemVersion kAccessibilityPromptSince{10, 14, 0};
-
-tagAnnoToolFormat EmptyToolFormat() {
-  tagAnnoToolFormat format;
-  std::memset(&format, 0, sizeof(format));
-  format.line.header_length = sizeof(tagAnnoLineFormat);
-  format.fill.header_length = sizeof(tagAnnoFillFormat);
-  return format;
-}
 
 // The parts of property's format that the selector names, copied into format.
 void TakeToolProperty(ToolProperty selector, const tagAnnoToolFormat& from,
@@ -588,7 +580,7 @@ uint32_t CAnnoApp::SetToolProperty(uint32_t tool_type, const tagAnnoToolProperty
     ANNO_LOG_WARNING("[CAnnoApp::SetToolProperty] tool %u without a property record", tool_type);
     return kFailed;
   }
-  tagAnnoToolFormat format = EmptyToolFormat();
+  tagAnnoToolFormat format = AnnoEmptyToolFormat();
   tagAnnoRect size{};
   const uint32_t result = GetToolFormat(tool_type, &size, &format);
   if (property->selector > kLastToolProperty) return result;

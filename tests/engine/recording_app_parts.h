@@ -18,9 +18,11 @@ namespace anno_test {
 
 using Journal = std::vector<std::string>;
 
+// A real tool of the type, without settings, whose application-facing operations are recorded.
 class RecordingTool final : public CAnnoTool {
  public:
-  RecordingTool(uint32_t type, Journal& journal) : type_(type), journal_(journal) {}
+  RecordingTool(uint32_t type, Journal& journal)
+      : CAnnoTool(type, nullptr), type_(type), journal_(journal) {}
   ~RecordingTool() override { Note("destroyed"); }
 
   uint32_t EndEditing() override { return Note("EndEditing"); }
@@ -28,7 +30,6 @@ class RecordingTool final : public CAnnoTool {
   uint32_t Deactivate() override { return Note("Deactivate"); }
   uint32_t Reset() override { return Note("Reset"); }
   void ClearEditingFields() override { Note("ClearEditingFields"); }
-  uint32_t ToolType() const override { return type_; }
   uint32_t SubMode() const override { return sub_mode; }
 
   uint32_t sub_mode = 0;

@@ -1,0 +1,66 @@
+// The input records a view hands its current tool: the Windows-style message record for mouse,
+// key and cancel input, and the pointer event record for touch and remote tool input.
+#pragma once
+
+#include <cstdint>
+
+// Message ids of AnnoToolMessage.
+inline constexpr uint32_t kAnnoMsgSetCursor = 0x20;  // the views send it after every move
+inline constexpr uint32_t kAnnoMsgKeyDown = 0x100;
+inline constexpr uint32_t kAnnoMsgKeyUp = 0x101;
+inline constexpr uint32_t kAnnoMsgChar = 0x102;
+inline constexpr uint32_t kAnnoMsgMouseMove = 0x200;
+inline constexpr uint32_t kAnnoMsgLButtonDown = 0x201;
+inline constexpr uint32_t kAnnoMsgLButtonUp = 0x202;
+inline constexpr uint32_t kAnnoMsgLButtonDoubleClick = 0x203;
+inline constexpr uint32_t kAnnoMsgRButtonDown = 0x204;
+inline constexpr uint32_t kAnnoMsgRButtonUp = 0x205;
+inline constexpr uint32_t kAnnoMsgRButtonDoubleClick = 0x206;
+inline constexpr uint32_t kAnnoMsgCancelDrawing = 0x500;
+// Pointer events outside the canvas, reported by the window layer.
+inline constexpr uint32_t kAnnoMsgGlobalOther = 0x5F5;
+inline constexpr uint32_t kAnnoMsgGlobalLButtonDown = 0x5F6;
+inline constexpr uint32_t kAnnoMsgGlobalLButtonUp = 0x5F7;
+inline constexpr uint32_t kAnnoMsgGlobalMove = 0x5F8;
+inline constexpr uint32_t kAnnoMsgGlobalRButtonDown = 0x5F9;
+inline constexpr uint32_t kAnnoMsgGlobalRButtonUp = 0x5FA;
+
+// Key codes carried in wParam of key messages.
+inline constexpr uint64_t kAnnoKeyBackspace = 8;
+inline constexpr uint64_t kAnnoKeyShift = 16;
+inline constexpr uint64_t kAnnoKeyDelete = 46;
+
+struct AnnoToolMessage {
+  uint32_t message = 0;
+  uint64_t wParam = 0;  // the key code of key messages, else 0
+  uint64_t lParam = 0;  // pointer messages: x in bits 0 to 15, y in bits 16 to 31
+};
+
+// The point of a pointer message, packed as the views pack it (each coordinate cut to 16 bits).
+constexpr uint64_t AnnoPackMessagePoint(int32_t x, int32_t y) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(x)) |
+         (static_cast<uint64_t>(static_cast<uint16_t>(y)) << 16);
+}
+// x: the low 16 bits, sign-extended.
+constexpr int32_t AnnoMessagePointX(uint64_t lparam) {
+  return static_cast<int16_t>(static_cast<uint16_t>(lparam & 0xFFFF));
+}
+// y: the low 32 bits shifted right arithmetically by 16.
+constexpr int32_t AnnoMessagePointY(uint64_t lparam) {
+  return static_cast<int32_t>(static_cast<uint32_t>(lparam)) >> 16;
+}
+
+// Codes of AnnoPointerEvent.
+inline constexpr uint32_t kAnnoPointerUpdate = 581;
+inline constexpr uint32_t kAnnoPointerDown = 582;
+inline constexpr uint32_t kAnnoPointerUp = 583;
+inline constexpr uint32_t kAnnoPointerDownAgain = 589;
+// The active pointer id of a tool that follows no pointer.
+inline constexpr uint32_t kAnnoNoPointer = 0xFFFFFFFF;
+
+struct AnnoPointerEvent {
+  uint32_t code = 0;
+  uint32_t pointer_id = 0;
+  int32_t x = 0;  // view coordinates
+  int32_t y = 0;
+};
