@@ -1,0 +1,163 @@
+// The stroke builders of the pens: each draws only the newest piece of a stroke while it grows (a
+// straight segment, a midpoint-smoothed curve, or a piece of a variable-width outline).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "anno/anno_engine.h"
+#include "engine/anno_geometry_types.h"
+#include "render/anno_device_context.h"
+#include "render/anno_draw_routines.h"
+
+// What the thickness builder appends to the pen's list for every accepted point.
+struct AnnoThicknessPoint {
+  int32_t x;
+  int32_t y;
+  float half_width;
+};
+
+// Which builder CreateScribble makes.
+enum class AnnoScribbleKind : uint32_t { kPlain = 0, kSmooth = 1, kThickness = 2 };
+
+// The plain builder: a dot for the first point, then one straight piece per new point, stroked
+// when the format is opaque and filled as a band between two half circles when it is translucent
+// (so that overlapping pieces of a highlighter do not darken each other at the joints).
+//
+// A step draws with the colour handle (and, for pieces, the stroke-style handle) that the caller
+// installs around it (CAnnoScribbleHandles); without them the step answers 1 and draws nothing.
+// Results: 0 success, 1 (or the failing drawing calls' results ORed) failure. Every step adds what
+// it drew to the context's dirty rectangle. A null context answers 1.
+class CAnnoScribble {
+ public:
+  // The copy of the tool's line format: its size field 44, the inner colour line's framing zero.
+  static constexpr uint16_t kLineFormatSize = sizeof(tagAnnoLineFormat);
+
+  explicit CAnnoScribble(const tagAnnoToolFormat& format);
+  virtual ~CAnnoScribble() = default;
+  CAnnoScribble(const CAnnoScribble&) = delete;
+  CAnnoScribble& operator=(const CAnnoScribble&) = delete;
+
+  // The first point of a stroke (the caller has set the last point to it): a filled dot of
+  // diameter equal to the width. 1, drawing nothing, for a width that counts as zero.
+  virtual uint32_t DrawStart(const tagAnnoPoint& point, CAnnoDeviceContext* dc);
+  // The piece from the last point to point. The caller moves the last point afterwards.
+  virtual uint32_t DrawTo(const tagAnnoPoint& point, CAnnoDeviceContext* dc);
+  // The outline steps of the thickness builder; the others do nothing and answer 0.
+  virtual uint32_t BeginOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                                std::vector<AnnoThicknessPoint>& points);
+  virtual uint32_t ExtendOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                                 std::vector<AnnoThicknessPoint>& points);
+  virtual uint32_t FinishOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                                 std::vector<AnnoThicknessPoint>& points);
+
+  const tagAnnoLineFormat& LineFormat() const { return line_; }
+  const tagAnnoPoint& LastPoint() const { return last_point_; }
+  void SetLastPoint(const tagAnnoPoint& point) { last_point_ = point; }
+
+  // The handles a step draws with; owned by the caller, null outside a step.
+  void SetHandles(const AnnoDCColor* color, AnnoDCStrokeStyle* style) {
+    color_ = color;
+    style_ = style;
+  }
+  const AnnoDCColor* Color() const { return color_; }
+  AnnoDCStrokeStyle* StrokeStyle() const { return style_; }
+
+ protected:
+  float Width() const { return static_cast<float>(line_.color_line.width); }
+  float HalfWidth() const { return Width() * 0.5f; }
+  bool IsOpaque() const;
+  // 0 when a step can draw: a context, a colour handle and a finite alpha; else logged, 1.
+  uint32_t CheckCanDraw(const CAnnoDeviceContext* dc, const char* caller) const;
+
+  // The translucent piece: a band between a half circle around the last point and one around
+  // point, with a thin stroke along the first arc so that pieces in line meet without a seam.
+  uint32_t DrawBand(const tagAnnoPoint& point, CAnnoDeviceContext* dc);
+  // The band's fill between the offset points of its two ends.
+  uint32_t FillSegment(const tagAnnoPointF (&corners)[4], CAnnoDeviceContext* dc);
+
+ private:
+  tagAnnoLineFormat line_{};
+  tagAnnoPoint last_point_{0, 0};
+  const AnnoDCColor* color_ = nullptr;  // caller's, for one step
+  AnnoDCStrokeStyle* style_ = nullptr;  // caller's, for one step
+};
+
+// Midpoint smoothing: every step draws a quadratic curve from the end of the previous curve,
+// through the last point as control, to the middle of the newest segment. The stroke thus lags
+// half a segment behind the pointer; the finished object draws the rest.
+class CAnnoSmoothScribble final : public CAnnoScribble {
+ public:
+  explicit CAnnoSmoothScribble(const tagAnnoToolFormat& format) : CAnnoScribble(format) {}
+
+  uint32_t DrawStart(const tagAnnoPoint& point, CAnnoDeviceContext* dc) override;
+  uint32_t DrawTo(const tagAnnoPoint& point, CAnnoDeviceContext* dc) override;
+
+  const tagAnnoPointF& CurveStart() const { return curve_start_; }
+
+ private:
+  tagAnnoPointF curve_start_{0, 0};
+};
+
+// The thickness pen's builder: a filled outline around the centre line, built from the two sides
+// offset by the half width at every point. The stroke starts tapered (the first piece narrows to
+// the first point) and ends in a pointed tip.
+class CAnnoThicknessScribble final : public CAnnoScribble {
+ public:
+  // A section: the centre, centre + offset, centre − offset, and the midpoints of the previous
+  // section's sides and this one's.
+  static constexpr size_t kSectionSize = 5;
+
+  explicit CAnnoThicknessScribble(const tagAnnoToolFormat& format);
+
+  // Starts at point and appends it; draws nothing.
+  uint32_t BeginOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                        std::vector<AnnoThicknessPoint>& points) override;
+  // Takes point (a repeat of the last accepted one adds nothing), draws the newest piece from the
+  // second step on, and appends point.
+  uint32_t ExtendOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                         std::vector<AnnoThicknessPoint>& points) override;
+  // Draws the stroke's end: a dot-like line for a click, a straight line for two points, else the
+  // body's end and the tip. point and points are not read.
+  uint32_t FinishOutline(const tagAnnoPoint& point, CAnnoDeviceContext* dc,
+                         std::vector<AnnoThicknessPoint>& points) override;
+
+  float CurrentHalfWidth() const { return current_half_width_; }
+  const tagAnnoPointF& OutlinePosition() const { return outline_position_; }
+  const std::vector<tagAnnoPointF>& PreviousSection() const { return previous_; }
+  const std::vector<tagAnnoPointF>& CurrentSection() const { return current_; }
+
+ private:
+  // Steps 4 to 7 of a piece: rotate the sections and compute the new one around the last point.
+  uint32_t AdvanceSections(const tagAnnoPointF& point);
+  uint32_t FillPiece(CAnnoDeviceContext* dc);
+  uint32_t FillEnd(CAnnoDeviceContext* dc);
+
+  float current_half_width_;
+  tagAnnoPointF outline_position_{0, 0};
+  std::vector<tagAnnoPointF> previous_;
+  std::vector<tagAnnoPointF> current_;
+};
+
+// The builder of the kind, made from the tool's format; null for an unknown kind.
+std::unique_ptr<CAnnoScribble> CreateScribble(uint32_t kind, const tagAnnoToolFormat& format);
+
+// Makes the builder's colour (and, when asked, a solid stroke style of its cap and join) on the
+// context and installs them for the steps of this scope; takes them out of the builder and
+// releases them when the scope ends. Ready() is false when a handle could not be made (the
+// builder then holds none).
+class CAnnoScribbleHandles {
+ public:
+  CAnnoScribbleHandles(CAnnoScribble& builder, CAnnoDeviceContext& dc, bool with_stroke_style);
+  ~CAnnoScribbleHandles();
+  CAnnoScribbleHandles(const CAnnoScribbleHandles&) = delete;
+  CAnnoScribbleHandles& operator=(const CAnnoScribbleHandles&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  CAnnoScribble& builder_;
+  CAnnoScopedColor color_;
+  std::unique_ptr<CAnnoScopedStrokeStyle> style_;
+  bool ready_ = false;
+};
