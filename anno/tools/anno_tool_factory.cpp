@@ -1,0 +1,90 @@
+// The tool factory: the table of tool classes by code and the construction of
+// the available ones.
+#include "anno/tools/anno_tool_factory.h"
+
+#include <array>
+
+#include "anno/tools/anno_tool_pen.h"
+
+namespace {
+
+// The classic tool class of each code. Several codes share a class; the tool
+// reads its tool-type field to pick its variant.
+enum class ClassicTool : uint8_t {
+  kNoTool,
+  kToolNone,
+  kSmoothPen,
+  kHighlighter,
+  kSpotlight,
+  kArrow,
+  kTextbox,
+  kEraser,
+  kPicker,
+  kAutoLinear,
+  kAutoRectangle,
+  kAutoEllipse,
+  kAutoDiamond,
+  kAutoTriangle,
+  kAutoStamp,
+  kMultiSmoothPens,
+  kMultiPens,
+  kMultiThicknessPens,
+  kMultiShapeDetectors,
+  kFadePen,
+};
+
+constexpr size_t kToolCodeCount = kAnnoLastToolCode + 1;
+
+constexpr std::array<ClassicTool, kToolCodeCount> MakeClassicTable() {
+  using enum ClassicTool;
+  std::array<ClassicTool, kToolCodeCount> table{};  // codes 42 to 92: no classic tool
+  table[0] = kToolNone;
+  table[1] = kSmoothPen;
+  table[2] = kHighlighter;
+  table[3] = kSpotlight;
+  table[4] = kArrow;
+  table[5] = kTextbox;
+  table[7] = kEraser;
+  table[9] = kPicker;
+  for (int code : {11, 12, 13, 20}) table[code] = kAutoLinear;
+  for (int code : {14, 15, 21, 16, 17, 22, 39}) table[code] = kAutoRectangle;
+  for (int code : {18, 19, 23, 38}) table[code] = kAutoEllipse;
+  table[24] = kAutoDiamond;
+  for (int code : {25, 26, 27, 31, 32, 33}) table[code] = kAutoStamp;
+  table[28] = kMultiSmoothPens;
+  table[29] = kMultiPens;
+  table[30] = kMultiThicknessPens;
+  table[34] = kMultiShapeDetectors;
+  table[36] = kFadePen;
+  table[41] = kAutoTriangle;
+  return table;
+}
+
+constexpr std::array<ClassicTool, kToolCodeCount> kClassicTools = MakeClassicTable();
+
+// The one place that says which classes this build has: every class not
+// constructed here is not available yet, and its codes get no tool.
+CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSettings* settings) {
+  switch (tool) {
+    case ClassicTool::kToolNone:
+      return new CAnnoToolNone(settings);
+    case ClassicTool::kSmoothPen:
+      return new CAnnoToolSmoothPen(code, settings);
+    case ClassicTool::kHighlighter:
+      return new CAnnoToolScribble(code, settings);
+    case ClassicTool::kFadePen:
+      return new CAnnoToolFadePen(code, settings);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+CAnnoTool* AnnoCreateTool(int32_t code, const CAnnoAppSettings* settings) {
+  if (!AnnoIsToolCode(code)) return nullptr;
+  // No whiteboard tool class is available in this build yet.
+  if (settings != nullptr && settings->mode == kAnnoModeWhiteboard) return nullptr;
+  return NewClassicTool(kClassicTools[static_cast<size_t>(code)], static_cast<uint32_t>(code),
+                        settings);
+}

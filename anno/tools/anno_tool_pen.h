@@ -1,0 +1,125 @@
+// The freehand tools: the tool that does nothing, the pen (and highlighter),
+// the smooth pen and the fading pen. A drag grows a list of points drawn piece
+// by piece on the owner's feedback layer; the release hands a stroke object
+// with the tool's line format to the owner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "anno/tools/anno_stroke_builder.h"
+#include "anno/tools/anno_tool.h"
+#include "engine/anno_app_settings.h"
+#include "engine/anno_geometry_types.h"
+
+// Tool type 0: handles no input.
+class CAnnoToolNone final : public CAnnoTool {
+ public:
+  explicit CAnnoToolNone(const CAnnoAppSettings* settings) : CAnnoTool(0, settings) {}
+};
+
+// The plain pen; with tool type 2 the highlighter. Results: 0 success, 1
+// without owner, feedback layer, builder or a usable object; results of several
+// steps are ORed.
+class CAnnoToolScribble : public CAnnoTool {
+ public:
+  // A stroke is ended by the tool itself once it holds this many points.
+  static constexpr size_t kMaxStrokePoints = 7001;
+
+  CAnnoToolScribble(uint32_t tool_type, const CAnnoAppSettings* settings);
+  ~CAnnoToolScribble() override;
+
+  uint32_t UpdateCursor() override;
+  // Pen defaults: a solid round colour line, blue and 2 wide, or for the
+  // highlighter light orange at alpha 0.38 and 16 wide (host units).
+  uint32_t InitFormat() override;
+  // Clears the feedback layer at the end of each stroke when the local user
+  // shares.
+  uint32_t InitFlags() override;
+  // Drops the stroke in progress and asks the owner to release the pointer and
+  // cancel.
+  uint32_t Reset() override;
+  uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled) override;
+  uint32_t HandlePointerMessage(const AnnoPointerEvent& event, bool& handled) override;
+  uint32_t CancelDrawing(bool& handled) override;
+  void OnBeforeCommit() override;
+  float GetWidthFactor() override;
+
+  // Replaces the builder with a fresh one made from the current format.
+  virtual uint32_t CreateScribble();
+  // The object kind the stroke becomes.
+  virtual uint32_t GetObjType() const;
+  virtual uint32_t OnLButtonDown(int32_t x, int32_t y, bool& handled);
+  virtual uint32_t OnMouseMove(int32_t x, int32_t y, bool& handled);
+  virtual uint32_t OnLButtonUp(bool& handled);
+  virtual uint32_t OnPointerDown(const AnnoPointerEvent& event, bool& handled);
+  virtual uint32_t OnPointerMove(const AnnoPointerEvent& event, bool& handled);
+  virtual uint32_t OnPointerUp(const AnnoPointerEvent& event, bool& handled);
+  // Hands the finished stroke to the owner as an object (nothing with no
+  // points).
+  virtual uint32_t CommitStroke();
+
+  const std::vector<tagAnnoPoint>& Points() const { return points_; }
+  const CAnnoScribble* Builder() const { return builder_.get(); }
+  CAnnoScribble* MutableBuilder() { return builder_.get(); }
+
+ protected:
+  // Builds a stroke object of GetObjType from the points and sends it with
+  // command.
+  uint32_t CommitStrokeAs(uint32_t command);
+  uint32_t CreateScribbleOfKind(AnnoScribbleKind kind);
+
+ private:
+  // Phase kAnnoDrawStyleStart draws the first point, kAnnoDrawStylePiece the
+  // newest segment.
+  uint32_t DrawFeedback(uint32_t phase);
+  uint32_t PassAsMessage(uint32_t message, const AnnoPointerEvent& event, bool& handled);
+
+  std::vector<tagAnnoPoint> points_;
+  std::unique_ptr<CAnnoScribble> builder_;
+};
+
+// Strokes whose width follows the pointer; used inside the multi-pointer tool.
+// Only touch pointer events draw an outline; mouse messages draw plain feedback
+// and commit nothing.
+class CAnnoToolThicknessPen final : public CAnnoToolScribble {
+ public:
+  CAnnoToolThicknessPen(uint32_t tool_type, const CAnnoAppSettings* settings)
+      : CAnnoToolScribble(tool_type, settings) {}
+  uint32_t Reset() override;
+  uint32_t CreateScribble() override;
+  uint32_t GetObjType() const override;
+  uint32_t OnPointerDown(const AnnoPointerEvent& event, bool& handled) override;
+  uint32_t OnPointerMove(const AnnoPointerEvent& event, bool& handled) override;
+  uint32_t OnPointerUp(const AnnoPointerEvent& event, bool& handled) override;
+  uint32_t CommitStroke() override;
+
+  const std::vector<AnnoThicknessPoint>& ThicknessPoints() const { return thickness_points_; }
+
+ private:
+  enum class OutlinePhase { kBegin, kExtend, kFinish };
+  uint32_t DrawOutline(OutlinePhase phase, const AnnoPointerEvent& event);
+
+  std::vector<AnnoThicknessPoint> thickness_points_;
+};
+
+// Draws midpoint-smoothed curves; the strokes become smooth pen objects.
+class CAnnoToolSmoothPen final : public CAnnoToolScribble {
+ public:
+  CAnnoToolSmoothPen(uint32_t tool_type, const CAnnoAppSettings* settings)
+      : CAnnoToolScribble(tool_type, settings) {}
+  uint32_t CreateScribble() override;
+  uint32_t GetObjType() const override;
+};
+
+// Smoothed strokes that go to the page's transient objects, from which the view
+// fades them.
+class CAnnoToolFadePen final : public CAnnoToolScribble {
+ public:
+  CAnnoToolFadePen(uint32_t tool_type, const CAnnoAppSettings* settings)
+      : CAnnoToolScribble(tool_type, settings) {}
+  uint32_t CreateScribble() override;
+  uint32_t GetObjType() const override;
+  uint32_t CommitStroke() override;
+};

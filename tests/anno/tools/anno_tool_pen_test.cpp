@@ -1,0 +1,365 @@
+// Tests of the freehand tools: a drag drawn on the owner's feedback layer and
+// committed as one stroke object, the object kinds and default formats per pen,
+// the stroke-length limit, and the messages a pen does not take.
+#include "anno/tools/anno_tool_pen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "anno/doc/anno_line_format.h"
+#include "anno/doc/anno_obj.h"
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_thickness_scribble.h"
+#include "anno/tools/anno_cmd_observer.h"
+#include "anno/tools/anno_tool_message.h"
+#include "engine/anno_app_settings.h"
+#include "engine/anno_ref_ptr.h"
+#include "port/test/port_test.h"
+#include "render/anno_bitmap.h"
+#include "render/anno_layer.h"
+#include "render/anno_layer_desc.h"
+
+namespace {
+
+constexpr int kLayerSide = 64;
+
+// An owner that makes real stroke objects and keeps what it was asked for and
+// sent.
+class StrokeOwner final : public CAnnoCmdObserver {
+ public:
+  struct Cmd {
+    uint32_t command;
+    CAnnoObj* object;
+  };
+
+  uint32_t OnCmd(uint32_t command, void* parameter, bool&) override {
+    commands.push_back({command, static_cast<CAnnoObj*>(parameter)});
+    return 0;
+  }
+  uint32_t OnNotify(uint32_t code, uint32_t parameter, uintptr_t value) override {
+    if (code == kAnnoNotifyDrawingState)
+      states.push_back({parameter, static_cast<uint32_t>(value)});
+    return 0;
+  }
+  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t object_type) override {
+    created_types.push_back(object_type);
+    CAnnoRefPtr<CAnnoObj> object = make_wrong_kind ? nullptr : NewStroke(object_type);
+    if (object) created.push_back(object);
+    return object;
+  }
+  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc&) override { return nullptr; }
+  void* GetWindowHandle() override { return nullptr; }
+  tagAnnoWindow GetViewTransform() override { return {}; }
+  CAnnoLayer* GetLayer(uint32_t layer_number, uint32_t) override {
+    return layer_number == kAnnoFeedbackLayer ? feedback_layer : nullptr;
+  }
+  CAnnoNameTag* GetNameTag(uint32_t) override { return nullptr; }
+  void DocToView(tagAnnoPoint&) override {}
+  void ViewToDoc(tagAnnoPoint&) override {}
+
+  std::vector<uint32_t> CommandCodes() const {
+    std::vector<uint32_t> codes;
+    for (const Cmd& cmd : commands) codes.push_back(cmd.command);
+    return codes;
+  }
+
+  std::vector<Cmd> commands;
+  std::vector<std::pair<uint32_t, uint32_t>> states;  // (tool type, state)
+  std::vector<uint32_t> created_types;
+  std::vector<CAnnoRefPtr<CAnnoObj>> created;
+  CAnnoLayer* feedback_layer = nullptr;
+  bool make_wrong_kind = false;
+
+ private:
+  static CAnnoRefPtr<CAnnoObj> NewStroke(uint32_t object_type) {
+    CAnnoObj* object = nullptr;
+    switch (static_cast<AnnoObjKind>(object_type)) {
+      case AnnoObjKind::kPen:
+        object = new CAnnoObjPen();
+        break;
+      case AnnoObjKind::kHighlighter:
+        object = new CAnnoObjHighlighter();
+        break;
+      case AnnoObjKind::kSmoothPen:
+        object = new CAnnoObjSmoothPen();
+        break;
+      case AnnoObjKind::kFadePen:
+        object = new CAnnoObFadePen();
+        break;
+      case AnnoObjKind::kThicknessScribble:
+        object = new CAnnoObjThicknessScribble();
+        break;
+      default:
+        return nullptr;
+    }
+    return CAnnoRefPtr<CAnnoObj>::AddRef(object);
+  }
+};
+
+// Pixels of the layer whose alpha is not zero (the layer starts fully
+// transparent).
+int PaintedPixels(CAnnoLayer& layer) {
+  std::unique_ptr<uint8_t[]> pixels;
+  uint32_t size = 0;
+  if (layer.Target() == nullptr || layer.Target()->CopyPixels(pixels, size) != 0) return -1;
+  int painted = 0;
+  for (uint32_t i = 3; i < size; i += 4) painted += pixels[i] != 0 ? 1 : 0;
+  return painted;
+}
+
+class AnnoToolPenTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    settings_.mode = 0;
+    layer_ = CAnnoLayer::Create(
+        nullptr, nullptr, {{0, 0, kLayerSide, kLayerSide}, kAnnoPixelFormatBgra, 4, 0, 0.0f, 0, 0});
+    ASSERT_NE(layer_, nullptr);
+    owner_.feedback_layer = layer_.get();
+  }
+
+  // A pen as the tool set builds it.
+  template <typename Pen>
+  std::unique_ptr<Pen> MakePen(uint32_t tool_type) {
+    auto pen = std::make_unique<Pen>(tool_type, &settings_);
+    pen->InitFormat();
+    pen->InitFlags();
+    pen->SetOwner(&owner_);
+    return pen;
+  }
+
+  uint32_t Send(CAnnoTool& tool, uint32_t message, int32_t x = 0, int32_t y = 0,
+                bool* handled_out = nullptr) {
+    bool handled = false;
+    const uint32_t result =
+        tool.HandleMouseEvent({message, 0, AnnoPackMessagePoint(x, y)}, handled);
+    if (handled_out != nullptr) *handled_out = handled;
+    return result;
+  }
+
+  void Drag(CAnnoTool& tool, const std::vector<tagAnnoPoint>& points) {
+    Send(tool, kAnnoMsgLButtonDown, points.front().x, points.front().y);
+    for (size_t i = 1; i < points.size(); ++i)
+      Send(tool, kAnnoMsgMouseMove, points[i].x, points[i].y);
+    Send(tool, kAnnoMsgLButtonUp, points.back().x, points.back().y);
+  }
+
+  CAnnoAppSettings settings_;
+  StrokeOwner owner_;
+  std::unique_ptr<CAnnoLayer> layer_;
+};
+
+const std::vector<tagAnnoPoint> kDrag = {{10, 10}, {20, 12}, {30, 20}, {40, 40}};
+
+TEST_F(AnnoToolPenTest, DragDrawsOnTheFeedbackLayerAndCommitsOneStroke) {
+  settings_.sharer = 0;  // the feedback stays until the next clear
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Send(*pen, kAnnoMsgLButtonDown, 10, 10);
+  const int after_press = PaintedPixels(*layer_);
+  EXPECT_GT(after_press, 0);
+  for (size_t i = 1; i < kDrag.size(); ++i) Send(*pen, kAnnoMsgMouseMove, kDrag[i].x, kDrag[i].y);
+  EXPECT_GT(PaintedPixels(*layer_), after_press);
+  EXPECT_TRUE(owner_.created.empty());  // nothing is committed before the release
+  Send(*pen, kAnnoMsgLButtonUp, 40, 40);
+
+  EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{2}));
+  ASSERT_EQ(owner_.CommandCodes(),
+            (std::vector<uint32_t>{kAnnoToolCmdCapturePointer, kAnnoToolCmdAddObj,
+                                   kAnnoToolCmdReleasePointer}));
+  auto* stroke = dynamic_cast<CAnnoObjScribble*>(owner_.commands[1].object);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke, owner_.created[0].Get());
+  EXPECT_EQ(stroke->PointRecord().points, kDrag);
+  ASSERT_NE(stroke->LineFormat(), nullptr);
+  const tagAnnoLineFormat& line = stroke->LineFormat()->Record();
+  EXPECT_EQ(line.header_length, 10);
+  EXPECT_EQ(line.total_length, 10u);
+  EXPECT_EQ(line.color_line.header_length, 30);
+  EXPECT_EQ(line.color_line.width, 2u);
+  EXPECT_EQ(line.color_line.color, 0x0000FFu);
+  EXPECT_TRUE(pen->Points().empty());
+  EXPECT_GT(PaintedPixels(*layer_), 0);
+  EXPECT_EQ(owner_.states, (std::vector<std::pair<uint32_t, uint32_t>>{{29, 1}, {29, 0}}));
+}
+
+TEST_F(AnnoToolPenTest, SharerFeedbackIsClearedAtTheEndOfTheStroke) {
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Drag(*pen, kDrag);
+  EXPECT_EQ(PaintedPixels(*layer_), 0);
+  EXPECT_EQ(owner_.created.size(), 1u);
+}
+
+TEST_F(AnnoToolPenTest, EachPenCommitsItsKindWithItsCommandAndDefaults) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<CAnnoToolScribble> pen;
+    uint32_t object_type;
+    uint32_t command;
+    uint32_t color;
+    float alpha;
+  };
+  Case cases[] = {
+      {"highlighter", MakePen<CAnnoToolScribble>(2), 4, kAnnoToolCmdAddObj, 0x6CB6FF, 0.38f},
+      {"smooth", MakePen<CAnnoToolSmoothPen>(1), 3, kAnnoToolCmdAddObj, 0x0000FF, 1.0f},
+      {"fading", MakePen<CAnnoToolFadePen>(36), 25, kAnnoToolCmdAddTransientObj, 0x0000FF, 1.0f},
+  };
+  for (Case& c : cases) {
+    owner_ = StrokeOwner();
+    owner_.feedback_layer = layer_.get();
+    Drag(*c.pen, kDrag);
+    EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{c.object_type})) << c.name;
+    ASSERT_EQ(owner_.commands.size(), 3u) << c.name;
+    EXPECT_EQ(owner_.commands[1].command, c.command) << c.name;
+    const auto* stroke = dynamic_cast<CAnnoObjScribble*>(owner_.commands[1].object);
+    ASSERT_NE(stroke, nullptr) << c.name;
+    EXPECT_EQ(stroke->PointRecord().points, kDrag) << c.name;
+    EXPECT_EQ(stroke->LineFormat()->Record().color_line.color, c.color) << c.name;
+    EXPECT_FLOAT_EQ(stroke->LineFormat()->Record().color_line.alpha, c.alpha) << c.name;
+  }
+}
+
+TEST_F(AnnoToolPenTest, HighlighterIsThirtyTwoWideAtDisplayScaleTwo) {
+  CAnnoToolScribble highlighter(2, &settings_);
+  highlighter.SetToolScale(2.0f);
+  highlighter.InitFormat();
+  EXPECT_EQ(highlighter.Format().line.color_line.width, 32u);
+  EXPECT_EQ(highlighter.Format().line.color_line.join, 1);
+  EXPECT_EQ(highlighter.Format().line.color_line.cap, 1);
+  EXPECT_EQ(highlighter.Format().line.color_line.dash_style, 0);
+}
+
+TEST_F(AnnoToolPenTest, PressAndReleaseCommitsOnePointAndRepeatsAddNothing) {
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Send(*pen, kAnnoMsgLButtonDown, 5, 6);
+  bool handled = false;
+  EXPECT_EQ(Send(*pen, kAnnoMsgMouseMove, 5, 6, &handled), 0u);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(pen->Points().size(), 1u);
+  Send(*pen, kAnnoMsgLButtonUp, 5, 6);
+  ASSERT_EQ(owner_.created.size(), 1u);
+  const auto* stroke = dynamic_cast<CAnnoObjScribble*>(owner_.created[0].Get());
+  EXPECT_EQ(stroke->PointRecord().points, (std::vector<tagAnnoPoint>{{5, 6}}));
+}
+
+TEST_F(AnnoToolPenTest, StrokeEndsItselfAtTheLengthLimit) {
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Send(*pen, kAnnoMsgLButtonDown, 0, 0);
+  for (int32_t i = 1; i <= 7000; ++i) Send(*pen, kAnnoMsgMouseMove, i % 60, i / 60);
+  EXPECT_EQ(pen->Points().size(), CAnnoToolScribble::kMaxStrokePoints);
+  EXPECT_TRUE(owner_.created.empty());
+
+  Send(*pen, kAnnoMsgMouseMove, 1, 1);  // ends the stroke as a release does
+  EXPECT_EQ(owner_.CommandCodes(),
+            (std::vector<uint32_t>{kAnnoToolCmdCapturePointer, kAnnoToolCmdAddObj,
+                                   kAnnoToolCmdReleasePointer}));
+  ASSERT_EQ(owner_.created.size(), 1u);
+  EXPECT_EQ(dynamic_cast<CAnnoObjScribble*>(owner_.created[0].Get())->PointRecord().points.size(),
+            CAnnoToolScribble::kMaxStrokePoints);
+  bool handled = false;
+  EXPECT_EQ(Send(*pen, kAnnoMsgMouseMove, 2, 2, &handled),
+            0u);  // ignored until the next press
+  EXPECT_FALSE(handled);
+  EXPECT_TRUE(pen->Points().empty());
+}
+
+TEST_F(AnnoToolPenTest, MessagesAPenDoesNotTake) {
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  bool handled = true;
+  EXPECT_EQ(Send(*pen, kAnnoMsgMouseMove, 3, 3, &handled),
+            0u);  // no button down
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(Send(*pen, kAnnoMsgRButtonDown, 3, 3, &handled), 0u);
+  EXPECT_FALSE(handled);
+  EXPECT_TRUE(owner_.created.empty());
+}
+
+TEST_F(AnnoToolPenTest, MissingLayerOwnerOrObjectDropsTheStrokeSafely) {
+  owner_.feedback_layer = nullptr;
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  EXPECT_NE(Send(*pen, kAnnoMsgLButtonDown, 1, 1), 0u);  // no layer to draw on
+  Send(*pen, kAnnoMsgLButtonUp, 1, 1);
+  EXPECT_EQ(owner_.created.size(), 1u);  // the stroke is still committed
+
+  owner_.make_wrong_kind = true;
+  EXPECT_EQ(pen->CommitStroke(), 0u);  // no points: nothing to commit
+  Send(*pen, kAnnoMsgLButtonDown, 1, 1);
+  EXPECT_NE(Send(*pen, kAnnoMsgLButtonUp, 1, 1), 0u);
+  EXPECT_TRUE(pen->Points().empty());
+
+  CAnnoToolSmoothPen orphan(1, &settings_);
+  orphan.InitFormat();
+  bool handled = false;
+  EXPECT_NE(orphan.HandleMessage({kAnnoMsgLButtonDown, 0, AnnoPackMessagePoint(1, 1)}, handled),
+            0u);
+  EXPECT_NE(orphan.CommitStroke(), 0u);
+  EXPECT_EQ(orphan.Reset(), 1u);
+  EXPECT_TRUE(orphan.Points().empty());
+}
+
+TEST_F(AnnoToolPenTest, TouchPointerEventsDrawAStrokeToo) {
+  auto pen = MakePen<CAnnoToolSmoothPen>(1);
+  bool handled = false;
+  pen->HandlePointerMessage({kAnnoPointerDown, 1, 10, 10}, handled);
+  EXPECT_TRUE(handled);
+  pen->HandlePointerMessage({kAnnoPointerUp, 1, 10, 10}, handled);
+  ASSERT_EQ(owner_.created.size(), 1u);
+  EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{3}));
+}
+
+TEST_F(AnnoToolPenTest, ResetDropsTheStrokeAndTellsTheOwner) {
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Send(*pen, kAnnoMsgLButtonDown, 1, 1);
+  owner_.commands.clear();
+  EXPECT_EQ(pen->Reset(), 0u);
+  EXPECT_TRUE(pen->Points().empty());
+  EXPECT_EQ(pen->DrawingState(), 0u);
+  EXPECT_EQ(owner_.CommandCodes(),
+            (std::vector<uint32_t>{kAnnoToolCmdReleasePointer, kAnnoToolCmdCancelCurrentTool}));
+}
+
+TEST_F(AnnoToolPenTest, ThicknessPenCommitsItsOutlinePointsFromTouchInput) {
+  settings_.sharer = 0;
+  auto pen = MakePen<CAnnoToolThicknessPen>(30);
+  bool handled = false;
+  pen->HandlePointerMessage({kAnnoPointerDown, 1, kDrag[0].x, kDrag[0].y}, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(pen->ThicknessPoints().size(), 1u);
+  for (size_t i = 1; i < kDrag.size(); ++i) {
+    // The multi-pointer tool feeds its inner pens' move handler directly.
+    EXPECT_EQ(pen->OnPointerMove({kAnnoPointerUpdate, 1, kDrag[i].x, kDrag[i].y}, handled), 0u);
+  }
+  EXPECT_GT(PaintedPixels(*layer_), 0);
+  pen->HandlePointerMessage({kAnnoPointerUp, 1, 40, 40}, handled);
+
+  EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{20}));
+  ASSERT_EQ(owner_.CommandCodes(), (std::vector<uint32_t>{kAnnoToolCmdAddObj}));
+  const auto* stroke = dynamic_cast<CAnnoObjThicknessScribble*>(owner_.commands[0].object);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->Points(), kDrag);
+  EXPECT_EQ(stroke->Widths().size(), kDrag.size());
+  EXPECT_EQ(stroke->Color(), 0x0000FFu);
+  EXPECT_EQ(stroke->Alpha(), 255);
+  if ((stroke->Flags() & CAnnoObjThicknessScribble::kFlagWidthList) == 0) {
+    EXPECT_FLOAT_EQ(stroke->ConstantHalfWidth(), stroke->Widths().front());
+  } else {
+    EXPECT_FLOAT_EQ(stroke->ConstantHalfWidth(), 0.0f);
+  }
+  EXPECT_TRUE(pen->ThicknessPoints().empty());
+  EXPECT_EQ(owner_.states, (std::vector<std::pair<uint32_t, uint32_t>>{{30, 1}, {30, 0}}));
+}
+
+TEST_F(AnnoToolPenTest, ThicknessPenFedMouseMessagesDrawsButCommitsNothing) {
+  settings_.sharer = 0;
+  auto pen = MakePen<CAnnoToolThicknessPen>(30);
+  Drag(*pen, kDrag);
+  EXPECT_GT(PaintedPixels(*layer_), 0);
+  EXPECT_TRUE(owner_.created.empty());
+  bool handled = false;
+  EXPECT_EQ(pen->HandlePointerMessage({kAnnoPointerUpdate, 1, 5, 5}, handled),
+            0u);  // not pressed
+}
+
+}  // namespace
