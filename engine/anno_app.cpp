@@ -268,23 +268,25 @@ uint32_t CAnnoApp::Init(const tagAnnoCreateRecord* record, uint32_t flags, uint3
   settings_.host_value = record->host_value;
   settings_.host_short = record->host_short;
 
-  // Every part is made before any is installed, so that a part that cannot be made leaves the
-  // application as it was.
-  std::unique_ptr<CAnnoToolSet> tools =
-      tools_ != nullptr ? std::move(tools_) : parts_.CreateToolSet(settings_);
-  std::unique_ptr<CAnnoLocalView> local_view = parts_.CreateLocalView(settings_);
-  std::unique_ptr<CAnnoRemoteView> remote_view = parts_.CreateRemoteView(settings_);
-  if (tools == nullptr || local_view == nullptr || remote_view == nullptr) {
-    ANNO_LOG_ERROR("[CAnnoApp::Init] cannot build the%s%s%s", tools == nullptr ? " tool set" : "",
-                   local_view == nullptr ? " local view" : "",
-                   remote_view == nullptr ? " remote view" : "");
-    tools_ = std::move(tools);
+  // The tools come first and stay, as the host sets formats on them even before the canvas
+  // exists; the views are made before either is installed, so a view that cannot be made leaves
+  // the application without views.
+  if (tools_ == nullptr) tools_ = parts_.CreateToolSet(settings_);
+  if (tools_ == nullptr) {
+    ANNO_LOG_ERROR("[CAnnoApp::Init] cannot build the tool set");
     return kFailed;
   }
-  tools_ = std::move(tools);
   uint32_t result = tools_->CreateTools();
   if (settings_.sharer) result |= tools_->SetScale(GetDpiScale().DisplayScale());
 
+  std::unique_ptr<CAnnoLocalView> local_view = parts_.CreateLocalView(settings_);
+  std::unique_ptr<CAnnoRemoteView> remote_view = parts_.CreateRemoteView(settings_);
+  if (local_view == nullptr || remote_view == nullptr) {
+    ANNO_LOG_ERROR("[CAnnoApp::Init] cannot build the%s%s",
+                   local_view == nullptr ? " local view" : "",
+                   remote_view == nullptr ? " remote view" : "");
+    return kFailed;
+  }
   local_view_ = std::move(local_view);
   local_view_->observer = this;
   remote_view_ = std::move(remote_view);

@@ -1,16 +1,22 @@
-// The built-in parts factory: no views, tool set or page menu exist in this build yet.
+// The built-in parts factory: the tool set and the remote view; there is no local view or page
+// menu in this build yet, so an application cannot start.
 #include "engine/anno_app_parts.h"
+
+#include "anno/tools/anno_tool_set_impl.h"
+#include "anno/view/anno_remote_view_impl.h"
 
 namespace {
 
 class CBuiltInPartsFactory final : public CAnnoAppPartsFactory {
  public:
-  std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings&) override { return nullptr; }
+  std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) override {
+    return std::make_unique<CAnnoToolSetImpl>(&settings);
+  }
   std::unique_ptr<CAnnoLocalView> CreateLocalView(const CAnnoAppSettings&) override {
     return nullptr;
   }
-  std::unique_ptr<CAnnoRemoteView> CreateRemoteView(const CAnnoAppSettings&) override {
-    return nullptr;
+  std::unique_ptr<CAnnoRemoteView> CreateRemoteView(const CAnnoAppSettings& settings) override {
+    return std::make_unique<CAnnoRemoteViewImpl>(settings);
   }
   std::unique_ptr<CAnnoMenu> CreatePageMenu(CAnnoLocalView&) override { return nullptr; }
   // This port has no system-wide input monitoring to refuse, so the process counts as trusted.

@@ -82,5 +82,30 @@ TEST_F(AnnoAppEngineTest, WithPartsTheHostHearsStartCanvasViewAndStop) {
   EXPECT_EQ(HostEvents(), (std::vector<uint64_t>{0, 2, 1}));
 }
 
+TEST_F(AnnoAppEngineTest, HostToolFormatsReachTheRealToolsBeforeTheCanvasExists) {
+  tagAnnoCreateRecord record{};
+  record.sharer = 1;
+  record.user_id = 7;
+  EXPECT_EQ(base_->StartAnnotation(&record, 0), 1u);  // no local view yet
+  tagAnnoToolFormat format{};
+  format.line.header_length = sizeof(tagAnnoLineFormat);
+  format.fill.header_length = sizeof(tagAnnoFillFormat);
+  format.line.kind = 1;
+  format.line.color_line.width = 6;
+  format.line.color_line.color = 0x0000FF;
+  format.line.color_line.alpha = 1.0f;
+  const tagAnnoRect no_size{};
+  EXPECT_EQ(base_->SetTool(1, &no_size, &format), 0u);  // the smooth pen
+  tagAnnoToolFormat read_back{};
+  tagAnnoRect size{};
+  EXPECT_EQ(base_->GetToolFormat(1, &size, &read_back), 0u);
+  EXPECT_EQ(read_back.line.color_line.width, 6u);
+  EXPECT_EQ(read_back.line.color_line.color, 0x0000FFu);
+  EXPECT_EQ(base_->SetTool(93, &no_size, &format), 1u);  // no such code
+  uint32_t current = 99;
+  EXPECT_EQ(base_->GetCurrentToolType(&current), 0u);
+  EXPECT_EQ(current, 0u);
+}
+
 }  // namespace
 }  // namespace anno_test

@@ -86,14 +86,15 @@ TEST_F(AnnoAppTest, InitFillsTheSettingsFromTheCreationRecord) {
   EXPECT_EQ(app_.Init(nullptr, 0, 0, 0), 1u);
 }
 
-TEST_F(AnnoAppTest, BuiltInPartsBuildNothingSoInitFails) {
-  CAnnoApp app;  // the parts this build offers: none yet
+TEST_F(AnnoAppTest, BuiltInPartsHaveNoLocalViewSoInitFailsButKeepsTheTools) {
+  CAnnoApp app;  // the parts this build offers: the tool set and the remote view, no local view
   app.SetObserver(&observer_);
   tagAnnoCreateRecord record = CreateRecord(0, true);
   EXPECT_EQ(app.Init(&record, 0, 0, 0), 1u);
   EXPECT_EQ(app.LocalView(), nullptr);
   EXPECT_EQ(app.Document(), nullptr);
-  EXPECT_EQ(app.Tools(), nullptr);
+  ASSERT_NE(app.Tools(), nullptr);  // the host's formats reach the real tools
+  EXPECT_NE(app.Tools()->FindTool(1), nullptr);  // the smooth pen
   EXPECT_EQ(app.Start(&record, 0), 1u);
   EXPECT_TRUE(observer_.events.empty());  // not reported as started
   EXPECT_EQ(app.Stop(), 0u);
