@@ -20,6 +20,7 @@
 #include "render/anno_bitmap.h"
 #include "render/anno_device_context_quartz.h"
 #include "tests/anno/doc/anno_obj_test_support.h"
+#include "tests/anno/doc/anno_stroke_canvas_fixture.h"
 
 namespace {
 
@@ -350,36 +351,7 @@ TEST(ThicknessScribbleOutlineTest, ExtremeCoordinatesBuildOrRefuseWithoutHarm) {
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-constexpr int kSide = 64;
-// A pixel counts as painted above half coverage (anti-aliased edges); colour bytes may be off by
-// one after premultiplication.
-constexpr int kPaintedAlpha = 127;
-constexpr int kColorTolerance = 1;
-
-class ThicknessScribbleDrawTest : public port::test::PortTest {
- protected:
-  void SetUp() override {
-    PortTest::SetUp();
-    CAnnoBitmap* bitmap = nullptr;
-    ASSERT_EQ(dc_.CreateBitmap(AnnoPackSize(kSide, kSide), kAnnoPixelFormatBgra, &bitmap), 0u);
-    ASSERT_EQ(dc_.SetTarget(bitmap), 0u);
-    // y grows downward: user (x, y) is the memory pixel in column x, row y.
-    ASSERT_EQ(dc_.SetTransform(CAnnoTransform(tagAnnoTransform{1, 0, 0, -1, 0, kSide})), 0u);
-  }
-
-  std::array<uint8_t, 4> At(int x, int y) {
-    return dc_.Target()->RetainBitmapContext()->pixel_bytes(x, y);
-  }
-  bool Painted(int x, int y) { return At(x, y)[3] > kPaintedAlpha; }
-  // Memory bytes are blue, green, red, alpha.
-  bool IsRed(int x, int y) {
-    const auto p = At(x, y);
-    return p[0] <= kColorTolerance && p[1] <= kColorTolerance && p[2] >= 255 - kColorTolerance &&
-           p[3] >= 255 - kColorTolerance;
-  }
-
-  CAnnoDeviceContextQuartz dc_;
-};
+class ThicknessScribbleDrawTest : public anno_test::StrokeCanvasTest {};
 
 TEST_F(ThicknessScribbleDrawTest, OnePointIsAFilledCircleOfTheHalfWidth) {
   auto stroke = Stroke({{32, 32}}, 4.0f);
