@@ -397,7 +397,7 @@ uint32_t CAnnoApp::TearDownCanvas(CAnnoLocalView& view) {
   view.layer_ids.fill(CAnnoLocalView::kNoLayer);
   if (view.HasCompositor()) view.DisposeCompositor();
   view.window->DisposeCanvas();
-  view.window->ClearObserver();
+  view.window->SetObserver(nullptr);
   view.window.reset();
   return result;
 }
@@ -857,5 +857,5 @@ uint32_t CAnnoApp::RenderAnnotations(void* /*request*/, void* /*context*/) {
 
 uint64_t CAnnoApp::WindowNumber() const {
   if (local_view_ == nullptr || local_view_->window == nullptr) return 0;
-  return local_view_->window->GetWindowNumber();
+  return static_cast<uint64_t>(local_view_->window->GetWindowNumber());
 }

@@ -16,6 +16,10 @@ packages=(
   libcairo2-dev
   libpng-dev
   zlib1g-dev
+  libpango1.0-dev
+  fonts-dejavu-core
+  clang-14
+  libclang-rt-14-dev
 )
 
 missing=()

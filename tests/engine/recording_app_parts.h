@@ -111,15 +111,20 @@ inline CAnnoCanvasView* FakeCanvasView() {
 
 class RecordingWindow final : public CAnnoWindow {
  public:
-  static constexpr uint64_t kWindowNumber = 0x51;
+  static constexpr int64_t kWindowNumber = 0x51;
 
   explicit RecordingWindow(Journal& journal) : journal_(journal) {}
   ~RecordingWindow() override { journal_.push_back("window.destroyed"); }
 
-  void DisposeCanvas() override { journal_.push_back("window.DisposeCanvas"); }
-  void ClearObserver() override { journal_.push_back("window.ClearObserver"); }
+  uint32_t DisposeCanvas() override {
+    journal_.push_back("window.DisposeCanvas");
+    return 0;
+  }
+  void SetObserver(CAnnoWindowObserver* observer) override {
+    if (observer == nullptr) journal_.push_back("window.ClearObserver");
+  }
   CAnnoCanvasView* GetCanvasView() override { return FakeCanvasView(); }
-  uint64_t GetWindowNumber() override { return kWindowNumber; }
+  int64_t GetWindowNumber() override { return kWindowNumber; }
   uint32_t SetWindowFrame(const tagAnnoRect& rect, void* native_handle) override {
     frames.push_back(rect);
     handles.push_back(native_handle);
@@ -185,6 +190,7 @@ class RecordingNameTagPool final : public CAnnoNameTagPool {
     return 0;
   }
   void Clear() override { journal_.push_back("name_tags.Clear"); }
+  CAnnoNameTag* GetNameTag(uint32_t /*user_id*/) override { return nullptr; }
 
   std::map<uint32_t, std::wstring> names;
 
