@@ -1,5 +1,6 @@
 // The bitmap device context: transforms, bitmaps, colours, stroke styles and their dash
-// patterns, gradients, brushes, images, clearing, shapes and recorded paths over port::gfx.
+// patterns, gradients, brushes, images, clearing, shapes and recorded paths over port::gfx, and
+// plain text over port::text.
 #include "render/anno_device_context_quartz.h"
 
 #include <algorithm>
@@ -753,9 +754,13 @@ void CAnnoDeviceContextQuartz::CurveTo(const tagAnnoPointF& control1, const tagA
   }
 }
 
-// ---- Text: not drawn by this context yet ---------------------------------------------------
+// ---- Text: default attributes and plain text; the rest is not drawn by this context yet -------
 
 namespace {
+
+// The platform's default text attributes: white, in the bold system font of this size.
+constexpr double kDefaultTextPointSize = 9;
+constexpr uint32_t kDefaultTextRgb = 0xFFFFFF;
 
 uint32_t NoText(const char* caller) {
   ANNO_LOG_INFO("[CAnnoDeviceContextQuartz::%s] text is not drawn by this context", caller);
@@ -765,15 +770,20 @@ uint32_t NoText(const char* caller) {
 template <typename Handle>
 uint32_t ReleaseUnmadeHandle(Handle** handle, const char* caller) {
   if (handle == nullptr || *handle == nullptr) return kOk;
-  // This context never makes text handles, so this one is not its own to free.
+  // This context never makes handles of this kind, so this one is not its own to free.
   return Refuse(caller, "a text handle this context did not make");
 }
 
 }  // namespace
 
 AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateDefaultTextAttributes() {
-  NoText("CreateDefaultTextAttributes");
-  return nullptr;
+  std::optional<port::text::Font> font = port::text::Font::bold_system_font(kDefaultTextPointSize);
+  if (!font) {
+    return RefuseHandle<AnnoDCTextAttributes>("CreateDefaultTextAttributes", "no system font");
+  }
+  return new AnnoDCTextAttributes{{std::move(*font), ColorFromRgb(kDefaultTextRgb, 1.0f),
+                                   port::text::TextAlignment::kCenter,
+                                   port::text::LineBreakMode::kTruncatingTail}};
 }
 
 AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateTextAttributes(
@@ -802,7 +812,7 @@ uint32_t CAnnoDeviceContextQuartz::ReleaseTextFormat(AnnoDCTextFormat** format) 
 }
 
 uint32_t CAnnoDeviceContextQuartz::ReleaseTextAttributes(AnnoDCTextAttributes** attributes) {
-  return ReleaseUnmadeHandle(attributes, "ReleaseTextAttributes");
+  return DeleteHandle(attributes);
 }
 
 uint32_t CAnnoDeviceContextQuartz::ReleaseTextLayout(AnnoDCTextLayout** layout) {
@@ -818,8 +828,21 @@ uint32_t CAnnoDeviceContextQuartz::MeasureText(AnnoDCTextAttributes* attributes,
 uint32_t CAnnoDeviceContextQuartz::DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
                                             AnnoDCTextAttributes* attributes,
                                             const std::wstring& text) {
-  (void)rect, (void)color, (void)attributes, (void)text;
-  return NoText("DrawText");
+  constexpr char kCaller[] = "DrawText";
+  if (!context_) return NoContext(kCaller);
+  const std::optional<std::string> utf8 = Utf8FromWide(text);
+  if (!utf8) return Refuse(kCaller, "text that is not valid UTF-16");
+  const Rect box = RectFromEdges(rect);
+  if (!box.is_finite()) return Refuse(kCaller, "a rectangle that is not finite");
+  if (!(box.width > 0) || !(box.height > 0)) return kOk;
+  if (attributes == nullptr) return Refuse(kCaller, "no text attributes");
+  if (color == nullptr) return Refuse(kCaller, "no colour");
+  attributes->attributes.foreground_color = color->color;
+  if (!port::text::draw_string_in_rect(*context_, *utf8, box, attributes->attributes,
+                                       port::text::CoordinateSpace::kFlipped)) {
+    return Refuse(kCaller, "the platform refused the text");
+  }
+  return kOk;
 }
 
 uint32_t CAnnoDeviceContextQuartz::DrawRichText(const tagAnnoRectF& rect,

@@ -11,6 +11,7 @@
 #include "port/gfx/bitmap_context.h"
 #include "port/gfx/gradient.h"
 #include "port/gfx/image.h"
+#include "port/text/string_drawing.h"
 #include "render/anno_device_context.h"
 #include "render/anno_path_builder_sink.h"
 
@@ -59,6 +60,12 @@ struct AnnoDCImage {
   port::gfx::Image image;
 };
 
+// Text attributes: the font, foreground colour, alignment and line-break mode of plain text.
+// Drawing text stores the colour it draws with as the foreground colour.
+struct AnnoDCTextAttributes {
+  port::text::StringAttributes attributes;
+};
+
 // The dash lengths of a dash style for a line of width w (multiples of w: dash 4, 4; dot 0.5, 4;
 // dash-dot 4, 4, 0.5, 4; dash-dot-dot 4, 4, 0.5, 4, 0.5, 4). Empty for solid and any unknown style.
 std::vector<double> AnnoDashLengths(uint32_t dash_style, float width);
@@ -73,8 +80,9 @@ const std::vector<double>& AnnoBuildDashLengths(AnnoDCStrokeStyle& style, float 
 // format from a received object may hold any width). Matrices are checked before they reach the
 // platform: singular or non-finite ones are refused.
 //
-// Text (text attributes, formats, layouts and their drawing) is not drawn by this context yet:
-// those operations answer 1 or null.
+// Text: the default text attributes and plain text drawn into a rectangle (DrawText). Attributes
+// from a font descriptor, text formats, measuring, layouts and rich text are not made or drawn by
+// this context yet: those operations answer 1 or null.
 //
 // Recorded paths are replayed into the context itself, which is their path target
 // (CAnnoPathBuilder); the path operations build the platform context's current path.
@@ -95,6 +103,8 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
                                        const tagAnnoDashDesc* dash) override;
   AnnoDCGradient* CreateGradient(const uint32_t* rgb, const float* alphas, const float* positions,
                                  int32_t count) override;
+  // White, the bold system font at 9 points, centred, truncated at the tail. Made whether or not
+  // a bitmap is attached.
   AnnoDCTextAttributes* CreateDefaultTextAttributes() override;
   AnnoDCTextAttributes* CreateTextAttributes(const tagAnnoFontDescriptor* font,
                                              const tagAnnoParagraphFormat* paragraph) override;
@@ -139,6 +149,11 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
   // Always with the non-zero winding rule.
   uint32_t FillGeometry(const CAnnoPathGeometry& geometry, const AnnoDCColor* color,
                         tagAnnoRectF* bounds) override;
+  // One line of text in the rectangle with origin (left, top) and size (right − left,
+  // bottom − top), hanging from its top edge in the engine's flipped (y-down) frame and clipped to
+  // it. The colour becomes the attributes' foreground colour. Checked in this order: 1 without a
+  // bitmap or for text that is not valid UTF-16; 0, nothing drawn, for a rectangle without area;
+  // 1 without attributes or colour, or when the platform refuses the text.
   uint32_t DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
                     AnnoDCTextAttributes* attributes, const std::wstring& text) override;
   uint32_t DrawRichText(const tagAnnoRectF& rect,

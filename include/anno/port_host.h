@@ -1,6 +1,7 @@
 /* The platform layer's C interface for hosts. On the platform the host's application loop drains
  * the main queue; here the host attaches the main queue to its main thread once and then runs it.
- * Hosts also choose where log lines go and take PNG snapshots of windows and the screen.
+ * Hosts also choose where log lines go, take PNG snapshots of windows and the screen, inject
+ * pointer and key input and find windows by title.
  * These names are fixed: hosts are written against them. */
 #ifndef ANNO_PORT_HOST_H
 #define ANNO_PORT_HOST_H
@@ -39,6 +40,31 @@ size_t anno_port_log_take(char* buffer, size_t capacity);
  * it; window number 0 writes the whole main screen with every visible window composited by level.
  * Returns 0, or 1 when there is no such window or the file cannot be written. */
 int anno_port_snapshot_png(long window_number, const char* path);
+
+/* Pointer input kinds for anno_port_mouse. */
+#define ANNO_PORT_MOUSE_MOVE 0
+#define ANNO_PORT_MOUSE_LEFT_DOWN 1
+#define ANNO_PORT_MOUSE_LEFT_UP 2
+#define ANNO_PORT_MOUSE_RIGHT_DOWN 3
+#define ANNO_PORT_MOUSE_RIGHT_UP 4
+#define ANNO_PORT_MOUSE_DRAG 5 /* the left button if pressed, else the right one if pressed */
+
+/* Injects one pointer event at (x, y) in screen points, y upward from the bottom-left corner of
+ * the main screen, routed as the platform routes it. click_count is the event's click count
+ * (1 single, 2 the second press of a double click; not negative, ignored for moves and drags);
+ * modifiers are the platform's modifier-flag bits (Shift 0x20000, Control 0x40000, Option
+ * 0x80000, Command 0x100000). Main thread only. Returns 0 when a view or an event tap received
+ * the event, 2 when nothing did, 1 when refused: an unknown kind, a point that is not finite, a
+ * negative click count, a drag without a pressed button, or the wrong thread. */
+int anno_port_mouse(int kind, double x, double y, int click_count, unsigned modifiers);
+/* Injects a key press (down 1) or release (down 0) with a macOS virtual key code, the UTF-8
+ * characters it types ("" for none) and the modifier-flag bits. Results as for anno_port_mouse;
+ * 1 also for a null or invalid UTF-8 text or down neither 0 nor 1. */
+int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
+                  unsigned modifiers);
+/* The window number of the frontmost visible window whose title is exactly title_utf8; 0 when
+ * there is none or title_utf8 is null. */
+long anno_port_front_window(const char* title_utf8);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // The platform layer's C interface for hosts: attaching and running the main queue, choosing where
-// log lines go, and PNG snapshots. Thin over port::rt::MainQueue, the tkb logger and port/ui.
+// log lines go, PNG snapshots, injected input and finding windows by title. Thin over
+// port::rt::MainQueue, the tkb logger and port/ui.
 #include "anno/port_host.h"
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "port/rt/main_queue.h"
 #include "port/tkb/logger.h"
 #include "port/ui/capture.h"
+#include "port/ui/input_injection.h"
+#include "port/ui/window.h"
 
 #define ANNO_PORT_EXPORT __attribute__((visibility("default")))
 
@@ -30,6 +33,24 @@ bool to_log_level(int value, tkb::log_level* level) {
 }
 
 port::rt::MainQueue& main_queue() { return port::rt::MainQueue::instance(); }
+
+int refuse(const char* caller, const char* reason) {
+  tkb::logf(kLoggerName, tkb::log_level::warning, "[%s] %s", caller, reason);
+  return kFailed;
+}
+
+// A drag moves the left button when it is held, else the right one.
+int inject_drag(port::gfx::Point point, uint64_t modifiers) {
+  using port::ui::MouseButton;
+  const uint32_t held = port::ui::pressed_mouse_buttons();
+  if ((held & (1u << static_cast<int>(MouseButton::kLeft))) != 0) {
+    return port::ui::inject_mouse_drag(MouseButton::kLeft, point, modifiers);
+  }
+  if ((held & (1u << static_cast<int>(MouseButton::kRight))) != 0) {
+    return port::ui::inject_mouse_drag(MouseButton::kRight, point, modifiers);
+  }
+  return refuse("anno_port_mouse", "a drag without a pressed button");
+}
 
 }  // namespace
 
@@ -102,6 +123,45 @@ ANNO_PORT_EXPORT int anno_port_snapshot_png(long window_number, const char* path
   const std::optional<port::gfx::Image> image = port::ui::snapshot_window(window_number);
   if (!image) return kFailed;  // the reason is logged
   return port::gfx::write_png_file(*image, path) ? kOk : kFailed;
+}
+
+ANNO_PORT_EXPORT int anno_port_mouse(int kind, double x, double y, int click_count,
+                                     unsigned modifiers) {
+  using port::ui::MouseButton;
+  const port::gfx::Point point{x, y};
+  const uint64_t flags = modifiers;
+  switch (kind) {
+    case ANNO_PORT_MOUSE_MOVE: return port::ui::inject_mouse_move(point, flags);
+    case ANNO_PORT_MOUSE_LEFT_DOWN:
+      return port::ui::inject_mouse_down(MouseButton::kLeft, point, click_count, flags);
+    case ANNO_PORT_MOUSE_LEFT_UP:
+      return port::ui::inject_mouse_up(MouseButton::kLeft, point, click_count, flags);
+    case ANNO_PORT_MOUSE_RIGHT_DOWN:
+      return port::ui::inject_mouse_down(MouseButton::kRight, point, click_count, flags);
+    case ANNO_PORT_MOUSE_RIGHT_UP:
+      return port::ui::inject_mouse_up(MouseButton::kRight, point, click_count, flags);
+    case ANNO_PORT_MOUSE_DRAG:
+      if (!point.is_finite()) return refuse("anno_port_mouse", "a point that is not finite");
+      return inject_drag(point, flags);
+    default:
+      tkb::logf(kLoggerName, tkb::log_level::warning, "[anno_port_mouse] unknown kind %d", kind);
+      return kFailed;
+  }
+}
+
+ANNO_PORT_EXPORT int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
+                                   unsigned modifiers) {
+  if (down != 0 && down != 1) return refuse("anno_port_key", "down is neither 0 nor 1");
+  if (utf8_chars == nullptr) return refuse("anno_port_key", "no characters (pass \"\" for none)");
+  return port::ui::inject_key(down == 1, mac_key_code, utf8_chars, modifiers);
+}
+
+ANNO_PORT_EXPORT long anno_port_front_window(const char* title_utf8) {
+  if (title_utf8 == nullptr) return 0;
+  for (const std::shared_ptr<port::ui::Window>& window : port::ui::Window::window_list()) {
+    if (window->title() == title_utf8) return window->window_number();
+  }
+  return 0;
 }
 
 }  // extern "C"

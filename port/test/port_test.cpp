@@ -3,20 +3,36 @@
 #include "port/test/port_test.h"
 
 #include "port/rt/main_queue.h"
+#include "port/rt/notification_center.h"
 #include "port/rt/timer_source.h"
 #include "port/sys/bundle.h"
+#include "port/sys/foreign_windows.h"
 #include "port/sys/platform_facts.h"
+#include "port/sys/running_applications.h"
+#include "port/ui/application.h"
+#include "port/ui/cursor.h"
+#include "port/ui/input_injection.h"
+#include "port/ui/pasteboard.h"
 #include "port/ui/screen.h"
 
 namespace port::test {
 
 namespace {
 
-// Screens, platform facts and the main bundle folder start each test as a fresh process has them.
+// Screens, platform facts, the main bundle folder, running applications and foreign windows,
+// the pointer and keyboard state, cursors, the pasteboard and the default notification centre
+// start each test as a fresh process has them.
 void ResetSystemFacts() {
   port::ui::reset_screens();
   port::sys::reset_platform_facts();
   port::sys::reset_main_bundle_path();
+  port::sys::reset_running_applications();
+  port::sys::reset_foreign_windows();
+  port::ui::Application::shared().reset();
+  port::ui::reset_input_state();
+  port::ui::Cursor::reset();
+  port::ui::Pasteboard::general().reset();
+  port::rt::NotificationCenter::default_center().remove_all_observers();
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ inline constexpr uint64_t kEventModifierFlagOption = 0x80000;
 inline constexpr uint64_t kEventModifierFlagCommand = 0x100000;
 inline constexpr uint64_t kEventModifierFlagDeviceIndependentMask = 0xFFFF0000;
 
+// Bit i of an event mask stands for the event type numbered i (event taps listen by mask).
+using EventMask = uint64_t;
+constexpr EventMask event_mask_bit(EventType type) {
+  return static_cast<uint32_t>(type) < 64 ? EventMask{1} << static_cast<uint32_t>(type) : 0;
+}
+
 // The subtype of a scroll-wheel event from a device with precise deltas (a trackpad); a notched
 // mouse wheel gives subtype 0.
 inline constexpr int16_t kEventSubtypeTabletPoint = 1;
@@ -62,6 +68,8 @@ struct Event {
   uint64_t modifier_flags = 0;
   // Pointer presses and releases: 1 for a single click, 2 for the second of a double click...
   int click_count = 0;
+  // Pointer events: 0 for the left button, 1 for the right one, 2 and up for the others.
+  int button_number = 0;
   // Scroll wheel.
   double scrolling_delta_x = 0;
   double scrolling_delta_y = 0;

@@ -1,5 +1,6 @@
-// Views: the view tree, needs-display bookkeeping, the backing store at the backing scale and the
-// drawing focus over it.
+// Views: the view tree, needs-display bookkeeping, the backing store at the backing scale, the
+// drawing focus over it, coordinate conversion and hit testing, and the tracking areas a view
+// holds. The responder methods' defaults are in port/ui/view_responder.cpp.
 #include "port/ui/view.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "port/tkb/logger.h"
 #include "port/ui/screen.h"
+#include "port/ui/tracking_area.h"
 #include "port/ui/window.h"
 
 namespace port::ui {
@@ -38,7 +40,24 @@ int pixels_for(double points, double scale) {
   return static_cast<int>(std::ceil(points * scale - kPixelRoundingSlack));
 }
 
+gfx::Rect rect_between(gfx::Point a, gfx::Point b) {
+  return gfx::Rect{a.x, a.y, b.x - a.x, b.y - a.y}.standardized();
+}
+
 }  // namespace
+
+bool point_in_rect(gfx::Point point, const gfx::Rect& rect) {
+  const gfx::Rect r = rect.standardized();
+  return point.x >= r.min_x() && point.x < r.max_x() && point.y >= r.min_y() &&
+         point.y < r.max_y();
+}
+
+bool mouse_in_rect(gfx::Point point, const gfx::Rect& rect, bool flipped) {
+  const gfx::Rect r = rect.standardized();
+  if (!(point.x >= r.min_x() && point.x < r.max_x())) return false;
+  if (flipped) return point.y >= r.min_y() && point.y < r.max_y();
+  return point.y > r.min_y() && point.y <= r.max_y();
+}
 
 bool is_acceptable_frame(const gfx::Rect& frame, const char* caller) {
   if (!frame.is_finite()) {
@@ -65,6 +84,7 @@ std::shared_ptr<View> View::create(const gfx::Rect& frame) {
 }
 
 View::~View() {
+  for (const std::shared_ptr<TrackingArea>& area : tracking_areas_) area->view_ = nullptr;
   for (const std::shared_ptr<View>& subview : subviews_) {
     subview->superview_ = nullptr;
     subview->set_window(nullptr);
@@ -127,8 +147,12 @@ void View::detach_from_parent() {
 }
 
 void View::set_window(Window* window) {
+  const bool moved = window != window_;
   window_ = window;
-  for (const std::shared_ptr<View>& subview : subviews_) subview->set_window(window);
+  if (moved) view_did_move_to_window();
+  // Copied: the hook may change the subviews.
+  const std::vector<std::shared_ptr<View>> subviews = subviews_;
+  for (const std::shared_ptr<View>& subview : subviews) subview->set_window(window);
 }
 
 // ---- Geometry --------------------------------------------------------------------------------
@@ -140,6 +164,98 @@ gfx::Rect View::frame_in_window() const {
   const double y = superview_->flipped_ ? parent.y + parent.height - (frame_.y + frame_.height)
                                         : parent.y + frame_.y;
   return {parent.x + frame_.x, y, frame_.width, frame_.height};
+}
+
+// A point in own coordinates, in the superview's (the window's for the top view).
+gfx::Point View::to_superview(gfx::Point point) const {
+  const bool superview_flipped = superview_ != nullptr && superview_->flipped_;
+  const double y = flipped_ != superview_flipped ? frame_.height - point.y : point.y;
+  return {frame_.x + point.x, frame_.y + y};
+}
+
+gfx::Point View::from_superview(gfx::Point point) const {
+  const bool superview_flipped = superview_ != nullptr && superview_->flipped_;
+  const double y = point.y - frame_.y;
+  return {point.x - frame_.x, flipped_ != superview_flipped ? frame_.height - y : y};
+}
+
+gfx::Point View::to_window(gfx::Point point) const {
+  for (const View* view = this; view != nullptr; view = view->superview_) {
+    point = view->to_superview(point);
+  }
+  return point;
+}
+
+gfx::Point View::from_window(gfx::Point point) const {
+  if (superview_ != nullptr) point = superview_->from_window(point);
+  return from_superview(point);
+}
+
+gfx::Point View::convert_point_from_view(gfx::Point point, const View* view) const {
+  const gfx::Point in_window = view != nullptr ? view->to_window(point) : point;
+  return from_window(in_window);
+}
+
+gfx::Point View::convert_point_to_view(gfx::Point point, const View* view) const {
+  const gfx::Point in_window = to_window(point);
+  return view != nullptr ? view->from_window(in_window) : in_window;
+}
+
+gfx::Rect View::convert_rect_from_view(const gfx::Rect& rect, const View* view) const {
+  const gfx::Rect r = rect.standardized();
+  return rect_between(convert_point_from_view({r.min_x(), r.min_y()}, view),
+                      convert_point_from_view({r.max_x(), r.max_y()}, view));
+}
+
+gfx::Rect View::convert_rect_to_view(const gfx::Rect& rect, const View* view) const {
+  const gfx::Rect r = rect.standardized();
+  return rect_between(convert_point_to_view({r.min_x(), r.min_y()}, view),
+                      convert_point_to_view({r.max_x(), r.max_y()}, view));
+}
+
+gfx::Rect View::visible_rect() const {
+  constexpr gfx::Rect kNothing{0, 0, 0, 0};
+  gfx::Rect visible = convert_rect_to_view(bounds(), nullptr);
+  for (const View* view = this; view != nullptr; view = view->superview_) {
+    if (view->hidden_) return kNothing;
+    if (view != this) visible = visible.intersection(view->frame_in_window());
+    if (visible.is_empty()) return kNothing;
+  }
+  return convert_rect_from_view(visible, nullptr);
+}
+
+View* View::hit_test(gfx::Point point_in_superview) {
+  if (hidden_) return nullptr;
+  const bool superview_flipped = superview_ != nullptr && superview_->flipped_;
+  if (!mouse_in_rect(point_in_superview, frame_, superview_flipped)) return nullptr;
+  const gfx::Point local = from_superview(point_in_superview);
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    if (View* hit = (*it)->hit_test(local)) return hit;
+  }
+  return this;
+}
+
+// ---- Tracking areas --------------------------------------------------------------------------
+
+bool View::add_tracking_area(std::shared_ptr<TrackingArea> area) {
+  if (!area) {
+    warn("View::add_tracking_area", "no tracking area");
+    return false;
+  }
+  if (area->view_ == this) return true;
+  if (area->view_ != nullptr) area->view_->remove_tracking_area(area.get());
+  area->view_ = this;
+  area->inside_ = (area->options_ & kTrackingAssumeInside) != 0;
+  tracking_areas_.push_back(std::move(area));
+  return true;
+}
+
+void View::remove_tracking_area(const TrackingArea* area) {
+  auto it = std::find_if(tracking_areas_.begin(), tracking_areas_.end(),
+                         [area](const std::shared_ptr<TrackingArea>& a) { return a.get() == area; });
+  if (it == tracking_areas_.end()) return;
+  (*it)->view_ = nullptr;
+  tracking_areas_.erase(it);
 }
 
 double View::backing_scale_factor() const {

@@ -1,6 +1,7 @@
 // Views of the headless window server: a frame in the superview's coordinates, optional flipping,
 // subviews, a backing store of pixels sized by the window's screen backing scale, draw-rect,
-// needs-display bookkeeping and the drawing focus that hands out a bitmap context.
+// needs-display bookkeeping, the drawing focus that hands out a bitmap context, and the responder
+// methods, hit testing, point conversion and tracking areas through which input reaches a view.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,11 @@
 #include "port/gfx/bitmap_context.h"
 #include "port/gfx/geometry.h"
 #include "port/gfx/image.h"
+#include "port/ui/event.h"
 
 namespace port::ui {
 
+class TrackingArea;
 class Window;
 
 // Frames beyond these are refused (logged): no window or view of a real screen comes near them,
@@ -26,6 +29,13 @@ inline constexpr double kMaxFrameCoordinate = 1048576;   // points, either side 
 // ±kMaxFrameCoordinate. Logs the reason under `caller` otherwise.
 bool is_acceptable_frame(const gfx::Rect& frame, const char* caller);
 
+// The platform's two point-in-rectangle rules. point_in_rect counts the edges at the smaller
+// coordinates (left, and bottom in y-up terms) and not the others. mouse_in_rect is the rule for
+// the pointer, which stands on the pixel below and right of its point: the left and the top edge
+// count, the right and the bottom edge do not, whichever way y runs (`flipped`: y downward).
+bool point_in_rect(gfx::Point point, const gfx::Rect& rect);
+bool mouse_in_rect(gfx::Point point, const gfx::Rect& rect, bool flipped);
+
 // Views belong to the main thread, like the platform's.
 //
 // Coordinates. A view's own coordinates (its bounds) start at its bottom-left corner with y upward;
@@ -35,6 +45,12 @@ bool is_acceptable_frame(const gfx::Rect& frame, const char* caller);
 // Backing store. Each view keeps its own premultiplied B, G, R, A pixels (row 0 at the top), of
 // bounds size times the backing scale factor, rounded up. The store is made, or remade at a new
 // size or scale (its pixels then cleared), when the view is displayed or focused.
+//
+// Responding. The window server hands each event to one view through the responder method named
+// after its type (port/ui/input_injection.h says which view). The default of every one of them
+// passes the event to the next responder, the superview; the top view drops it. A subclass that
+// overrides one and calls View::mouse_down(event) therefore hands the event up, as calling the
+// inherited method does on the platform.
 class View : public std::enable_shared_from_this<View> {
  public:
   // Called inside the drawing focus with the focused context and the dirty rectangle in the view's
@@ -74,8 +90,23 @@ class View : public std::enable_shared_from_this<View> {
 
   // ---- Geometry ------------------------------------------------------------------------------
   // The view's frame in its window's coordinates: points from the window's bottom-left corner, y
-  // upward, whatever the flipping of the views in between.
+  // upward, whatever the flipping of the views in between. Without a window: in the coordinates
+  // of the top view of its tree, as that view's superview would have them.
   gfx::Rect frame_in_window() const;
+  // Converts between this view's own coordinates and those of `view` (null: the window's
+  // coordinates, points from its bottom-left corner, y upward). Both views are expected to share
+  // a window; rectangles come back standardized.
+  gfx::Point convert_point_from_view(gfx::Point point, const View* view) const;
+  gfx::Point convert_point_to_view(gfx::Point point, const View* view) const;
+  gfx::Rect convert_rect_from_view(const gfx::Rect& rect, const View* view) const;
+  gfx::Rect convert_rect_to_view(const gfx::Rect& rect, const View* view) const;
+  // The part of the bounds that the superviews' frames do not cut away, in own coordinates; the
+  // zero rectangle when nothing is left or the view or an ancestor is hidden.
+  gfx::Rect visible_rect() const;
+  // The deepest view of this tree, not hidden, that holds `point` (given in the superview's
+  // coordinates, as the frame is): subviews in front (added later) win; null when the point is
+  // not in this view (mouse_in_rect, with the superview's flipping) or the view is hidden.
+  View* hit_test(gfx::Point point_in_superview);
   // Device pixels per point: the scale of the screen the view's window lies on, the main screen's
   // without a window, and 1 without screens.
   double backing_scale_factor() const;
@@ -120,6 +151,54 @@ class View : public std::enable_shared_from_this<View> {
   // A copy of the backing store; none before it is first made.
   std::optional<gfx::Image> backing_image() const;
 
+  // ---- Responding to events ------------------------------------------------------------------
+  // The next responder: the superview (null for the top view, which drops what reaches it).
+  View* next_responder() const { return superview_; }
+  virtual void mouse_down(const Event& event);
+  virtual void mouse_dragged(const Event& event);
+  virtual void mouse_up(const Event& event);
+  virtual void mouse_moved(const Event& event);
+  virtual void right_mouse_down(const Event& event);
+  virtual void right_mouse_dragged(const Event& event);
+  virtual void right_mouse_up(const Event& event);
+  virtual void other_mouse_down(const Event& event);
+  virtual void other_mouse_dragged(const Event& event);
+  virtual void other_mouse_up(const Event& event);
+  virtual void mouse_entered(const Event& event);
+  virtual void mouse_exited(const Event& event);
+  virtual void scroll_wheel(const Event& event);
+  virtual void magnify(const Event& event);
+  virtual void key_down(const Event& event);
+  virtual void key_up(const Event& event);
+  virtual void flags_changed(const Event& event);
+  // Calls the responder method of the event's type (the tap-only types reach nobody).
+  void dispatch_event(const Event& event);
+
+  // Whether Window::make_first_responder may choose this view (a left press on it does so too).
+  virtual bool accepts_first_responder() const { return false; }
+  // Whether the press that makes the view's window key also reaches the view (`event` is that
+  // press; may be null).
+  virtual bool accepts_first_mouse(const Event* event) const;
+  // Whether keyboard navigation may move to the view; this server has no keyboard navigation.
+  virtual bool can_become_key_view() const { return false; }
+  // Asked when the view is about to become or stop being its window's first responder; false
+  // refuses the change.
+  virtual bool become_first_responder() { return true; }
+  virtual bool resign_first_responder() { return true; }
+  // Called after the view's window changed (window() has the new one, possibly null), for the
+  // view and then for each of its subviews.
+  virtual void view_did_move_to_window() {}
+
+  // ---- Tracking areas ------------------------------------------------------------------------
+  // Adds an area (port/ui/tracking_area.h) to this view; an area already held by another view
+  // moves here. False (logged) for a null area.
+  bool add_tracking_area(std::shared_ptr<TrackingArea> area);
+  // Removes the area; unknown areas are ignored.
+  void remove_tracking_area(const TrackingArea* area);
+  const std::vector<std::shared_ptr<TrackingArea>>& tracking_areas() const {
+    return tracking_areas_;
+  }
+
  protected:
   explicit View(const gfx::Rect& frame) : frame_(frame) {}
 
@@ -128,6 +207,12 @@ class View : public std::enable_shared_from_this<View> {
   // The window of a view and all its subviews; also the window's content view attachment.
   void set_window(Window* window);
   void detach_from_parent();
+  // One step of the coordinate chain: own coordinates to the superview's (the window's for the
+  // top view), and back; and the whole chain to and from the window.
+  gfx::Point to_superview(gfx::Point point) const;
+  gfx::Point from_superview(gfx::Point point) const;
+  gfx::Point to_window(gfx::Point point) const;
+  gfx::Point from_window(gfx::Point point) const;
   // Makes the store fit the bounds at the current scale; false (logged) when it cannot.
   bool ensure_backing_store();
   bool display_dirty_area();
@@ -147,6 +232,7 @@ class View : public std::enable_shared_from_this<View> {
   double store_scale_ = 0;
   std::unique_ptr<gfx::BitmapContext> focus_;
   int focus_depth_ = 0;
+  std::vector<std::shared_ptr<TrackingArea>> tracking_areas_;
 };
 
 // Holds a view's drawing focus for a scope.

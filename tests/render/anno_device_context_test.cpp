@@ -1021,8 +1021,8 @@ TEST_F(DeviceContextTest, Releases_ClearHandlesAndAcceptNull) {
   EXPECT_EQ(dc_.ReleaseTextFormat(&layout), 0u);
 }
 
+// Default attributes and DrawText are tested in anno_device_context_text_test.cpp.
 TEST_F(DeviceContextTest, TextOperations_AnswerOneUntilTextIsDrawn) {
-  EXPECT_EQ(dc_.CreateDefaultTextAttributes(), nullptr);
   EXPECT_EQ(dc_.CreateTextAttributes(nullptr, nullptr), nullptr);
   EXPECT_EQ(dc_.CreateTextFormat(L"label", {0, 0, 10, 10}, nullptr, nullptr), nullptr);
   EXPECT_EQ(dc_.CreateTextLayout(nullptr), nullptr);

@@ -1,0 +1,100 @@
+// The hosts' input functions: pointer kinds reach the window server as their events, a drag
+// picks the held button, keys reach the first responder, the front window is found by title,
+// and every bad argument gives a non-zero result.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anno/port_host.h"
+#include "port/test/port_test.h"
+#include "port/ui/input_injection.h"
+#include "port/ui/window.h"
+#include "tests/port/ui_test_support.h"
+
+namespace {
+
+using namespace port_ui_test;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class PortHostInputTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    made_ = make_recording_window({100, 100, 200, 200}, log_);
+  }
+  EventLog log_;
+  RecordingWindow made_;
+};
+
+TEST_F(PortHostInputTest, EachPointerKindBecomesItsEvent) {
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_MOVE, 150, 150, 0, 0), 2);  // no view tracks moves
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_LEFT_DOWN, 150, 160, 1, 0x100000), 0);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, 155, 165, 0, 0x100000), 0);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_LEFT_UP, 156, 166, 1, 0), 0);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_RIGHT_DOWN, 150, 150, 2, 0), 0);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, 151, 151, 0, 0), 0);  // the right button now
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_RIGHT_UP, 152, 152, 2, 0), 0);
+
+  EXPECT_EQ(log_.types_for(made_.content.get()),
+            (std::vector{EventType::kLeftMouseDown, EventType::kLeftMouseDragged,
+                         EventType::kLeftMouseUp, EventType::kRightMouseDown,
+                         EventType::kRightMouseDragged, EventType::kRightMouseUp}));
+  const Event& press = log_.entries()[0].event;
+  EXPECT_EQ(press.location_in_window, (Point{50, 60}));
+  EXPECT_EQ(press.modifier_flags, 0x100000u);
+  EXPECT_EQ(press.click_count, 1);
+  EXPECT_EQ(log_.entries()[3].event.click_count, 2);
+  EXPECT_EQ(port::ui::mouse_location(), (Point{152, 152}));
+}
+
+TEST_F(PortHostInputTest, KeysReachTheKeyWindowsFirstResponder) {
+  made_.window->set_style_mask(port::ui::kWindowStyleMaskTitled);
+  made_.content->takes_first_responder = true;
+  ASSERT_TRUE(made_.window->make_first_responder(made_.content.get()));
+  ASSERT_TRUE(made_.window->make_key_window());
+  EXPECT_EQ(anno_port_key(1, 9, "v", 0x100000), 0);
+  EXPECT_EQ(anno_port_key(0, 9, "v", 0x100000), 0);
+  EXPECT_EQ(anno_port_key(1, 123, "", 0), 0);  // an arrow types nothing
+  ASSERT_EQ(log_.entries().size(), 3u);
+  EXPECT_EQ(log_.entries()[0].event.type, EventType::kKeyDown);
+  EXPECT_EQ(log_.entries()[0].event.key_code, 9);
+  EXPECT_EQ(log_.entries()[0].event.characters, "v");
+  EXPECT_EQ(log_.entries()[1].event.type, EventType::kKeyUp);
+  EXPECT_EQ(log_.entries()[2].event.key_code, 123);
+}
+
+TEST_F(PortHostInputTest, BadArgumentsGiveOneAndChangeNothing) {
+  EXPECT_EQ(anno_port_mouse(6, 150, 150, 1, 0), 1);
+  EXPECT_EQ(anno_port_mouse(-1, 150, 150, 1, 0), 1);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_LEFT_DOWN, kNaN, 150, 1, 0), 1);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_LEFT_DOWN, 150, 150, -1, 0), 1);
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, 150, 150, 0, 0), 1);  // nothing pressed
+  EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, kNaN, 150, 0, 0), 1);
+  EXPECT_EQ(anno_port_key(1, 0, nullptr, 0), 1);
+  EXPECT_EQ(anno_port_key(2, 0, "a", 0), 1);
+  EXPECT_EQ(anno_port_key(1, 0, "\xFF", 0), 1);
+  EXPECT_TRUE(log_.entries().empty());
+  EXPECT_EQ(port::ui::pressed_mouse_buttons(), 0u);
+}
+
+TEST_F(PortHostInputTest, FrontWindowIsFoundByItsExactTitle) {
+  ASSERT_TRUE(made_.window->set_title("Whiteboard - Pelk"));
+  std::shared_ptr<port::ui::Window> same_title = port::ui::Window::create({0, 0, 10, 10});
+  ASSERT_TRUE(same_title->set_title("Whiteboard - Pelk"));
+  same_title->order_front();  // in front of the first
+  std::shared_ptr<port::ui::Window> hidden = port::ui::Window::create({0, 0, 10, 10});
+  ASSERT_TRUE(hidden->set_title("Hidden"));
+
+  EXPECT_EQ(anno_port_front_window("Whiteboard - Pelk"), same_title->window_number());
+  same_title->order_out();
+  EXPECT_EQ(anno_port_front_window("Whiteboard - Pelk"), made_.window->window_number());
+  EXPECT_EQ(anno_port_front_window("Whiteboard"), 0);
+  EXPECT_EQ(anno_port_front_window("Hidden"), 0);
+  EXPECT_EQ(anno_port_front_window(nullptr), 0);
+}
+
+}  // namespace
