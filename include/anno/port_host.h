@@ -66,6 +66,17 @@ int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
  * there is none or title_utf8 is null. */
 long anno_port_front_window(const char* title_utf8);
 
+/* Opens a shown, opaque host window titled title_utf8 over (x, y, width, height) in screen points,
+ * y upward, standing for the meeting client's own window (a participant who does not share the
+ * screen sees the shared content there). Returns its content view: the native handle a canvas
+ * frame carries (tagAnnoWindow's native_window). Null when refused: a null or invalid title, a
+ * frame the window server refuses, or the wrong thread. Main thread only. */
+void* anno_port_open_host_view(const char* title_utf8, double x, double y, double width,
+                               double height);
+/* Closes the window of a view anno_port_open_host_view returned. Returns 0, or 1 for a view it
+ * did not open (or one already closed). */
+int anno_port_close_host_view(void* view);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,16 +3,19 @@
 // port::rt::MainQueue, the tkb logger and port/ui.
 #include "anno/port_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "port/gfx/png_codec.h"
 #include "port/rt/main_queue.h"
 #include "port/tkb/logger.h"
 #include "port/ui/capture.h"
 #include "port/ui/input_injection.h"
+#include "port/ui/utf8.h"
 #include "port/ui/window.h"
 
 #define ANNO_PORT_EXPORT __attribute__((visibility("default")))
@@ -50,6 +53,12 @@ int inject_drag(port::gfx::Point point, uint64_t modifiers) {
     return port::ui::inject_mouse_drag(MouseButton::kRight, point, modifiers);
   }
   return refuse("anno_port_mouse", "a drag without a pressed button");
+}
+
+// The host windows opened for hosts; they live until closed.
+std::vector<std::shared_ptr<port::ui::Window>>& host_windows() {
+  static std::vector<std::shared_ptr<port::ui::Window>> windows;
+  return windows;
 }
 
 }  // namespace
@@ -162,6 +171,37 @@ ANNO_PORT_EXPORT long anno_port_front_window(const char* title_utf8) {
     if (window->title() == title_utf8) return window->window_number();
   }
   return 0;
+}
+
+ANNO_PORT_EXPORT void* anno_port_open_host_view(const char* title_utf8, double x, double y,
+                                                double width, double height) {
+  constexpr char kCaller[] = "anno_port_open_host_view";
+  if (!main_queue().is_main_thread()) {
+    refuse(kCaller, "called off the main thread");
+    return nullptr;
+  }
+  if (title_utf8 == nullptr || !port::ui::is_valid_utf8(title_utf8)) {
+    refuse(kCaller, "a null or invalid title");
+    return nullptr;
+  }
+  std::shared_ptr<port::ui::Window> window =
+      port::ui::Window::create(port::ui::ScreenRect{x, y, width, height});
+  if (window == nullptr) return nullptr;  // the window server logged the refused frame
+  window->set_title(title_utf8);
+  window->order_front();
+  host_windows().push_back(window);
+  return window->content_view();
+}
+
+ANNO_PORT_EXPORT int anno_port_close_host_view(void* view) {
+  std::vector<std::shared_ptr<port::ui::Window>>& windows = host_windows();
+  const auto it = std::find_if(windows.begin(), windows.end(), [view](const auto& window) {
+    return view != nullptr && window->content_view() == view;
+  });
+  if (it == windows.end()) return refuse("anno_port_close_host_view", "not a host view");
+  (*it)->close();
+  windows.erase(it);
+  return kOk;
 }
 
 }  // extern "C"

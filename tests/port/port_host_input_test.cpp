@@ -98,3 +98,30 @@ TEST_F(PortHostInputTest, FrontWindowIsFoundByItsExactTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortHostInputTest, HostViewsOpenAsShownWindowsAndCloseOnce) {
+  void* view = anno_port_open_host_view("Meeting", 300, 400, 640, 480);
+  ASSERT_NE(view, nullptr);
+  const long number = anno_port_front_window("Meeting");
+  ASSERT_NE(number, 0);
+  const std::shared_ptr<port::ui::Window> window = port::ui::Window::with_number(number);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->content_view(), view);
+  EXPECT_EQ(window->frame(), (port::ui::ScreenRect{300, 400, 640, 480}));
+
+  EXPECT_EQ(anno_port_close_host_view(view), 0);
+  EXPECT_EQ(anno_port_front_window("Meeting"), 0);
+  EXPECT_EQ(anno_port_close_host_view(view), 1);
+  EXPECT_EQ(anno_port_close_host_view(nullptr), 1);
+}
+
+TEST_F(PortHostInputTest, HostViewsAreRefusedForBadTitlesAndFrames) {
+  EXPECT_EQ(anno_port_open_host_view(nullptr, 0, 0, 10, 10), nullptr);
+  EXPECT_EQ(anno_port_open_host_view("\xff", 0, 0, 10, 10), nullptr);
+  EXPECT_EQ(anno_port_open_host_view("Meeting", 0, 0, kNaN, 10), nullptr);
+  EXPECT_EQ(anno_port_open_host_view("Meeting", 0, 0, -5, 10), nullptr);
+}
+
+}  // namespace
