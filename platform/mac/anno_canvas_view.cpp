@@ -1,9 +1,20 @@
-// The canvas view: created flipped, and repainted from the canvas layers when redisplayed.
+// The canvas view: created flipped, repainted from the canvas layers when redisplayed, and
+// forwarding its events to the window controller.
 #include "platform/mac/anno_canvas_view.h"
 
 #include <new>
 
 #include "engine/anno_log.h"
+#include "engine/anno_app_settings.h"
+
+using port::ui::Event;
+
+namespace {
+
+// The second click of a double click and anything after it.
+constexpr int kDoubleClickCount = 2;
+
+}  // namespace
 
 std::shared_ptr<CAnnoCanvasView> CAnnoCanvasView::Create(const port::gfx::Rect& frame) {
   if (!port::ui::is_acceptable_frame(frame, "CAnnoCanvasView::Create")) return nullptr;
@@ -17,10 +28,93 @@ std::shared_ptr<CAnnoCanvasView> CAnnoCanvasView::Create(const port::gfx::Rect& 
   return view;
 }
 
+void CAnnoCanvasView::SetDelegate(std::weak_ptr<CAnnoCanvasViewDelegate> delegate,
+                                  int32_t anno_mode) {
+  delegate_ = std::move(delegate);
+  anno_mode_ = anno_mode;
+  cursor_center_ = std::make_unique<CAnnoCursorCenter>(this, anno_mode);
+}
+
 void CAnnoCanvasView::draw_rect(const port::gfx::Rect& dirty) {
   port::gfx::BitmapContext* context = focus_context();
   if (context == nullptr || !layer_painter_) return;
   // Copied first: the painter may replace itself.
   const LayerPainter painter = layer_painter_;
   painter(*context, dirty);
+}
+
+void CAnnoCanvasView::view_did_move_to_window() {
+  View::view_did_move_to_window();
+  const std::shared_ptr<CAnnoCanvasViewDelegate> target = delegate();
+  if (!target) return;
+  if (window() != nullptr) {
+    target->AddWindowNotificationObserver();
+  } else {
+    target->RemoveWindowNotificationObserver();
+  }
+}
+
+void CAnnoCanvasView::mouse_down(const Event& event) {
+  bool handled = false;
+  if (const auto target = delegate()) target->ViewMouseDown(*this, event, &handled);
+  if (!handled && event.click_count >= kDoubleClickCount) View::mouse_down(event);
+}
+
+void CAnnoCanvasView::mouse_dragged(const Event& event) {
+  if (const auto target = delegate()) target->ViewMouseMoved(*this, event);
+}
+
+void CAnnoCanvasView::mouse_moved(const Event& event) {
+  if (const auto target = delegate()) target->ViewMouseMoved(*this, event);
+}
+
+void CAnnoCanvasView::mouse_up(const Event& event) {
+  if (const auto target = delegate()) target->ViewMouseUp(*this, event);
+}
+
+void CAnnoCanvasView::right_mouse_down(const Event& event) {
+  if (const auto target = delegate()) target->ViewRightMouseDown(*this, event);
+  if (event.click_count >= kDoubleClickCount) View::right_mouse_down(event);
+}
+
+void CAnnoCanvasView::right_mouse_up(const Event& event) {
+  if (const auto target = delegate()) target->ViewRightMouseUp(*this, event);
+}
+
+void CAnnoCanvasView::right_mouse_dragged(const Event& event) {
+  if (const auto target = delegate()) target->ViewRightMouseDragged(*this, event);
+}
+
+void CAnnoCanvasView::mouse_entered(const Event& event) {
+  if (const auto target = delegate()) target->ViewMouseEntered(*this, event);
+}
+
+void CAnnoCanvasView::mouse_exited(const Event& event) {
+  if (const auto target = delegate()) target->ViewMouseExited(*this, event);
+}
+
+void CAnnoCanvasView::scroll_wheel(const Event& event) {
+  if (const auto target = delegate()) target->ViewScrollWheel(*this, event);
+}
+
+void CAnnoCanvasView::magnify(const Event& event) {
+  if (const auto target = delegate()) target->ViewMagnify(*this, event);
+}
+
+void CAnnoCanvasView::key_down(const Event& event) {
+  bool handled = false;
+  if (const auto target = delegate()) target->ViewKeyDown(*this, event, &handled);
+  if (!handled && anno_mode_ == static_cast<int32_t>(kAnnoModeWhiteboard)) View::key_down(event);
+}
+
+void CAnnoCanvasView::key_up(const Event& event) {
+  bool handled = false;
+  if (const auto target = delegate()) target->ViewKeyUp(*this, event, &handled);
+  if (!handled && anno_mode_ == static_cast<int32_t>(kAnnoModeWhiteboard)) View::key_up(event);
+}
+
+void CAnnoCanvasView::flags_changed(const Event& event) {
+  int result = 0;
+  if (const auto target = delegate()) result = target->ViewFlagsChanged(*this, event);
+  if (result != 0) View::flags_changed(event);
 }
