@@ -112,11 +112,12 @@ bool IsProperRect(const tagAnnoRect& rect) {
 }
 
 // A frame the canvas can take: a scale that is a usable number and not zero, finite offsets, and
-// a rectangle with width and height.
+// a rectangle with width and height whose corners are in order (an inverted one would give the
+// layers a negative size).
 bool IsUsableFrame(const tagAnnoWindow& frame) {
   if (!std::isfinite(frame.scale) || CountsAsZero(frame.scale)) return false;
   if (!std::isfinite(frame.offset.x) || !std::isfinite(frame.offset.y)) return false;
-  return frame.rect.right != frame.rect.left && frame.rect.bottom != frame.rect.top;
+  return frame.rect.right > frame.rect.left && frame.rect.bottom > frame.rect.top;
 }
 
 // Which canvas frames a mode takes: whether a host window handle must, may or must not come.
@@ -761,7 +762,8 @@ uint32_t CAnnoApp::ApplyCanvasFrame(const tagAnnoWindow* frame) {
   if (settings_.mode == kModeSecondAnnotation) return 0;
   if (local_view_ == nullptr) return kFailed;
   if (frame == nullptr || !IsUsableFrame(*frame)) {
-    ANNO_LOG_WARNING("[CAnnoApp::ApplyCanvasFrame] refused a canvas frame without size or scale");
+    ANNO_LOG_WARNING(
+        "[CAnnoApp::ApplyCanvasFrame] refused a canvas frame without size, order or scale");
     return kFailed;
   }
   CAnnoLocalView& view = *local_view_;

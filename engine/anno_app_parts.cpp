@@ -1,8 +1,9 @@
-// The built-in parts factory: the tool set and the remote view; there is no local view or page
-// menu in this build yet, so an application cannot start.
+// The built-in parts factory: the tool set and both views; there is no page menu in this build
+// yet.
 #include "engine/anno_app_parts.h"
 
 #include "anno/tools/anno_tool_set_impl.h"
+#include "anno/view/anno_local_view_impl.h"
 #include "anno/view/anno_remote_view_impl.h"
 
 namespace {
@@ -12,8 +13,8 @@ class CBuiltInPartsFactory final : public CAnnoAppPartsFactory {
   std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) override {
     return std::make_unique<CAnnoToolSetImpl>(&settings);
   }
-  std::unique_ptr<CAnnoLocalView> CreateLocalView(const CAnnoAppSettings&) override {
-    return nullptr;
+  std::unique_ptr<CAnnoLocalView> CreateLocalView(const CAnnoAppSettings& settings) override {
+    return std::make_unique<CAnnoLocalViewImpl>(settings);
   }
   std::unique_ptr<CAnnoRemoteView> CreateRemoteView(const CAnnoAppSettings& settings) override {
     return std::make_unique<CAnnoRemoteViewImpl>(settings);

@@ -22,10 +22,26 @@ class CAnnoDoc;
 class CAnnoScreenShareViewerDoc;
 class CAnnoRemoteView;
 
+// The tool-input notification (CAnnoCmdObserver::OnNotify code kAnnoNotifyToolInput, its value
+// pointing to this record): the view completes the info record and sends the input on as a
+// tool-input PDU.
+inline constexpr uint32_t kAnnoNotifyToolInput = 0;
+struct tagAnnoToolInputNotice {
+  // Five words: local user id, document id and current page id (the view writes them), then two
+  // values of the tool's own. Not owned; null makes the notification fail.
+  uint32_t* info = nullptr;
+  const AnnoToolMessage* input = nullptr;  // not owned
+};
+
 class CAnnoLocalView : public CAnnoDocObserver {
  public:
   static constexpr uint32_t kNoLayer = 0xFFFFFFFF;
-  // The view's own layers: background, document and tool feedback.
+  // The view's own layers, by their index in layer_ids: the document (the presenter's drawing),
+  // the fading objects and the tools' feedback (an attendee's drawing too). The application
+  // removes them in this order.
+  static constexpr size_t kMainLayer = 0;
+  static constexpr size_t kFadeLayer = 1;
+  static constexpr size_t kFeedbackLayer = 2;
   static constexpr size_t kLayerCount = 3;
 
   uint32_t GetViewType() const final { return kViewTypeLocal; }

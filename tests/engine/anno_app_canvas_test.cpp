@@ -48,6 +48,8 @@ TEST_F(AnnoAppCanvasTest, UnusableFramesOnlyMarkTheCanvasPlaced) {
       {"scale that counts as zero", Frame({0, 0, 100, 100}, 0.0000005f)},
       {"no width", Frame({10, 0, 10, 100})},
       {"no height", Frame({0, 20, 100, 20})},
+      {"right left of left", Frame({410, 20, 10, 320})},
+      {"bottom above top", Frame({10, 320, 410, 20})},
       {"scale not a number", Frame({0, 0, 100, 100}, nan)},
       {"offset not a number", nan_offset},
   };
@@ -89,10 +91,11 @@ TEST_F(AnnoAppCanvasTest, AnAcceptedFrameReachesViewLayersWindowAndLineWidths) {
   EXPECT_EQ(app_.ApplyCanvasFrame(&frame), 0u);
   EXPECT_EQ(parts_.view->relayouts, 2);
   EXPECT_EQ(parts_.window->frames.size(), 1u);
-  // An inverted rectangle is kept but does not move the window.
+  // An inverted rectangle is refused: the view keeps the frame it has and the window stays.
   const tagAnnoWindow inverted = Frame({410, 20, 10, 320}, 1.0f, kHostWindow);
-  EXPECT_EQ(app_.ApplyCanvasFrame(&inverted), 0u);
-  EXPECT_TRUE(SameRect(parts_.view->canvas_frame.rect, inverted.rect));
+  EXPECT_EQ(app_.ApplyCanvasFrame(&inverted), 1u);
+  EXPECT_TRUE(SameRect(parts_.view->canvas_frame.rect, frame.rect));
+  EXPECT_EQ(parts_.view->relayouts, 2);
   EXPECT_EQ(parts_.window->frames.size(), 1u);
 }
 

@@ -1,6 +1,6 @@
 // The annotation application behind AnnoBase with the engine's own application factory: with the
-// parts this build has, starting fails and stopping still reaches the host; with recording parts
-// the host hears the start, the canvas view going and the stop.
+// parts this build has, the host hears the first page, the tool of type 0, the start and the stop;
+// with recording parts the host hears the start, the canvas view going and the stop.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,14 +56,15 @@ class AnnoAppEngineTest : public port::test::PortTest {
   port::test::FakeHostSink sink_;
 };
 
-TEST_F(AnnoAppEngineTest, WithoutPartsStartFailsAndStopStillReportsStopped) {
+TEST_F(AnnoAppEngineTest, WithTheBuiltInPartsTheApplicationStartsAndStops) {
   tagAnnoCreateRecord record{};
   record.sharer = 1;
   record.user_id = 0x1C00;
-  EXPECT_EQ(base_->StartAnnotation(&record, 0), 1u);
-  EXPECT_TRUE(HostEvents().empty());
+  EXPECT_EQ(base_->StartAnnotation(&record, 0), 0u);
+  // The first page's state (5) and number (13), the tool of type 0 (3), then the start (0).
+  EXPECT_EQ(HostEvents(), (std::vector<uint64_t>{5, 13, 3, 0}));
   EXPECT_EQ(base_->StopAnnotation(), 0u);
-  EXPECT_EQ(HostEvents(), std::vector<uint64_t>{1});
+  EXPECT_EQ(HostEvents(), (std::vector<uint64_t>{5, 13, 3, 0, 1}));
 }
 
 TEST_F(AnnoAppEngineTest, WithPartsTheHostHearsStartCanvasViewAndStop) {
@@ -86,7 +87,7 @@ TEST_F(AnnoAppEngineTest, HostToolFormatsReachTheRealToolsBeforeTheCanvasExists)
   tagAnnoCreateRecord record{};
   record.sharer = 1;
   record.user_id = 7;
-  EXPECT_EQ(base_->StartAnnotation(&record, 0), 1u);  // no local view yet
+  EXPECT_EQ(base_->StartAnnotation(&record, 0), 0u);  // no canvas window until a tool needs one
   tagAnnoToolFormat format{};
   format.line.header_length = sizeof(tagAnnoLineFormat);
   format.fill.header_length = sizeof(tagAnnoFillFormat);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "anno/view/anno_local_view_impl.h"
 #include "engine/anno_app.h"
 #include "engine/main_thread_relay.h"
 #include "port/rt/main_queue.h"
@@ -86,19 +87,24 @@ TEST_F(AnnoAppTest, InitFillsTheSettingsFromTheCreationRecord) {
   EXPECT_EQ(app_.Init(nullptr, 0, 0, 0), 1u);
 }
 
-TEST_F(AnnoAppTest, BuiltInPartsHaveNoLocalViewSoInitFailsButKeepsTheTools) {
-  CAnnoApp app;  // the parts this build offers: the tool set and the remote view, no local view
+TEST_F(AnnoAppTest, BuiltInPartsBuildTheRealViewsSoTheApplicationStarts) {
+  CAnnoApp app;  // the parts this build offers: the tool set and both views
   app.SetObserver(&observer_);
   tagAnnoCreateRecord record = CreateRecord(0, true);
-  EXPECT_EQ(app.Init(&record, 0, 0, 0), 1u);
-  EXPECT_EQ(app.LocalView(), nullptr);
-  EXPECT_EQ(app.Document(), nullptr);
+  EXPECT_EQ(app.Start(&record, 0), 0u);
+  EXPECT_NE(dynamic_cast<CAnnoLocalViewImpl*>(app.LocalView()), nullptr);
+  ASSERT_NE(app.Document(), nullptr);
+  EXPECT_EQ(app.LocalView()->document, app.Document());
   ASSERT_NE(app.Tools(), nullptr);  // the host's formats reach the real tools
   EXPECT_NE(app.Tools()->FindTool(1), nullptr);  // the smooth pen
-  EXPECT_EQ(app.Start(&record, 0), 1u);
-  EXPECT_TRUE(observer_.events.empty());  // not reported as started
+  ASSERT_NE(app.LocalView()->current_tool, nullptr);
+  EXPECT_EQ(app.LocalView()->current_tool->ToolType(), 0u);
+  // The first page (host events 5 and 13), the tool of type 0 (3), then the start.
+  EXPECT_EQ(observer_.Codes(),
+            (std::vector<uint32_t>{5, 13, 3, CAnnoApp::kHostEventStarted}));
   EXPECT_EQ(app.Stop(), 0u);
-  EXPECT_EQ(observer_.Codes(), std::vector<uint32_t>{CAnnoApp::kHostEventStopped});
+  EXPECT_EQ(observer_.Codes().back(), CAnnoApp::kHostEventStopped);
+  EXPECT_EQ(app.LocalView(), nullptr);
   app.RemoveObserver();
 }
 
