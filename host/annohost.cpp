@@ -1,12 +1,22 @@
-// The reference host: loads the engine plug-in, starts an annotation application, asks a few
-// capabilities, stops everything and prints what its sink received. It knows the engine only
-// through the public headers, as any meeting client would.
+// The reference host: loads the engine plug-in and runs a meeting of two participants in one
+// process, a presenter who shares the screen and an attendee. Each has its own engine and sink;
+// the host relays every PDU one sends to the other through AnnoBase::ReceiveData, as a meeting
+// client's network would. It draws a stroke on the presenter's canvas by injecting pointer input,
+// and another on the attendee's, writes pictures of what each participant sees, undoes the
+// presenter's stroke and writes them again. It knows the engine
+// only through the public headers, as any meeting client would.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anno/anno_engine.h"
@@ -14,52 +24,82 @@
 
 namespace {
 
-// Prints nothing while the engine runs; keeps a line per call to show at the end.
-class PrintingSink final : public AnnoHostSink {
+constexpr uint32_t kPresenterId = 1001;
+constexpr uint32_t kAttendeeId = 2002;
+constexpr uint32_t kToolSmoothPen = 1;
+constexpr char kOutDir[] = "out";
+constexpr uint32_t kHostEventNameRequest = 11;
+
+// Where the two canvases lie on the screen (points, y upward) and their size.
+constexpr double kCanvasWidth = 640;
+constexpr double kCanvasHeight = 400;
+constexpr double kPresenterX = 80;
+constexpr double kAttendeeX = 800;
+constexpr double kCanvasY = 300;
+
+// One participant's sink: keeps the PDUs its engine sends until the host relays them, and counts
+// what else the engine tells the host.
+class RelaySink final : public AnnoHostSink {
  public:
-  std::vector<std::string> Lines() {
+  std::deque<std::vector<uint8_t>> TakeOutgoing() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    return std::exchange(outgoing_, {});
+  }
+  std::map<uint32_t, int> HostEvents() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return host_events_;
   }
 
-  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return Note("encrypt QuerySize");
-  }
+  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override { return 1; }
   uint32_t Encrypt(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t*) override {
-    return Note("encrypt Encrypt");
+    return 1;
   }
-  uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t) override {
-    return Note("OnAppEvent code=" + std::to_string(code) + " data=" + std::to_string(data) +
-                " value=" + std::to_string(value));
-  }
-  uint32_t OnAppCall4(uint32_t code, uint64_t, uint64_t) override {
-    return Note("OnAppCall4 code=" + std::to_string(code));
-  }
-  uint32_t OnSendData(uint32_t dest, const uint8_t*, uint32_t length) override {
-    return Note("OnSendData to=" + std::to_string(dest) + " bytes=" + std::to_string(length));
-  }
-  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return Note("OnAppRequest"); }
-  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return Note("OnAppCall3"); }
-  uint32_t OnAppCall5(uint64_t, uint64_t) override { return Note("OnAppCall5"); }
-  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t, uint32_t*) override {
-    return Note("decrypt QuerySize");
-  }
-  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return Note("decrypt Decrypt");
-  }
-  uint32_t SendPacket(uint32_t channel, const uint8_t*, uint32_t length) override {
-    return Note("SendPacket channel=" + std::to_string(channel) + " bytes=" + std::to_string(length));
-  }
-
- private:
-  uint32_t Note(std::string line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back(std::move(line));
+  uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t, uint64_t) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++host_events_[code];
+    }
+    // The engine asks for a participant's display name, for the name tag shown next to what
+    // that participant draws; the answer is expected before this call returns.
+    if (code == kHostEventNameRequest && base != nullptr) {
+      const auto known = names.find(static_cast<uint32_t>(data));
+      if (known != names.end()) return base->SetAttendeeName(known->first, known->second.c_str());
+    }
     return 0;
   }
 
+  AnnoBase* base = nullptr;                 // whom to answer
+  std::map<uint32_t, std::wstring> names;   // the meeting's roster
+  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnSendData(uint32_t, const uint8_t* bytes, uint32_t length) override {
+    if (bytes == nullptr || length == 0) return 1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    outgoing_.emplace_back(bytes, bytes + length);
+    return 0;
+  }
+  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
+  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t, uint32_t*) override { return 1; }
+  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
+    return 1;
+  }
+  uint32_t SendPacket(uint32_t, const uint8_t*, uint32_t) override { return 1; }
+
+ private:
   std::mutex mutex_;
-  std::vector<std::string> lines_;
+  std::deque<std::vector<uint8_t>> outgoing_;
+  std::map<uint32_t, int> host_events_;
+};
+
+struct Participant {
+  const char* role = "";
+  uint32_t user_id = 0;
+  AnnoEngine* engine = nullptr;
+  AnnoBase* base = nullptr;
+  RelaySink sink;
+  size_t pdus_sent = 0;
+  size_t bytes_sent = 0;
 };
 
 std::string DefaultPluginPath(const char* argv0) {
@@ -69,49 +109,177 @@ std::string DefaultPluginPath(const char* argv0) {
   return dir + "/../engine/libannoengine.so";
 }
 
-void Report(const char* what, uint32_t result) { std::printf("  %-34s -> %u\n", what, result); }
+bool Check(const char* what, uint32_t result) {
+  std::printf("  %-44s -> %u\n", what, result);
+  return result == 0;
+}
 
-int Drive(AnnoEngineCreateFn create) {
-  AnnoEngine* engine = nullptr;
-  if (create(&engine) != 0 || engine == nullptr) {
-    std::fprintf(stderr, "annohost: AnnoEngineCreate failed\n");
-    return 1;
-  }
-  AnnoBase* base = nullptr;
-  Report("AnnoEngine::GetAnnoBase", engine->GetAnnoBase(&base));
-
-  PrintingSink sink;
-  Report("AnnoBase::SetSink", base->SetSink(&sink));
-
+bool Join(AnnoEngineCreateFn create, Participant& who, const wchar_t* name, uint8_t sharer) {
+  if (create(&who.engine) != 0 || who.engine == nullptr) return false;
+  if (who.engine->GetAnnoBase(&who.base) != 0 || who.base == nullptr) return false;
+  who.sink.base = who.base;
+  who.sink.names = {{kPresenterId, L"Ada"}, {kAttendeeId, L"Bob"}};
+  who.base->SetSink(&who.sink);
   tagAnnoCreateRecord record{};
   record.mode = 0;
-  record.sharer = 1;
-  record.user_id = 1001;
-  record.user_name = L"Presenter";
-  Report("AnnoBase::StartAnnotation", base->StartAnnotation(&record, 0));
-  Report("AnnoBase::SetUserName", base->SetUserName(L"Ada"));
+  record.sharer = sharer;
+  record.user_id = who.user_id;
+  record.user_name = name;
+  record.host_value = kPresenterId;  // who presents: where an attendee's PDUs go
+  constexpr uint32_t kNameTagsOn = 0x200;
+  return Check((std::string(who.role) + " StartAnnotation").c_str(),
+               who.base->StartAnnotation(&record, kNameTagsOn));
+}
 
-  for (uint32_t feature : {0u, 5u, 7u, 16u, 17u}) {
-    tagAnnoCapabilityQuery query{};
-    query.feature = feature;
-    uint8_t scratch = 0;
-    const uint32_t result = base->QueryCapability(200, 0, 0, &query, &scratch);
-    std::printf("  QueryCapability feature %-2u        -> %u (answer %u)\n", feature, result,
-                query.answer);
+// Hands every PDU one participant sent to the other; the number relayed.
+size_t Relay(Participant& from, Participant& to) {
+  size_t relayed = 0;
+  for (const std::vector<uint8_t>& pdu : from.sink.TakeOutgoing()) {
+    to.base->ReceiveData(pdu.data(), static_cast<uint32_t>(pdu.size()));
+    ++from.pdus_sent;
+    from.bytes_sent += pdu.size();
+    ++relayed;
   }
+  return relayed;
+}
 
-  // Hide and show travel over the engine's worker thread; the main queue finishes them.
-  Report("AnnoBase::HideAnnotation", base->HideAnnotation());
-  Report("AnnoBase::ShowAnnotation", base->ShowAnnotation());
-  anno_port_run_for(50);
-  Report("anno_port_run_until_idle", static_cast<uint32_t>(anno_port_run_until_idle(500)));
+// The meeting window in which the attendee watches the shared screen; null before it opens.
+void* g_meeting_view = nullptr;
 
-  Report("AnnoBase::StopAnnotation", base->StopAnnotation());
-  Report("AnnoBase::Release", base->Release());
-  Report("AnnoEngine::Release", engine->Release());
+// Runs both engines' main-thread work and the relay until nothing has travelled for 1.6 s (an
+// attendee redraws its canvas about a second after the presenter acknowledged its strokes). The
+// shared screen under the presenter's canvas reaches the attendee as video: a frame every round.
+void RunMeeting(Participant& presenter, Participant& attendee) {
+  constexpr int kQuietRoundsToEnd = 40;
+  int quiet_rounds = 0;
+  while (quiet_rounds < kQuietRoundsToEnd) {
+    anno_port_run_for(40);  // more than one sender and receiver tick
+    const size_t moved = Relay(presenter, attendee) + Relay(attendee, presenter);
+    quiet_rounds = moved == 0 ? quiet_rounds + 1 : 0;
+    anno_port_host_view_show_screen(g_meeting_view, kPresenterX, kCanvasY, kCanvasWidth,
+                                    kCanvasHeight);
+  }
+  anno_port_run_until_idle(200);
+}
 
-  std::printf("The sink received:\n");
-  for (const std::string& line : sink.Lines()) std::printf("  %s\n", line.c_str());
+// A press at the first point, drags through the others and the release at the last.
+void Drag(const std::vector<std::pair<double, double>>& path) {
+  if (path.empty()) return;
+  anno_port_mouse(ANNO_PORT_MOUSE_MOVE, path.front().first, path.front().second, 0, 0);
+  anno_port_mouse(ANNO_PORT_MOUSE_LEFT_DOWN, path.front().first, path.front().second, 1, 0);
+  for (size_t i = 1; i < path.size(); ++i) {
+    anno_port_mouse(ANNO_PORT_MOUSE_DRAG, path[i].first, path[i].second, 0, 0);
+    anno_port_run_for(1);
+  }
+  anno_port_mouse(ANNO_PORT_MOUSE_LEFT_UP, path.back().first, path.back().second, 1, 0);
+}
+
+// One period of a sine across a canvas whose bottom-left corner is at (left, bottom).
+std::vector<std::pair<double, double>> Wave(double left, double bottom) {
+  std::vector<std::pair<double, double>> path;
+  constexpr int kSteps = 60;
+  for (int step = 0; step <= kSteps; ++step) {
+    path.emplace_back(left + 60 + (kCanvasWidth - 120) * step / kSteps,
+                      bottom + kCanvasHeight / 2 + 120 * std::sin(2 * M_PI * step / kSteps));
+  }
+  return path;
+}
+
+// A small circle near the top right of a canvas.
+std::vector<std::pair<double, double>> Circle(double left, double bottom) {
+  std::vector<std::pair<double, double>> path;
+  constexpr int kSteps = 36;
+  for (int step = 0; step <= kSteps; ++step) {
+    const double angle = 2 * M_PI * step / kSteps;
+    path.emplace_back(left + kCanvasWidth - 110 + 50 * std::cos(angle),
+                      bottom + kCanvasHeight - 100 + 50 * std::sin(angle));
+  }
+  return path;
+}
+
+void Picture(long window, const std::string& file) {
+  const std::string path = std::string(kOutDir) + "/" + file;
+  const int result = window != 0 ? anno_port_snapshot_png(window, path.c_str()) : 1;
+  std::printf("  %-44s -> %s\n", path.c_str(), result == 0 ? "written" : "no such window");
+}
+
+// The presenter's canvas, and the meeting window as the attendee sees it (the shared screen with
+// the attendee's own canvas over it, which shows the attendee's strokes until the presenter has
+// them).
+void TakePictures(const char* suffix) {
+  Picture(anno_port_window_at(kPresenterX + 1, kCanvasY + 1),
+          std::string("presenter") + suffix + ".png");
+  Picture(anno_port_window_at(kAttendeeX + 1, kCanvasY + 1),
+          std::string("attendee-canvas") + suffix + ".png");
+  Picture(anno_port_front_window("Meeting"), std::string("attendee") + suffix + ".png");
+}
+
+void PrintSummary(Participant& who) {
+  std::printf("  %s sent %zu PDUs (%zu bytes); host events:", who.role, who.pdus_sent,
+              who.bytes_sent);
+  for (const auto& [code, count] : who.sink.HostEvents()) std::printf(" %u x%d", code, count);
+  std::printf("\n");
+}
+
+int Meet(AnnoEngineCreateFn create) {
+  Participant presenter;
+  presenter.role = "presenter";
+  presenter.user_id = kPresenterId;
+  Participant attendee;
+  attendee.role = "attendee";
+  attendee.user_id = kAttendeeId;
+
+  std::printf("Joining:\n");
+  if (!Join(create, presenter, L"Ada", 1) || !Join(create, attendee, L"Bob", 0)) return 1;
+
+  // The presenter's canvas floats over the shared screen; the attendee's lies over the meeting
+  // window in which the attendee watches the shared screen.
+  const tagAnnoWindow presenter_frame{
+      nullptr,
+      {static_cast<int32_t>(kPresenterX), static_cast<int32_t>(kCanvasY),
+       static_cast<int32_t>(kPresenterX + kCanvasWidth),
+       static_cast<int32_t>(kCanvasY + kCanvasHeight)},
+      {0, 0},
+      1.0f,
+      0};
+  g_meeting_view =
+      anno_port_open_host_view("Meeting", kAttendeeX, kCanvasY, kCanvasWidth, kCanvasHeight);
+  const tagAnnoWindow attendee_frame{g_meeting_view,
+                                     {0, 0, static_cast<int32_t>(kCanvasWidth),
+                                      static_cast<int32_t>(kCanvasHeight)},
+                                     {0, 0},
+                                     1.0f,
+                                     0};
+  Check("presenter SetCanvasFrame", presenter.base->SetCanvasFrame(&presenter_frame));
+  Check("attendee SetCanvasFrame", attendee.base->SetCanvasFrame(&attendee_frame));
+  uint32_t value = 0;
+  Check("presenter SelectTool smooth pen", presenter.base->SelectTool(kToolSmoothPen, &value));
+  Check("attendee SelectTool smooth pen", attendee.base->SelectTool(kToolSmoothPen, &value));
+  RunMeeting(presenter, attendee);
+
+  std::printf("The presenter draws a wave; the attendee draws a circle:\n");
+  Drag(Wave(kPresenterX, kCanvasY));
+  Drag(Circle(kAttendeeX, kCanvasY));
+  RunMeeting(presenter, attendee);
+  TakePictures("");
+
+  std::printf("The presenter undoes it:\n");
+  Check("presenter Undo", presenter.base->Undo());
+  RunMeeting(presenter, attendee);
+  TakePictures("-undone");
+
+  std::printf("What travelled:\n");
+  PrintSummary(presenter);
+  PrintSummary(attendee);
+
+  std::printf("Leaving:\n");
+  for (Participant* who : {&attendee, &presenter}) {
+    Check((std::string(who->role) + " StopAnnotation").c_str(), who->base->StopAnnotation());
+    who->base->Release();
+    who->engine->Release();
+  }
+  anno_port_run_until_idle(200);
+  anno_port_close_host_view(g_meeting_view);
   return 0;
 }
 
@@ -129,9 +297,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "annohost: %s has no AnnoEngineCreate\n", path.c_str());
     return 1;
   }
+  mkdir(kOutDir, 0755);
   anno_port_attach_main_thread();
+  if (getenv("ANNOHOST_DEBUG")) anno_port_log_to_stderr(ANNO_PORT_LOG_DEBUG);
   std::printf("annohost: loaded %s\n", path.c_str());
-  const int status = Drive(create);
   // The engine's worker thread lives until the process ends, so the plug-in stays loaded.
-  return status;
+  return Meet(create);
 }

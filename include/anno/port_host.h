@@ -65,6 +65,10 @@ int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
 /* The window number of the frontmost visible window whose title is exactly title_utf8; 0 when
  * there is none or title_utf8 is null. */
 long anno_port_front_window(const char* title_utf8);
+/* The window number of the frontmost visible window that contains the screen point (x, y), y
+ * upward, as the window server sees it for pointer input (windows that ignore pointer events
+ * count too); 0 when none does or the point is not finite. */
+long anno_port_window_at(double x, double y);
 
 /* Opens a shown, opaque host window titled title_utf8 over (x, y, width, height) in screen points,
  * y upward, standing for the meeting client's own window (a participant who does not share the
@@ -73,6 +77,12 @@ long anno_port_front_window(const char* title_utf8);
  * frame the window server refuses, or the wrong thread. Main thread only. */
 void* anno_port_open_host_view(const char* title_utf8, double x, double y, double width,
                                double height);
+/* Makes a host view show the screen area (x, y, width, height), y upward, as it is now: what a
+ * meeting client shows of a shared screen when a video frame of it arrives. Call it again for each
+ * new frame. Returns 0, or 1 for a view anno_port_open_host_view did not return, an area that is
+ * not finite or holds no pixel, or no screen. */
+int anno_port_host_view_show_screen(void* view, double x, double y, double width,
+                                    double height);
 /* Closes the window of a view anno_port_open_host_view returned. Returns 0, or 1 for a view it
  * did not open (or one already closed). */
 int anno_port_close_host_view(void* view);

@@ -4,6 +4,7 @@
 #include "anno/port_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -59,6 +60,28 @@ int inject_drag(port::gfx::Point point, uint64_t modifiers) {
 std::vector<std::shared_ptr<port::ui::Window>>& host_windows() {
   static std::vector<std::shared_ptr<port::ui::Window>> windows;
   return windows;
+}
+
+std::shared_ptr<port::ui::Window> host_window_of(void* view) {
+  for (const std::shared_ptr<port::ui::Window>& window : host_windows()) {
+    if (view != nullptr && window->content_view() == view) return window;
+  }
+  return nullptr;
+}
+
+// The screen area (points, y upward) as the screen shows it now, in the screen's pixels.
+std::optional<port::gfx::Image> capture_area(const port::ui::Screen& screen, double x, double y,
+                                             double width, double height) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) ||
+      !std::isfinite(height) || width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  const std::optional<port::gfx::Image> whole = port::ui::capture_screen();
+  if (!whole) return std::nullopt;
+  const double scale = screen.backing_scale_factor();
+  const port::ui::ScreenRect& frame = screen.frame();
+  const double top = frame.y + frame.height - (y + height);  // image rows run downward
+  return whole->crop({(x - frame.x) * scale, top * scale, width * scale, height * scale});
 }
 
 }  // namespace
@@ -173,6 +196,17 @@ ANNO_PORT_EXPORT long anno_port_front_window(const char* title_utf8) {
   return 0;
 }
 
+ANNO_PORT_EXPORT long anno_port_window_at(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+  for (const std::shared_ptr<port::ui::Window>& window : port::ui::Window::window_list()) {
+    const port::ui::ScreenRect& frame = window->frame();
+    if (x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height) {
+      return window->window_number();
+    }
+  }
+  return 0;
+}
+
 ANNO_PORT_EXPORT void* anno_port_open_host_view(const char* title_utf8, double x, double y,
                                                 double width, double height) {
   constexpr char kCaller[] = "anno_port_open_host_view";
@@ -191,6 +225,25 @@ ANNO_PORT_EXPORT void* anno_port_open_host_view(const char* title_utf8, double x
   window->order_front();
   host_windows().push_back(window);
   return window->content_view();
+}
+
+ANNO_PORT_EXPORT int anno_port_host_view_show_screen(void* view, double x, double y,
+                                                     double width, double height) {
+  constexpr char kCaller[] = "anno_port_host_view_show_screen";
+  const std::shared_ptr<port::ui::Window> window = host_window_of(view);
+  if (window == nullptr) return refuse(kCaller, "not a host view");
+  const std::optional<port::ui::Screen> screen = port::ui::Screen::main_screen();
+  if (!screen) return refuse(kCaller, "there is no screen");
+  const std::optional<port::gfx::Image> frame = capture_area(*screen, x, y, width, height);
+  if (!frame) return refuse(kCaller, "the area holds no pixel of the screen");
+  port::ui::View* content = window->content_view();
+  content->set_draw_rect_handler(
+      [image = *frame, bounds = content->bounds()](port::gfx::BitmapContext& context,
+                                                   const port::gfx::Rect&) {
+        context.draw_image(bounds, image);
+      });
+  content->set_needs_display_everywhere();
+  return window->display_if_needed() ? kOk : kFailed;
 }
 
 ANNO_PORT_EXPORT int anno_port_close_host_view(void* view) {

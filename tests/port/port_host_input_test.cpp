@@ -3,13 +3,16 @@
 // and every bad argument gives a non-zero result.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "anno/port_host.h"
 #include "port/test/port_test.h"
+#include "port/ui/capture.h"
 #include "port/ui/input_injection.h"
 #include "port/ui/window.h"
 #include "tests/port/ui_test_support.h"
@@ -122,6 +125,41 @@ TEST_F(PortHostInputTest, HostViewsAreRefusedForBadTitlesAndFrames) {
   EXPECT_EQ(anno_port_open_host_view("\xff", 0, 0, 10, 10), nullptr);
   EXPECT_EQ(anno_port_open_host_view("Meeting", 0, 0, kNaN, 10), nullptr);
   EXPECT_EQ(anno_port_open_host_view("Meeting", 0, 0, -5, 10), nullptr);
+}
+
+TEST_F(PortHostInputTest, WindowAtFindsTheFrontmostWindowHoldingThePoint) {
+  // The recording window covers (100, 100)-(300, 300); a floating one lies over part of it.
+  EventLog other_log;
+  RecordingWindow floating = make_recording_window({250, 250, 100, 100}, other_log,
+                                                   port::ui::kFloatingWindowLevel);
+  EXPECT_EQ(anno_port_window_at(150, 150), made_.window->window_number());
+  EXPECT_EQ(anno_port_window_at(260, 260), floating.window->window_number());
+  EXPECT_EQ(anno_port_window_at(340, 340), floating.window->window_number());
+  EXPECT_EQ(anno_port_window_at(50, 50), 0);
+  EXPECT_EQ(anno_port_window_at(kNaN, 150), 0);
+  floating.window->order_out();
+  EXPECT_EQ(anno_port_window_at(260, 260), made_.window->window_number());
+}
+
+TEST_F(PortHostInputTest, AHostViewShowsTheScreenAreaAsItIsNow) {
+  // A red square is what the screen shows at (100, 100)-(300, 300).
+  made_.window->set_background_color({1, 0, 0, 1});
+  void* view = anno_port_open_host_view("Meeting", 500, 100, 200, 200);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(anno_port_host_view_show_screen(view, 100, 100, 200, 200), 0);
+  const std::optional<port::gfx::Image> shown =
+      port::ui::snapshot_window(anno_port_front_window("Meeting"));
+  ASSERT_TRUE(shown);
+  const std::array<uint8_t, 4> middle = shown->pixel_bytes(100, 100);  // B, G, R, A
+  EXPECT_EQ(middle[2], 255);
+  EXPECT_EQ(middle[0], 0);
+
+  EXPECT_EQ(anno_port_host_view_show_screen(nullptr, 100, 100, 200, 200), 1);
+  EXPECT_EQ(anno_port_host_view_show_screen(made_.content.get(), 100, 100, 200, 200), 1);
+  EXPECT_EQ(anno_port_host_view_show_screen(view, 100, 100, 0, 200), 1);
+  EXPECT_EQ(anno_port_host_view_show_screen(view, kNaN, 100, 10, 10), 1);
+  EXPECT_EQ(anno_port_host_view_show_screen(view, 5000, 5000, 10, 10), 1);  // off the screen
+  EXPECT_EQ(anno_port_close_host_view(view), 0);
 }
 
 }  // namespace
