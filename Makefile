@@ -33,3 +33,16 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+# Each libFuzzer target under fuzz/, built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs for FUZZ_SECONDS on a copy of its seed corpus (fuzz/smoke.sh).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := remote_view_recv
+
+.PHONY: fuzz-smoke
+fuzz-smoke: deps
+	@cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@fuzz/smoke.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
