@@ -109,14 +109,17 @@ uint32_t CAnnoTool::HandleButtonDown(const AnnoToolMessage& message, bool& handl
 }
 
 uint32_t CAnnoTool::HandleButtonUp(const AnnoToolMessage& message, bool& handled) {
-  uint32_t result = 0;
-  // The classic tools see a right release even without a press, with the flag still as it was.
-  if (message.message == kAnnoMsgRButtonUp && !IsWhiteboardApp()) {
-    result = HandleMessage(message, handled);
+  if (!pressed_) {
+    // The classic tools see a right release even without a press (a right click on the canvas).
+    if (message.message == kAnnoMsgRButtonUp && !IsWhiteboardApp()) {
+      return HandleMessage(message, handled);
+    }
+    return 0;
   }
-  if (!pressed_) return result;
+  // Every release reaches the tool once, after the pressed mark is cleared: a right release
+  // during a drag then ends the drag as a right click does.
   pressed_ = false;
-  result |= HandleMessage(message, handled);
+  uint32_t result = HandleMessage(message, handled);
   if (owner_ == nullptr) return kFailed;
   if (message.message == kAnnoMsgLButtonUp) {
     result |= owner_->OnCmd(kAnnoToolCmdReleasePointer, nullptr, handled);

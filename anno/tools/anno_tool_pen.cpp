@@ -262,6 +262,8 @@ uint16_t AlphaAsByte(float alpha) {
 
 uint32_t CAnnoToolThicknessPen::Reset() {
   thickness_points_.clear();
+  // A mouse stroke is committed from these: left behind, they would join the next stroke.
+  ClearPoints();
   return 0;
 }
 
@@ -332,7 +334,25 @@ uint32_t CAnnoToolThicknessPen::DrawOutline(OutlinePhase phase, const AnnoPointe
 }
 
 uint32_t CAnnoToolThicknessPen::CommitStroke() {
-  if (thickness_points_.empty()) return 0;
+  if (!thickness_points_.empty()) return CommitThicknessPoints(thickness_points_);
+  // Mouse messages grow only the pen's points; the user's stroke is kept all the same.
+  if (!Points().empty()) return CommitThicknessPoints(MousePointsWithFormatWidth());
+  return 0;
+}
+
+std::vector<AnnoThicknessPoint> CAnnoToolThicknessPen::MousePointsWithFormatWidth() const {
+  const float half_width = static_cast<float>(format_.line.color_line.width) * 0.5f;
+  std::vector<AnnoThicknessPoint> stroke_points;
+  stroke_points.reserve(Points().size());
+  for (const tagAnnoPoint& point : Points()) {
+    stroke_points.push_back({point.x, point.y, half_width});
+  }
+  return stroke_points;
+}
+
+uint32_t CAnnoToolThicknessPen::CommitThicknessPoints(
+    const std::vector<AnnoThicknessPoint>& stroke_points) {
+  if (stroke_points.empty()) return 0;
   CAnnoCmdObserver* owner = Owner();
   if (owner == nullptr) return 1;
   const CAnnoRefPtr<CAnnoObj> object = owner->CreateObj(GetObjType());
@@ -341,11 +361,11 @@ uint32_t CAnnoToolThicknessPen::CommitStroke() {
 
   std::vector<tagAnnoPoint> points;
   std::vector<float> widths;
-  points.reserve(thickness_points_.size());
-  widths.reserve(thickness_points_.size());
-  const float first_half_width = thickness_points_.front().half_width;
+  points.reserve(stroke_points.size());
+  widths.reserve(stroke_points.size());
+  const float first_half_width = stroke_points.front().half_width;
   uint8_t flags = 0;
-  for (const AnnoThicknessPoint& point : thickness_points_) {
+  for (const AnnoThicknessPoint& point : stroke_points) {
     points.push_back({point.x, point.y});
     widths.push_back(point.half_width);
     if (!(std::fabs(point.half_width - first_half_width) < kHalfWidthTolerance)) {

@@ -69,6 +69,7 @@ class CAnnoToolScribble : public CAnnoTool {
   // command.
   uint32_t CommitStrokeAs(uint32_t command);
   uint32_t CreateScribbleOfKind(AnnoScribbleKind kind);
+  void ClearPoints() { points_.clear(); }
 
  private:
   // Phase kAnnoDrawStyleStart draws the first point, kAnnoDrawStylePiece the
@@ -81,18 +82,23 @@ class CAnnoToolScribble : public CAnnoTool {
 };
 
 // Strokes whose width follows the pointer; used inside the multi-pointer tool.
-// Only touch pointer events draw an outline; mouse messages draw plain feedback
-// and commit nothing.
+// Touch pointer events draw an outline whose points carry their own half
+// widths; mouse messages draw plain feedback, and their stroke is committed
+// with the half width of the pen's format at every point. Either way the owner
+// gets one thickness stroke object.
 class CAnnoToolThicknessPen final : public CAnnoToolScribble {
  public:
   CAnnoToolThicknessPen(uint32_t tool_type, const CAnnoAppSettings* settings)
       : CAnnoToolScribble(tool_type, settings) {}
+  // Drops the points of the stroke in progress, touch-fed or mouse-fed.
   uint32_t Reset() override;
   uint32_t CreateScribble() override;
   uint32_t GetObjType() const override;
   uint32_t OnPointerDown(const AnnoPointerEvent& event, bool& handled) override;
   uint32_t OnPointerMove(const AnnoPointerEvent& event, bool& handled) override;
   uint32_t OnPointerUp(const AnnoPointerEvent& event, bool& handled) override;
+  // The outline points of a touch stroke, else the points of a mouse stroke;
+  // nothing with neither.
   uint32_t CommitStroke() override;
 
   const std::vector<AnnoThicknessPoint>& ThicknessPoints() const { return thickness_points_; }
@@ -100,6 +106,10 @@ class CAnnoToolThicknessPen final : public CAnnoToolScribble {
  private:
   enum class OutlinePhase { kBegin, kExtend, kFinish };
   uint32_t DrawOutline(OutlinePhase phase, const AnnoPointerEvent& event);
+  // The mouse points, each with the half width the outline builder gives a
+  // point: half the format's width.
+  std::vector<AnnoThicknessPoint> MousePointsWithFormatWidth() const;
+  uint32_t CommitThicknessPoints(const std::vector<AnnoThicknessPoint>& stroke_points);
 
   std::vector<AnnoThicknessPoint> thickness_points_;
 };

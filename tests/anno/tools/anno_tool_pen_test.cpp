@@ -21,8 +21,13 @@
 #include "render/anno_bitmap.h"
 #include "render/anno_layer.h"
 #include "render/anno_layer_desc.h"
+#include "tests/anno/doc/anno_obj_test_support.h"
 
 namespace {
+
+using anno_test::Append;
+using anno_test::Bytes;
+using anno_test::Serialized;
 
 constexpr int kLayerSide = 64;
 
@@ -276,6 +281,27 @@ TEST_F(AnnoToolPenTest, MessagesAPenDoesNotTake) {
   EXPECT_TRUE(owner_.created.empty());
 }
 
+// A right release during a drag reaches the pen once, after the press is over: the stroke is
+// dropped and the view hears one right click.
+TEST_F(AnnoToolPenTest, RightReleaseDuringADragDropsTheStrokeAndTellsTheViewOnce) {
+  settings_.sharer = 0;
+  auto pen = MakePen<CAnnoToolScribble>(29);
+  Send(*pen, kAnnoMsgLButtonDown, 10, 10);
+  Send(*pen, kAnnoMsgMouseMove, 20, 12);
+  ASSERT_GT(PaintedPixels(*layer_), 0);
+  EXPECT_EQ(Send(*pen, kAnnoMsgRButtonUp, 20, 12), 0u);
+
+  EXPECT_EQ(owner_.CommandCodes(),
+            (std::vector<uint32_t>{kAnnoToolCmdCapturePointer, kAnnoToolCmdRightClick}));
+  EXPECT_FALSE(pen->IsPressed());
+  EXPECT_TRUE(pen->Points().empty());
+  EXPECT_EQ(pen->DrawingState(), 0u);
+  EXPECT_EQ(PaintedPixels(*layer_), 0);  // the cancel clears the feedback
+  Send(*pen, kAnnoMsgLButtonUp, 20, 12);  // the drag is over: nothing to commit
+  EXPECT_TRUE(owner_.created.empty());
+  EXPECT_EQ(owner_.states, (std::vector<std::pair<uint32_t, uint32_t>>{{29, 1}, {29, 0}}));
+}
+
 TEST_F(AnnoToolPenTest, MissingLayerOwnerOrObjectDropsTheStrokeSafely) {
   owner_.feedback_layer = nullptr;
   auto pen = MakePen<CAnnoToolScribble>(29);
@@ -351,15 +377,112 @@ TEST_F(AnnoToolPenTest, ThicknessPenCommitsItsOutlinePointsFromTouchInput) {
   EXPECT_EQ(owner_.states, (std::vector<std::pair<uint32_t, uint32_t>>{{30, 1}, {30, 0}}));
 }
 
-TEST_F(AnnoToolPenTest, ThicknessPenFedMouseMessagesDrawsButCommitsNothing) {
+TEST_F(AnnoToolPenTest, ThicknessPenFedMouseMessagesCommitsTheStrokeItDrew) {
   settings_.sharer = 0;
   auto pen = MakePen<CAnnoToolThicknessPen>(30);
   Drag(*pen, kDrag);
   EXPECT_GT(PaintedPixels(*layer_), 0);
-  EXPECT_TRUE(owner_.created.empty());
+
+  EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{20}));
+  ASSERT_EQ(owner_.CommandCodes(),
+            (std::vector<uint32_t>{kAnnoToolCmdCapturePointer, kAnnoToolCmdAddObj,
+                                   kAnnoToolCmdReleasePointer}));
+  const auto* stroke = dynamic_cast<CAnnoObjThicknessScribble*>(owner_.commands[1].object);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->Points(), kDrag);
+  // The pen's width of 2 gives every point the half width 1, as the outline builder would.
+  EXPECT_EQ(stroke->Flags(), 0u);
+  EXPECT_EQ(stroke->Widths(), std::vector<float>(kDrag.size(), 1.0f));
+  EXPECT_EQ(stroke->ConstantHalfWidth(), 1.0f);
+  EXPECT_EQ(stroke->LargestHalfWidth(), 1.0f);
+  EXPECT_EQ(stroke->LineFormat(), nullptr);  // the colour lives in the stroke's own section
+  EXPECT_TRUE(pen->Points().empty());
+  EXPECT_EQ(owner_.states, (std::vector<std::pair<uint32_t, uint32_t>>{{30, 1}, {30, 0}}));
+
+  // What stored pages and peers read: the object section, then the thickness section.
+  Bytes expected;
+  Append(expected, {0x12, 0x00, 0x12, 0x00, 0x00, 0x00});  // object section: 18 bytes
+  Append(expected, {0x14, 0x00, 0x00, 0x00});              // kind 20
+  Append(expected, {0x00, 0x00, 0x00, 0x00});              // no formats
+  Append(expected, {0xFF, 0xFF, 0xFF, 0xFF});              // no id yet
+  Append(expected, {0x0D, 0x00, 0x35, 0x00, 0x00, 0x00});  // thickness section: 13, 53 bytes
+  Append(expected, {0xFF, 0x00, 0x00, 0x00});              // colour: red
+  Append(expected, {0xFF, 0x00});                          // alpha 255
+  Append(expected, {0x00});                                // one half width for all points
+  Append(expected, {0x04, 0x00, 0x00, 0x00});              // four points
+  Append(expected, {0x0A, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00});  // (10, 10)
+  Append(expected, {0x14, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00});  // (20, 12)
+  Append(expected, {0x1E, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00});  // (30, 20)
+  Append(expected, {0x28, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00});  // (40, 40)
+  Append(expected, {0x00, 0x00, 0x80, 0x3F});                          // half width 1.0
+  EXPECT_EQ(Serialized(*stroke), expected);
+
   bool handled = false;
   EXPECT_EQ(pen->HandlePointerMessage({kAnnoPointerUpdate, 1, 5, 5}, handled),
             0u);  // not pressed
+}
+
+// The view maps touch and mouse positions into the canvas alike before a pen sees them; fed the
+// same positions, both roads give the owner the same object.
+TEST_F(AnnoToolPenTest, ThicknessPenCommitsTheSameObjectFromMouseAndTouch) {
+  struct Case {
+    const char* name;
+    std::vector<tagAnnoPoint> points;
+    uint32_t width;  // the format's width
+  };
+  const Case cases[] = {
+      {"drag", kDrag, 2},
+      {"click", {{7, 9}}, 2},
+      {"repeated points count once", {{5, 5}, {5, 5}, {9, 9}, {9, 9}, {5, 5}}, 2},
+      {"odd width keeps its half", {{1, 2}, {30, 4}}, 5},
+      {"negative positions", {{-12, -3}, {-40, 8}}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner_ = StrokeOwner();
+    owner_.feedback_layer = layer_.get();
+    auto mouse_pen = MakePen<CAnnoToolThicknessPen>(30);
+    auto touch_pen = MakePen<CAnnoToolThicknessPen>(30);
+    tagAnnoToolFormat format = mouse_pen->Format();
+    format.line.color_line.width = c.width;
+    ASSERT_EQ(mouse_pen->SetFormat({}, format), 0u);
+    ASSERT_EQ(touch_pen->SetFormat({}, format), 0u);
+
+    Drag(*mouse_pen, c.points);
+    bool handled = false;
+    touch_pen->HandlePointerMessage({kAnnoPointerDown, 1, c.points[0].x, c.points[0].y}, handled);
+    for (size_t i = 1; i < c.points.size(); ++i) {
+      touch_pen->OnPointerMove({kAnnoPointerUpdate, 1, c.points[i].x, c.points[i].y}, handled);
+    }
+    touch_pen->HandlePointerMessage(
+        {kAnnoPointerUp, 1, c.points.back().x, c.points.back().y}, handled);
+
+    ASSERT_EQ(owner_.created.size(), 2u);
+    const auto* from_mouse = dynamic_cast<CAnnoObjThicknessScribble*>(owner_.created[0].Get());
+    const auto* from_touch = dynamic_cast<CAnnoObjThicknessScribble*>(owner_.created[1].Get());
+    ASSERT_NE(from_mouse, nullptr);
+    ASSERT_NE(from_touch, nullptr);
+    EXPECT_EQ(from_mouse->Widths(), from_touch->Widths());
+    EXPECT_EQ(from_mouse->Flags(), from_touch->Flags());
+    EXPECT_EQ(from_mouse->ConstantHalfWidth(), static_cast<float>(c.width) * 0.5f);
+    EXPECT_EQ(Serialized(*from_mouse), Serialized(*from_touch));
+  }
+}
+
+TEST_F(AnnoToolPenTest, ThicknessPenResetDropsTheMouseStrokeInProgress) {
+  auto pen = MakePen<CAnnoToolThicknessPen>(30);
+  Send(*pen, kAnnoMsgLButtonDown, 1, 1);
+  Send(*pen, kAnnoMsgMouseMove, 2, 2);
+  EXPECT_EQ(pen->Reset(), 0u);
+  EXPECT_TRUE(pen->Points().empty());
+  Send(*pen, kAnnoMsgLButtonUp, 2, 2);  // the reset stroke's release commits nothing
+  EXPECT_TRUE(owner_.created.empty());
+
+  Drag(*pen, {{7, 7}, {8, 9}});
+  ASSERT_EQ(owner_.created.size(), 1u);
+  const auto* stroke = dynamic_cast<CAnnoObjThicknessScribble*>(owner_.created[0].Get());
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->Points(), (std::vector<tagAnnoPoint>{{7, 7}, {8, 9}}));
 }
 
 }  // namespace

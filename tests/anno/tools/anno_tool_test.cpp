@@ -520,13 +520,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"LeftUpWithoutPress", false, false, 0x202, {}, {}, false},
         RoutingCase{"RightUpWithoutPress", false, false, 0x205, {{0x205, false}}, {}, false},
         RoutingCase{"RightUpWithoutPressWhiteboard", true, false, 0x205, {}, {}, false},
-        RoutingCase{"RightUpWhilePressedTwice",
-                    false,
-                    true,
-                    0x205,
-                    {{0x205, true}, {0x205, false}},
-                    {},
-                    false},
+        // Once, after the mark is cleared, as every other release.
+        RoutingCase{"RightUpWhilePressedOnce", false, true, 0x205, {{0x205, false}}, {}, false},
         RoutingCase{
             "RightUpWhilePressedWhiteboard", true, true, 0x205, {{0x205, false}}, {}, false},
         RoutingCase{"GlobalLeftUp", false, true, 0x5F7, {{0x5F7, false}}, {}, false},

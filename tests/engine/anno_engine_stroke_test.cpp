@@ -1,0 +1,290 @@
+// A pen stroke through the whole engine: a host starts annotating through AnnoEngineCreate and
+// AnnoBase, places the canvas, picks the pen, and pointer input at screen points draws on the real
+// canvas window; the stroke lands in the document, shows on the canvas and, for an attendee, leaves
+// through the host sink as an object PDU for the presenter.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "anno/anno_engine.h"
+#include "anno/doc/anno_doc.h"
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_objs.h"
+#include "anno/doc/anno_page.h"
+#include "anno/view/anno_local_view_impl.h"
+#include "anno/view/anno_pdu_classes.h"
+#include "anno/view/anno_remote_view_impl.h"
+#include "engine/anno_app.h"
+#include "engine/anno_app_factory.h"
+#include "engine/anno_app_parts.h"
+#include "engine/anno_base_impl.h"
+#include "engine/anno_dpi_scale.h"
+#include "platform/mac/anno_platform_facts.h"
+#include "port/test/fake_host_sink.h"
+#include "port/test/input_injection.h"
+#include "port/test/port_test.h"
+#include "port/ui/input_injection.h"
+#include "port/ui/window.h"
+#include "render/anno_layer.h"
+#include "tests/anno/view/anno_pdu_test_support.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace anno_test {
+namespace {
+
+constexpr uint32_t kPresenterId = 1001;
+constexpr uint32_t kAttendeeId = 2002;
+constexpr uint32_t kPenTool = 1;
+constexpr uint32_t kSmoothPenObjKind = 3;
+constexpr int64_t kSenderTickMs = 30;
+// The canvas is 320 x 200 points at (kCanvasX, kCanvasY) on the screen (y upward): the attendee's
+// lies over the host's meeting window made there, the presenter's frame rectangle floats it over
+// the shared screen at the same place.
+constexpr int32_t kCanvasX = 300;
+constexpr int32_t kCanvasY = 200;
+constexpr int32_t kCanvasWidth = 320;
+constexpr int32_t kCanvasHeight = 200;
+// The canvas shows the document moved by this content offset: a canvas point (x, y) is the
+// document point (x - 20, y - 10).
+constexpr float kContentOffsetX = 20;
+constexpr float kContentOffsetY = 10;
+// The stroke runs along row 100 of the canvas (top-down), from column 40 to column 280.
+constexpr int32_t kStrokeRow = 100;
+constexpr int32_t kQuietRow = 20;
+constexpr int32_t kFirstColumn = 40;
+constexpr int32_t kLastColumn = 280;
+constexpr int32_t kColumnStep = 12;
+
+// The canvas points of the stroke, in drawing order.
+std::vector<tagAnnoPoint> StrokeCanvasPoints() {
+  std::vector<tagAnnoPoint> points;
+  for (int32_t column = kFirstColumn; column <= kLastColumn; column += kColumnStep) {
+    points.push_back({column, kStrokeRow});
+  }
+  return points;
+}
+
+// The same points on the screen, where the injected input lands.
+std::vector<port::gfx::Point> StrokeScreenPath() {
+  std::vector<port::gfx::Point> path;
+  for (const tagAnnoPoint& point : StrokeCanvasPoints()) {
+    path.push_back({static_cast<double>(kCanvasX + point.x),
+                    static_cast<double>(kCanvasY + kCanvasHeight - point.y)});
+  }
+  return path;
+}
+
+// The same points in the document, where the stroke is kept and what the peers receive.
+std::vector<tagAnnoPoint> StrokeDocumentPoints() {
+  std::vector<tagAnnoPoint> points = StrokeCanvasPoints();
+  for (tagAnnoPoint& point : points) {
+    point.x -= static_cast<int32_t>(kContentOffsetX);
+    point.y -= static_cast<int32_t>(kContentOffsetY);
+  }
+  return points;
+}
+
+class AnnoEngineStrokeTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    ResetPlatformFactsForTesting();
+    ResetDpiScaleForTesting();
+    SetAnnoAppFactory(nullptr);
+    SetAnnoAppPartsFactory(nullptr);
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    ASSERT_EQ(base_->SetSink(&sink_), 0u);
+    ASSERT_EQ(presenter_doc_.Init(), 0u);
+    parse_view_.document = &presenter_doc_;
+  }
+
+  void TearDown() override {
+    if (base_ != nullptr) {
+      base_->StopAnnotation();
+      base_->ClearSink();
+    }
+    DrainWorker();
+    pump();
+    if (base_ != nullptr) base_->Release();
+    if (engine_ != nullptr) {
+      EXPECT_EQ(engine_->Release(), 0u);
+    }
+    meeting_window_.reset();
+    ResetDpiScaleForTesting();
+    ResetPlatformFactsForTesting();
+    PortTest::TearDown();
+  }
+
+  // Starts annotating as user_id in the meeting presented by kPresenterId, places the canvas and
+  // picks the pen, then forgets what the sink heard so far.
+  void Join(uint32_t user_id, bool sharer) {
+    tagAnnoCreateRecord record{};
+    record.mode = 0;
+    record.sharer = sharer ? 1 : 0;
+    record.user_id = user_id;
+    record.host_value = kPresenterId;
+    ASSERT_EQ(base_->StartAnnotation(&record, 0), 0u);
+    ASSERT_EQ(base_->SetCanvasFrame(sharer ? PresenterFrame() : AttendeeFrame()), 0u);
+    ASSERT_EQ(base_->SelectTool(kPenTool, nullptr), 0u);
+    advance(kSenderTickMs);
+    pump();
+    sink_.clear();
+  }
+
+  // The sharer's canvas names no host window: it is placed by its screen rectangle.
+  const tagAnnoWindow* PresenterFrame() {
+    frame_ = {nullptr,
+              {kCanvasX, kCanvasY, kCanvasX + kCanvasWidth, kCanvasY + kCanvasHeight},
+              {kContentOffsetX, kContentOffsetY},
+              1.0f,
+              0};
+    return &frame_;
+  }
+
+  // An attendee's canvas lies in the host's meeting window, whose content view the frame names.
+  const tagAnnoWindow* AttendeeFrame() {
+    meeting_window_ =
+        port::ui::Window::create({kCanvasX, kCanvasY, kCanvasWidth, kCanvasHeight});
+    if (meeting_window_ == nullptr) return nullptr;
+    meeting_window_->order_front();
+    frame_ = {meeting_window_->content_view(),
+              {0, 0, kCanvasWidth, kCanvasHeight},
+              {kContentOffsetX, kContentOffsetY},
+              1.0f,
+              0};
+    return &frame_;
+  }
+
+  // The application the engine runs, reached through the engine object behind AnnoBase.
+  CAnnoApp* App() const {
+    auto* engine = dynamic_cast<CAnnoBaseImpl*>(base_);
+    return engine != nullptr ? dynamic_cast<CAnnoApp*>(engine->ActiveApp()) : nullptr;
+  }
+
+  // The live strokes of the current page.
+  std::vector<const CAnnoObjScribble*> PageStrokes() const {
+    std::vector<const CAnnoObjScribble*> strokes;
+    CAnnoApp* app = App();
+    if (app == nullptr || app->Document() == nullptr) return strokes;
+    const CAnnoPage* page = app->Document()->CurrentPage();
+    if (page == nullptr) return strokes;
+    page->Objects()->ForEachMember([&](const CAnnoObj& object) {
+      const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(&object);
+      if (stroke != nullptr && !object.IsRemoved()) strokes.push_back(stroke);
+    });
+    return strokes;
+  }
+
+  // The alpha of one pixel (top-down row) of a canvas layer; -1 without the layer.
+  int LayerAlpha(size_t layer, int column, int row) const {
+    CAnnoApp* app = App();
+    auto* view = app != nullptr ? dynamic_cast<CAnnoLocalViewImpl*>(app->LocalView()) : nullptr;
+    CAnnoLayer* found = view != nullptr ? view->ViewLayer(layer) : nullptr;
+    if (found == nullptr || found->Target() == nullptr) return -1;
+    auto pixels = found->Target()->RetainBitmapContext();
+    return pixels ? pixels->pixel_bytes(column, row)[3] : -1;
+  }
+
+  size_t QueuedToSend() const {
+    CAnnoApp* app = App();
+    auto* remote =
+        app != nullptr ? dynamic_cast<CAnnoRemoteViewImpl*>(app->RemoteView()) : nullptr;
+    return remote != nullptr ? remote->QueuedToSend() : 0;
+  }
+
+  struct SentPdu {
+    uint32_t dest_user_id;
+    std::unique_ptr<CAnnoPdu> pdu;
+  };
+
+  // What the sink was given to send, each read back as a presenter would read it.
+  std::vector<SentPdu> SentPdus() {
+    std::vector<SentPdu> sent;
+    for (const port::test::SinkCall& call : sink_.calls()) {
+      if (call.interface_index != port::test::kNotifyInterface ||
+          call.op != port::test::notify_op::kOnSendData) {
+        continue;
+      }
+      std::unique_ptr<CAnnoPdu> pdu = Receive(call.bytes, &parse_view_);
+      EXPECT_NE(pdu, nullptr) << "sent bytes that do not read back as a PDU";
+      if (pdu != nullptr) sent.push_back({static_cast<uint32_t>(call.args.at(0)), std::move(pdu)});
+    }
+    return sent;
+  }
+
+  // The object PDUs among them.
+  static std::vector<const SentPdu*> AddObjs(const std::vector<SentPdu>& sent) {
+    std::vector<const SentPdu*> add_objs;
+    for (const SentPdu& one : sent) {
+      if (one.pdu->Type() == kAnnoPduAddObj) add_objs.push_back(&one);
+    }
+    return add_objs;
+  }
+
+  AnnoEngine* engine_ = nullptr;
+  AnnoBase* base_ = nullptr;
+  port::test::FakeHostSink sink_;
+  std::shared_ptr<port::ui::Window> meeting_window_;
+  tagAnnoWindow frame_{};
+  // The presenter's side of the wire, to read what the engine sends.
+  CAnnoDoc presenter_doc_{kPresenterId, 0, 1, 0};
+  CPduOwnerView parse_view_;
+};
+
+TEST_F(AnnoEngineStrokeTest, AnAttendeesStrokeIsKeptShownAndSentToThePresenter) {
+  Join(kAttendeeId, /*sharer=*/false);
+  ASSERT_NE(App(), nullptr);
+  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+
+  const std::vector<const CAnnoObjScribble*> strokes = PageStrokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(static_cast<uint32_t>(strokes[0]->Kind()), kSmoothPenObjKind);
+  EXPECT_EQ(strokes[0]->PointRecord().points, StrokeDocumentPoints());
+  EXPECT_GT(LayerAlpha(CAnnoLocalView::kFeedbackLayer, 160, kStrokeRow), 127);
+  EXPECT_EQ(LayerAlpha(CAnnoLocalView::kFeedbackLayer, 160, kQuietRow), 0);
+  // Where the pointer went, not at the stroke's document row.
+  EXPECT_EQ(LayerAlpha(CAnnoLocalView::kFeedbackLayer, 160,
+                       kStrokeRow - static_cast<int>(kContentOffsetY)),
+            0);
+
+  // The object waits for the sender's tick.
+  EXPECT_TRUE(AddObjs(SentPdus()).empty());
+  EXPECT_GE(QueuedToSend(), 1u);
+  advance(kSenderTickMs);
+  EXPECT_EQ(QueuedToSend(), 0u);
+
+  const std::vector<SentPdu> sent = SentPdus();
+  const std::vector<const SentPdu*> add_objs = AddObjs(sent);
+  ASSERT_EQ(add_objs.size(), 1u);
+  EXPECT_EQ(add_objs[0]->dest_user_id, kPresenterId);
+  const auto& add_obj = static_cast<const CAnnoPduAddObj&>(*add_objs[0]->pdu);
+  EXPECT_EQ(add_obj.Sender(), kAttendeeId);
+  const auto* received = dynamic_cast<const CAnnoObjScribble*>(add_obj.Object());
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(received->Kind()), kSmoothPenObjKind);
+  EXPECT_EQ(received->PointRecord().points, StrokeDocumentPoints());
+  EXPECT_EQ(received->GetObjId(), strokes[0]->GetObjId());
+  EXPECT_EQ(Serialized(*received), Serialized(*strokes[0]));  // line format and all
+}
+
+// In a shared-screen meeting the presenter's strokes reach the attendees through the shared
+// screen, so no object PDU leaves.
+TEST_F(AnnoEngineStrokeTest, ThePresentersStrokeIsKeptAndNotSent) {
+  Join(kPresenterId, /*sharer=*/true);
+  ASSERT_NE(App(), nullptr);
+  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+
+  const std::vector<const CAnnoObjScribble*> strokes = PageStrokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0]->PointRecord().points, StrokeDocumentPoints());
+
+  EXPECT_EQ(QueuedToSend(), 0u);
+  advance(kSenderTickMs);
+  EXPECT_TRUE(AddObjs(SentPdus()).empty());
+  EXPECT_EQ(PageStrokes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace anno_test
