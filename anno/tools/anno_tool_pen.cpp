@@ -267,6 +267,11 @@ uint32_t CAnnoToolThicknessPen::Reset() {
   return 0;
 }
 
+uint32_t CAnnoToolThicknessPen::CancelDrawing(bool& handled) {
+  thickness_points_.clear();
+  return CAnnoToolScribble::CancelDrawing(handled);
+}
+
 uint32_t CAnnoToolThicknessPen::CreateScribble() {
   return CreateScribbleOfKind(AnnoScribbleKind::kThickness);
 }

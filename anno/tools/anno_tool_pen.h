@@ -92,6 +92,9 @@ class CAnnoToolThicknessPen final : public CAnnoToolScribble {
       : CAnnoToolScribble(tool_type, settings) {}
   // Drops the points of the stroke in progress, touch-fed or mouse-fed.
   uint32_t Reset() override;
+  // Cancels the stroke in progress, its outline points with it: a later release must not
+  // commit what the user cancelled.
+  uint32_t CancelDrawing(bool& handled) override;
   uint32_t CreateScribble() override;
   uint32_t GetObjType() const override;
   uint32_t OnPointerDown(const AnnoPointerEvent& event, bool& handled) override;

@@ -485,4 +485,18 @@ TEST_F(AnnoToolPenTest, ThicknessPenResetDropsTheMouseStrokeInProgress) {
   EXPECT_EQ(stroke->Points(), (std::vector<tagAnnoPoint>{{7, 7}, {8, 9}}));
 }
 
+TEST_F(AnnoToolPenTest, ThicknessPenCancelledMidTouchStrokeCommitsNothingOnRelease) {
+  settings_.sharer = 0;
+  auto pen = MakePen<CAnnoToolThicknessPen>(30);
+  bool handled = false;
+  pen->HandlePointerMessage({kAnnoPointerDown, 1, kDrag[0].x, kDrag[0].y}, handled);
+  pen->OnPointerMove({kAnnoPointerUpdate, 1, kDrag[1].x, kDrag[1].y}, handled);
+  ASSERT_FALSE(pen->ThicknessPoints().empty());
+  Send(*pen, kAnnoMsgCancelDrawing, 0, 0);
+  EXPECT_TRUE(pen->ThicknessPoints().empty());
+  pen->HandlePointerMessage({kAnnoPointerUp, 1, 40, 40}, handled);
+  EXPECT_TRUE(owner_.created.empty());
+  EXPECT_EQ(owner_.CommandCodes(), std::vector<uint32_t>{});
+}
+
 }  // namespace
