@@ -26,7 +26,9 @@ CAnnoTransactionMerge::CAnnoTransactionMerge(CAnnoTransaction* target, uint32_t 
   timer_->SetModule(this);
 }
 
-CAnnoTransactionMerge::~CAnnoTransactionMerge() {
+CAnnoTransactionMerge::~CAnnoTransactionMerge() { Stop(); }
+
+void CAnnoTransactionMerge::Stop() {
   if (!timer_) return;
   timer_->ClearModule();
   timer_.reset();

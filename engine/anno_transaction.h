@@ -51,6 +51,9 @@ class CAnnoTransactionMerge final : public CAnnoTimerModule {
 
   // Runs the target when a run was requested. Returns 0.
   uint32_t OnTimer() override;
+  // Detaches from the timer and destroys it (waiting for a tick in progress elsewhere): no run
+  // happens after it returns. The owner calls it before it tears down what the target uses.
+  void Stop();
   // Requests one run at the next tick.
   void SetPending();
   bool IsPending() const { return pending_.load(std::memory_order_acquire) != 0; }

@@ -78,9 +78,12 @@ class CAnnoObjs : public CAnnoObj {
   size_t EntryCount() const { return members_.size(); }
   uint32_t LiveCount() const { return live_count_; }
   const Members& Entries() const { return members_; }
+  // Every member in drawing order; an empty entry is passed over.
   template <typename Fn>
   void ForEachMember(Fn fn) const {
-    for (const auto& entry : members_) fn(*entry.second);
+    for (const auto& entry : members_) {
+      if (entry.second) fn(*entry.second);
+    }
   }
 
   // ---- Object operations ----

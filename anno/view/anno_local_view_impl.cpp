@@ -86,7 +86,11 @@ CAnnoLocalViewImpl::CAnnoLocalViewImpl(const CAnnoAppSettings& settings,
 }
 
 CAnnoLocalViewImpl::~CAnnoLocalViewImpl() {
+  // Every timer stops before what its ticks use goes: a tick on the main queue must never meet
+  // a half-torn view when the view is destroyed on another thread.
   animation_.StopTimer();
+  refresh_merge_.Stop();
+  attendee_refresh_.StopTimer();
   // The tools outlive the view in their tool set: they must not call it any more.
   if (current_tool != nullptr && current_tool->Owner() == this) current_tool->SetOwner(nullptr);
   current_tool = nullptr;

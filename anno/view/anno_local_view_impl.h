@@ -203,6 +203,8 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
     void Schedule(uint32_t interval_ms);
     size_t Pending() const { return pending_.size(); }
     uint32_t OnTimer() override;
+    // Detaches from the timer and destroys it: no tick runs after it returns.
+    void StopTimer();
 
    private:
     CAnnoLocalViewImpl& owner_;

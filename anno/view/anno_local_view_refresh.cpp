@@ -79,9 +79,14 @@ CAnnoLocalViewImpl::CAnnoAttendeeRefreshController::CAnnoAttendeeRefreshControll
 }
 
 CAnnoLocalViewImpl::CAnnoAttendeeRefreshController::~CAnnoAttendeeRefreshController() {
+  StopTimer();
+  pending_.clear();
+}
+
+void CAnnoLocalViewImpl::CAnnoAttendeeRefreshController::StopTimer() {
+  if (!timer_) return;
   timer_->ClearModule();
   timer_.reset();
-  pending_.clear();
 }
 
 void CAnnoLocalViewImpl::CAnnoAttendeeRefreshController::Schedule(uint32_t interval_ms) {

@@ -239,6 +239,8 @@ void CAnnoWindowControllerBase::RunOnMainThread(MainThreadWork work) {
     }
   };
   if (queue.is_main_thread()) {
+    // Held for the call: the window's notifications may reach a host that ends the canvas.
+    const std::shared_ptr<CAnnoWindowControllerBase> keep = weak_from_this().lock();
     run(*this);
     return;
   }
@@ -266,7 +268,9 @@ void CAnnoWindowControllerBase::CancelQueuedWork() {
 }
 
 void CAnnoWindowControllerBase::DoSetWindowFrame() {
-  if (!canvas_window_) return;
+  // Held locally: the move and resize notifications may end the canvas while they run.
+  const std::shared_ptr<CAnnoCanvasWindow> window = canvas_window_;
+  if (!window) return;
   Rect frame;
   std::shared_ptr<port::ui::Window> parent;
   {
@@ -274,11 +278,12 @@ void CAnnoWindowControllerBase::DoSetWindowFrame() {
     frame = wnd_frame_;
     parent = parent_wnd_.lock();
   }
-  canvas_window_->set_frame(ToScreenRect(frame));
-  port::ui::Window* current = canvas_window_->parent_window();
+  window->set_frame(ToScreenRect(frame));
+  if (canvas_window_ != window) return;  // the canvas went during the notifications
+  port::ui::Window* current = window->parent_window();
   if (current == parent.get()) return;
-  if (current != nullptr) current->remove_child_window(*canvas_window_);
-  if (parent) parent->add_child_window(*canvas_window_, port::ui::WindowOrderingMode::kAbove);
+  if (current != nullptr) current->remove_child_window(*window);
+  if (parent) parent->add_child_window(*window, port::ui::WindowOrderingMode::kAbove);
 }
 
 void CAnnoWindowControllerBase::DoSetWindowOpaqueness() {
@@ -335,7 +340,9 @@ void CAnnoWindowControllerBase::SetWbWindowTitle(const std::string& utf8_title) 
 // ---- Global hook ----------------------------------------------------------------------------------
 
 int CAnnoWindowControllerBase::HookInput(uint32_t flags) {
+  // The old tap goes first; a new one that cannot be made leaves the hook off altogether.
   TearDownHook();
+  mouse_hook_flags_ = 0;
   std::weak_ptr<CAnnoWindowControllerBase> weak = weak_from_this();
   event_tap_ = port::ui::EventTap::create(HookEventMask(flags), [weak](const Event& event) {
     if (auto self = weak.lock()) self->OnGlobalMouseEvent(event);
@@ -441,6 +448,8 @@ int CAnnoWindowControllerBase::PressOrStartPanning(uint32_t code, Point point, c
 
 int CAnnoWindowControllerBase::SendMove(Point point, bool& handled) {
   const uint32_t moved = delegate_->OnMouseEvent(kAnnoInputMouseMove, point, handled);
+  // The move may have ended the canvas (the host stopped the annotation from a callback).
+  if (delegate_ == nullptr) return static_cast<int>(moved | kControllerFailed);
   const uint32_t cursor = delegate_->OnMouseEvent(kAnnoInputSetCursor, point, handled);
   return static_cast<int>(moved | cursor);
 }

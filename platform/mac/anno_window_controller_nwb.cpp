@@ -22,10 +22,15 @@ constexpr port::gfx::Color kSeparatorColor{0, 0, 0, 1};
 port::ui::ScreenRect ToScreenRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 Rect ToRect(const port::ui::ScreenRect& r) { return {r.x, r.y, r.width, r.height}; }
 
+// Where the separator lies in a container of that frame: its full height at the right edge (its
+// left margin and height follow the container, as the platform's autoresizing would keep them).
+Rect SeparatorFrame(const Rect& container) {
+  return {std::max(0.0, container.width - kSeparatorWidth), 0, kSeparatorWidth, container.height};
+}
+
 // The 1-point line along the container's right edge, between the canvas and the host's panel.
 std::shared_ptr<port::ui::View> MakeSeparator(const Rect& container) {
-  std::shared_ptr<port::ui::View> separator = port::ui::View::create(
-      {container.width - kSeparatorWidth, 0, kSeparatorWidth, container.height});
+  std::shared_ptr<port::ui::View> separator = port::ui::View::create(SeparatorFrame(container));
   if (!separator) return nullptr;
   separator->set_draw_rect_handler([](port::gfx::BitmapContext& context, const Rect& dirty) {
     context.set_fill_color(kSeparatorColor);
@@ -82,6 +87,7 @@ int CAnnoWindowControllerNWB::MakeContainer(const Rect& rect) {
   }
   if (!container_view_->set_frame(rect)) return kControllerFailed;
   if (std::shared_ptr<port::ui::View> separator = MakeSeparator(rect)) {
+    separator_ = separator;
     container_view_->add_subview(std::move(separator));
   }
   return kControllerOk;
@@ -148,8 +154,12 @@ int CAnnoWindowControllerNWB::SetWbWindowFrame(const Rect& frame, port::ui::View
 }
 
 void CAnnoWindowControllerNWB::OnViewFrameDidChange() {
-  if (delegate_ == nullptr || !canvas_view_ || !container_view_) return;
+  if (!container_view_) return;
   const Rect container = container_view_->frame();
+  if (const std::shared_ptr<port::ui::View> separator = separator_.lock()) {
+    separator->set_frame(SeparatorFrame(container));
+  }
+  if (delegate_ == nullptr || !canvas_view_) return;
   const double width = std::max(0.0, container.width - kContainerRightInset);
   const double height = std::max(0.0, container.height - kContainerToolbarHeight);
   canvas_view_->set_frame({0, kContainerToolbarHeight, width, height});

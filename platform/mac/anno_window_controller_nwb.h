@@ -64,5 +64,7 @@ class CAnnoWindowControllerNWB final : public CAnnoWindowControllerBase {
   void UpdateCursorDueToMousePosition();
 
   std::shared_ptr<port::ui::View> container_view_;
+  // The separator along the container's right edge; kept there when the container resizes.
+  std::weak_ptr<port::ui::View> separator_;
   const AnnoWBBridgeClass* bridge_ = nullptr;  // not owned: lives with the loaded bundle
 };

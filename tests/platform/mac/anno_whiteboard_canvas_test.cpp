@@ -199,6 +199,8 @@ TEST_F(ContainerCanvasTest, PlacingMovesTheContainerAndLaysTheCanvasOutBelowTheT
   EXPECT_EQ(Container().superview(), other.get());
   EXPECT_EQ(Container().frame(), (Rect{0, 0, 640, 480}));
   EXPECT_EQ(window_->GetCanvasView()->frame(), (Rect{0, 48, 638, 432}));
+  // The separator keeps to the right edge, at the container's full height.
+  EXPECT_EQ(Container().subviews()[0]->frame(), (Rect{639, 0, 1, 480}));
   ASSERT_EQ(observer_.sizes.size(), 1u);
   EXPECT_EQ(observer_.sizes[0].width, 638);
   EXPECT_EQ(observer_.sizes[0].height, 432);

@@ -185,6 +185,14 @@ TEST_F(WindowObjectTest, HookFlagsAreAnsweredByExactMask) {
   EXPECT_FALSE(window_->IsInputHooked(0));
 }
 
+TEST_F(WindowObjectTest, AHookThatCannotBeMadeLeavesTheHookOff) {
+  window_->HookInput(3);
+  ASSERT_TRUE(window_->IsInputHooked(3));
+  window_->HookInput(0);  // no event type to listen to: no tap
+  EXPECT_FALSE(window_->IsInputHooked(3));
+  EXPECT_FALSE(window_->IsInputHooked(0));
+}
+
 TEST_F(WindowObjectTest, FactoryPicksTheControllerByMode) {
   struct Case {
     uint32_t mode;
