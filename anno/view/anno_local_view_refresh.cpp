@@ -57,6 +57,19 @@ void DropFromFadingSet(CAnnoObjs& fading, const std::vector<CAnnoObj*>& leaving)
   }
 }
 
+// Clears the layer to transparent inside a draw session, then lets draw add to it; the ORed
+// results, 1 without the layer or its device context.
+template <typename Draw>
+uint32_t ClearThenDraw(CAnnoLayer* layer, Draw draw) {
+  if (layer == nullptr) return kFailed;
+  CAnnoLayerDrawSession session(layer);
+  CAnnoDeviceContext* context = session.DeviceContext();
+  if (context == nullptr) return kFailed;
+  const uint32_t clear = kClearColor;
+  const uint32_t result = context->ClearAndInvalidate(&clear, kClearAlpha);
+  return result | draw(*context);
+}
+
 }  // namespace
 
 // ---- Refresh transactions -----------------------------------------------------------------------
@@ -156,24 +169,13 @@ uint32_t CAnnoLocalViewImpl::Refresh() {
     result |= context->ClearAndInvalidate(&color, alpha);
     return result | document->Draw(context);
   }
-  CAnnoLayer* layer = ViewLayer(kFeedbackLayer);
-  if (layer == nullptr) return kFailed;
-  CAnnoLayerDrawSession session(layer);
-  CAnnoDeviceContext* context = session.DeviceContext();
-  if (context == nullptr) return kFailed;
-  const uint32_t clear = kClearColor;
-  uint32_t result = context->ClearAndInvalidate(&clear, kClearAlpha);
-  return result | (viewer_document != nullptr ? viewer_document->Draw(context) : kFailed);
+  return ClearThenDraw(ViewLayer(kFeedbackLayer), [this](CAnnoDeviceContext& context) {
+    return viewer_document != nullptr ? viewer_document->Draw(&context) : kFailed;
+  });
 }
 
 uint32_t CAnnoLocalViewImpl::ClearLayer(size_t index) {
-  CAnnoLayer* layer = ViewLayer(index);
-  if (layer == nullptr) return kFailed;
-  CAnnoLayerDrawSession session(layer);
-  CAnnoDeviceContext* context = session.DeviceContext();
-  if (context == nullptr) return kFailed;
-  const uint32_t clear = kClearColor;
-  return context->ClearAndInvalidate(&clear, kClearAlpha);
+  return ClearThenDraw(ViewLayer(index), [](CAnnoDeviceContext&) { return kOk; });
 }
 
 uint32_t CAnnoLocalViewImpl::DrawObjectInto(size_t index, CAnnoObj& object) {
@@ -373,14 +375,9 @@ uint32_t CAnnoLocalViewImpl::FadeObjects(CAnnoObjs& fading, std::vector<CAnnoObj
 }
 
 uint32_t CAnnoLocalViewImpl::RedrawFadeLayer() {
-  CAnnoLayer* layer = ViewLayer(kFadeLayer);
-  if (layer == nullptr) return kFailed;
-  CAnnoLayerDrawSession session(layer);
-  CAnnoDeviceContext* context = session.DeviceContext();
-  if (context == nullptr) return kFailed;
-  const uint32_t clear = kClearColor;
-  uint32_t result = context->ClearAndInvalidate(&clear, kClearAlpha);
-  return result | (document != nullptr ? document->DrawTransient(context) : kFailed);
+  return ClearThenDraw(ViewLayer(kFadeLayer), [this](CAnnoDeviceContext& context) {
+    return document != nullptr ? document->DrawTransient(&context) : kFailed;
+  });
 }
 
 uint32_t CAnnoLocalViewImpl::AdvanceFading() {

@@ -151,18 +151,9 @@ int CAnnoWindowController::ViewKeyUp(CAnnoCanvasView& /*view*/, const Event& /*e
 }
 
 void CAnnoWindowController::DoShowWindow() {
-  if (!canvas_window_) {
-    if (canvas_view_) canvas_view_->set_hidden(!ShouldShowWindow());
-    return;
-  }
-  if (!ShouldShowWindow()) {
-    canvas_window_->order_out();
-    return;
-  }
+  if (HideOrShowWithoutWindow()) return;
+  PlaceWhiteboardWindowBeforeShowing();
   if (canvas_window_->is_whiteboard()) {
-    if (!canvas_window_->is_visible()) {
-      canvas_window_->set_frame(ToScreenRect(CalWindowContentRect()));
-    }
     port::ui::Application::shared().activate(port::ui::kApplicationActivateIgnoringOtherApps);
   }
   if (AppIconsShownAbove()) canvas_window_->set_level(kCanvasLevelBesideAppIcons);

@@ -304,6 +304,22 @@ bool CAnnoWindowControllerBase::ShouldShowWindow() const {
   return should_show_wnd_;
 }
 
+bool CAnnoWindowControllerBase::HideOrShowWithoutWindow() {
+  if (!canvas_window_) {
+    if (canvas_view_) canvas_view_->set_hidden(!ShouldShowWindow());
+    return true;
+  }
+  if (ShouldShowWindow()) return false;
+  canvas_window_->order_out();
+  return true;
+}
+
+void CAnnoWindowControllerBase::PlaceWhiteboardWindowBeforeShowing() {
+  if (canvas_window_ && canvas_window_->is_whiteboard() && !canvas_window_->is_visible()) {
+    canvas_window_->set_frame(ToScreenRect(CalWindowContentRect()));
+  }
+}
+
 // ---- Pointer input ------------------------------------------------------------------------------
 
 int CAnnoWindowControllerBase::RunInput() {

@@ -179,6 +179,12 @@ class CAnnoWindowControllerBase : public CAnnoCanvasViewDelegate,
   void ReportScreenChange(const port::ui::Window* window);
   // The visibility SetWindowVisible stored last.
   bool ShouldShowWindow() const;
+  // What showing does alike in both kinds: without a canvas window the canvas view is hidden or
+  // shown, and a hiding request orders the window out. True when that was all there was to do;
+  // false when a canvas window is to be shown.
+  bool HideOrShowWithoutWindow();
+  // A whiteboard window not on screen yet is first placed where calWindowContentRect puts it.
+  void PlaceWhiteboardWindowBeforeShowing();
   // Both kinds: whether the window is a whiteboard window (resizing limits and showing rules).
   bool IsWhiteboardWindow() const;
   // This controller as the canvas view's (weak) delegate.

@@ -167,17 +167,8 @@ void CAnnoWindowControllerNWB::OnViewFrameDidChange() {
 }
 
 void CAnnoWindowControllerNWB::DoShowWindow() {
-  if (!canvas_window_) {
-    if (canvas_view_) canvas_view_->set_hidden(!ShouldShowWindow());
-    return;
-  }
-  if (!ShouldShowWindow()) {
-    canvas_window_->order_out();
-    return;
-  }
-  if (canvas_window_->is_whiteboard() && !canvas_window_->is_visible()) {
-    canvas_window_->set_frame(ToScreenRect(CalWindowContentRect()));
-  }
+  if (HideOrShowWithoutWindow()) return;
+  PlaceWhiteboardWindowBeforeShowing();
   canvas_window_->make_key_and_order_front();
 }
 
