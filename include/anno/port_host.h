@@ -66,8 +66,9 @@ int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
  * there is none or title_utf8 is null. */
 long anno_port_front_window(const char* title_utf8);
 /* The window number of the frontmost visible window that contains the screen point (x, y), y
- * upward, as the window server sees it for pointer input (windows that ignore pointer events
- * count too); 0 when none does or the point is not finite. */
+ * upward, as the window server sees it for pointer input: the left and top edges count, the right
+ * and bottom edges do not (windows that ignore pointer events count too); 0 when none does or the
+ * point is not finite. */
 long anno_port_window_at(double x, double y);
 
 /* Opens a shown, opaque host window titled title_utf8 over (x, y, width, height) in screen points,
@@ -80,11 +81,11 @@ void* anno_port_open_host_view(const char* title_utf8, double x, double y, doubl
 /* Makes a host view show the screen area (x, y, width, height), y upward, as it is now: what a
  * meeting client shows of a shared screen when a video frame of it arrives. Call it again for each
  * new frame. Returns 0, or 1 for a view anno_port_open_host_view did not return, an area that is
- * not finite or holds no pixel, or no screen. */
+ * not finite or holds no pixel, no screen, or the wrong thread. Main thread only. */
 int anno_port_host_view_show_screen(void* view, double x, double y, double width,
                                     double height);
 /* Closes the window of a view anno_port_open_host_view returned. Returns 0, or 1 for a view it
- * did not open (or one already closed). */
+ * did not open (or one already closed), or the wrong thread. Main thread only. */
 int anno_port_close_host_view(void* view);
 
 #ifdef __cplusplus

@@ -17,6 +17,7 @@
 #include "port/ui/capture.h"
 #include "port/ui/input_injection.h"
 #include "port/ui/utf8.h"
+#include "port/ui/view.h"
 #include "port/ui/window.h"
 
 #define ANNO_PORT_EXPORT __attribute__((visibility("default")))
@@ -200,7 +201,8 @@ ANNO_PORT_EXPORT long anno_port_window_at(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0;
   for (const std::shared_ptr<port::ui::Window>& window : port::ui::Window::window_list()) {
     const port::ui::ScreenRect& frame = window->frame();
-    if (x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height) {
+    // The pointer's edge rule, as input routing applies it: the top edge counts, the bottom not.
+    if (port::ui::mouse_in_rect({x, y}, {frame.x, frame.y, frame.width, frame.height}, false)) {
       return window->window_number();
     }
   }
@@ -230,6 +232,7 @@ ANNO_PORT_EXPORT void* anno_port_open_host_view(const char* title_utf8, double x
 ANNO_PORT_EXPORT int anno_port_host_view_show_screen(void* view, double x, double y,
                                                      double width, double height) {
   constexpr char kCaller[] = "anno_port_host_view_show_screen";
+  if (!main_queue().is_main_thread()) return refuse(kCaller, "called off the main thread");
   const std::shared_ptr<port::ui::Window> window = host_window_of(view);
   if (window == nullptr) return refuse(kCaller, "not a host view");
   const std::optional<port::ui::Screen> screen = port::ui::Screen::main_screen();
@@ -247,13 +250,17 @@ ANNO_PORT_EXPORT int anno_port_host_view_show_screen(void* view, double x, doubl
 }
 
 ANNO_PORT_EXPORT int anno_port_close_host_view(void* view) {
+  constexpr char kCaller[] = "anno_port_close_host_view";
+  if (!main_queue().is_main_thread()) return refuse(kCaller, "called off the main thread");
   std::vector<std::shared_ptr<port::ui::Window>>& windows = host_windows();
   const auto it = std::find_if(windows.begin(), windows.end(), [view](const auto& window) {
     return view != nullptr && window->content_view() == view;
   });
-  if (it == windows.end()) return refuse("anno_port_close_host_view", "not a host view");
-  (*it)->close();
+  if (it == windows.end()) return refuse(kCaller, "not a host view");
+  // Out of the list before closing: will-close observers may open or close host views.
+  const std::shared_ptr<port::ui::Window> window = std::move(*it);
   windows.erase(it);
+  window->close();
   return kOk;
 }
 

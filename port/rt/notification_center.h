@@ -22,10 +22,13 @@ struct Notification {
   UserInfo user_info;
 };
 
-// Thread-safe. Handlers run synchronously on the thread that posts, in the order they were
-// added, without the centre's lock held: a handler may add or remove observers (itself too) and
-// post. An observer removed while a post is running is not called after its removal; one added
-// during a post first hears the next post.
+// Adding, removing and posting may happen on any thread. Handlers run synchronously on the
+// thread that posts, in the order they were added, without the centre's lock held: a handler may
+// add or remove observers (itself too) and post. An observer removed on the thread of a running
+// post (by one of its handlers, say) is not called by it after the removal; one removed on any
+// other thread may still be called once by a post that was already under way, so its handler
+// must stay callable until no such post can be running. One added during a post first hears the
+// next post.
 class NotificationCenter {
  public:
   using Token = uint64_t;  // 0 is never a valid token

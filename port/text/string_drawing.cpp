@@ -40,14 +40,6 @@ struct PathDestroy {
   void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
 };
 
-PangoAlignment pango_alignment(TextAlignment alignment) {
-  switch (alignment) {
-    case TextAlignment::kCenter: return PANGO_ALIGN_CENTER;
-    case TextAlignment::kRight: return PANGO_ALIGN_RIGHT;
-    default: return PANGO_ALIGN_LEFT;
-  }
-}
-
 // Widths beyond what pango units hold are as good as unlimited for one line.
 int pango_width(double width) {
   return static_cast<int>(std::min(width * PANGO_SCALE, static_cast<double>(INT_MAX)));
@@ -62,8 +54,15 @@ double aligned_offset(TextAlignment alignment, double box_width, double line_wid
   }
 }
 
+PangoRectangle logical_extents(PangoLayout* layout) {
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return logical;
+}
+
 // The line laid out for a box of box_width; *offset receives how far right of the box's left
-// edge the layout has to start for the alignment pango does not do itself.
+// edge the layout has to start for the alignment. Pango aligns nothing itself: the outlines stay
+// near the layout's origin whatever the box's width, and the placement moves them.
 detail::LayoutPtr lay_out_line(PangoContext* context, std::string_view utf8,
                                const StringAttributes& attributes, double box_width,
                                double* offset) {
@@ -72,29 +71,31 @@ detail::LayoutPtr lay_out_line(PangoContext* context, std::string_view utf8,
   pango_layout_set_font_description(layout.get(), description.get());
   pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
   pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
-  *offset = 0;
-  if (attributes.line_break_mode == LineBreakMode::kTruncatingTail) {
-    // An ellipsized paragraph is one line that fits the width; pango aligns it in that width.
+  // Without a width pango never wraps.
+  PangoRectangle logical = logical_extents(layout.get());
+  const bool too_long = static_cast<double>(logical.width) / PANGO_SCALE > box_width;
+  if (attributes.line_break_mode == LineBreakMode::kTruncatingTail && too_long) {
+    // An ellipsized paragraph is one line that fits the width, which is less than the line's.
     pango_layout_set_width(layout.get(), pango_width(box_width));
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    pango_layout_set_alignment(layout.get(), pango_alignment(attributes.alignment));
-    return layout;
+    logical = logical_extents(layout.get());
   }
-  // Without a width pango never wraps, and aligns nothing: the offset does it.
-  PangoRectangle logical{};
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
   *offset = aligned_offset(attributes.alignment, box_width,
-                           static_cast<double>(logical.width) / PANGO_SCALE);
+                           static_cast<double>(logical.width) / PANGO_SCALE) -
+            static_cast<double>(logical.x) / PANGO_SCALE;
   return layout;
 }
 
-// The glyph outlines of the layout, its top-left corner at (x, 0), in the layout's y-down units.
-std::optional<Path> outline_of(PangoLayout* layout, double x) {
-  // Outlines need no pixels: the smallest surface carries the cairo context that collects them.
+// The glyph outlines of the layout, its top-left corner at the origin, in the layout's y-down
+// units.
+std::optional<Path> outline_of(PangoLayout* layout) {
+  // Outlines need no pixels, but a surface with an extent drops the glyphs that lie outside it:
+  // an unbounded recording surface carries the cairo context that collects them.
   const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+      cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
   const std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
-  cairo_move_to(cr.get(), x, 0);
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  cairo_move_to(cr.get(), 0, 0);
   pango_cairo_layout_path(cr.get(), layout);
   const std::unique_ptr<cairo_path_t, PathDestroy> path(cairo_copy_path(cr.get()));
   if (path->status != CAIRO_STATUS_SUCCESS) return std::nullopt;
@@ -115,11 +116,12 @@ std::optional<Path> outline_of(PangoLayout* layout, double x) {
   return outline;
 }
 
-// From the layout's y-down units to user space, the layout's top-left corner on the
-// rectangle's top-left corner as the space sees it.
-AffineTransform placement(const Rect& rect, CoordinateSpace space) {
-  if (space == CoordinateSpace::kFlipped) return AffineTransform::translation(rect.x, rect.y);
-  return {1, 0, 0, -1, rect.x, rect.y + rect.height};
+// From the layout's y-down units to user space, the layout's top-left corner `offset` right of
+// the rectangle's top-left corner as the space sees it.
+AffineTransform placement(const Rect& rect, double offset, CoordinateSpace space) {
+  const double left = rect.x + offset;
+  if (space == CoordinateSpace::kFlipped) return AffineTransform::translation(left, rect.y);
+  return {1, 0, 0, -1, left, rect.y + rect.height};
 }
 
 bool fill_clipped(port::gfx::BitmapContext& context, const Path& glyphs, const Rect& rect,
@@ -151,12 +153,14 @@ bool draw_string_in_rect(port::gfx::BitmapContext& context, std::string_view utf
   double offset = 0;
   const detail::LayoutPtr layout =
       lay_out_line(pango_context.get(), utf8, attributes, rect.width, &offset);
-  const std::optional<Path> outline = outline_of(layout.get(), offset);
+  const std::optional<Path> outline = outline_of(layout.get());
   if (!outline) return refuse("glyph outlines that could not be collected");
   if (outline->is_empty()) return true;  // only blanks
 
   Path placed;
-  if (!placed.add_path(*outline, placement(rect, space))) return refuse("outlines out of reach");
+  if (!placed.add_path(*outline, placement(rect, offset, space))) {
+    return refuse("outlines out of reach");
+  }
   if (!fill_clipped(context, placed, rect, attributes.foreground_color)) {
     return refuse("outlines the context would not fill");
   }

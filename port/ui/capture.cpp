@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "port/gfx/bitmap_context.h"
+#include "port/gfx/gfx_types.h"
 #include "port/tkb/logger.h"
 #include "port/ui/screen.h"
 #include "port/ui/window.h"
@@ -16,8 +17,13 @@ namespace {
 constexpr char kLoggerName[] = "PORT";
 constexpr double kPixelRoundingSlack = 1e-9;
 
+// The pixels covering `points` at `scale`. A count no bitmap may have (or no number at all) comes
+// back as one more than the largest side, before any cast, so that the size check refuses it
+// with its reason logged.
 int pixels_for(double points, double scale) {
-  return static_cast<int>(std::ceil(points * scale - kPixelRoundingSlack));
+  const double pixels = std::ceil(points * scale - kPixelRoundingSlack);
+  if (!(pixels >= 0 && pixels <= gfx::kMaxBitmapSide)) return gfx::kMaxBitmapSide + 1;
+  return static_cast<int>(pixels);
 }
 
 // A context whose user space is in points, `scale` pixels per point.

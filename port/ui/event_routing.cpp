@@ -111,7 +111,9 @@ enum class TrackingPass { kMove, kDrag, kButton };
 struct TrackingReport {
   std::shared_ptr<View> owner;
   std::shared_ptr<TrackingArea> area;  // kept alive until delivered
-  const Window* window;
+  // Not held: a handler told earlier may let the window go, and a window that is gone is told
+  // nothing more.
+  std::weak_ptr<Window> window;
   EventType type;
 };
 
@@ -177,12 +179,12 @@ class EventRouter {
           area->inside_ = inside;
           if ((options & kTrackingMouseEnteredAndExited) != 0 && owner) {
             (inside ? entries : exits)
-                .push_back({owner, area, window.get(),
+                .push_back({owner, area, window,
                             inside ? EventType::kMouseEntered : EventType::kMouseExited});
           }
         }
         if (pass == TrackingPass::kMove && inside && (options & kTrackingMouseMoved) != 0 && owner) {
-          moves.push_back({owner, area, window.get(), EventType::kMouseMoved});
+          moves.push_back({owner, area, window, EventType::kMouseMoved});
         }
       }
     }
@@ -198,14 +200,20 @@ namespace {
 // was told anything.
 bool report_tracking(const std::vector<TrackingReport>& reports, gfx::Point screen_point,
                      uint64_t modifier_flags, std::vector<const View*>* moved) {
+  bool told = false;
   for (const TrackingReport& report : reports) {
+    // A handler told earlier may have let the window go or taken the area's view from it.
+    const std::shared_ptr<Window> window = report.window.lock();
+    const View* area_view = report.area->view();
+    if (!window || area_view == nullptr || area_view->window() != window.get()) continue;
+    told = true;
     Event event = make_event(report.type, modifier_flags);
     if (report.type != EventType::kMouseMoved) event.tracking_area = report.area.get();
     if (report.type == EventType::kMouseMoved && moved != nullptr) moved->push_back(report.owner.get());
     // The owner's window is the one whose coordinates the report uses.
-    deliver(*report.owner, *report.window, event, screen_point);
+    deliver(*report.owner, *window, event, screen_point);
   }
-  return !reports.empty();
+  return told;
 }
 
 bool track_and_report(gfx::Point screen_point, TrackingPass pass, uint64_t modifier_flags,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "port/gfx/gfx_types.h"
 #include "port/tkb/logger.h"
 #include "port/ui/screen.h"
 #include "port/ui/tracking_area.h"
@@ -36,8 +37,13 @@ gfx::Rect united(const gfx::Rect& a, const gfx::Rect& b) {
   return {left, bottom, right - left, top - bottom};
 }
 
+// The pixels covering `points` at `scale`. A count no bitmap may have (or no number at all) comes
+// back as one more than the largest side, before any cast, so that the size check refuses it
+// with its reason logged.
 int pixels_for(double points, double scale) {
-  return static_cast<int>(std::ceil(points * scale - kPixelRoundingSlack));
+  const double pixels = std::ceil(points * scale - kPixelRoundingSlack);
+  if (!(pixels >= 0 && pixels <= gfx::kMaxBitmapSide)) return gfx::kMaxBitmapSide + 1;
+  return static_cast<int>(pixels);
 }
 
 gfx::Rect rect_between(gfx::Point a, gfx::Point b) {
@@ -288,6 +294,8 @@ bool View::display() {
 
 bool View::display_if_needed() {
   if (hidden_) return true;
+  // A draw-rect handler may drop the last other reference to this view while it draws.
+  const std::shared_ptr<View> keep = weak_from_this().lock();
   bool ok = true;
   const bool has_area = frame_.width > 0 && frame_.height > 0;
   if (has_area) ok = ensure_backing_store();

@@ -115,21 +115,18 @@ Window::~Window() {
 
 bool Window::set_frame(const ScreenRect& frame) {
   if (!is_acceptable_frame(to_rect(frame), "Window::set_frame")) return false;
+  const std::shared_ptr<Window> keep = kept_alive();
+  const ScreenRect target = frame;  // `frame` may be a field of a window a handler lets go
   const ScreenRect old = frame_;
-  frame_ = frame;
+  frame_ = target;
   fit_content_view();
-  const double dx = frame.x - old.x;
-  const double dy = frame.y - old.y;
+  const double dx = target.x - old.x;
+  const double dy = target.y - old.y;
   if (dx != 0 || dy != 0) {
-    // Copied: a child's delegate may detach children.
-    const std::vector<Window*> children = child_windows();
-    for (Window* child : children) {
-      const ScreenRect at = child->frame_;
-      child->set_frame({at.x + dx, at.y + dy, at.width, at.height});
-    }
+    move_children_by(dx, dy);
     notify(&WindowDelegate::window_did_move, kWindowDidMoveNotification);
   }
-  if (frame.width != old.width || frame.height != old.height) {
+  if (target.width != old.width || target.height != old.height) {
     notify(&WindowDelegate::window_did_resize, kWindowDidResizeNotification);
   }
   const uint32_t screen_number = screen_number_of(frame_);
@@ -140,7 +137,21 @@ bool Window::set_frame(const ScreenRect& frame) {
   return true;
 }
 
+void Window::move_children_by(double dx, double dy) {
+  // Weak copies: a child's delegate or observer may detach children or let them go.
+  std::vector<std::weak_ptr<Window>> children;
+  children.reserve(children_.size());
+  for (const Child& child : children_) children.push_back(child.window->weak_from_this());
+  for (const std::weak_ptr<Window>& entry : children) {
+    const std::shared_ptr<Window> child = entry.lock();
+    if (!child || child->parent_ != this) continue;
+    const ScreenRect at = child->frame_;
+    child->set_frame({at.x + dx, at.y + dy, at.width, at.height});
+  }
+}
+
 bool Window::perform_user_move(double x, double y) {
+  const std::shared_ptr<Window> keep = kept_alive();
   const ScreenRect moved{x, y, frame_.width, frame_.height};
   if (!is_acceptable_frame(to_rect(moved), "Window::perform_user_move")) return false;
   notify(&WindowDelegate::window_will_move, kWindowWillMoveNotification);
@@ -149,6 +160,7 @@ bool Window::perform_user_move(double x, double y) {
 
 bool Window::perform_user_resize(Size proposed) {
   constexpr char kCaller[] = "Window::perform_user_resize";
+  const std::shared_ptr<Window> keep = kept_alive();
   if (!is_acceptable_frame({frame_.x, frame_.y, proposed.width, proposed.height}, kCaller)) {
     return false;
   }
@@ -220,11 +232,13 @@ void Window::order_front() {
 }
 
 void Window::order_out() {
+  const std::shared_ptr<Window> keep = kept_alive();
   visible_ = false;
   resign_key_and_main();
 }
 
 void Window::close() {
+  const std::shared_ptr<Window> keep = kept_alive();
   notify(&WindowDelegate::window_will_close, kWindowWillCloseNotification);
   order_out();
   if (parent_ != nullptr) parent_->remove_child_window(*this);
@@ -232,6 +246,7 @@ void Window::close() {
 
 void Window::miniaturize() {
   if (miniaturized_) return;
+  const std::shared_ptr<Window> keep = kept_alive();
   notify(&WindowDelegate::window_will_miniaturize, kWindowWillMiniaturizeNotification);
   miniaturized_ = true;
   resign_key_and_main();
@@ -240,6 +255,7 @@ void Window::miniaturize() {
 
 void Window::deminiaturize() {
   if (!miniaturized_) return;
+  const std::shared_ptr<Window> keep = kept_alive();
   miniaturized_ = false;
   visible_ = true;
   front_order_ = ++g_front_order_counter;
@@ -262,6 +278,7 @@ std::shared_ptr<Window> Window::main_window() { return main_window_slot().lock()
 
 bool Window::make_key_window() {
   if (!can_become_key_window()) return false;
+  const std::shared_ptr<Window> keep = kept_alive();
   if (!is_key_window()) {
     const std::shared_ptr<Window> old_key = key_window();
     key_window_slot() = weak_from_this();
@@ -282,6 +299,7 @@ bool Window::make_key_window() {
 }
 
 void Window::make_key_and_order_front() {
+  const std::shared_ptr<Window> keep = kept_alive();
   order_front();
   make_key_window();
 }
@@ -371,7 +389,9 @@ void Window::fit_content_view() {
 }
 
 bool Window::display_if_needed() {
-  return content_view_ ? content_view_->display_if_needed() : true;
+  // Held: a draw-rect handler may replace the content view while it draws.
+  const std::shared_ptr<View> content = content_view_;
+  return content ? content->display_if_needed() : true;
 }
 
 void Window::notify(void (WindowDelegate::*call)(Window&), const char* notification) {

@@ -96,7 +96,8 @@ class WindowDelegate {
   virtual void window_did_change_screen(Window& window) { (void)window; }
 };
 
-// Windows belong to the main thread; the window list may be read from any thread. This server
+// Windows belong to the main thread, and so do window_list(), all_windows() and with_number(),
+// which read the windows' fields without a lock. This server
 // draws no title bar: a window's frame is its content area, which its content view fills.
 //
 // Subclasses. A subclass (a panel with its own key rule, say) has a public constructor taking
@@ -273,6 +274,11 @@ class Window : public std::enable_shared_from_this<Window> {
   // a window that could not be allocated (null) or when the content view cannot be made.
   static bool register_created(const std::shared_ptr<Window>& window);
   void fit_content_view();
+  // Moves the child windows that are still attached by the offset.
+  void move_children_by(double dx, double dy);
+  // A reference that keeps the window alive through its own notifications, whose handlers may
+  // drop the last other one; null while the window is being destroyed.
+  std::shared_ptr<Window> kept_alive() { return weak_from_this().lock(); }
   // The delegate call, then the notification of that name.
   void notify(void (WindowDelegate::*call)(Window&), const char* notification);
   void resign_key_and_main();

@@ -48,7 +48,8 @@ struct WindowInfo {
 //   kWindowListOptionIncludingWindow: adds relative_window to the above or below list, or alone
 //     is just that window.
 //   kWindowListExcludeDesktopElements (with any of them): leaves out desktop elements.
-// An unknown relative_window (not 0) gives an empty list for the relative options.
+// An unknown relative_window (not 0) gives an empty list for the relative options. Main thread
+// only, like the windows whose fields it reads.
 std::vector<WindowInfo> copy_window_info(uint32_t option, long relative_window);
 
 // ---- Displays --------------------------------------------------------------------------------

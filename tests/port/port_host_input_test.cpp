@@ -8,9 +8,11 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anno/port_host.h"
+#include "port/rt/notification_center.h"
 #include "port/test/port_test.h"
 #include "port/ui/capture.h"
 #include "port/ui/input_injection.h"
@@ -139,6 +141,63 @@ TEST_F(PortHostInputTest, WindowAtFindsTheFrontmostWindowHoldingThePoint) {
   EXPECT_EQ(anno_port_window_at(kNaN, 150), 0);
   floating.window->order_out();
   EXPECT_EQ(anno_port_window_at(260, 260), made_.window->window_number());
+}
+
+TEST_F(PortHostInputTest, WindowAtUsesThePointersEdgeRule) {
+  // The recording window covers (100, 100)-(300, 300): left and top edges in, right and bottom out.
+  const long inside = made_.window->window_number();
+  EXPECT_EQ(anno_port_window_at(100, 150), inside);
+  EXPECT_EQ(anno_port_window_at(150, 300), inside);
+  EXPECT_EQ(anno_port_window_at(300, 150), 0);
+  EXPECT_EQ(anno_port_window_at(150, 100), 0);
+  // Input routing agrees: a press on the top edge reaches the window, one on the bottom does not.
+  EXPECT_EQ(port::ui::inject_mouse_down(port::ui::MouseButton::kLeft, {150, 300}, 1, 0),
+            port::ui::kInputDelivered);
+  EXPECT_EQ(port::ui::inject_mouse_up(port::ui::MouseButton::kLeft, {150, 300}, 1, 0),
+            port::ui::kInputDelivered);
+  EXPECT_EQ(port::ui::inject_mouse_down(port::ui::MouseButton::kLeft, {150, 100}, 1, 0),
+            port::ui::kInputUnclaimed);
+}
+
+TEST_F(PortHostInputTest, WillCloseObserverMayOpenMoreHostViews) {
+  void* view = anno_port_open_host_view("Meeting", 300, 400, 640, 480);
+  ASSERT_NE(view, nullptr);
+  std::vector<void*> opened;
+  port::rt::NotificationCenter::default_center().add_observer(
+      port::ui::kWindowWillCloseNotification, nullptr, [&opened](const port::rt::Notification&) {
+        if (!opened.empty()) return;
+        // Enough views to make the host's list grow.
+        for (int i = 0; i < 8; ++i) {
+          opened.push_back(anno_port_open_host_view("More", 0, 0, 10, 10));
+        }
+      });
+
+  EXPECT_EQ(anno_port_close_host_view(view), 0);
+
+  EXPECT_EQ(anno_port_front_window("Meeting"), 0);
+  ASSERT_EQ(opened.size(), 8u);
+  for (void* more : opened) {
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(anno_port_close_host_view(more), 0);
+  }
+  EXPECT_EQ(anno_port_close_host_view(view), 1);
+}
+
+TEST_F(PortHostInputTest, HostViewsAreShownAndClosedOnTheMainThreadOnly) {
+  void* view = anno_port_open_host_view("Meeting", 500, 100, 200, 200);
+  ASSERT_NE(view, nullptr);
+  int shown = -1;
+  int closed = -1;
+  std::thread other([&] {
+    shown = anno_port_host_view_show_screen(view, 100, 100, 200, 200);
+    closed = anno_port_close_host_view(view);
+  });
+  other.join();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(logs().contains("main thread"));
+  EXPECT_NE(anno_port_front_window("Meeting"), 0);  // still open
+  EXPECT_EQ(anno_port_close_host_view(view), 0);
 }
 
 TEST_F(PortHostInputTest, AHostViewShowsTheScreenAreaAsItIsNow) {

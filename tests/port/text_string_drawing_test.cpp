@@ -55,6 +55,8 @@ struct Ink {
 
 Ink InkOf(BitmapContext& context) {
   Ink ink;
+  ink.left = context.width();
+  ink.top = context.height();
   for (int row = 0; row < context.height(); ++row) {
     for (int column = 0; column < context.width(); ++column) {
       if (context.pixel_bytes(column, row)[3] == 0) continue;
@@ -204,6 +206,77 @@ TEST_F(TextStringDrawingTest, LongLineIsCutAtTheEdgeOrTruncatedBeforeIt) {
       Draw(long_line, Attributes(TextAlignment::kLeft, LineBreakMode::kTruncatingTail));
   EXPECT_LT(truncated.right, kBoxRight);
   EXPECT_LT(truncated.count, clipped.count);
+}
+
+// A rectangle twice as wide as the usual box, in a wider picture: columns 20 to 420.
+constexpr int kWideWidth = 440;
+constexpr int kWideBoxLeft = 20;
+constexpr int kWideBoxRight = 420;  // exclusive
+
+Ink DrawWide(const std::string& text, const StringAttributes& attributes, const Rect& rect) {
+  std::unique_ptr<BitmapContext> context =
+      BitmapContext::create(kWideWidth, kHeight, PixelFormat::kPremultipliedFirst32Little);
+  EXPECT_TRUE(context != nullptr);
+  EXPECT_TRUE(port::text::draw_string_in_rect(*context, text, rect, attributes,
+                                              CoordinateSpace::kYUp));
+  return InkOf(*context);
+}
+
+const Rect kWideBox{kWideBoxLeft, 20, kWideBoxRight - kWideBoxLeft, 30};
+
+TEST_F(TextStringDrawingTest, LongLineKeepsItsInkUpToTheFarEdgeOfAWideRectangle) {
+  const Ink clipped = DrawWide(std::string(60, 'W'), Attributes(), kWideBox);
+  EXPECT_EQ(clipped.left, kWideBoxLeft);
+  EXPECT_EQ(clipped.right, kWideBoxRight - 1);
+  const Ink truncated = DrawWide(
+      std::string(60, 'W'), Attributes(TextAlignment::kLeft, LineBreakMode::kTruncatingTail),
+      kWideBox);
+  EXPECT_GT(truncated.right, kWideBoxRight - 40);  // the ellipsis ends close to the edge
+  EXPECT_LT(truncated.right, kWideBoxRight);
+  // Truncated to the width first, then aligned: the same line, moved right by what it leaves.
+  const Ink truncated_right = DrawWide(
+      std::string(60, 'W'), Attributes(TextAlignment::kRight, LineBreakMode::kTruncatingTail),
+      kWideBox);
+  EXPECT_GE(truncated_right.right, truncated.right);
+  EXPECT_LT(truncated_right.right, kWideBoxRight);
+  EXPECT_NEAR(truncated_right.width(), truncated.width(), 1);
+}
+
+TEST_F(TextStringDrawingTest, RightAndCentredLinesReachTheFarSideOfAWideRectangle) {
+  struct Case {
+    TextAlignment alignment;
+    LineBreakMode mode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {TextAlignment::kRight, LineBreakMode::kClipping, "HIH"},
+      {TextAlignment::kRight, LineBreakMode::kTruncatingTail, "HIH"},
+      {TextAlignment::kCenter, LineBreakMode::kClipping, "HIH"},
+      {TextAlignment::kCenter, LineBreakMode::kTruncatingTail, "HIH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alignment " << static_cast<int>(c.alignment)
+                                      << ", mode " << static_cast<int>(c.mode));
+    const Ink ink = DrawWide(c.text, Attributes(c.alignment, c.mode), kWideBox);
+    ASSERT_GT(ink.count, 0);
+    const int left_margin = ink.left - kWideBoxLeft;
+    const int right_margin = kWideBoxRight - 1 - ink.right;
+    if (c.alignment == TextAlignment::kRight) {
+      EXPECT_LE(right_margin, kBearingTolerance);
+      EXPECT_GE(ink.left, kWideBoxLeft);
+    } else {
+      EXPECT_LE(std::abs(left_margin - right_margin), kBearingTolerance);
+    }
+  }
+}
+
+TEST_F(TextStringDrawingTest, CentredLineOfAHugeRectangleLandsOnItsMiddle) {
+  // The rectangle's middle is column 220 of the wide picture; its sides lie far beyond it.
+  constexpr double kHugeWidth = 1e6;
+  const Rect huge{220 - kHugeWidth / 2, 20, kHugeWidth, 30};
+  const Ink ink = DrawWide("HIH", Attributes(TextAlignment::kCenter), huge);
+  ASSERT_GT(ink.count, 0);
+  EXPECT_LE(std::abs((ink.left + ink.right) / 2 - 220), kBearingTolerance);
 }
 
 TEST_F(TextStringDrawingTest, TruncatedLineEndsInAnEllipsisAfterTheCharactersThatFit) {

@@ -281,6 +281,24 @@ TEST_F(CaptureTest, CaptureFollowsTheBackingScale) {
   EXPECT_NE(screen_pixel(*screen, 19, 20), red);
 }
 
+TEST_F(CaptureTest, ScalesThatGiveNoBitmapSizeAreRefusedBeforeAnyCast) {
+  for (const double scale : {1e12, 1e300}) {
+    SCOPED_TRACE(scale);
+    logs().clear();
+    ASSERT_TRUE(port::ui::set_main_screen_backing_scale_factor(scale));
+    std::shared_ptr<Window> window = Window::create({10, 10, 40, 40});
+    ASSERT_TRUE(window);
+    window->order_front();
+    EXPECT_FALSE(window->display_if_needed());
+    EXPECT_EQ(window->content_view()->backing_pixel_width(), 0);
+    EXPECT_FALSE(port::ui::capture_screen());
+    EXPECT_TRUE(logs().contains("[View::ensure_backing_store] refused size"));
+    EXPECT_TRUE(logs().contains("[capture_screen] refused size"));
+    // A count cast past int's range would come out negative on common hardware.
+    EXPECT_FALSE(logs().contains("refused size -")) << logs().text();
+  }
+}
+
 TEST_F(CaptureTest, NoScreenNoCapture) {
   port::ui::remove_all_screens();
   EXPECT_FALSE(port::ui::capture_screen());

@@ -3,6 +3,7 @@
 // in front, removal, and refused areas.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -185,6 +186,35 @@ TEST_F(TrackingAreaTest, ReportsGoToTheOwnerInTheCoordinatesOfTheAreasWindow) {
   owner.reset();  // a gone owner is told nothing
   port::ui::inject_mouse_move({20, 20});
   EXPECT_EQ(log_.entries().size(), 1u);
+}
+
+// A view whose exit handler runs a step the test chooses.
+class ExitHookView : public port::ui::View {
+ public:
+  explicit ExitHookView(const Rect& frame) : View(frame) {}
+  std::function<void()> on_exit;
+  void mouse_exited(const Event&) override {
+    if (on_exit) on_exit();
+  }
+};
+
+TEST_F(TrackingAreaTest, WindowLetGoByAnEarlierHandlerIsToldNothingMore) {
+  auto hook = std::make_shared<ExitHookView>(Rect{50, 50, 100, 100});
+  ASSERT_TRUE(made_.content->add_subview(hook));
+  auto hook_area = TrackingArea::create(hook->bounds(), kEnterExit | kAlways, hook.get());
+  ASSERT_TRUE(hook_area && hook->add_tracking_area(hook_area));
+  RecordingWindow other = make_recording_window({400, 100, 200, 200}, log_);
+  auto other_area = TrackingArea::create(other.content->bounds(), kEnterExit | kAlways,
+                                         other.content.get());
+  ASSERT_TRUE(other_area && other.content->add_tracking_area(other_area));
+  port::ui::inject_mouse_move({160, 170});  // into the hook's area
+
+  // The exit is reported before the entry into the other window, which the exit lets go.
+  hook->on_exit = [&other] { other.window.reset(); };
+  port::ui::inject_mouse_move({450, 150});
+
+  EXPECT_EQ(other.window, nullptr);
+  EXPECT_TRUE(log_.types_for(other.content.get()).empty());
 }
 
 TEST_F(TrackingAreaTest, RemovedAreasReportNothing) {

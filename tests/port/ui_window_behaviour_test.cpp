@@ -224,6 +224,75 @@ TEST_F(WindowBehaviourTest, ChildWindowLinksRefuseCyclesAndUndoThemselves) {
   EXPECT_TRUE(parent->child_windows().empty());
 }
 
+TEST_F(WindowBehaviourTest, ChildLetGoByAnotherChildsObserverIsNotMoved) {
+  std::shared_ptr<Window> parent = make({0, 0, 100, 100});
+  std::shared_ptr<Window> first = make({0, 0, 10, 10});
+  std::shared_ptr<Window> second = make({0, 0, 10, 10});
+  std::shared_ptr<Window> third = make({0, 0, 10, 10});
+  for (const auto& child : {first, second, third}) {
+    ASSERT_TRUE(parent->add_child_window(*child, WindowOrderingMode::kAbove));
+  }
+  // When the first child has moved, the second goes and the third is detached.
+  NotificationCenter::default_center().add_observer(
+      port::ui::kWindowDidMoveNotification, first.get(),
+      [&](const port::rt::Notification&) {
+        second.reset();
+        parent->remove_child_window(*third);
+      });
+
+  ASSERT_TRUE(parent->set_frame({5, 5, 100, 100}));
+
+  EXPECT_EQ(first->frame(), (ScreenRect{5, 5, 10, 10}));
+  EXPECT_EQ(third->frame(), (ScreenRect{0, 0, 10, 10}));
+  EXPECT_EQ(parent->child_windows(), std::vector<Window*>{first.get()});
+}
+
+// A window whose last reference goes inside one of its own notifications finishes the call.
+struct LetGoCase {
+  const char* name;
+  const char* notification;
+  bool key_first;  // made key before the call
+  void (*call)(Window& window);
+};
+
+class LetGoInsideNotificationTest : public WindowBehaviourTest,
+                                    public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(LetGoInsideNotificationTest, FinishesTheCallAndThenGoes) {
+  const LetGoCase c = GetParam();
+  std::shared_ptr<Window> other = make({300, 300, 50, 50});
+  other->make_key_and_order_front();
+  std::shared_ptr<Window> window = make({0, 0, 100, 100});
+  window->order_front();
+  if (c.key_first) window->make_key_window();
+  std::weak_ptr<Window> weak = window;
+  Window* raw = window.get();
+  NotificationCenter::default_center().add_observer(
+      c.notification, raw, [&window](const port::rt::Notification&) { window.reset(); });
+
+  c.call(*raw);
+
+  EXPECT_EQ(window, nullptr);
+  EXPECT_TRUE(weak.expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, LetGoInsideNotificationTest,
+    ::testing::Values(
+        LetGoCase{"close", port::ui::kWindowWillCloseNotification, true,
+                  [](Window& w) { w.close(); }},
+        LetGoCase{"set_frame", port::ui::kWindowDidMoveNotification, false,
+                  [](Window& w) { w.set_frame({1, 2, 300, 200}); }},
+        LetGoCase{"user_move", port::ui::kWindowWillMoveNotification, false,
+                  [](Window& w) { w.perform_user_move(7, 8); }},
+        LetGoCase{"miniaturize", port::ui::kWindowWillMiniaturizeNotification, true,
+                  [](Window& w) { w.miniaturize(); }},
+        LetGoCase{"make_key_window", port::ui::kWindowDidBecomeKeyNotification, false,
+                  [](Window& w) { w.make_key_window(); }},
+        LetGoCase{"order_out", port::ui::kWindowDidResignKeyNotification, true,
+                  [](Window& w) { w.order_out(); }}),
+    [](const ::testing::TestParamInfo<LetGoCase>& info) { return std::string(info.param.name); });
+
 TEST_F(WindowBehaviourTest, CloseTellsFirstThenHidesAndDetaches) {
   std::shared_ptr<Window> parent = make({0, 0, 100, 100});
   std::shared_ptr<Window> window = make({0, 0, 100, 100});

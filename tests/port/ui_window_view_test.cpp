@@ -228,6 +228,22 @@ TEST_F(WindowViewTest, RemovingTheLastReferenceFromTheTreeKeepsTheViewAliveUntil
   EXPECT_TRUE(window->content_view()->subviews().empty());
 }
 
+TEST_F(WindowViewTest, DrawRectThatReplacesTheContentViewFinishesItsDraw) {
+  std::shared_ptr<Window> window = Window::create({0, 0, 100, 100});
+  ASSERT_TRUE(window);
+  std::weak_ptr<View> first = window->content_view()->weak_from_this();
+  std::shared_ptr<View> replacement = View::create({0, 0, 10, 10});
+  ASSERT_TRUE(replacement);
+  window->content_view()->set_draw_rect_handler([&](BitmapContext& context, const Rect&) {
+    ASSERT_TRUE(window->set_content_view(replacement));
+    context.set_fill_color(kRed);  // the view being drawn is still there
+    context.fill_rect({0, 0, 10, 10});
+  });
+  EXPECT_TRUE(window->display_if_needed());
+  EXPECT_TRUE(first.expired());  // let go once its draw was done
+  EXPECT_EQ(window->content_view(), replacement.get());
+}
+
 TEST_F(WindowViewTest, ContentViewFollowsTheWindowFrame) {
   std::shared_ptr<Window> window = Window::create({10, 20, 300, 200});
   ASSERT_TRUE(window);
