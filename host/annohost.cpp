@@ -3,15 +3,14 @@
 // the host relays every PDU one sends to the other through AnnoBase::ReceiveData, as a meeting
 // client's network would. It draws a stroke on the presenter's canvas by injecting pointer input,
 // and another on the attendee's, writes pictures of what each participant sees, undoes the
-// presenter's stroke and writes them again. It knows the engine
-// only through the public headers, as any meeting client would.
+// presenter's stroke and writes them again. It knows the engine only through the public
+// headers, as any meeting client would.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
