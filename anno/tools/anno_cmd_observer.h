@@ -78,6 +78,8 @@ class CAnnoCmdObserver {
   // Document to view coordinates and back, in place.
   virtual void DocToView(tagAnnoPoint& point) = 0;
   virtual void ViewToDoc(tagAnnoPoint& point) = 0;
+  // Kept free for the whiteboard owner; does nothing in a classic owner.
+  virtual void ReservedHook() {}
   virtual float GetScale() { return 1.0f; }
   // A record of the owner; no classic tool reads it.
   virtual void* GetOwnerContext() { return nullptr; }

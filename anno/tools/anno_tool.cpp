@@ -39,11 +39,19 @@ void CAnnoTool::Destroy() { delete this; }
 // ---- Default bodies
 // -------------------------------------------------------------------------------
 
+uint32_t CAnnoTool::ReservedFirst() { return 0; }
 uint32_t CAnnoTool::OnEditStateChanged(uint32_t) { return 0; }
 uint32_t CAnnoTool::DrawOverlay(CAnnoLayerDrawSession&) { return 0; }
+uint32_t CAnnoTool::ReservedSecond() { return 0; }
 uint32_t CAnnoTool::EndEditing() { return 0; }
+uint32_t CAnnoTool::HideEditorOverlay() { return 0; }
 uint32_t CAnnoTool::ClearEditFeedback() { return 0; }
 uint32_t CAnnoTool::ClearSelection() { return 0; }
+uint32_t CAnnoTool::SelectObjects(const void*) { return 0; }
+uint32_t CAnnoTool::PickerExtraA() { return 0; }
+uint32_t CAnnoTool::SelectAndEdit() { return 0; }
+uint32_t CAnnoTool::PickerExtraB() { return 0; }
+uint32_t CAnnoTool::PickerExtraC() { return 0; }
 uint32_t CAnnoTool::UpdateCursor() { return 0; }
 uint32_t CAnnoTool::InitFormat() { return 0; }
 uint32_t CAnnoTool::InitFlags() { return 0; }
@@ -52,6 +60,7 @@ uint32_t CAnnoTool::Deactivate() { return 0; }
 uint32_t CAnnoTool::Reset() { return 0; }
 uint32_t CAnnoTool::HandleMessage(const AnnoToolMessage&, bool&) { return 0; }
 uint32_t CAnnoTool::HandlePointerMessage(const AnnoPointerEvent&, bool&) { return 0; }
+uint32_t CAnnoTool::HandlePointerMessageEx() { return 0; }
 uint32_t CAnnoTool::Draw(CAnnoLayerDrawSession&) { return 0; }
 void CAnnoTool::OnBeforeCommit() {}
 void CAnnoTool::ClearEditingFields() {}

@@ -56,12 +56,25 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   // Dropping the last reference deletes the tool.
   void Destroy() override;
 
+  // Kept free in the order of operations every tool shares; no tool fills it.
+  virtual uint32_t ReservedFirst();
   uint32_t OnEditStateChanged(uint32_t edit_state) override;
   virtual uint32_t DrawOverlay(CAnnoLayerDrawSession& session);
+  // Kept free as ReservedFirst.
+  virtual uint32_t ReservedSecond();
   // Commits whatever the tool is editing (an open text box, a selected shape).
   virtual uint32_t EndEditing();
+  // The operations from here to PickerExtraC are the pickers'; the whiteboard picker alone
+  // fills HideEditorOverlay, SelectObjects, SelectAndEdit and the three extras.
+  virtual uint32_t HideEditorOverlay();
   virtual uint32_t ClearEditFeedback();
   virtual uint32_t ClearSelection();
+  // objects: the whiteboard's selection to take (not owned, may be null).
+  virtual uint32_t SelectObjects(const void* objects);
+  virtual uint32_t PickerExtraA();
+  virtual uint32_t SelectAndEdit();
+  virtual uint32_t PickerExtraB();
+  virtual uint32_t PickerExtraC();
   virtual uint32_t UpdateCursor();
   virtual uint32_t InitFormat();
   virtual uint32_t InitFlags();
@@ -74,6 +87,8 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   virtual uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled);
   // Touch input of tools with kAnnoToolTakesPointerMessages.
   virtual uint32_t HandlePointerMessage(const AnnoPointerEvent& event, bool& handled);
+  // The whiteboard pens' further pointer input; the classic tools take none.
+  virtual uint32_t HandlePointerMessageEx();
   // Sets handled, returns to the idle state and clears the feedback layer.
   virtual uint32_t CancelDrawing(bool& handled);
   virtual uint32_t Draw(CAnnoLayerDrawSession& session);

@@ -2,7 +2,9 @@
 // key and cancel input, and the pointer event record for touch and remote tool input.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Message ids of AnnoToolMessage.
 inline constexpr uint32_t kAnnoMsgSetCursor = 0x20;  // the views send it after every move
@@ -36,10 +38,18 @@ struct AnnoToolMessage {
   uint64_t lParam = 0;  // pointer messages: x in bits 0 to 15, y in bits 16 to 31
 };
 
-// The point of a pointer message, packed as the views pack it (each coordinate cut to 16 bits).
+// A coordinate as the signed 16-bit field of a packed point: one beyond the field's range is held
+// at its end, never wrapped onto the other side of the canvas.
+constexpr uint16_t AnnoPackedCoordinate(int32_t value) {
+  const int32_t held = std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
+                                           std::numeric_limits<int16_t>::max());
+  return static_cast<uint16_t>(static_cast<int16_t>(held));
+}
+// The point of a pointer message, x in bits 0 to 15 and y in bits 16 to 31, each held within the
+// signed 16-bit range; every path that packs a point goes through here.
 constexpr uint64_t AnnoPackMessagePoint(int32_t x, int32_t y) {
-  return static_cast<uint64_t>(static_cast<uint16_t>(x)) |
-         (static_cast<uint64_t>(static_cast<uint16_t>(y)) << 16);
+  return static_cast<uint64_t>(AnnoPackedCoordinate(x)) |
+         (static_cast<uint64_t>(AnnoPackedCoordinate(y)) << 16);
 }
 // x: the low 16 bits, sign-extended.
 constexpr int32_t AnnoMessagePointX(uint64_t lparam) {

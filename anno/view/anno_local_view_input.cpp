@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <limits>
 #include <optional>
 
 #include "anno/view/anno_local_view_impl.h"
@@ -166,18 +165,6 @@ bool IsTouchPointerCode(uint32_t code) {
          code == kAnnoPointerDownAgain;
 }
 
-// A document coordinate as the 16-bit field of a packed point: coordinates beyond its range are
-// held at its ends rather than wrapped onto the other side of the canvas.
-uint16_t PackedCoordinate(int32_t value) {
-  const int32_t clamped = std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
-                                              std::numeric_limits<int16_t>::max());
-  return static_cast<uint16_t>(static_cast<int16_t>(clamped));
-}
-
-uint64_t PackDocPoint(int32_t x, int32_t y) {
-  return uint64_t{PackedCoordinate(x)} | (uint64_t{PackedCoordinate(y)} << 16);
-}
-
 // Window notification codes.
 enum WindowNotice : uint32_t {
   kNoticeActivated = 1,
@@ -204,7 +191,7 @@ uint32_t CAnnoLocalViewImpl::OnInputEvent(const AnnoInputEvent& event, bool& han
     int32_t x = AnnoMessagePointX(event.l_param);
     int32_t y = AnnoMessagePointY(event.l_param);
     if (MapViewPoint(x, y)) {
-      message.lParam = PackDocPoint(x, y);
+      message.lParam = AnnoPackMessagePoint(x, y);
     } else {
       result |= kFailed;  // no usable view scale: the tool gets the point as it came
     }

@@ -167,6 +167,26 @@ TEST(AnnoToolMessagePoint, PackedCoordinatesReadBackWithTheirSign) {
   EXPECT_EQ(AnnoPackMessagePoint(-5, -7), 0xFFF9FFFBu);
 }
 
+TEST(AnnoToolMessagePoint, CoordinatesBeyondSixteenBitsAreHeldAtTheEnds) {
+  struct Case {
+    int32_t x, y;
+    int32_t packed_x, packed_y;
+  };
+  const Case cases[] = {
+      {32768, -32769, 32767, -32768},  // one past each end
+      {65536 + 5, -65536 - 7, 32767, -32768},  // would wrap onto (5, -7)
+      {kI32Max, kI32Min, 32767, -32768},
+      {kI32Min, kI32Max, -32768, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    const uint64_t lparam = AnnoPackMessagePoint(c.x, c.y);
+    EXPECT_EQ(AnnoMessagePointX(lparam), c.packed_x);
+    EXPECT_EQ(AnnoMessagePointY(lparam), c.packed_y);
+  }
+  EXPECT_EQ(AnnoPackMessagePoint(70000, -70000), 0x80007FFFu);
+}
+
 // ---- Test doubles -------------------------------------------------------------------------------
 
 class RecordingOwner final : public CAnnoCmdObserver {
@@ -364,6 +384,37 @@ TEST_F(AnnoToolTest, DefaultBodiesAnswerZeroAndTouchNothing) {
   EXPECT_EQ(format_face.GetWidthFactor(), 1.0f);
   EXPECT_EQ(tool.ToolScale(), 1.0f);  // SetScale alone keeps the scale
   EXPECT_EQ(tool.Flags(), 0u);
+  EXPECT_TRUE(owner_.commands.empty());
+  EXPECT_TRUE(owner_.notifies.empty());
+}
+
+TEST_F(AnnoToolTest, SlotsOnlyWhiteboardToolsFillAnswerZeroAndTouchNothing) {
+  CAnnoTool tool(kToolType, &settings_);
+  tool.SetOwner(&owner_);
+  ASSERT_EQ(tool.SetFormat({1, 2, 3, 4}, SampleFormat()), 0u);
+  const Bytes format_before = FormatBytes(tool.Format());
+  int objects = 0;  // stands for a whiteboard selection
+  EXPECT_EQ(tool.ReservedFirst(), 0u);
+  EXPECT_EQ(tool.ReservedSecond(), 0u);
+  EXPECT_EQ(tool.HideEditorOverlay(), 0u);
+  EXPECT_EQ(tool.SelectObjects(&objects), 0u);
+  EXPECT_EQ(tool.SelectObjects(nullptr), 0u);
+  EXPECT_EQ(tool.PickerExtraA(), 0u);
+  EXPECT_EQ(tool.SelectAndEdit(), 0u);
+  EXPECT_EQ(tool.PickerExtraB(), 0u);
+  EXPECT_EQ(tool.PickerExtraC(), 0u);
+  EXPECT_EQ(tool.HandlePointerMessageEx(), 0u);
+  EXPECT_EQ(FormatBytes(tool.Format()), format_before);
+  EXPECT_EQ(tool.DrawingState(), kAnnoToolIdle);
+  EXPECT_FALSE(tool.IsPressed());
+  EXPECT_EQ(tool.ActivePointerId(), kAnnoNoPointer);
+  EXPECT_TRUE(owner_.commands.empty());
+  EXPECT_TRUE(owner_.notifies.empty());
+  EXPECT_TRUE(owner_.layer_requests.empty());
+
+  // The owner's hook does nothing in a classic owner either.
+  CAnnoCmdObserver& owner = owner_;
+  owner.ReservedHook();
   EXPECT_TRUE(owner_.commands.empty());
   EXPECT_TRUE(owner_.notifies.empty());
 }
@@ -585,6 +636,17 @@ TEST_F(AnnoToolTest, TouchFollowsOnePointerUntilItIsLifted) {
     EXPECT_EQ(tool_.seen[0].lparam, AnnoPackMessagePoint(-5, 40));
     EXPECT_EQ(tool_.ActivePointerId(), step.active_after);
   }
+}
+
+TEST_F(AnnoToolTest, FollowedPointerBeyondSixteenBitsReachesTheToolClampedNotWrapped) {
+  // A far pointer must not come out on the opposite side of the canvas, as a mouse does not.
+  Touch(kAnnoPointerDown, 1, 65536 + 10, -65536 - 20);
+  Touch(kAnnoPointerUpdate, 1, -40000, 40000);
+  ASSERT_EQ(tool_.seen.size(), 2u);
+  EXPECT_EQ(AnnoMessagePointX(tool_.seen[0].lparam), 32767);
+  EXPECT_EQ(AnnoMessagePointY(tool_.seen[0].lparam), -32768);
+  EXPECT_EQ(AnnoMessagePointX(tool_.seen[1].lparam), -32768);
+  EXPECT_EQ(AnnoMessagePointY(tool_.seen[1].lparam), 32767);
 }
 
 TEST_F(AnnoToolTest, ToolsTakingPointerMessagesSeeEveryEventWithThePressedFlagKept) {

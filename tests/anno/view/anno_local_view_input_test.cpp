@@ -125,6 +125,32 @@ TEST_F(LocalViewTest, TouchPointsAreMappedExceptForTheSpotlight) {
   EXPECT_EQ(Tool(3).pointer_events[0].y, 7);
 }
 
+TEST_F(LocalViewTest, TouchPointsBeyondThePackedRangeReachAFollowingToolClamped) {
+  // A tool that has touch records turned into mouse messages.
+  class FollowingTool final : public CAnnoTool {
+   public:
+    FollowingTool() : CAnnoTool(1, nullptr) {}
+    uint32_t HandleMessage(const AnnoToolMessage& message, bool&) override {
+      messages.push_back(message);
+      return 0;
+    }
+    std::vector<AnnoToolMessage> messages;
+  };
+  Build();
+  FollowingTool tool;
+  View().SetCurrentTool(&tool);
+  View().canvas_frame.scale = 0.5f;
+  bool handled = false;
+  const AnnoPointerEvent down{kAnnoPointerDown, 3, 20000, -20000};  // (40000, -40000) in the page
+  View().OnPointerEvent(&down, handled);
+  const auto reached = std::find_if(tool.messages.begin(), tool.messages.end(),
+                                    [](const AnnoToolMessage& m) { return m.message == 0x201; });
+  ASSERT_NE(reached, tool.messages.end());
+  EXPECT_EQ(AnnoMessagePointX(reached->lParam), 32767);
+  EXPECT_EQ(AnnoMessagePointY(reached->lParam), -32768);
+  View().SetCurrentTool(nullptr);
+}
+
 // ---- Key shortcuts ------------------------------------------------------------------------------
 
 AnnoKeyEvent Key(uint32_t key, std::initializer_list<AnnoKeyModifier> modifiers) {
