@@ -12,6 +12,10 @@
 // clamped to it.
 int32_t ScaleIntByFactor(int32_t v, float f);
 
+// The widest line any tool draws, in host units (the multi-pointer white pen's 32); a host width
+// beyond it is taken as it.
+inline constexpr uint32_t kAnnoMaxHostLineWidth = 32;
+
 // The empty tool format: line header length 44, fill header length 28, every other field 0.
 tagAnnoToolFormat AnnoEmptyToolFormat();
 

@@ -13,11 +13,13 @@ class CAnnoToolSet {
 
   // Builds every tool of the family the settings choose; the OR of their set-up results.
   virtual uint32_t CreateTools() = 0;
-  // Releases every tool; the set is empty afterwards.
+  // Releases every tool; the set is empty and back at scale 1 afterwards.
   virtual void Clear() = 0;
   // The tool filed under code, or null (no such code, or the code has no tool).
   virtual CAnnoTool* FindTool(int32_t code) = 0;
-  // Gives one tool a host format (host units); 1 for a code without tool.
+  // Gives one tool a host format (host units); 1 for a code without tool. Alphas are taken within
+  // 0 to 1 and line widths up to kAnnoMaxHostLineWidth (logged when changed); the caller's record
+  // stays as it is.
   virtual uint32_t SetToolFormat(int32_t code, const tagAnnoRect& size,
                                  const tagAnnoToolFormat& format) = 0;
   // Reads one tool's size rectangle and format back in host units; nothing for a code without

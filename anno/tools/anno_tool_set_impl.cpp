@@ -2,11 +2,13 @@
 // application's tools.
 #include "anno/tools/anno_tool_set_impl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_format.h"
+#include "engine/anno_log.h"
 
 namespace {
 
@@ -15,6 +17,11 @@ constexpr float kFloatZero = 1e-6f;
 constexpr int32_t kLineCodes[] = {11, 12, 20};
 
 bool CountsAsZero(float value) { return value > -kFloatZero && value < kFloatZero; }
+
+// An alpha within 0 to 1; one that is no number stays as it is.
+float BoundedAlpha(float alpha) {
+  return std::isnan(alpha) ? alpha : std::clamp(alpha, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -44,6 +51,8 @@ uint32_t CAnnoToolSetImpl::CreateTools() {
 void CAnnoToolSetImpl::Clear() {
   // Emptied first so that a tool destroyed here never sees itself still filed.
   std::map<int32_t, CAnnoTool*> tools = std::exchange(tools_, {});
+  // Tools built after this start at scale 1, and the next SetScale must reach them.
+  current_scale_ = 1.0f;
   for (auto& [code, tool] : tools) {
     if (tool != nullptr) tool->ReleaseRef();
   }
@@ -72,12 +81,33 @@ uint32_t CAnnoToolSetImpl::SetToolFormat(int32_t code, const tagAnnoRect& size,
   if (!AnnoIsToolCode(code)) return 1;
   CAnnoTool* tool = FindTool(code);
   if (tool == nullptr) return 1;
-  if (ForcesSolidLine(code) && format.line.color_line.dash_style != 0) {
-    tagAnnoToolFormat solid = format;  // the host's record stays as it is
-    solid.line.color_line.dash_style = 0;
-    return tool->SetFormat(size, solid);
+  tagAnnoToolFormat taken = format;  // the host's record stays as it is
+  if (ForcesSolidLine(code)) taken.line.color_line.dash_style = 0;
+  KeepWithinDrawableRange(code, taken);
+  return tool->SetFormat(size, taken);
+}
+
+void CAnnoToolSetImpl::KeepWithinDrawableRange(int32_t code, tagAnnoToolFormat& format) {
+  // Tools copy their format into the objects they make, and objects travel to the peers: what
+  // no tool draws must not leave this side either. An alpha that is no number is the tool's to
+  // refuse.
+  tagAnnoColorLine& line = format.line.color_line;
+  tagAnnoColorFill& fill = format.fill.color_fill;
+  if (const float alpha = BoundedAlpha(line.alpha); alpha != line.alpha) {
+    ANNO_LOG_WARNING("[CAnnoToolSet::SetToolFormat] tool %d: line alpha %g taken as %g", code,
+                     static_cast<double>(line.alpha), static_cast<double>(alpha));
+    line.alpha = alpha;
   }
-  return tool->SetFormat(size, format);
+  if (const float alpha = BoundedAlpha(fill.alpha); alpha != fill.alpha) {
+    ANNO_LOG_WARNING("[CAnnoToolSet::SetToolFormat] tool %d: fill alpha %g taken as %g", code,
+                     static_cast<double>(fill.alpha), static_cast<double>(alpha));
+    fill.alpha = alpha;
+  }
+  if (line.width > kAnnoMaxHostLineWidth) {
+    ANNO_LOG_WARNING("[CAnnoToolSet::SetToolFormat] tool %d: line width %u taken as %u", code,
+                     line.width, kAnnoMaxHostLineWidth);
+    line.width = kAnnoMaxHostLineWidth;
+  }
 }
 
 void CAnnoToolSetImpl::UnscaleRect(int32_t code, tagAnnoRect& size, tagAnnoToolFormat& format) {

@@ -40,6 +40,8 @@ class CAnnoToolSetImpl final : public CAnnoToolSet {
   // Classic lines and single arrows are always solid.
   bool ForcesSolidLine(int32_t code) const;
   static uint32_t RescaleTool(CAnnoTool& tool, float scale);
+  // Alphas within 0 to 1 and the line width up to kAnnoMaxHostLineWidth, each change logged.
+  static void KeepWithinDrawableRange(int32_t code, tagAnnoToolFormat& format);
 
   std::map<int32_t, CAnnoTool*> tools_;  // one reference held on each
   const CAnnoAppSettings* settings_;     // not owned

@@ -12,6 +12,7 @@
 #include "anno/tools/anno_tool_format.h"
 #include "anno/tools/anno_tool_set_impl.h"
 #include "engine/anno_app_settings.h"
+#include "port/test/port_test.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ tagAnnoToolFormat DashedLine(int32_t dash_style, uint32_t width) {
   return format;
 }
 
-class AnnoToolSetTest : public ::testing::Test {
+class AnnoToolSetTest : public port::test::PortTest {
  protected:
   // A set whose maker gives every code a stub tool.
   CAnnoToolSetImpl StubSet() {
@@ -213,6 +214,68 @@ TEST_F(AnnoToolSetTest, ScalePassedToAnEmptySetStillReachesToolsBuiltLater) {
   set.CreateTools();
   EXPECT_EQ(set.SetScale(2.0f), 0u);
   EXPECT_FLOAT_EQ(set.FindTool(7)->ToolScale(), 2.0f);
+}
+
+TEST_F(AnnoToolSetTest, ToolsBuiltAgainAfterAClearTakeTheDisplayScaleAgain) {
+  // An application that stops and starts again on a screen of scale 2.
+  CAnnoToolSetImpl set = StubSet();
+  set.CreateTools();
+  ASSERT_EQ(set.SetScale(2.0f), 0u);
+  set.Clear();
+  EXPECT_FLOAT_EQ(set.CurrentScale(), 1.0f);  // no tool is at any other scale now
+  set.CreateTools();
+  EXPECT_EQ(set.SetScale(2.0f), 0u);
+  EXPECT_FLOAT_EQ(set.FindTool(1)->ToolScale(), 2.0f);
+  EXPECT_EQ(set.SetToolFormat(1, {}, DashedLine(0, 3)), 0u);
+  EXPECT_EQ(set.FindTool(1)->Format().line.color_line.width, 6u);  // device units
+}
+
+TEST_F(AnnoToolSetTest, HostAlphasAndWidthsBeyondWhatToolsDrawAreClampedAndLogged) {
+  struct Case {
+    const char* name;
+    float line_alpha, fill_alpha;
+    uint32_t width;
+    float stored_line_alpha, stored_fill_alpha;
+    uint32_t stored_width;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"in range", 0.38f, 0.25f, 16, 0.38f, 0.25f, 16, false},
+      {"the ends", 0.0f, 1.0f, 32, 0.0f, 1.0f, 32, false},
+      {"alphas above one", 1.5f, 7.0f, 2, 1.0f, 1.0f, 2, true},
+      {"alphas below zero", -0.25f, -1e30f, 2, 0.0f, 0.0f, 2, true},
+      {"a width past the widest pen", 0.5f, 0.5f, 33, 0.5f, 0.5f, 32, true},
+      {"the largest width", 0.5f, 0.5f, 0xFFFFFFFF, 0.5f, 0.5f, 32, true},
+  };
+  CAnnoToolSetImpl set = StubSet();
+  set.CreateTools();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs().clear();
+    tagAnnoToolFormat host = DashedLine(0, c.width);
+    host.line.color_line.alpha = c.line_alpha;
+    host.fill.kind = 1;
+    host.fill.color_fill.alpha = c.fill_alpha;
+    EXPECT_EQ(set.SetToolFormat(1, {}, host), 0u);
+    const tagAnnoToolFormat& stored = set.FindTool(1)->Format();
+    EXPECT_EQ(stored.line.color_line.alpha, c.stored_line_alpha);
+    EXPECT_EQ(stored.fill.color_fill.alpha, c.stored_fill_alpha);
+    EXPECT_EQ(stored.line.color_line.width, c.stored_width);
+    EXPECT_EQ(host.line.color_line.alpha, c.line_alpha);  // the host's record stays as it is
+    EXPECT_EQ(logs().contains("[CAnnoToolSet::SetToolFormat]"), c.logged) << logs().text();
+  }
+}
+
+TEST_F(AnnoToolSetTest, ClampedWidthsStillScaleIntoDeviceUnits) {
+  CAnnoToolSetImpl set = StubSet();
+  set.CreateTools();
+  ASSERT_EQ(set.SetScale(2.0f), 0u);
+  EXPECT_EQ(set.SetToolFormat(2, {}, DashedLine(0, 500)), 0u);
+  EXPECT_EQ(set.FindTool(2)->Format().line.color_line.width, 64u);
+  tagAnnoRect size{};
+  tagAnnoToolFormat back = AnnoEmptyToolFormat();
+  set.UnscaleRect(2, size, back);
+  EXPECT_EQ(back.line.color_line.width, 32u);
 }
 
 TEST_F(AnnoToolSetTest, UnscaleRectLeavesTheCallersRecordForCodesWithoutTool) {
