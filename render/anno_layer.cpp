@@ -48,6 +48,14 @@ std::optional<tagAnnoSize> SizeOfRect(const tagAnnoRectF& rect) {
   return tagAnnoSize{*width, *height};
 }
 
+// A rect whose sides can be measured at all: finite, and each side truncated toward zero fits
+// i32 (it may be zero or negative).
+bool IsMeasurableRect(const tagAnnoRectF& rect) {
+  return IsFiniteRect(rect) &&
+         FloatToInt32(rect.right - rect.left, FloatRounding::kTowardZero).has_value() &&
+         FloatToInt32(rect.bottom - rect.top, FloatRounding::kTowardZero).has_value();
+}
+
 bool IsLayerPixelFormat(uint32_t pixel_format) {
   return pixel_format == kAnnoPixelFormatBgra || pixel_format == kAnnoPixelFormatRgba;
 }
@@ -92,9 +100,8 @@ std::unique_ptr<CAnnoLayer> CAnnoLayer::Create(CAnnoCompositor* compositor,
                                                const void* compositor_owner,
                                                const tagAnnoLayerDesc& desc) {
   constexpr char kCaller[] = "CAnnoLayer::Create";
-  const std::optional<tagAnnoSize> size = SizeOfRect(desc.rect);
-  if (!size) {
-    ANNO_LOG_WARNING("[%s] a rect that is not finite or has no positive width and height",
+  if (!IsMeasurableRect(desc.rect)) {
+    ANNO_LOG_WARNING("[%s] a rect that is not finite or whose sides leave the integer range",
                      kCaller);
     return nullptr;
   }
@@ -108,9 +115,12 @@ std::unique_ptr<CAnnoLayer> CAnnoLayer::Create(CAnnoCompositor* compositor,
   }
   std::unique_ptr<CAnnoLayer> layer(new CAnnoLayer(compositor, compositor_owner, desc));
   layer->TakeNextLayerId();
-  // Without a bitmap the layer still exists; it shows nothing until a resize makes one.
-  if (layer->ReplaceTarget(AnnoPackSize(size->width, size->height), desc.pixel_format, kCaller) ==
-      0) {
+  // Without a bitmap (no positive size, or none the platform makes) the layer still exists and
+  // shows nothing.
+  const std::optional<tagAnnoSize> size = SizeOfRect(desc.rect);
+  if (size && layer->ReplaceTarget(AnnoPackSize(size->width, size->height), desc.pixel_format,
+                                   kCaller) == 0) {
+    CAnnoLayerDrawSession session(layer.get());
     layer->ClearToBackground();
   }
   return layer;
@@ -147,7 +157,6 @@ uint32_t CAnnoLayer::ReplaceTarget(uint64_t packed_size, uint32_t pixel_format,
 }
 
 uint32_t CAnnoLayer::ClearToBackground() {
-  CAnnoLayerDrawSession session(this);
   return context_->ClearAndInvalidate(&clear_color_, clear_alpha_);
 }
 
@@ -172,19 +181,27 @@ int32_t CAnnoLayer::Resize(const tagAnnoSize& size) {
     ANNO_LOG_WARNING("[%s] a size of %d x %d", kCaller, size.width, size.height);
     return 1;
   }
-  const uint64_t packed = AnnoPackSize(size.width, size.height);
   const CAnnoBitmap* target = Target();
-  if (target != nullptr && target->GetSize() == packed) return 0;
-  uint32_t pixel_format = target != nullptr ? target->GetPixelFormat() : kAnnoPixelFormatUnknown;
+  if (target == nullptr) {
+    ANNO_LOG_WARNING("[%s] the layer has no bitmap to resize", kCaller);
+    return 1;
+  }
+  const uint64_t packed = AnnoPackSize(size.width, size.height);
+  if (target->GetSize() == packed) return 0;
+  uint32_t pixel_format = target->GetPixelFormat();
   if (!IsLayerPixelFormat(pixel_format)) pixel_format = pixel_format_;
   if (ReplaceTarget(packed, pixel_format, kCaller) != 0) return 1;
-  // The session marks the layer dirty: the old pixels are gone from the screen's point of view
-  // too, whether or not an observer redraws.
+  context_->BeginDraw();
   const uint32_t cleared = ClearToBackground();
-  MarkDirty();
+  context_->EndDraw();
   CAnnoLayerObserver* observer = observer_;
-  if (observer == nullptr) return static_cast<int32_t>(cleared);
-  // The observer may destroy this layer: nothing below reads a member.
+  if (observer == nullptr) {
+    // Nobody redraws: the cleared bitmap itself must reach the screen.
+    MarkDirty();
+    return static_cast<int32_t>(cleared);
+  }
+  // The observer redraws, and its drawing marks the layer dirty. It may destroy this layer:
+  // nothing below reads a member.
   return observer->OnLayerResized(packed, LayerId()) | static_cast<int32_t>(cleared);
 }
 

@@ -57,9 +57,10 @@ class CAnnoLayer final : public CAnnoLayerId {
  public:
   // A layer with the next id, at (rect.left, rect.top), with a bitmap of the description's size and
   // format cleared to its clear colour and alpha; it comes back dirty. Null (logged) for a rect
-  // that is not finite or gives no positive whole width and height, a pixel format other than 1
-  // and 2, or a clear alpha that is not finite. When the platform makes no bitmap (one too large,
-  // say) the layer is still made, without target: drawing on it changes nothing.
+  // that is not finite or whose sides leave the i32 range, a pixel format other than 1 and 2, or
+  // a clear alpha that is not finite. When the rect gives no positive whole width and height, or
+  // the platform makes no bitmap (one too large, say), the layer is still made, without target:
+  // drawing on it changes nothing, and it never gets a bitmap.
   // compositor and compositor_owner are carried for the compositor, not owned.
   static std::unique_ptr<CAnnoLayer> Create(CAnnoCompositor* compositor,
                                             const void* compositor_owner,
@@ -84,11 +85,12 @@ class CAnnoLayer final : public CAnnoLayerId {
   // Stores the position and sets moved, unless both coordinates are within 1e-6 of the current
   // ones. 1 (logged, nothing changed) for a coordinate that is not finite.
   uint32_t SetPosition(const tagAnnoPointF& position);
-  // A new bitmap of the size in the target's pixel format (the description's when there is no
-  // target), cleared to the clear colour and alpha; the layer becomes dirty, and the observer, if
-  // any, is told and its result returned (ORed with a failed clear). 0 without touching anything
-  // when the size is already the target's. 1 (logged, nothing changed) for a width or height that
-  // is not positive or when no bitmap can be made.
+  // A new bitmap of the size in the target's pixel format, cleared to the clear colour and alpha.
+  // With an observer, the observer is told and its result returned (ORed with a failed clear);
+  // the layer becomes dirty only through what the observer draws. Without one the layer becomes
+  // dirty itself. 0 without touching anything when the size is already the target's. 1 (logged,
+  // nothing changed) for a layer without target, a width or height that is not positive, or when
+  // no bitmap can be made.
   // The observer may destroy the layer: nothing touches it after the call.
   int32_t Resize(const tagAnnoSize& size);
   // SetPosition (left, top) and Resize to the rect's width and height truncated toward zero.
@@ -107,7 +109,7 @@ class CAnnoLayer final : public CAnnoLayerId {
   uint32_t ClearColor() const { return clear_color_; }
   float ClearAlpha() const { return clear_alpha_; }
   bool IsScalable() const { return scalable_; }
-  // The format new bitmaps are made in when there is no target to copy it from.
+  // The description's pixel format; a resize takes it when the target's format is not a layer's.
   uint32_t PixelFormat() const { return pixel_format_; }
 
   // Drawing since the last refresh changed pixels.
@@ -136,7 +138,7 @@ class CAnnoLayer final : public CAnnoLayerId {
   // Makes a bitmap of the size and format and makes it the target; 1 (logged) when either fails,
   // the old target then stays.
   uint32_t ReplaceTarget(uint64_t packed_size, uint32_t pixel_format, const char* caller);
-  // ClearAndInvalidate with the clear colour inside a draw session (the layer becomes dirty).
+  // ClearAndInvalidate with the clear colour; the caller brackets it in a drawing pass.
   uint32_t ClearToBackground();
 
   CAnnoCompositor* compositor_;     // not owned; outlives the layer

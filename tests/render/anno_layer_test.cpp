@@ -243,7 +243,7 @@ TEST_F(LayerTest, Create_TakesTheDescriptionAndComesBackClearedAndDirty) {
   EXPECT_TRUE(layer->DeviceContext()->IsDirtyRectEmpty());
 }
 
-TEST_F(LayerTest, Create_WithoutABitmapKeepsTheLayerAndAResizeGivesItOne) {
+TEST_F(LayerTest, Create_WithoutABitmapKeepsTheLayerAndAResizeCannotGiveItOne) {
   // Wider than any bitmap the platform makes: the layer exists but has no target.
   CAnnoLayer* layer = Make(CanvasDesc(40000, 4));
   ASSERT_NE(layer, nullptr);
@@ -258,10 +258,41 @@ TEST_F(LayerTest, Create_WithoutABitmapKeepsTheLayerAndAResizeGivesItOne) {
   }
   EXPECT_FALSE(layer->IsDirty());
 
-  EXPECT_EQ(layer->Resize({8, 4}), 0);
-  ASSERT_NE(layer->Target(), nullptr);
-  EXPECT_EQ(layer->Target()->GetPixelFormat(), kAnnoPixelFormatBgra);
-  EXPECT_TRUE(layer->IsDirty());
+  // A resize only re-creates a bitmap the layer has.
+  RecordingObserver observer;
+  layer->SetObserver(&observer);
+  EXPECT_EQ(layer->Resize({8, 4}), 1);
+  EXPECT_EQ(layer->Target(), nullptr);
+  EXPECT_FALSE(layer->IsDirty());
+  EXPECT_TRUE(observer.calls.empty());
+  EXPECT_EQ(layer->SetRect({0, 0, 8, 4}), 1);
+  EXPECT_EQ(layer->Target(), nullptr);
+}
+
+TEST_F(LayerTest, Create_WithoutAPositiveSizeGivesALayerWithoutBitmap) {
+  struct Case {
+    const char* name;
+    tagAnnoRectF rect;
+  };
+  const Case cases[] = {
+      {"zero size", {0, 0, 0, 0}},
+      {"zero width", {5, 5, 5, 20}},
+      {"under one pixel high", {0.5f, 0.5f, 1.6f, 1.4f}},
+      {"negative width", {10, 0, 2, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagAnnoLayerDesc desc{c.rect, kAnnoPixelFormatBgra, 3, kRgbWhite, 0, 0, 0};
+    CAnnoLayer* layer = table_.CreateLayer(kCompositorA, &kOwnerA, &desc);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(table_.Find(layer->LayerId()), layer);
+    EXPECT_EQ(layer->Target(), nullptr);
+    EXPECT_EQ(layer->Size().width, 0);
+    EXPECT_EQ(layer->Size().height, 0);
+    EXPECT_EQ(layer->Position().x, c.rect.left);
+    EXPECT_EQ(layer->ZOrder(), 3u);
+    EXPECT_FALSE(layer->IsDirty());
+  }
 }
 
 // ---- Rounding of rects into positions and bitmap sizes -----------------------------------------
@@ -305,24 +336,38 @@ TEST_F(LayerTest, Rects_TruncateTheirSidesTowardZeroAtCreationAndInSetRect) {
   }
 }
 
-const RectCase kRefusedRects[] = {
-    {"zero width", {5, 5, 5, 20}, 0, 0},
-    {"under one pixel high", {0.5f, 0.5f, 1.6f, 1.4f}, 0, 0},
-    {"negative width", {10, 0, 2, 8}, 0, 0},
-    {"NaN", {0, 0, kNaN, 8}, 0, 0},
-    {"infinite", {-kInfinity, 0, 8, 8}, 0, 0},
-    {"beyond the integer range", {-3e9f, 0, 3e9f, 8}, 0, 0},
+struct RefusedRectCase {
+  RectCase rect_case;
+  bool refused_at_creation;  // else the layer is made without bitmap
+};
+
+const RefusedRectCase kRefusedRects[] = {
+    {{"zero width", {5, 5, 5, 20}, 0, 0}, false},
+    {{"under one pixel high", {0.5f, 0.5f, 1.6f, 1.4f}, 0, 0}, false},
+    {{"negative width", {10, 0, 2, 8}, 0, 0}, false},
+    {{"NaN", {0, 0, kNaN, 8}, 0, 0}, true},
+    {{"infinite", {-kInfinity, 0, 8, 8}, 0, 0}, true},
+    {{"beyond the integer range", {-3e9f, 0, 3e9f, 8}, 0, 0}, true},
 };
 
 TEST_F(LayerTest, Rects_WithoutAPositiveFiniteSizeAreRefusedWithNothingChanged) {
   CAnnoLayer* layer = MakeClean(6, 4);
   ASSERT_NE(layer, nullptr);
-  for (const RectCase& c : kRefusedRects) {
+  size_t made = 1;
+  for (const RefusedRectCase& refused : kRefusedRects) {
+    const RectCase& c = refused.rect_case;
     SCOPED_TRACE(c.name);
     const tagAnnoLayerDesc desc{c.rect, kAnnoPixelFormatBgra, 0, kRgbWhite, 0, 0, 0};
     logs().clear();
-    EXPECT_EQ(table_.CreateLayer(kCompositorA, &kOwnerA, &desc), nullptr);
-    EXPECT_TRUE(logs().contains("[CAnnoLayer::Create]")) << logs().text();
+    CAnnoLayer* created = table_.CreateLayer(kCompositorA, &kOwnerA, &desc);
+    if (refused.refused_at_creation) {
+      EXPECT_EQ(created, nullptr);
+      EXPECT_TRUE(logs().contains("[CAnnoLayer::Create]")) << logs().text();
+    } else {
+      ASSERT_NE(created, nullptr);
+      EXPECT_EQ(created->Target(), nullptr);
+      ++made;
+    }
 
     logs().clear();
     EXPECT_EQ(layer->SetRect(c.rect), 1);
@@ -333,7 +378,7 @@ TEST_F(LayerTest, Rects_WithoutAPositiveFiniteSizeAreRefusedWithNothingChanged) 
     EXPECT_FALSE(layer->IsMoved());
     EXPECT_FALSE(layer->IsDirty());
   }
-  EXPECT_EQ(table_.Count(), 1u);
+  EXPECT_EQ(table_.Count(), made);
 }
 
 TEST_F(LayerTest, Create_RefusesPixelFormatsAndClearAlphasThatCannotBeUsed) {
@@ -485,6 +530,33 @@ TEST_F(LayerTest, Resize_MakesAClearedBitmapOfTheSameFormatAndTellsTheObserver) 
   ASSERT_EQ(observer.calls.size(), 1u);
   EXPECT_EQ(observer.calls[0].packed_size, AnnoPackSize(16, 6));
   EXPECT_EQ(observer.calls[0].layer_id, layer->LayerId());
+  // The observer redraws; until it does, the layer is not dirty.
+  EXPECT_FALSE(layer->IsDirty());
+}
+
+TEST_F(LayerTest, Resize_LeavesDirtyToWhatTheObserverDraws) {
+  // An observer that redraws the new bitmap through a draw session, as the views do.
+  class RedrawingObserver final : public CAnnoLayerObserver {
+   public:
+    explicit RedrawingObserver(CAnnoLayerTable& table) : table_(table) {}
+    int32_t OnLayerResized(uint64_t, uint32_t layer_id) override {
+      was_dirty_when_told = table_.Find(layer_id)->IsDirty();
+      CAnnoLayerDrawSession session(table_.Find(layer_id));
+      const tagAnnoRectF rect{0, 0, 2, 2};
+      session.DeviceContext()->InvalidateDrawnRect(rect, 0);
+      return 0;
+    }
+    bool was_dirty_when_told = true;
+
+   private:
+    CAnnoLayerTable& table_;
+  };
+  CAnnoLayer* layer = MakeClean(4, 4);
+  ASSERT_NE(layer, nullptr);
+  RedrawingObserver observer(table_);
+  layer->SetObserver(&observer);
+  EXPECT_EQ(layer->Resize({6, 6}), 0);
+  EXPECT_FALSE(observer.was_dirty_when_told);
   EXPECT_TRUE(layer->IsDirty());
 }
 
