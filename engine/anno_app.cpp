@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "anno/doc/anno_float_convert.h"
 #include "anno/tools/anno_tool_format.h"
 #include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
 #include "port/rt/thread_id.h"
+#include "port/ui/view.h"
 #include "port/sys/platform_facts.h"
 
 namespace {
@@ -111,13 +113,49 @@ bool IsProperRect(const tagAnnoRect& rect) {
   return rect.left < rect.right && rect.top < rect.bottom;
 }
 
-// A frame the canvas can take: a scale that is a usable number and not zero, finite offsets, and
-// a rectangle with width and height whose corners are in order (an inverted one would give the
-// layers a negative size).
-bool IsUsableFrame(const tagAnnoWindow& frame) {
-  if (!std::isfinite(frame.scale) || CountsAsZero(frame.scale)) return false;
-  if (!std::isfinite(frame.offset.x) || !std::isfinite(frame.offset.y)) return false;
-  return frame.rect.right > frame.rect.left && frame.rect.bottom > frame.rect.top;
+// What a canvas frame may span. A canvas side is at most what the packed pointer messages can
+// address (twice the largest window the platform makes), and corners and offsets lie within the
+// platform's window coordinates: far beyond any screen, yet nothing past them can be shown.
+constexpr int64_t kMaxCanvasSide = std::numeric_limits<int16_t>::max();
+constexpr double kMaxCanvasCoordinate = port::ui::kMaxFrameCoordinate;
+// Canvas scales: the zoom of a shared screen (a quarter to four times) and the backing scales of
+// screens, with a wide margin each way.
+constexpr float kMinCanvasScale = 0.01f;
+constexpr float kMaxCanvasScale = 100.0f;
+
+bool IsWithinCanvasCoordinates(double value) {
+  return value >= -kMaxCanvasCoordinate && value <= kMaxCanvasCoordinate;
+}
+
+// Why a canvas frame cannot be taken, or null for one that can: a scale within the canvas scales
+// (no number, zero and negative ones are not), finite offsets and a rectangle whose corners are
+// in order (an inverted one would give the layers a negative size), all within what a screen can
+// show.
+const char* CanvasFrameRefusal(const tagAnnoWindow& frame) {
+  if (!std::isfinite(frame.scale) || CountsAsZero(frame.scale)) {
+    return "a scale that is zero or no number";
+  }
+  if (frame.scale < kMinCanvasScale || frame.scale > kMaxCanvasScale) {
+    return "a scale no screen shows";
+  }
+  if (!std::isfinite(frame.offset.x) || !std::isfinite(frame.offset.y)) {
+    return "an offset that is not finite";
+  }
+  if (!IsWithinCanvasCoordinates(frame.offset.x) || !IsWithinCanvasCoordinates(frame.offset.y)) {
+    return "an offset beyond every screen";
+  }
+  const tagAnnoRect& rect = frame.rect;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    return "a rectangle without size or with its corners out of order";
+  }
+  for (int32_t coordinate : {rect.left, rect.top, rect.right, rect.bottom}) {
+    if (!IsWithinCanvasCoordinates(coordinate)) return "a rectangle beyond every screen";
+  }
+  if (int64_t{rect.right} - rect.left > kMaxCanvasSide ||
+      int64_t{rect.bottom} - rect.top > kMaxCanvasSide) {
+    return "a rectangle larger than any canvas";
+  }
+  return nullptr;
 }
 
 // Which canvas frames a mode takes: whether a host window handle must, may or must not come.
@@ -508,6 +546,12 @@ uint32_t CAnnoApp::SetWindowFlag(bool flag) {
 }
 
 uint32_t CAnnoApp::SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) {
+  // Pages carry their background to the peers: an opacity no page can have is not taken.
+  if (!(opacity >= 0.0f && opacity <= 1.0f)) {
+    ANNO_LOG_WARNING("[CAnnoApp::SetPageBackground] refused an opacity of %g, not within 0 to 1",
+                     static_cast<double>(opacity));
+    return kFailed;
+  }
   if (local_view_ == nullptr) return 0;
   return local_view_->SetWindowOpacity(color, a, b, opacity);
 }
@@ -761,9 +805,17 @@ uint32_t CAnnoApp::ApplyCanvasFrame(const tagAnnoWindow* frame) {
   canvas_placed_ = true;
   if (settings_.mode == kModeSecondAnnotation) return 0;
   if (local_view_ == nullptr) return kFailed;
-  if (frame == nullptr || !IsUsableFrame(*frame)) {
+  if (frame == nullptr) {
+    ANNO_LOG_WARNING("[CAnnoApp::ApplyCanvasFrame] no canvas frame");
+    return kFailed;
+  }
+  if (const char* refusal = CanvasFrameRefusal(*frame); refusal != nullptr) {
     ANNO_LOG_WARNING(
-        "[CAnnoApp::ApplyCanvasFrame] refused a canvas frame without size, order or scale");
+        "[CAnnoApp::ApplyCanvasFrame] refused a canvas frame with %s: (%d, %d, %d, %d), offset "
+        "(%g, %g), scale %g",
+        refusal, frame->rect.left, frame->rect.top, frame->rect.right, frame->rect.bottom,
+        static_cast<double>(frame->offset.x), static_cast<double>(frame->offset.y),
+        static_cast<double>(frame->scale));
     return kFailed;
   }
   CAnnoLocalView& view = *local_view_;

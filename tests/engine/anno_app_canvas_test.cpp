@@ -67,6 +67,63 @@ TEST_F(AnnoAppCanvasTest, UnusableFramesOnlyMarkTheCanvasPlaced) {
   EXPECT_EQ(app_.ApplyCanvasFrame(nullptr), 1u);
 }
 
+TEST_F(AnnoAppCanvasTest, FramesNoScreenCanShowAreRefusedWithTheReasonLogged) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const float infinity = std::numeric_limits<float>::infinity();
+  StartApp(0, true);  // the presenter's canvas, placed by its screen rectangle
+  struct Case {
+    const char* name;
+    tagAnnoWindow frame;
+  };
+  tagAnnoWindow far_offset = Frame({0, 0, 100, 100});
+  far_offset.offset = {1e30f, 0};
+  tagAnnoWindow infinite_offset = Frame({0, 0, 100, 100});
+  infinite_offset.offset.y = -infinity;
+  const std::vector<Case> cases = {
+      {"the whole integer range", Frame({kMin, kMin, kMax, kMax})},
+      {"a vast scale on a vast frame", Frame({0, 0, 100000, 100000}, 1e30f)},
+      {"a vast scale", Frame({0, 0, 100, 100}, 1e30f)},
+      {"an infinite scale", Frame({0, 0, 100, 100}, infinity)},
+      {"a negative scale", Frame({0, 0, 100, 100}, -2.0f)},
+      {"a scale too small to see", Frame({0, 0, 100, 100}, 1e-4f)},
+      {"wider than any canvas", Frame({0, 0, 100000, 100})},
+      {"taller than any canvas", Frame({0, 0, 100, 100000})},
+      {"far off every screen", Frame({5000000, 0, 5000100, 100})},
+      {"an offset far off every screen", far_offset},
+      {"an infinite offset", infinite_offset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs().clear();
+    EXPECT_EQ(app_.SetCanvasFrame(&c.frame), 1u);
+    EXPECT_TRUE(logs().contains("[CAnnoApp::ApplyCanvasFrame]")) << logs().text();
+    EXPECT_TRUE(app_.CanvasPlaced());
+    EXPECT_TRUE(SameRect(parts_.view->canvas_frame.rect, {0, 0, 0, 0}));
+    EXPECT_TRUE(parts_.window->frames.empty());
+    EXPECT_EQ(parts_.view->relayouts, 0);
+    EXPECT_EQ(GetDpiScale().LineWidthDivisor(), 1.0f);
+  }
+}
+
+TEST_F(AnnoAppCanvasTest, LargeButShowableFramesAreTaken) {
+  StartApp(0, true);
+  struct Case {
+    const char* name;
+    tagAnnoWindow frame;
+  };
+  const std::vector<Case> cases = {
+      {"three 5K screens side by side", Frame({-5120, 0, 10240, 2880}, 2.0f)},
+      {"a thumbnail of a shared screen", Frame({0, 0, 320, 180}, 0.05f)},
+      {"a close zoom", Frame({0, 0, 1920, 1080}, 16.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app_.SetCanvasFrame(&c.frame), 0u);
+    EXPECT_TRUE(SameRect(parts_.view->canvas_frame.rect, c.frame.rect));
+  }
+}
+
 TEST_F(AnnoAppCanvasTest, AnAcceptedFrameReachesViewLayersWindowAndLineWidths) {
   StartApp(0, false);
   const tagAnnoWindow frame = Frame({10, 20, 410, 320}, 2.0f, kHostWindow);
@@ -206,6 +263,24 @@ TEST_F(AnnoAppCanvasTest, MakeCanvasFrameRefusesResultsOutsideTheIntegerRange) {
   EXPECT_TRUE(SameRect(out.rect, {5, 6, 7, 8}));
   EXPECT_EQ(app_.MakeCanvasFrame(nullptr, &out), 1u);
   EXPECT_EQ(app_.MakeCanvasFrame(&input, nullptr), 1u);
+}
+
+TEST_F(AnnoAppCanvasTest, SetCanvasRectRefusesRectanglesNoScreenCanShow) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  StartApp(0, true);
+  const tagAnnoCanvasRect cases[] = {
+      {0, 0, {}, {kMin, kMin, kMax, kMax}},
+      {0, 0, {}, {0, 0, kMax, 100}},
+      {kMax, kMin, {}, {kMin, 0, 0, kMax}},
+      {1, 1, {}, {-2000000, -2000000, -1999000, -1999000}},
+  };
+  for (const tagAnnoCanvasRect& input : cases) {
+    SCOPED_TRACE(testing::Message() << input.rect.left << ", " << input.rect.right);
+    EXPECT_EQ(app_.SetCanvasRect(&input), 1u);
+  }
+  EXPECT_TRUE(parts_.window->frames.empty());
+  EXPECT_TRUE(SameRect(parts_.view->canvas_frame.rect, {0, 0, 0, 0}));
 }
 
 TEST_F(AnnoAppCanvasTest, SetCanvasRectPlacesTheCanvasAtScaleOne) {

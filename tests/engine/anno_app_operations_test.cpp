@@ -425,6 +425,26 @@ TEST_F(AnnoAppOperationsTest, WindowRequestsWithoutAViewAnswerAsTheHostExpects) 
   EXPECT_TRUE(app_.CanvasPlaced());
 }
 
+TEST_F(AnnoAppOperationsTest, PageBackgroundsWithAnOpacityOutsideZeroToOneAreRefused) {
+  const float bad[] = {-1e30f, -0.01f, 1.01f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()};
+  for (float opacity : bad) {  // refused even before there is a view to take them
+    EXPECT_EQ(app_.SetPageBackground(0x10, 0, 0, opacity), 1u) << opacity;
+  }
+  StartApp(0, true);
+  for (float opacity : bad) {
+    SCOPED_TRACE(opacity);
+    logs().clear();
+    EXPECT_EQ(app_.SetPageBackground(0x123456, 1, 2, opacity), 1u);
+    EXPECT_TRUE(logs().contains("[CAnnoApp::SetPageBackground]")) << logs().text();
+  }
+  EXPECT_TRUE(parts_.view->opacities.empty());
+  EXPECT_EQ(app_.SetPageBackground(0x123456, 1, 2, 0.0f), 0u);
+  EXPECT_EQ(app_.SetPageBackground(0x123456, 1, 2, 1.0f), 0u);
+  EXPECT_EQ(parts_.view->opacities,
+            (std::vector<std::pair<uint32_t, float>>{{0x123456, 0.0f}, {0x123456, 1.0f}}));
+}
+
 TEST_F(AnnoAppOperationsTest, WindowRequestsReachWindowAndView) {
   StartApp(0, true);
   EXPECT_EQ(app_.SetWindowFlag(true), 0u);
