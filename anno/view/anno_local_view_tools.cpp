@@ -205,8 +205,7 @@ uint32_t CAnnoLocalViewImpl::OnToolSwitchNotice(uint32_t tool_type, uintptr_t po
   // The picker takes over at the point where the tool stopped: a click there selects.
   const auto* xy = reinterpret_cast<const int32_t*>(point);
   if (xy == nullptr) return result | kFailed;
-  const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(xy[1])) << 16) |
-                          (static_cast<uint32_t>(xy[0]) & 0xFFFFu);
+  const uint64_t packed = AnnoPackMessagePoint(xy[0], xy[1]);
   for (const uint32_t message : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
     bool handled = false;
     result |= OnInputEvent({message, 0, packed}, handled);

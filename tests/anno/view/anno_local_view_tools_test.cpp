@@ -211,6 +211,20 @@ TEST_F(LocalViewTest, SwitchingToThePickerClicksWhereTheToolStopped) {
   EXPECT_EQ(View().OnNotify(4, 9, 0), 1u);  // no point to click at
 }
 
+TEST_F(LocalViewTest, ThePickersClickBeyondThePackedRangeIsHeldAtItsEnds) {
+  Build();
+  observer_.on_event = [this](uint32_t id, const tagAnnoViewEvent& record) {
+    if (id == 1) View().SetCurrentTool(&Tool(static_cast<uint32_t>(record.data)));
+  };
+  View().canvas_frame.scale = 1.0f;
+  int32_t point[2] = {65536 + 10, -40000};  // wrapped it would land at (10, 25536)
+  EXPECT_EQ(View().OnNotify(4, 9, reinterpret_cast<uintptr_t>(point)), 0u);
+  std::vector<AnnoToolMessage>& messages = Tool(9).messages;
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(AnnoMessagePointX(messages[0].lParam), 32767);
+  EXPECT_EQ(AnnoMessagePointY(messages[0].lParam), -32768);
+}
+
 class LocalViewToolInputTest : public LocalViewTest {
  protected:
   // A tool's input notification; the number of tool-input PDUs it queued.
