@@ -43,7 +43,7 @@ uint32_t RejectNull(const char* operation) {
 // ---- Marshalled calls -------------------------------------------------------------------------
 
 CAnnoBaseImpl::CAnnoExecutionMsg::CAnnoExecutionMsg(CAnnoBaseImpl* engine, uint32_t code)
-    : CAnnoMessage(engine->LiveKey()), engine_(engine), code_(code) {}
+    : CAnnoMessage(engine->LiveKey(), engine->live_generation_), engine_(engine), code_(code) {}
 
 CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() { delete[] buffer_; }
 

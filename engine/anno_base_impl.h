@@ -148,6 +148,8 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   CAnnoAppBase* ActiveApp() const { return active_; }
 
  protected:
+  // The generation the live-engine set gave this engine; set once, before the host sees it.
+  void SetLiveGeneration(uint64_t generation) { live_generation_ = generation; }
   // Tears the applications down in the engine's order; called by the engine's destruction after
   // it left the live-engine set.
   void DestroyApplications();
@@ -167,6 +169,7 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   CAnnoRtpDecryptSink* DecryptSink() const;
   CAnnoRtpPacketSink* PacketSink() const;
 
+  uint64_t live_generation_ = 0;
   AnnoHostSink* sink_ = nullptr;                 // the host's, not owned
   std::unique_ptr<CAnnoAppBase> first_;          // StartAnnotation
   std::unique_ptr<CAnnoAppBase> second_;         // BeginAnnotate
