@@ -137,6 +137,11 @@ void CAnnoBaseImpl::SetActive(CAnnoAppBase* app) {
   active_is_whiteboard_ = app != nullptr && app == whiteboard_.get();
 }
 
+bool CAnnoBaseImpl::IsOwnedApp(const CAnnoAppBase* app) const {
+  return app != nullptr &&
+         (app == first_.get() || app == second_.get() || app == whiteboard_.get());
+}
+
 void CAnnoBaseImpl::ClearActiveIf(const CAnnoAppBase* app) {
   // Stopping one application leaves another active application active.
   if (active_ == app) SetActive(nullptr);
@@ -203,9 +208,17 @@ uint32_t CAnnoBaseImpl::ShowAnnotation() {
 uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) {
   return GuardHostCall("BeginAnnotate", [&]() -> uint32_t {
     if (record == nullptr) return RejectNull("BeginAnnotate");
+    CAnnoAppBase* const before = active_;
     CAnnoAppBase* app = AttachNewAnnotationApp(second_);
+    // Active while it starts, so that what the host does on its notifications reaches it.
     SetActive(app);
-    return app->BeginAnnotate(record, value);
+    const uint32_t result = app->BeginAnnotate(record, value);
+    if (result != 0 && active_ == app) {
+      // A refused start leaves the running application in charge (unless the host ended that
+      // one meanwhile).
+      SetActive(IsOwnedApp(before) ? before : nullptr);
+    }
+    return result;
   });
 }
 

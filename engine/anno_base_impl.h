@@ -162,6 +162,7 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
 
   bool WhiteboardActive() const;
   void SetActive(CAnnoAppBase* app);
+  bool IsOwnedApp(const CAnnoAppBase* app) const;
   void ClearActiveIf(const CAnnoAppBase* app);
   CAnnoAppBase* AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot);
   uint32_t Marshal(uint32_t code, const uint8_t* bytes, uint32_t length);
