@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/anno_app_factory.h"
 #include "engine/anno_app_settings.h"
@@ -65,10 +66,18 @@ void CAnnoBaseImpl::CAnnoExecutionMsg::Execute() {
   CAnnoAppBase* active = engine_->active_;
   switch (code_) {
     case kMarshalHide:
-      if (active != nullptr) active->Hide();
-      break;
     case kMarshalShow:
-      if (active != nullptr) active->Show();
+      // Whichever of the two the host asked for last.
+      switch (engine_->TakePendingVisibility()) {
+        case kMarshalHide:
+          if (active != nullptr) active->Hide();
+          break;
+        case kMarshalShow:
+          if (active != nullptr) active->Show();
+          break;
+        default:
+          break;
+      }
       break;
     case kMarshalWhiteboardData:
       if (active != nullptr && engine_->active_is_whiteboard_) active->OnRtpData(buffer_, length_);
@@ -83,6 +92,7 @@ uint32_t CAnnoBaseImpl::Marshal(uint32_t code, const uint8_t* bytes, uint32_t le
   if (worker == nullptr || worker->get_tid() == tkb::thread_base_t::get_cur_tid()) {
     return RunMarshalled(code, bytes, length);
   }
+  if (code == kMarshalHide || code == kMarshalShow) return PostVisibility(*worker, code);
   auto message = std::make_unique<CAnnoExecutionMsg>(this, code);
   if (code == kMarshalWhiteboardData && bytes != nullptr && length != 0 &&
       !message->CopyData(bytes, length)) {
@@ -94,6 +104,25 @@ uint32_t CAnnoBaseImpl::Marshal(uint32_t code, const uint8_t* bytes, uint32_t le
   if (worker == nullptr) return 0;
   worker->post_msg(message.release(), nullptr);
   return 0;
+}
+
+uint32_t CAnnoBaseImpl::PostVisibility(tkb::thread_wrapper_t& worker, uint32_t code) {
+  {
+    std::lock_guard<std::mutex> lock(visibility_mutex_);
+    const bool queued = pending_visibility_ != 0;
+    pending_visibility_ = code;
+    if (queued) return 0;  // the message already queued applies the request just stored
+  }
+  if (worker.post_msg(new CAnnoExecutionMsg(this, code), nullptr) != 0) {
+    std::lock_guard<std::mutex> lock(visibility_mutex_);
+    pending_visibility_ = 0;  // the worker took nothing: the next request posts again
+  }
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::TakePendingVisibility() {
+  std::lock_guard<std::mutex> lock(visibility_mutex_);
+  return std::exchange(pending_visibility_, 0);
 }
 
 uint32_t CAnnoBaseImpl::RunMarshalled(uint32_t code, const uint8_t* bytes, uint32_t length) {

@@ -166,6 +166,9 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   void ClearActiveIf(const CAnnoAppBase* app);
   CAnnoAppBase* AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot);
   uint32_t Marshal(uint32_t code, const uint8_t* bytes, uint32_t length);
+  uint32_t PostVisibility(tkb::thread_wrapper_t& worker, uint32_t code);
+  // The newest hide or show waiting for the queued message, which it clears; 0 when none.
+  uint32_t TakePendingVisibility();
   uint32_t RunMarshalled(uint32_t code, const uint8_t* bytes, uint32_t length);
   CAnnoRtpDecryptSink* DecryptSink() const;
   CAnnoRtpPacketSink* PacketSink() const;
@@ -179,4 +182,9 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   // show and whiteboard-data calls read it on the worker.
   CAnnoAppBase* active_ = nullptr;
   bool active_is_whiteboard_ = false;
+  // Hides and shows from other threads: the newest request and whether a worker message is
+  // queued to apply it. At most one waits per engine, so requests made faster than the worker
+  // runs them never pile up.
+  std::mutex visibility_mutex_;
+  uint32_t pending_visibility_ = 0;  // kMarshalHide, kMarshalShow, or 0 when none waits
 };

@@ -201,6 +201,27 @@ TEST_F(MarshallingTest, MessagesOfADestroyedEngineDoNothing) {
   EXPECT_EQ(Ops(survivor), (std::vector<int>{15}));
 }
 
+TEST_F(MarshallingTest, HidesAndShowsPostedFasterThanTheyRunKeepOnlyTheNewest) {
+  auto log = StartFirst();
+  {
+    WorkerGate gate;
+    std::thread host([&] {
+      for (int i = 0; i < 10000; ++i) {
+        EXPECT_EQ(i % 2 == 0 ? base_->ShowAnnotation() : base_->HideAnnotation(), 0u);
+      }
+    });
+    host.join();
+  }
+  DrainWorker();
+  EXPECT_EQ(Ops(log), std::vector<int>{15});  // the last request, a hide, and nothing else
+
+  // Once applied, the next request travels again.
+  std::thread host([&] { base_->ShowAnnotation(); });
+  host.join();
+  DrainWorker();
+  EXPECT_EQ(Ops(log), (std::vector<int>{15, 16}));
+}
+
 // A message that notes whether its work ran.
 class NotingMessage final : public CAnnoMessage {
  public:
