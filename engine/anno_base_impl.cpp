@@ -46,17 +46,23 @@ uint32_t RejectNull(const char* operation) {
 CAnnoBaseImpl::CAnnoExecutionMsg::CAnnoExecutionMsg(CAnnoBaseImpl* engine, uint32_t code)
     : CAnnoMessage(engine->LiveKey(), engine->live_generation_), engine_(engine), code_(code) {}
 
-CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() { delete[] buffer_; }
+CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() {
+  delete[] buffer_;
+  if (queue_charge_ != 0) ReturnWorkerQueueBytes(queue_charge_);
+}
 
 bool CAnnoBaseImpl::CAnnoExecutionMsg::CopyData(const uint8_t* bytes, uint32_t length) {
-  if (length > kMaxBoundedCopy) return false;
-  auto* copy = new uint8_t[length];
-  if (CopyBounded(copy, length, bytes, length) != 0) {
-    delete[] copy;
-    return false;
-  }
-  delete[] buffer_;
-  buffer_ = copy;
+  if (queue_charge_ != 0) return false;  // data is taken once
+  const bool has_data = bytes != nullptr && length != 0;
+  if (has_data && length > kMaxBoundedCopy) return false;
+  // The message's own size counts too, so that even empty messages cannot pile up without bound.
+  const size_t charge = sizeof(*this) + (has_data ? length : 0);
+  if (!ReserveWorkerQueueBytes(charge)) return false;
+  queue_charge_ = charge;
+  if (!has_data) return true;  // the application then receives (none, 0)
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
+  if (CopyBounded(copy.get(), length, bytes, length) != 0) return false;
+  buffer_ = copy.release();
   length_ = length;
   return true;
 }
@@ -93,14 +99,25 @@ uint32_t CAnnoBaseImpl::Marshal(uint32_t code, const uint8_t* bytes, uint32_t le
     return RunMarshalled(code, bytes, length);
   }
   if (code == kMarshalHide || code == kMarshalShow) return PostVisibility(*worker, code);
-  auto message = std::make_unique<CAnnoExecutionMsg>(this, code);
-  if (code == kMarshalWhiteboardData && bytes != nullptr && length != 0 &&
-      !message->CopyData(bytes, length)) {
+  if (code == kMarshalWhiteboardData) return PostWhiteboardData(bytes, length);
+  return kFailed;
+}
+
+uint32_t CAnnoBaseImpl::PostWhiteboardData(const uint8_t* bytes, uint32_t length) {
+  if (!whiteboard_exists_.load()) {
+    // Nothing could take the bytes when the message runs, so they are not even copied.
+    ANNO_LOG_INFO("[CAnnoBaseImpl::Marshal] no whiteboard application: %u bytes refused", length);
+    return kFailed;
+  }
+  if (bytes != nullptr && length > kMaxBoundedCopy) {
     ANNO_LOG_ERROR("[CAnnoBaseImpl::Marshal] refused to copy %u bytes of whiteboard data",
                    length);
     return kFailed;
   }
-  worker = EngineWorker();
+  auto message = std::make_unique<CAnnoExecutionMsg>(this, kMarshalWhiteboardData);
+  // Refused only when the worker's queue is full, which the queue's bound reports itself.
+  if (!message->CopyData(bytes, length)) return kFailed;
+  tkb::thread_wrapper_t* worker = EngineWorker();
   if (worker == nullptr) return 0;
   worker->post_msg(message.release(), nullptr);
   return 0;
@@ -506,6 +523,7 @@ uint32_t CAnnoBaseImpl::StartWhiteboard(const tagAnnoCreateRecord* record, uint3
         return kFailed;
       }
       whiteboard_->SetObserver(this);
+      whiteboard_exists_.store(true);
     }
     SetActive(whiteboard_.get());
     const uint32_t rtp = whiteboard_->StartRtpCommunicator(sink_, DecryptSink(), PacketSink());
@@ -522,6 +540,7 @@ uint32_t CAnnoBaseImpl::StopWhiteboard() {
     whiteboard_->StopWhiteboard();
     whiteboard_->StopRtpCommunicator();
     whiteboard_->RemoveObserver();
+    whiteboard_exists_.store(false);
     whiteboard_.reset();
     return 0;
   });
@@ -667,6 +686,7 @@ void CAnnoBaseImpl::DestroyApplications() {
     whiteboard_->WhiteboardOp61(nullptr);
     whiteboard_->StopWhiteboard();
     whiteboard_->RemoveObserver();
+    whiteboard_exists_.store(false);
     whiteboard_.reset();
   }
   second_.reset();

@@ -154,6 +154,52 @@ TEST_F(MarshallingTest, OversizedWhiteboardDataIsRefusedAndNothingPosted) {
   EXPECT_TRUE(logs().contains("refused"));
 }
 
+TEST_F(MarshallingTest, WhiteboardDataWithoutAWhiteboardApplicationIsRefusedBeforeItIsCopied) {
+  const uint8_t few[4] = {1, 2, 3, 4};
+  EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);  // no application at all
+  auto first = StartFirst();
+  {
+    WorkerGate gate;
+    EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);
+    EXPECT_EQ(WorkerQueuedBytes(), 0u);
+  }
+  StartWhiteboardApp();
+  EXPECT_EQ(base_->StopWhiteboard(), 0u);
+  EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);  // stopped again
+  DrainWorker();
+  EXPECT_TRUE(Calls(first).empty());
+}
+
+TEST_F(MarshallingTest, WhiteboardDataWaitingForTheWorkerIsBoundedAndTheFirstRefusalLogged) {
+  auto log = StartWhiteboardApp();
+  // Each message also costs its own size, so eight eighths of the bound do not fit.
+  const std::vector<uint8_t> chunk(kMaxWorkerQueuedBytes / 8, 0x5A);
+  const auto length = static_cast<uint32_t>(chunk.size());
+  {
+    WorkerGate gate;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 0u);
+    EXPECT_GT(WorkerQueuedBytes(), 7 * chunk.size());
+    EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 1u);
+    EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 1u);
+    EXPECT_EQ(base_->ReceiveWhiteboardData(nullptr, 0), 0u);  // small messages still fit
+  }
+  DrainWorker();
+  EXPECT_EQ(WorkerQueuedBytes(), 0u);
+  const std::vector<AppCall> calls = Calls(log);
+  ASSERT_EQ(calls.size(), 8u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(calls[i].bytes.size(), chunk.size());
+  const std::string text = logs().text();
+  size_t reports = 0;
+  for (size_t at = text.find("queue is full"); at != std::string::npos; at = text.find("queue is full", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, 1u);
+  // Drained, it takes data again.
+  EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 0u);
+  DrainWorker();
+  EXPECT_EQ(Calls(log).size(), 9u);
+}
+
 TEST_F(MarshallingTest, DataPostedForTheWhiteboardIsDroppedWhenAnotherApplicationIsActive) {
   auto whiteboard = StartWhiteboardApp();
   {
