@@ -504,12 +504,13 @@ uint32_t CAnnoApp::MarkCanvasPlaced(uint64_t a, uint64_t b) {
 
 // ---- Hide and show ------------------------------------------------------------------------------
 
+// Hide and show share the relay's newest-only slot: only the last of them matters.
 uint32_t CAnnoApp::Hide() {
-  return main_thread_->Run([this] { return HideOnMainThread(); });
+  return main_thread_->RunNewest([this] { return HideOnMainThread(); });
 }
 
 uint32_t CAnnoApp::Show() {
-  return main_thread_->Run([this] { return ShowOnMainThread(); });
+  return main_thread_->RunNewest([this] { return ShowOnMainThread(); });
 }
 
 uint32_t CAnnoApp::HideOnMainThread() {

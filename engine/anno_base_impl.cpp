@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/anno_app_factory.h"
 #include "engine/anno_app_settings.h"
@@ -43,19 +44,25 @@ uint32_t RejectNull(const char* operation) {
 // ---- Marshalled calls -------------------------------------------------------------------------
 
 CAnnoBaseImpl::CAnnoExecutionMsg::CAnnoExecutionMsg(CAnnoBaseImpl* engine, uint32_t code)
-    : CAnnoMessage(engine->LiveKey()), engine_(engine), code_(code) {}
+    : CAnnoMessage(engine->LiveKey(), engine->live_generation_), engine_(engine), code_(code) {}
 
-CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() { delete[] buffer_; }
+CAnnoBaseImpl::CAnnoExecutionMsg::~CAnnoExecutionMsg() {
+  delete[] buffer_;
+  if (queue_charge_ != 0) ReturnWorkerQueueBytes(queue_charge_);
+}
 
 bool CAnnoBaseImpl::CAnnoExecutionMsg::CopyData(const uint8_t* bytes, uint32_t length) {
-  if (length > kMaxBoundedCopy) return false;
-  auto* copy = new uint8_t[length];
-  if (CopyBounded(copy, length, bytes, length) != 0) {
-    delete[] copy;
-    return false;
-  }
-  delete[] buffer_;
-  buffer_ = copy;
+  if (queue_charge_ != 0) return false;  // data is taken once
+  const bool has_data = bytes != nullptr && length != 0;
+  if (has_data && length > kMaxBoundedCopy) return false;
+  // The message's own size counts too, so that even empty messages cannot pile up without bound.
+  const size_t charge = sizeof(*this) + (has_data ? length : 0);
+  if (!ReserveWorkerQueueBytes(charge)) return false;
+  queue_charge_ = charge;
+  if (!has_data) return true;  // the application then receives (none, 0)
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[length]);
+  if (CopyBounded(copy.get(), length, bytes, length) != 0) return false;
+  buffer_ = copy.release();
   length_ = length;
   return true;
 }
@@ -65,10 +72,18 @@ void CAnnoBaseImpl::CAnnoExecutionMsg::Execute() {
   CAnnoAppBase* active = engine_->active_;
   switch (code_) {
     case kMarshalHide:
-      if (active != nullptr) active->Hide();
-      break;
     case kMarshalShow:
-      if (active != nullptr) active->Show();
+      // Whichever of the two the host asked for last.
+      switch (engine_->TakePendingVisibility()) {
+        case kMarshalHide:
+          if (active != nullptr) active->Hide();
+          break;
+        case kMarshalShow:
+          if (active != nullptr) active->Show();
+          break;
+        default:
+          break;
+      }
       break;
     case kMarshalWhiteboardData:
       if (active != nullptr && engine_->active_is_whiteboard_) active->OnRtpData(buffer_, length_);
@@ -83,17 +98,48 @@ uint32_t CAnnoBaseImpl::Marshal(uint32_t code, const uint8_t* bytes, uint32_t le
   if (worker == nullptr || worker->get_tid() == tkb::thread_base_t::get_cur_tid()) {
     return RunMarshalled(code, bytes, length);
   }
-  auto message = std::make_unique<CAnnoExecutionMsg>(this, code);
-  if (code == kMarshalWhiteboardData && bytes != nullptr && length != 0 &&
-      !message->CopyData(bytes, length)) {
+  if (code == kMarshalHide || code == kMarshalShow) return PostVisibility(*worker, code);
+  if (code == kMarshalWhiteboardData) return PostWhiteboardData(bytes, length);
+  return kFailed;
+}
+
+uint32_t CAnnoBaseImpl::PostWhiteboardData(const uint8_t* bytes, uint32_t length) {
+  if (!whiteboard_exists_.load()) {
+    // Nothing could take the bytes when the message runs, so they are not even copied.
+    ANNO_LOG_INFO("[CAnnoBaseImpl::Marshal] no whiteboard application: %u bytes refused", length);
+    return kFailed;
+  }
+  if (bytes != nullptr && length > kMaxBoundedCopy) {
     ANNO_LOG_ERROR("[CAnnoBaseImpl::Marshal] refused to copy %u bytes of whiteboard data",
                    length);
     return kFailed;
   }
-  worker = EngineWorker();
+  auto message = std::make_unique<CAnnoExecutionMsg>(this, kMarshalWhiteboardData);
+  // Refused only when the worker's queue is full, which the queue's bound reports itself.
+  if (!message->CopyData(bytes, length)) return kFailed;
+  tkb::thread_wrapper_t* worker = EngineWorker();
   if (worker == nullptr) return 0;
   worker->post_msg(message.release(), nullptr);
   return 0;
+}
+
+uint32_t CAnnoBaseImpl::PostVisibility(tkb::thread_wrapper_t& worker, uint32_t code) {
+  {
+    std::lock_guard<std::mutex> lock(visibility_mutex_);
+    const bool queued = pending_visibility_ != 0;
+    pending_visibility_ = code;
+    if (queued) return 0;  // the message already queued applies the request just stored
+  }
+  if (worker.post_msg(new CAnnoExecutionMsg(this, code), nullptr) != 0) {
+    std::lock_guard<std::mutex> lock(visibility_mutex_);
+    pending_visibility_ = 0;  // the worker took nothing: the next request posts again
+  }
+  return 0;
+}
+
+uint32_t CAnnoBaseImpl::TakePendingVisibility() {
+  std::lock_guard<std::mutex> lock(visibility_mutex_);
+  return std::exchange(pending_visibility_, 0);
 }
 
 uint32_t CAnnoBaseImpl::RunMarshalled(uint32_t code, const uint8_t* bytes, uint32_t length) {
@@ -135,6 +181,11 @@ void CAnnoBaseImpl::SetActive(CAnnoAppBase* app) {
   std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
   active_ = app;
   active_is_whiteboard_ = app != nullptr && app == whiteboard_.get();
+}
+
+bool CAnnoBaseImpl::IsOwnedApp(const CAnnoAppBase* app) const {
+  return app != nullptr &&
+         (app == first_.get() || app == second_.get() || app == whiteboard_.get());
 }
 
 void CAnnoBaseImpl::ClearActiveIf(const CAnnoAppBase* app) {
@@ -203,9 +254,17 @@ uint32_t CAnnoBaseImpl::ShowAnnotation() {
 uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) {
   return GuardHostCall("BeginAnnotate", [&]() -> uint32_t {
     if (record == nullptr) return RejectNull("BeginAnnotate");
+    CAnnoAppBase* const before = active_;
     CAnnoAppBase* app = AttachNewAnnotationApp(second_);
+    // Active while it starts, so that what the host does on its notifications reaches it.
     SetActive(app);
-    return app->BeginAnnotate(record, value);
+    const uint32_t result = app->BeginAnnotate(record, value);
+    if (result != 0 && active_ == app) {
+      // A refused start leaves the running application in charge (unless the host ended that
+      // one meanwhile).
+      SetActive(IsOwnedApp(before) ? before : nullptr);
+    }
+    return result;
   });
 }
 
@@ -464,6 +523,7 @@ uint32_t CAnnoBaseImpl::StartWhiteboard(const tagAnnoCreateRecord* record, uint3
         return kFailed;
       }
       whiteboard_->SetObserver(this);
+      whiteboard_exists_.store(true);
     }
     SetActive(whiteboard_.get());
     const uint32_t rtp = whiteboard_->StartRtpCommunicator(sink_, DecryptSink(), PacketSink());
@@ -480,6 +540,7 @@ uint32_t CAnnoBaseImpl::StopWhiteboard() {
     whiteboard_->StopWhiteboard();
     whiteboard_->StopRtpCommunicator();
     whiteboard_->RemoveObserver();
+    whiteboard_exists_.store(false);
     whiteboard_.reset();
     return 0;
   });
@@ -625,6 +686,7 @@ void CAnnoBaseImpl::DestroyApplications() {
     whiteboard_->WhiteboardOp61(nullptr);
     whiteboard_->StopWhiteboard();
     whiteboard_->RemoveObserver();
+    whiteboard_exists_.store(false);
     whiteboard_.reset();
   }
   second_.reset();

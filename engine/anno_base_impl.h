@@ -3,6 +3,7 @@
 // notifications to the host's sink.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,9 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
    public:
     CAnnoExecutionMsg(CAnnoBaseImpl* engine, uint32_t code);
     ~CAnnoExecutionMsg() override;
-    // Copies the caller's bytes; false (nothing kept) when the bounded copy refuses the size.
+    // Counts the message against the worker's queue bound and copies the caller's bytes (none
+    // when bytes is null or length 0); once per message. False, keeping nothing, when the
+    // bounded copy refuses the size or the queue has no room for the message.
     bool CopyData(const uint8_t* bytes, uint32_t length);
     void Execute() override;
 
@@ -43,6 +46,7 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
     uint32_t code_;
     uint8_t* buffer_ = nullptr;  // owned array
     uint32_t length_ = 0;
+    size_t queue_charge_ = 0;  // counted against the worker's queue bound; given back when freed
   };
 
   CAnnoBaseImpl() = default;
@@ -148,6 +152,8 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   CAnnoAppBase* ActiveApp() const { return active_; }
 
  protected:
+  // The generation the live-engine set gave this engine; set once, before the host sees it.
+  void SetLiveGeneration(uint64_t generation) { live_generation_ = generation; }
   // Tears the applications down in the engine's order; called by the engine's destruction after
   // it left the live-engine set.
   void DestroyApplications();
@@ -160,19 +166,32 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
 
   bool WhiteboardActive() const;
   void SetActive(CAnnoAppBase* app);
+  bool IsOwnedApp(const CAnnoAppBase* app) const;
   void ClearActiveIf(const CAnnoAppBase* app);
   CAnnoAppBase* AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot);
   uint32_t Marshal(uint32_t code, const uint8_t* bytes, uint32_t length);
+  uint32_t PostVisibility(tkb::thread_wrapper_t& worker, uint32_t code);
+  uint32_t PostWhiteboardData(const uint8_t* bytes, uint32_t length);
+  // The newest hide or show waiting for the queued message, which it clears; 0 when none.
+  uint32_t TakePendingVisibility();
   uint32_t RunMarshalled(uint32_t code, const uint8_t* bytes, uint32_t length);
   CAnnoRtpDecryptSink* DecryptSink() const;
   CAnnoRtpPacketSink* PacketSink() const;
 
+  uint64_t live_generation_ = 0;
   AnnoHostSink* sink_ = nullptr;                 // the host's, not owned
   std::unique_ptr<CAnnoAppBase> first_;          // StartAnnotation
   std::unique_ptr<CAnnoAppBase> second_;         // BeginAnnotate
   std::unique_ptr<CAnnoWhiteboardApp> whiteboard_;
+  // Whether whiteboard_ is set, for data handed over from other threads.
+  std::atomic<bool> whiteboard_exists_{false};
   // One of the three above, or none. Written under the live-engine lock because posted hide,
   // show and whiteboard-data calls read it on the worker.
   CAnnoAppBase* active_ = nullptr;
   bool active_is_whiteboard_ = false;
+  // Hides and shows from other threads: the newest request and whether a worker message is
+  // queued to apply it. At most one waits per engine, so requests made faster than the worker
+  // runs them never pile up.
+  std::mutex visibility_mutex_;
+  uint32_t pending_visibility_ = 0;  // kMarshalHide, kMarshalShow, or 0 when none waits
 };

@@ -34,7 +34,7 @@ uint32_t CAnnoEngineImpl::Create(AnnoEngine** out) {
     StartEngineLogging();
     EnsureEngineWorker();  // a failed spawn is retried by the next engine
     InitLiveEngineSet();
-    RegisterLiveEngine(engine->LiveKey());
+    engine->SetLiveGeneration(RegisterLiveEngine(engine->LiveKey()));
     *out = engine.release();
     return 0;
   } catch (const std::exception& error) {

@@ -11,8 +11,10 @@ constexpr uint32_t kMessagePriority = 1;
 constexpr uint32_t kNoTimeout = 0xFFFFFFFF;
 }  // namespace
 
-CAnnoMessage::CAnnoMessage(const void* owner)
-    : tkb::msg_it(kMessageType, kMessagePriority, kNoTimeout, false), owner_(owner) {
+CAnnoMessage::CAnnoMessage(const void* owner, uint64_t generation)
+    : tkb::msg_it(kMessageType, kMessagePriority, kNoTimeout, false),
+      owner_(owner),
+      generation_(generation) {
   (void)reserved_;
 }
 
@@ -20,7 +22,7 @@ void CAnnoMessage::run() {
   if (owner_ == nullptr) return;
   InitLiveEngineSet();
   std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
-  if (IsLiveEngine(owner_)) Execute();
+  if (IsLiveEngine(owner_, generation_)) Execute();
 }
 
 void CAnnoMessage::release() {

@@ -1,5 +1,7 @@
 // The base of every message the engine posts to its worker thread. A message runs its work only
-// while its owner is in the live-engine set, so owners may die while their messages wait.
+// while its owner is in the live-engine set under the generation the message was built with, so
+// owners may die while their messages wait, and a new owner at a dead one's address is not taken
+// for it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,8 @@
 
 class CAnnoMessage : public tkb::msg_it {
  public:
-  explicit CAnnoMessage(const void* owner);
+  // generation: what RegisterLiveEngine gave owner.
+  CAnnoMessage(const void* owner, uint64_t generation);
 
   // Called by the worker: Execute() when the owner still lives. The live-set lock is held
   // throughout, so the owner cannot be destroyed while its work runs.
@@ -26,4 +29,5 @@ class CAnnoMessage : public tkb::msg_it {
  private:
   uint64_t reserved_ = 0;
   const void* owner_;  // not owned
+  uint64_t generation_;
 };

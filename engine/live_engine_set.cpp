@@ -2,13 +2,14 @@
 // while the process exits.
 #include "engine/live_engine_set.h"
 
-#include <set>
+#include <map>
 
 namespace {
 
 struct LiveEngineSet {
   std::recursive_mutex mutex;
-  std::set<const void*> owners;
+  std::map<const void*, uint64_t> owners;  // address to generation
+  uint64_t last_generation = 0;            // 64 bits: never wraps in a process's life
 };
 
 LiveEngineSet& Set() {
@@ -22,14 +23,22 @@ void InitLiveEngineSet() { Set(); }
 
 std::recursive_mutex& LiveEngineMutex() { return Set().mutex; }
 
-void RegisterLiveEngine(const void* owner) {
+uint64_t RegisterLiveEngine(const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(Set().mutex);
-  Set().owners.insert(owner);
+  const auto [entry, inserted] = Set().owners.try_emplace(owner, Set().last_generation + 1);
+  if (inserted) ++Set().last_generation;
+  return entry->second;
 }
 
 void UnregisterLiveEngine(const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(Set().mutex);
   Set().owners.erase(owner);
+}
+
+bool IsLiveEngine(const void* owner, uint64_t generation) {
+  std::lock_guard<std::recursive_mutex> lock(Set().mutex);
+  const auto entry = Set().owners.find(owner);
+  return entry != Set().owners.end() && entry->second == generation;
 }
 
 bool IsLiveEngine(const void* owner) {

@@ -1,6 +1,8 @@
 // The worker-thread record and the one-time spawn of the engine worker.
 #include "engine/worker_thread.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +19,9 @@ constexpr int kWorkerQueueLimit = 1024;
 constexpr uint32_t kWorkerAffinityAny = 0xFFFFFFFF;
 
 CAnnoWorkerThreadRecord* g_record = nullptr;
+
+std::atomic<size_t> g_queued_bytes{0};
+std::atomic<bool> g_full_reported{false};
 
 void ReleaseExportJobs() {
   std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
@@ -56,3 +61,23 @@ tkb::thread_wrapper_t* EngineWorker() {
   std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
   return record.worker;
 }
+
+bool ReserveWorkerQueueBytes(size_t bytes) {
+  size_t queued = g_queued_bytes.load();
+  do {
+    if (bytes > kMaxWorkerQueuedBytes - std::min(queued, kMaxWorkerQueuedBytes)) {
+      if (!g_full_reported.exchange(true)) {
+        ANNO_LOG_WARNING("[ReserveWorkerQueueBytes] the worker's queue is full (%zu bytes wait): "
+                         "refused %zu bytes, and further refusals until it has room again",
+                         queued, bytes);
+      }
+      return false;
+    }
+  } while (!g_queued_bytes.compare_exchange_weak(queued, queued + bytes));
+  g_full_reported.store(false);
+  return true;
+}
+
+void ReturnWorkerQueueBytes(size_t bytes) { g_queued_bytes.fetch_sub(bytes); }
+
+size_t WorkerQueuedBytes() { return g_queued_bytes.load(); }

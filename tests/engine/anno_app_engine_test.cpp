@@ -17,6 +17,14 @@
 namespace anno_test {
 namespace {
 
+// A sharer's first annotation application.
+constexpr tagAnnoCreateRecord kSharerRecord = [] {
+  tagAnnoCreateRecord record{};
+  record.sharer = 1;
+  record.user_id = 0x1C00;
+  return record;
+}();
+
 class AnnoAppEngineTest : public port::test::PortTest {
  protected:
   void SetUp() override {
@@ -70,10 +78,7 @@ TEST_F(AnnoAppEngineTest, WithTheBuiltInPartsTheApplicationStartsAndStops) {
 TEST_F(AnnoAppEngineTest, WithPartsTheHostHearsStartCanvasViewAndStop) {
   RecordingPartsFactory parts;
   SetAnnoAppPartsFactory(&parts);
-  tagAnnoCreateRecord record{};
-  record.sharer = 1;
-  record.user_id = 0x1C00;
-  EXPECT_EQ(base_->StartAnnotation(&record, 0), 0u);
+  EXPECT_EQ(base_->StartAnnotation(&kSharerRecord, 0), 0u);
   EXPECT_EQ(HostEvents(), std::vector<uint64_t>{0});
   uint32_t tool_type = 9;
   EXPECT_EQ(base_->SelectTool(2, nullptr), 0u);
@@ -81,6 +86,20 @@ TEST_F(AnnoAppEngineTest, WithPartsTheHostHearsStartCanvasViewAndStop) {
   EXPECT_EQ(tool_type, 2u);
   EXPECT_EQ(base_->StopAnnotation(), 0u);
   EXPECT_EQ(HostEvents(), (std::vector<uint64_t>{0, 2, 1}));
+}
+
+TEST_F(AnnoAppEngineTest, ASecondStartInTheWrongModeLeavesTheRunningApplicationActive) {
+  RecordingPartsFactory parts;
+  SetAnnoAppPartsFactory(&parts);
+  ASSERT_EQ(base_->StartAnnotation(&kSharerRecord, 0), 0u);
+  tagAnnoCreateRecord second = kSharerRecord;
+  second.mode = 2;  // only mode 1 starts a second application
+  EXPECT_EQ(base_->BeginAnnotate(&second, nullptr), 1u);
+  EXPECT_EQ(base_->SelectTool(2, nullptr), 0u);
+  uint32_t tool_type = 9;
+  EXPECT_EQ(base_->GetCurrentToolType(&tool_type), 0u);
+  EXPECT_EQ(tool_type, 2u);
+  EXPECT_EQ(base_->StopAnnotation(), 0u);
 }
 
 TEST_F(AnnoAppEngineTest, HostToolFormatsReachTheRealToolsBeforeTheCanvasExists) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "port/rt/main_queue.h"
 #include "tests/engine/anno_app_fixture.h"
 
 namespace anno_test {
@@ -369,6 +370,20 @@ TEST_F(AnnoAppLifecycleTest, HideAndShowFromAnotherThreadFinishOnTheMainQueue) {
   EXPECT_TRUE(parts_.view->hidden);
   EXPECT_TRUE(pump());
   EXPECT_FALSE(parts_.view->hidden);
+}
+
+TEST_F(AnnoAppLifecycleTest, HidesAndShowsFromAnotherThreadWaitOnTheMainQueueOnceNewestFirst) {
+  StartApp(0, true);
+  const size_t before = port::rt::MainQueue::instance().pending();
+  std::thread worker([&] {
+    for (int i = 0; i < 1000; ++i) i % 2 == 0 ? app_.Hide() : app_.Show();
+  });
+  worker.join();
+  EXPECT_EQ(port::rt::MainQueue::instance().pending(), before + 1);
+  EXPECT_TRUE(pump());
+  EXPECT_FALSE(parts_.view->hidden);
+  EXPECT_EQ(parts_.window->visible, std::vector<bool>{true});  // the last, a show, alone
+  EXPECT_EQ(parts_.view->refreshes, 0);                        // no hide ran
 }
 
 TEST_F(AnnoAppLifecycleTest, AHideQueuedForTheMainThreadIsDroppedWithItsApplication) {

@@ -226,6 +226,26 @@ TEST_F(MainThreadRelayTest, WorkFromAnotherThreadFinishesOnTheMainThread) {
   EXPECT_EQ(ran_on, port::rt::current_thread_id());
 }
 
+TEST_F(MainThreadRelayTest, NewestWorkFromAnotherThreadWaitsOnceAndOnlyTheLastRuns) {
+  CAnnoMainThreadRelay relay;
+  std::vector<int> ran;
+  const size_t before = port::rt::MainQueue::instance().pending();
+  std::thread worker([&] {
+    for (int i = 0; i < 1000; ++i) relay.RunNewest([&ran, i] { ran.push_back(i); return 0u; });
+  });
+  worker.join();
+  EXPECT_EQ(port::rt::MainQueue::instance().pending(), before + 1);
+  EXPECT_TRUE(pump());
+  EXPECT_EQ(ran, std::vector<int>{999});
+
+  // Newest work asked on the main thread runs at once and replaces older work still waiting.
+  std::thread older([&] { relay.RunNewest([&] { ran.push_back(-1); return 0u; }); });
+  older.join();
+  EXPECT_EQ(relay.RunNewest([&] { ran.push_back(1000); return 7u; }), 7u);
+  EXPECT_TRUE(pump());
+  EXPECT_EQ(ran, (std::vector<int>{999, 1000}));
+}
+
 TEST_F(MainThreadRelayTest, QueuedWorkOfADeadOwnerNeverRuns) {
   bool ran = false;
   {

@@ -67,7 +67,7 @@ TEST_F(AnnoBaseTest, EndingOrStoppingAnInactiveApplicationLeavesTheActiveOne) {
   tagAnnoCreateRecord record{};
   record.mode = 1;
   uint32_t value = 5;
-  EXPECT_EQ(base_->BeginAnnotate(&record, &value), 139u);
+  EXPECT_EQ(base_->BeginAnnotate(&record, &value), 0u);
   EXPECT_EQ(base_->Undo(), 129u);
   EXPECT_EQ(base_->StopAnnotation(), 114u);  // the first was not active
   EXPECT_EQ(base_->Undo(), 129u);            // the second still answers
@@ -78,6 +78,46 @@ TEST_F(AnnoBaseTest, EndingOrStoppingAnInactiveApplicationLeavesTheActiveOne) {
   StartFirst();
   EXPECT_EQ(base_->StopWhiteboard(), 0u);
   EXPECT_EQ(base_->Undo(), 129u);
+}
+
+// What answers Undo (its 100 + 29 from a recording application, 1 from none) before and after a
+// second start that the application refuses.
+TEST_F(AnnoBaseTest, ARefusedSecondStartLeavesTheActiveApplicationAsItWas) {
+  enum class Before { kNone, kFirst, kWhiteboard, kSecond };
+  for (const Before before : {Before::kNone, Before::kFirst, Before::kWhiteboard, Before::kSecond}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    std::shared_ptr<RecordingApp::Log> active;
+    tagAnnoCreateRecord record{};
+    record.mode = 1;
+    switch (before) {
+      case Before::kNone:
+        break;
+      case Before::kFirst:
+        active = StartFirst();
+        break;
+      case Before::kWhiteboard:
+        active = StartWhiteboardApp();
+        break;
+      case Before::kSecond:
+        ASSERT_EQ(base_->BeginAnnotate(&record, nullptr), 0u);
+        active = factory_.annotation_logs.back();
+        break;
+    }
+    const uint32_t answer_before = base_->Undo();
+    factory_.annotation_results[kOpBeginAnnotate] = 1;
+    if (before == Before::kSecond) active->results[kOpBeginAnnotate] = 1;
+    record.mode = 2;
+    EXPECT_EQ(base_->BeginAnnotate(&record, nullptr), 1u);
+    EXPECT_EQ(base_->Undo(), answer_before);
+    if (active != nullptr) {
+      EXPECT_EQ(Ops(active).back(), 29);
+    }
+
+    DestroyEngine();
+    factory_.annotation_results[kOpBeginAnnotate] = 0;
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+  }
 }
 
 struct CapabilityCase {

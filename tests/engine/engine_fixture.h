@@ -29,6 +29,8 @@ class EngineTest : public port::test::PortTest {
   void SetUp() override {
     PortTest::SetUp();
     SetAnnoAppFactory(&factory_);
+    // A second application starts as a real one does when the host asks in the right mode.
+    factory_.annotation_results[kOpBeginAnnotate] = 0;
     ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
     ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
   }

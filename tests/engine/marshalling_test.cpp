@@ -59,6 +59,20 @@ class OnWorker final : public tkb::msg_it {
 class MarshallingTest : public EngineTest {
  protected:
   uint64_t WorkerId() { return EngineWorker()->get_tid(); }
+
+  // Another engine with its first annotation application started.
+  static AnnoBase* CreateStartedEngine(AnnoEngine*& engine) {
+    engine = nullptr;
+    AnnoBase* base = nullptr;
+    if (AnnoEngineCreate(&engine) != 0 || engine->GetAnnoBase(&base) != 0) return nullptr;
+    tagAnnoCreateRecord record{};
+    base->StartAnnotation(&record, 0);
+    return base;
+  }
+  static void ReleaseEngine(AnnoEngine* engine, AnnoBase* base) {
+    base->Release();
+    EXPECT_EQ(engine->Release(), 0u);
+  }
 };
 
 TEST_F(MarshallingTest, TwoEnginesShareOneWorkerAndBothLive) {
@@ -140,6 +154,52 @@ TEST_F(MarshallingTest, OversizedWhiteboardDataIsRefusedAndNothingPosted) {
   EXPECT_TRUE(logs().contains("refused"));
 }
 
+TEST_F(MarshallingTest, WhiteboardDataWithoutAWhiteboardApplicationIsRefusedBeforeItIsCopied) {
+  const uint8_t few[4] = {1, 2, 3, 4};
+  EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);  // no application at all
+  auto first = StartFirst();
+  {
+    WorkerGate gate;
+    EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);
+    EXPECT_EQ(WorkerQueuedBytes(), 0u);
+  }
+  StartWhiteboardApp();
+  EXPECT_EQ(base_->StopWhiteboard(), 0u);
+  EXPECT_EQ(base_->ReceiveWhiteboardData(few, 4), 1u);  // stopped again
+  DrainWorker();
+  EXPECT_TRUE(Calls(first).empty());
+}
+
+TEST_F(MarshallingTest, WhiteboardDataWaitingForTheWorkerIsBoundedAndTheFirstRefusalLogged) {
+  auto log = StartWhiteboardApp();
+  // Each message also costs its own size, so eight eighths of the bound do not fit.
+  const std::vector<uint8_t> chunk(kMaxWorkerQueuedBytes / 8, 0x5A);
+  const auto length = static_cast<uint32_t>(chunk.size());
+  {
+    WorkerGate gate;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 0u);
+    EXPECT_GT(WorkerQueuedBytes(), 7 * chunk.size());
+    EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 1u);
+    EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 1u);
+    EXPECT_EQ(base_->ReceiveWhiteboardData(nullptr, 0), 0u);  // small messages still fit
+  }
+  DrainWorker();
+  EXPECT_EQ(WorkerQueuedBytes(), 0u);
+  const std::vector<AppCall> calls = Calls(log);
+  ASSERT_EQ(calls.size(), 8u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(calls[i].bytes.size(), chunk.size());
+  const std::string text = logs().text();
+  size_t reports = 0;
+  for (size_t at = text.find("queue is full"); at != std::string::npos; at = text.find("queue is full", at + 1)) {
+    ++reports;
+  }
+  EXPECT_EQ(reports, 1u);
+  // Drained, it takes data again.
+  EXPECT_EQ(base_->ReceiveWhiteboardData(chunk.data(), length), 0u);
+  DrainWorker();
+  EXPECT_EQ(Calls(log).size(), 9u);
+}
+
 TEST_F(MarshallingTest, DataPostedForTheWhiteboardIsDroppedWhenAnotherApplicationIsActive) {
   auto whiteboard = StartWhiteboardApp();
   {
@@ -171,11 +231,8 @@ TEST_F(MarshallingTest, TheActiveApplicationIsTheOneWhenTheMessageRuns) {
 
 TEST_F(MarshallingTest, MessagesOfADestroyedEngineDoNothing) {
   AnnoEngine* other = nullptr;
-  ASSERT_EQ(AnnoEngineCreate(&other), 0u);
-  AnnoBase* other_base = nullptr;
-  other->GetAnnoBase(&other_base);
-  tagAnnoCreateRecord record{};
-  other_base->StartAnnotation(&record, 0);
+  AnnoBase* other_base = CreateStartedEngine(other);
+  ASSERT_NE(other_base, nullptr);
   auto doomed = factory_.annotation_logs.back();
   auto survivor = StartFirst();
   ClearCalls(doomed);
@@ -183,12 +240,84 @@ TEST_F(MarshallingTest, MessagesOfADestroyedEngineDoNothing) {
     WorkerGate gate;
     EXPECT_EQ(other_base->HideAnnotation(), 0u);
     EXPECT_EQ(base_->HideAnnotation(), 0u);
-    other_base->Release();
-    EXPECT_EQ(other->Release(), 0u);
+    ReleaseEngine(other, other_base);
   }
   DrainWorker();
   EXPECT_EQ(Ops(doomed), (std::vector<int>{kOpDestroyed}));
   EXPECT_EQ(Ops(survivor), (std::vector<int>{15}));
+}
+
+TEST_F(MarshallingTest, HidesAndShowsPostedFasterThanTheyRunKeepOnlyTheNewest) {
+  auto log = StartFirst();
+  {
+    WorkerGate gate;
+    std::thread host([&] {
+      for (int i = 0; i < 10000; ++i) {
+        EXPECT_EQ(i % 2 == 0 ? base_->ShowAnnotation() : base_->HideAnnotation(), 0u);
+      }
+    });
+    host.join();
+  }
+  DrainWorker();
+  EXPECT_EQ(Ops(log), std::vector<int>{15});  // the last request, a hide, and nothing else
+
+  // Once applied, the next request travels again.
+  std::thread host([&] { base_->ShowAnnotation(); });
+  host.join();
+  DrainWorker();
+  EXPECT_EQ(Ops(log), (std::vector<int>{15, 16}));
+}
+
+// A message that notes whether its work ran.
+class NotingMessage final : public CAnnoMessage {
+ public:
+  NotingMessage(const void* owner, uint64_t generation, bool& ran)
+      : CAnnoMessage(owner, generation), ran_(ran) {}
+  void Execute() override { ran_ = true; }
+
+ private:
+  bool& ran_;
+};
+
+TEST_F(MarshallingTest, AMessageOfADeadOwnerDoesNotRunForANewOwnerAtTheSameAddress) {
+  int place = 0;  // the address the dead owner and its successor share
+  const uint64_t dead = RegisterLiveEngine(&place);
+  bool dead_ran = false;
+  auto* for_dead = new NotingMessage(&place, dead, dead_ran);
+  UnregisterLiveEngine(&place);
+  const uint64_t successor = RegisterLiveEngine(&place);
+  EXPECT_NE(successor, dead);
+  bool successor_ran = false;
+  auto* for_successor = new NotingMessage(&place, successor, successor_ran);
+  for (CAnnoMessage* message : {static_cast<CAnnoMessage*>(for_dead), static_cast<CAnnoMessage*>(for_successor)}) {
+    message->run();
+    message->release();
+  }
+  UnregisterLiveEngine(&place);
+  EXPECT_FALSE(dead_ran);
+  EXPECT_TRUE(successor_ran);
+}
+
+TEST_F(MarshallingTest, AHideQueuedForADestroyedEngineDoesNotReachItsSuccessor) {
+  AnnoEngine* doomed = nullptr;
+  AnnoBase* doomed_base = CreateStartedEngine(doomed);
+  ASSERT_NE(doomed_base, nullptr);
+  AnnoEngine* successor = nullptr;
+  AnnoBase* successor_base = nullptr;
+  {
+    WorkerGate gate;
+    std::thread host([&] { EXPECT_EQ(doomed_base->HideAnnotation(), 0u); });
+    host.join();
+    ReleaseEngine(doomed, doomed_base);
+    // The allocator usually hands the freed engine's memory to the next engine of the same size.
+    successor_base = CreateStartedEngine(successor);
+    ASSERT_NE(successor_base, nullptr);
+    RecordProperty("same_address", successor_base == doomed_base ? "yes" : "no");
+  }
+  auto successor_app = factory_.annotation_logs.back();
+  DrainWorker();
+  EXPECT_EQ(Ops(successor_app), (std::vector<int>{11, 13}));  // attached and started, not hidden
+  ReleaseEngine(successor, successor_base);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ namespace anno_test {
 inline constexpr int kOpSendToServer = 92;
 inline constexpr int kOpPushCapturedFrame = 200;
 inline constexpr int kOpDestroyed = 1;
+inline constexpr int kOpBeginAnnotate = 39;
 
 struct AppCall {
   int op;
@@ -49,6 +51,7 @@ class RecordingApp : public CAnnoWhiteboardApp {
     std::mutex mutex;
     std::vector<AppCall> calls;
     CAnnoAppObserver* observer = nullptr;
+    std::map<int, uint32_t> results;  // answers that replace 100 + the operation number
   };
 
   explicit RecordingApp(std::shared_ptr<Log> log) : log_(std::move(log)) {}
@@ -187,7 +190,8 @@ class RecordingApp : public CAnnoWhiteboardApp {
     std::lock_guard<std::mutex> lock(log_->mutex);
     log_->calls.push_back({op, std::move(args), port::rt::current_thread_id(), std::move(bytes),
                            std::move(text)});
-    return 100 + static_cast<uint32_t>(op);
+    const auto answer = log_->results.find(op);
+    return answer != log_->results.end() ? answer->second : 100 + static_cast<uint32_t>(op);
   }
 
   std::shared_ptr<Log> log_;
@@ -198,6 +202,7 @@ class RecordingAppFactory : public CAnnoAppFactory {
  public:
   std::unique_ptr<CAnnoAppBase> CreateAnnotationApp() override {
     annotation_logs.push_back(std::make_shared<RecordingApp::Log>());
+    annotation_logs.back()->results = annotation_results;
     return std::make_unique<RecordingApp>(annotation_logs.back());
   }
   std::unique_ptr<CAnnoWhiteboardApp> CreateWhiteboardApp(const CAnnoAppSettings& settings,
@@ -208,6 +213,8 @@ class RecordingAppFactory : public CAnnoAppFactory {
     return std::make_unique<RecordingApp>(whiteboard_logs.back());
   }
 
+  // Given to every annotation application made from now on.
+  std::map<int, uint32_t> annotation_results;
   std::vector<std::shared_ptr<RecordingApp::Log>> annotation_logs;
   std::vector<std::shared_ptr<RecordingApp::Log>> whiteboard_logs;
   CAnnoAppSettings whiteboard_settings;
