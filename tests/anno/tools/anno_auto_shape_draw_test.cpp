@@ -242,6 +242,24 @@ TEST_F(AutoShapeDrawTest, SessionWithoutDeviceContextAnswersOne) {
   EXPECT_EQ(DrawStampQuestion(session, kShape, Line()), 1u);
 }
 
+// Rectangles at the ends of the integer range and the widest line width are drawn or refused
+// with a result, never by converting something that is not finite or too large to an integer.
+TEST_F(AutoShapeDrawTest, ExtremeRectanglesAndWidthsAnswerWithoutFault) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const tagAnnoRect rects[] = {{kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin},
+                               {kMax, 0, kMax - 1, 0}, {0, kMin, 0, kMin + 1}};
+  const tagAnnoLineFormat lines[] = {Line(std::numeric_limits<uint32_t>::max()), Line(1)};
+  for (const tagAnnoRect& rect : rects) {
+    for (const tagAnnoLineFormat& line : lines) {
+      for (int32_t code = 8; code <= 49; ++code) {
+        EXPECT_LE(Classic(code, rect, line, Fill()), 1u) << code;
+        EXPECT_LE(Whiteboard(code, rect, line, Fill(), 0.5f, {1e30f, -1e30f}), 1u) << code;
+      }
+    }
+  }
+}
+
 // ---- Shapes ----------------------------------------------------------------------------------
 
 TEST_F(AutoShapeDrawTest, EllipseIgnoresTheCornerOrder) {
