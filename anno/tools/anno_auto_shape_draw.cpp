@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 
 #include "anno/doc/anno_fill_format.h"
 #include "anno/doc/anno_float_convert.h"
@@ -68,7 +70,9 @@ uint32_t StrokeRect(const CAnnoLayerDrawSession& session, const tagAnnoRect& rec
   const tagAnnoRectF r = ToFloat(rect);
   return StrokeFigure(session, r, r, line, dash_style,
                       [](CAnnoDeviceContext& dc, const tagAnnoRectF& shape, const AnnoDCColor* c,
-                         AnnoDCStrokeStyle* s, float w) { return dc.DrawRectangle(shape, c, s, w); });
+                         AnnoDCStrokeStyle* s, float w) {
+                        return dc.DrawRectangle(shape, c, s, w);
+                      });
 }
 
 uint32_t StrokeEllipse(const CAnnoLayerDrawSession& session, const tagAnnoRect& rect,
@@ -76,7 +80,9 @@ uint32_t StrokeEllipse(const CAnnoLayerDrawSession& session, const tagAnnoRect& 
   const tagAnnoEllipse ellipse = EllipseOf(rect);
   return StrokeFigure(session, ellipse, BoxOf(ellipse), line, dash_style,
                       [](CAnnoDeviceContext& dc, const tagAnnoEllipse& shape, const AnnoDCColor* c,
-                         AnnoDCStrokeStyle* s, float w) { return dc.DrawEllipse(shape, c, s, w); });
+                         AnnoDCStrokeStyle* s, float w) {
+                        return dc.DrawEllipse(shape, c, s, w);
+                      });
 }
 
 // ---- Outlines --------------------------------------------------------------------------------
