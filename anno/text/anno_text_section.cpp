@@ -1,5 +1,5 @@
 // The section writer's failure tracking and length patches, and the section reader's bounds:
-// fixed fields inside the header length, payload and nested sections inside the section length.
+// fixed fields, payload and nested sections inside the section length.
 #include "anno/text/anno_text_section.h"
 
 #include <limits>
@@ -77,10 +77,10 @@ CAnnoSectionReader::CAnnoSectionReader(CAnnoBuf& stream, const char* record)
       static_cast<unsigned long long>(left));
 }
 
-bool CAnnoSectionReader::FitsInHeader(uint64_t n) {
-  if (!ok_ || header_exhausted_) return false;
-  if (stream_.Position() + n <= HeaderEnd()) return true;
-  header_exhausted_ = true;
+bool CAnnoSectionReader::FitsInSection(uint64_t n) {
+  if (!ok_ || fixed_exhausted_) return false;
+  if (stream_.Position() + n <= SectionEnd()) return true;
+  fixed_exhausted_ = true;
   return false;
 }
 
@@ -89,7 +89,8 @@ CAnnoSectionReader& CAnnoSectionReader::GetRect(tagAnnoRect& rect) {
 }
 
 void CAnnoSectionReader::EndHeader() {
-  // The head check placed the header end inside the data, and fixed reads stop before it.
+  // The head check placed the header end inside the data; after a short header the fixed reads
+  // are already past it and the position stays.
   if (ok_) stream_.SkipToHeaderEnd(start_, header_length_);
 }
 

@@ -78,9 +78,11 @@ class CAnnoSectionWriter {
 //   reader.GetSection(level);     // strings and nested sections
 //   return reader.Finish();       // skips trailing data; 0, or 1 after any parse error
 // The head must be complete and consistent, and the whole announced section must lie inside the
-// received bytes, else nothing is read. A fixed field is read only when it lies wholly inside the
-// header length, so an older writer's shorter header leaves the fields it did not write as they
-// were and the payload is still found at the header end. Payload reads are bounded by the
+// received bytes, else nothing is read. Every fixed field this version knows is read whatever the
+// header length says, as long as it lies wholly inside the section: a peer's header length may
+// fall short of the fields it wrote. A field past the section end (and every one after it) is
+// left as it was. EndHeader skips forward to a longer header's end and never moves back, so the
+// payload follows the fixed fields when the header is shorter. Payload reads are bounded by the
 // section's end; nested sections must end inside it. Every parse error is logged once, where it is
 // found; after one, reads do nothing and the stream position is left somewhere before its length.
 class CAnnoSectionReader {
@@ -97,7 +99,7 @@ class CAnnoSectionReader {
   template <typename T>
   CAnnoSectionReader& Get(T& value) {
     static_assert(std::is_arithmetic_v<T>, "scalars only");
-    if (FitsInHeader(sizeof(T))) stream_.ReadValue(value);
+    if (FitsInSection(sizeof(T))) stream_.ReadValue(value);
     return *this;
   }
   CAnnoSectionReader& GetRect(tagAnnoRect& rect);
@@ -128,12 +130,11 @@ class CAnnoSectionReader {
   uint32_t Finish();
 
  private:
-  bool FitsInHeader(uint64_t n);
+  bool FitsInSection(uint64_t n);
   bool GetUnitBytes(void* dest, uint64_t count);
   bool BeginNested();
   bool EndNested(uint32_t nested_result);
   void Fail(const char* reason);
-  uint64_t HeaderEnd() const { return uint64_t{start_} + header_length_; }
   uint64_t SectionEnd() const { return uint64_t{start_} + section_length_; }
 
   CAnnoBuf& stream_;
@@ -142,7 +143,7 @@ class CAnnoSectionReader {
   uint16_t header_length_ = 0;
   uint32_t section_length_ = 0;
   bool ok_ = true;
-  // Set by the first fixed field that did not fit the header: the fields after it were not
+  // Set by the first fixed field that did not fit the section: the fields after it were not
   // written either, even the ones small enough to fit the bytes that are left.
-  bool header_exhausted_ = false;
+  bool fixed_exhausted_ = false;
 };

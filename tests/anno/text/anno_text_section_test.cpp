@@ -45,33 +45,54 @@ TEST(TextSectionReader, SkipsTheExtraFixedFieldsOfANewerWritersLongerHeader) {
   EXPECT_EQ(Written(font), anno_test::ArialFontBytes());
 }
 
-TEST(TextSectionReader, AShorterHeaderReadsTheFieldsItHoldsAndFindsThePayloadAtItsEnd) {
-  // A paragraph whose header stops after the alignment: its bullet flag is not carried, so the
-  // bytes after the header are trailing data, never a bullet.
-  const Bytes bytes = WireBytes().Head(10, 14).I32(kAnnoTextAlignRight).U32(0x01010101);
+TEST(TextSectionReader, AShortHeaderStillReadsEveryFixedFieldAndThePayloadAfterThem) {
+  // A font descriptor whose header says 6 (the two lengths alone) but which carries all its
+  // fixed fields and a face name: everything is read, the name right after the counts.
+  const Bytes bytes = WireBytes()
+                          .Head(6, 53)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9).F32(0.0f)
+                          .U32(5).U32(0).U32(0).U32(0)
+                          .Units(u"Arial");
+  CAnnoFontDescriptor font;
+  CAnnoBuf stream = Received(bytes);
+  ASSERT_EQ(font.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(font.Record().size, 12);
+  EXPECT_EQ(font.Color(), 0x00112233u);
+  EXPECT_EQ(font.StyleFlags(), 9u);
+  EXPECT_EQ(font.FaceNameLength(), 5u);
+  EXPECT_EQ(font.Record().face_name[4], u'l');
+}
+
+TEST(TextSectionReader, FixedFieldsPastTheSectionEndKeepTheirValues) {
+  // A paragraph section of 14 bytes: alignment and the first value are inside it, the rest of
+  // the fixed part (bullet flag included) is not, so nothing beyond the section is read.
+  const Bytes bytes = WireBytes()
+                          .Head(10, 14).I32(kAnnoTextAlignRight).U32(7)
+                          .Head(14, 14).F32(0.25f).F32(0.75f);  // the next section
   CAnnoParagraphFormat paragraph;
   CAnnoBuf stream = Received(bytes);
   ASSERT_EQ(paragraph.Deserialize(stream), 0u);
-  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(stream.Position(), 14u);
   EXPECT_EQ(paragraph.Record().alignment, kAnnoTextAlignRight);
-  EXPECT_EQ(paragraph.Record().para_value1, 0);
+  EXPECT_EQ(paragraph.Record().para_value1, 7);
+  EXPECT_EQ(paragraph.Record().para_value2, 0);
   EXPECT_FALSE(paragraph.Record().has_bullet);
   EXPECT_EQ(paragraph.BulletFormat(), nullptr);
 }
 
-TEST(TextSectionReader, AHeaderThatEndsInsideAFieldStopsReadingFixedFieldsThere) {
-  // Header 25 ends two bytes into the reserved float: neither it nor the counts are read, and the
-  // two bytes after the weight and flags are passed over with the header.
+TEST(TextSectionReader, AHeaderThatEndsInsideAFieldStillReadsTheWholeFixedPart) {
+  // Header 25 ends two bytes into the reserved float; the section carries the whole fixed part.
   const Bytes bytes = WireBytes()
-                          .Head(25, 25)
-                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9)
-                          .U16(0x4141);
+                          .Head(25, 43)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9).F32(2.5f)
+                          .U32(0).U32(0).U32(0).U32(0);
   CAnnoFontDescriptor font;
   CAnnoBuf stream = Received(bytes);
   ASSERT_EQ(font.Deserialize(stream), 0u);
   EXPECT_EQ(stream.Position(), bytes.size());
   EXPECT_EQ(font.StyleFlags(), 9u);
-  EXPECT_EQ(font.Record().field28, 0.0f);
+  EXPECT_EQ(font.Record().field28, 2.5f);
   EXPECT_EQ(font.FaceNameLength(), 0u);
 }
 
