@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <utility>
 
 #include "anno/doc/anno_doc_cmd.h"
@@ -343,11 +344,31 @@ uint32_t CAnnoDoc::RemoveOthersArrows(CAnnoPage& page, uint32_t owner, uint32_t&
   return kOk;
 }
 
-CAnnoRefPtr<CAnnoPage> CAnnoDoc::CreatePage() const {
-  auto page = MakeAnnoRef<CAnnoPage>();
-  const uint32_t color = pages_ ? pages_->Color() : CAnnoPage::kDefaultColor;
-  const float value = pages_ ? pages_->FloatValue() : 0.0f;
-  page->Init(local_user_id_, static_cast<uint8_t>(undo_scope_), color, value);
+CAnnoRefPtr<CAnnoPage> CAnnoDoc::CreatePage(const CAnnoPages* also_listed) {
+  // Removed pages that a command of the history names can still come back: their ids stay
+  // taken. A removed page nothing can bring back any more gives its id up to the new page.
+  std::set<uint32_t> named;
+  if (cmd_stack_) {
+    cmd_stack_->ForEachCommand([&named](const CAnnoCmd& command) {
+      if (const CAnnoDocCmd* doc_command = command.AsDocCmd()) {
+        named.insert(doc_command->PageId());
+      }
+    });
+  }
+  const uint32_t page_id = NextAnnoPageId(local_user_id_, [&](uint32_t id) {
+    if (also_listed != nullptr && also_listed->FindPage(id) != nullptr) return true;
+    const CAnnoPage* listed = pages_ ? pages_->FindPage(id) : nullptr;
+    return listed != nullptr && (!listed->IsRemoved() || named.contains(id));
+  });
+  if (page_id == CAnnoPageId::kUnsetPageId) {
+    ANNO_LOG_WARNING("[CAnnoDoc::CreatePage] every page id of user {E}%u{/E} is in use",
+                     local_user_id_);
+    return nullptr;
+  }
+  if (pages_ && pages_->FindPage(page_id) != nullptr) pages_->MarkRemoved(page_id, 0);
+  CAnnoRefPtr<CAnnoPage> page = CreatePageWithId(page_id);
+  page->SetBackground(pages_ ? pages_->Color() : CAnnoPage::kDefaultColor,
+                      pages_ ? pages_->FloatValue() : 0.0f);
   return page;
 }
 
@@ -557,6 +578,7 @@ uint32_t CAnnoDoc::AddNewPage() {
     return kFailed;
   }
   CAnnoRefPtr<CAnnoPage> page = CreatePage();
+  if (!page) return kFailed;
   CAnnoRefPtr<CAnnoObjs> visible = current_page_->Objects()->LiveSnapshot();
   return ExecuteCommand(
       std::make_unique<CAnnoDocCmdAddAnnoPage>(*this, visible.Get(), local_user_id_, *page));

@@ -238,7 +238,10 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   uint32_t RemovePageArrows(CAnnoPage& page, uint32_t& count);
   uint32_t RemoveOthersArrows(CAnnoPage& page, uint32_t owner, uint32_t& count);
   // A new page for this document (local user, undo scope, the list's background), not listed.
-  CAnnoRefPtr<CAnnoPage> CreatePage() const;
+  // Its id is the next one of the page counter that no shown page, no removed page the history
+  // can still restore and no page of also_listed holds; a removed page that nothing can restore
+  // any more leaves the list for it. Null (logged) when every id of the user is in use.
+  CAnnoRefPtr<CAnnoPage> CreatePage(const CAnnoPages* also_listed = nullptr);
   CAnnoRefPtr<CAnnoPage> CreatePageWithId(uint32_t page_id) const;
   // Installs a new page list (a page-list sync). The page of current_page_id becomes current
   // when it is listed and visible, else the current page when the new list holds it, else the

@@ -632,7 +632,8 @@ uint32_t SyncReceivedPages(CAnnoDoc& doc, const tagPduCheck& check) {
   if (pages->PagesShown() == 0) {
     ANNO_LOG_INFO("[CAnnoDoc::HandlePdu] SyncPage of %zu pages shows none; adding a page",
                   plan.size());
-    CAnnoRefPtr<CAnnoPage> fresh = doc.CreatePage();
+    CAnnoRefPtr<CAnnoPage> fresh = doc.CreatePage(pages.Get());
+    if (!fresh) return kFailed;
     fresh->SetObserver(&doc);
     pages->Append(fresh.Get());
   }

@@ -461,6 +461,42 @@ TEST_F(DocFixture, AddingStopsAtTwentyVisiblePages) {
   EXPECT_EQ(doc.Pages()->PagesShown(), 20u);
 }
 
+// The page counter gives 1024 ids per user and then comes round again: a new page takes an id
+// that no shown page and no page the history can restore holds.
+TEST_F(DocFixture, AddingPagesGoesOnAfterThePageIdsComeRound) {
+  uint8_t handled = 0;
+  for (uint32_t cycle = 0; cycle < 1100; ++cycle) {
+    ASSERT_EQ(doc.DoCommand(static_cast<uint32_t>(AnnoDocCommand::kAddAnnoPage), 0, handled),
+              0u)
+        << "cycle " << cycle;
+    const uint32_t added = doc.CurrentPageId();
+    ASSERT_EQ(doc.Pages()->FindPage(added), doc.CurrentPage()) << "cycle " << cycle;
+    ASSERT_EQ(doc.DoCommand(static_cast<uint32_t>(AnnoDocCommand::kRemoveAnnoPage), added,
+                            handled),
+              0u)
+        << "cycle " << cycle;
+  }
+  EXPECT_LE(doc.Pages()->EntryCount(), 1024u);
+  EXPECT_EQ(doc.Pages()->PagesShown(), 1u);
+
+  // Every page the history names is still listed, so undoing brings the newest back.
+  ASSERT_EQ(doc.Undo(), 0u);
+  EXPECT_EQ(doc.Pages()->PagesShown(), 2u);
+  EXPECT_FALSE(doc.CurrentPage()->IsRemoved());
+}
+
+TEST(AnnoPageIds, TheCounterSkipsIdsInUseAndGivesUpWhenAllAre) {
+  constexpr uint32_t kUser = 0x00ABC400;
+  const uint32_t first = NextAnnoPageId(kUser, [](uint32_t) { return false; });
+  EXPECT_EQ(first & ~CAnnoPageId::kCounterMask, kUser);
+  const uint32_t free_id = AnnoPageIdWithUser(first + 7, kUser);
+  EXPECT_EQ(NextAnnoPageId(kUser, [&](uint32_t id) { return id != free_id; }), free_id);
+  EXPECT_EQ(NextAnnoPageId(kUser, [](uint32_t) { return true; }), CAnnoPageId::kUnsetPageId);
+  // The unset id is never handed out, even when nothing else is free.
+  EXPECT_EQ(NextAnnoPageId(0xFFFFFC00, [](uint32_t id) { return id != 0xFFFFFFFF; }),
+            CAnnoPageId::kUnsetPageId);
+}
+
 TEST_F(DocFixture, PreviousNextAndGoToWalkTheVisiblePages) {
   const uint32_t p1 = doc.CurrentPageId();
   doc.AddNewPage();
