@@ -283,11 +283,12 @@ TEST_F(DocFixture, APartialRestoreIsStillReported) {
   EXPECT_EQ(remote.Kinds(), Kinds{Kind::kRestoreObj});
 }
 
-TEST_F(DocFixture, AddingNoObjectFailsWithoutReport) {
+TEST_F(DocFixture, AddingNoObjectFailsButIsReported) {
   tagAnnoDocEvent event = Event(nullptr);
   EXPECT_EQ(doc.AddObj(event), 1u);
-  EXPECT_TRUE(local.events.empty());
-  EXPECT_TRUE(remote.events.empty());
+  EXPECT_EQ(local.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_EQ(remote.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_TRUE(doc.CurrentPage()->IsEmpty());
 }
 
 TEST_F(DocFixture, RemovingAUsersObjectsTakesTheirArrowsAndTransientObjectsToo) {
@@ -366,13 +367,15 @@ TEST_F(DocFixture, RemovingTheNewestArrowDoesNotBringTheOlderBack) {
   EXPECT_EQ(remote.events[0].object, second.Get());  // the record names the arrow it took
 }
 
-TEST_F(DocFixture, SomethingThatIsNoArrowIsNotShownNorReported) {
+TEST_F(DocFixture, SomethingThatIsNoArrowIsNotShownButIsReported) {
   auto pen = MakeObj(kLocalUser, 1);
   tagAnnoDocEvent event = Event(pen.Get());
   EXPECT_EQ(doc.AddArrow(event), 1u);
+  tagAnnoDocEvent nothing = Event(nullptr);
+  EXPECT_EQ(doc.AddArrow(nothing), 1u);
   EXPECT_EQ(doc.CurrentPage()->Arrows()->EntryCount(), 0u);
-  EXPECT_TRUE(local.events.empty());
-  EXPECT_TRUE(remote.events.empty());
+  EXPECT_EQ(local.Kinds(), (Kinds{Kind::kAddArrow, Kind::kAddArrow}));
+  EXPECT_EQ(remote.Kinds(), (Kinds{Kind::kAddArrow, Kind::kAddArrow}));
 }
 
 TEST_F(DocFixture, LeavingAPageHidesItsArrowsAndDropsItsTransientObjects) {
