@@ -49,11 +49,14 @@ void CAnnoSectionWriter::EndHeader() {
     ok_ = false;
     return;
   }
+  header_written_ = static_cast<uint16_t>(stream_.Position() - start_);
   stream_.EndHeader(start_);
 }
 
 uint32_t CAnnoSectionWriter::Finish() {
   if (!ok_) return kSectionFailed;
+  // Streams end below kMaxStreamEnd, so the distance fits in u32.
+  section_written_ = static_cast<uint32_t>(stream_.Position() - start_);
   stream_.EndSection(start_);
   return kSectionOk;
 }
@@ -75,13 +78,6 @@ CAnnoSectionReader::CAnnoSectionReader(CAnnoBuf& stream, const char* record)
       "%llu bytes left",
       record_, static_cast<unsigned>(header_length_), static_cast<unsigned>(section_length_),
       static_cast<unsigned long long>(left));
-}
-
-bool CAnnoSectionReader::FitsInSection(uint64_t n) {
-  if (!ok_ || fixed_exhausted_) return false;
-  if (stream_.Position() + n <= SectionEnd()) return true;
-  fixed_exhausted_ = true;
-  return false;
 }
 
 CAnnoSectionReader& CAnnoSectionReader::GetRect(tagAnnoRect& rect) {

@@ -59,6 +59,16 @@ class CAnnoSectionWriter {
 
   void EndHeader();
   uint32_t Finish();
+  // Finish; once the section is whole its two lengths are stored in the record's framing fields
+  // as well, so that a record holds its own section sizes after a write. A failed section leaves
+  // them as they were.
+  template <typename Header, typename Section>
+  uint32_t FinishInto(Header& header_length, Section& section_length) {
+    if (Finish() != kSectionOk) return kSectionFailed;
+    header_length = static_cast<Header>(header_written_);
+    section_length = static_cast<Section>(section_written_);
+    return kSectionOk;
+  }
 
  private:
   CAnnoSectionWriter& PutBytes(const void* bytes, uint64_t n);
@@ -68,6 +78,8 @@ class CAnnoSectionWriter {
   CAnnoBuf& stream_;
   const char* record_;
   size_t start_ = 0;
+  uint16_t header_written_ = 0;
+  uint32_t section_written_ = 0;
   bool ok_ = true;
 };
 
@@ -130,7 +142,13 @@ class CAnnoSectionReader {
   uint32_t Finish();
 
  private:
-  bool FitsInSection(uint64_t n);
+  // Inline: every fixed field of every record passes here.
+  bool FitsInSection(uint64_t n) {
+    if (!ok_ || fixed_exhausted_) return false;
+    if (stream_.Position() + n <= SectionEnd()) return true;
+    fixed_exhausted_ = true;
+    return false;
+  }
   bool GetUnitBytes(void* dest, uint64_t count);
   bool BeginNested();
   bool EndNested(uint32_t nested_result);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <functional>
 #include <iterator>
 
@@ -191,6 +193,90 @@ TEST(TextSectionReader, EveryRecordRejectsItsOwnSectionCutShort) {
     EXPECT_NE(c.read(stream), 0u) << c.name;
     EXPECT_LE(stream.Position(), cut.size()) << c.name;
   }
+}
+
+// ---- Framing stored back by a write -----------------------------------------------------------
+
+// The colour section nested after a line or fill format's 10-byte fixed part.
+Bytes NestedAt10(const Bytes& outer) { return Bytes(outer.begin() + 10, outer.end()); }
+
+using Framing = std::pair<uint32_t, uint32_t>;
+
+struct FramingCase {
+  const char* name;
+  std::function<Bytes()> write;                           // writes the record, framing zero
+  std::function<Framing()> framing;  // header and section length it holds
+};
+
+TEST(TextSectionWriter, EveryRecordHoldsTheSizesItWroteAfterAWrite) {
+  CAnnoRulerLevel level;
+  CAnnoTabStop tab;
+  CAnnoRuler ruler;
+  CAnnoFontDescriptor font;
+  CAnnoBulletFormat bullet;
+  CAnnoParagraphFormat paragraph;
+  CAnnoTextFrame frame;
+  anno_test::FillTwoRangeFrame(frame);
+  frame.MutableRecord().header_length = 0;
+  frame.MutableRecord().section_length = 0;
+  CAnnoTextRange range(frame);
+  range.SetText(u"abc");
+  CAnnoLineFormat line;
+  line.MutableRecord().header_length = 0;
+  line.MutableRecord().total_length = 0;
+  CAnnoFillFormat fill;
+  fill.MutableRecord().kind = kAnnoFillKindColor;
+  const FramingCase cases[] = {
+      {"ruler level", [&] { return Written(level); },
+       [&] { return Framing(level.Record().header_length,
+                                                  level.Record().section_length); }},
+      {"tab stop", [&] { return Written(tab); },
+       [&] { return Framing(tab.Record().header_length,
+                                                  tab.Record().section_length); }},
+      {"ruler", [&] { return Written(ruler); },
+       [&] { return Framing(ruler.HeaderLength(), ruler.SectionLength()); }},
+      {"font descriptor", [&] { return Written(font); },
+       [&] { return Framing(font.Record().length, font.Record().field4); }},
+      {"bullet", [&] { return Written(bullet); },
+       [&] { return Framing(bullet.Record().header_length,
+                                                  bullet.Record().section_length); }},
+      {"paragraph", [&] { return Written(paragraph); },
+       [&] { return Framing(paragraph.Record().header_length,
+                                                  paragraph.Record().section_length); }},
+      {"text range", [&] { return Written(range); },
+       [&] { return Framing(range.Record().header_length,
+                                                  range.Record().section_length); }},
+      {"text frame", [&] { return Written(frame); },
+       [&] { return Framing(frame.Record().header_length,
+                                                  frame.Record().section_length); }},
+      {"line format", [&] { return Written(line); },
+       [&] { return Framing(line.Record().header_length,
+                                                  line.Record().total_length); }},
+      {"colour line", [&] { return NestedAt10(Written(line)); },
+       [&] { return Framing(line.Record().color_line.header_length,
+                                                  line.Record().color_line.data_length); }},
+      {"fill format", [&] { return Written(fill); },
+       [&] { return Framing(fill.Record().header_length,
+                                                  fill.Record().total_length); }},
+      {"colour fill", [&] { return NestedAt10(Written(fill)); },
+       [&] { return Framing(fill.Record().color_fill.header_length,
+                                                  fill.Record().color_fill.data_length); }},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = c.write();
+    ASSERT_GE(bytes.size(), 6u);
+    uint16_t header = 0;
+    uint32_t section = 0;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    std::memcpy(&section, bytes.data() + 2, sizeof(section));
+    EXPECT_NE(header, 0u);
+    EXPECT_EQ(c.framing(), (Framing(header, section)));
+  }
+  // A default ruler level holds 14 and 14 once written; a colour line 30 and 30.
+  EXPECT_EQ(level.Record().header_length, 14);
+  EXPECT_EQ(level.Record().section_length, 14u);
+  EXPECT_EQ(line.Record().color_line.header_length, 30);
 }
 
 // ---- Writing into a stream that cannot grow ---------------------------------------------------
