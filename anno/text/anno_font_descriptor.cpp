@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "anno/text/anno_text_section.h"
@@ -16,6 +17,14 @@ using ConstNames = std::array<const uint16_t*, CAnnoFontDescriptor::kNameCount>;
 static_assert(sizeof(tagAnnoFontDescriptor::face_name) ==
                   CAnnoFontDescriptor::kNameArrayUnits * sizeof(uint16_t),
               "each name array holds 64 units");
+
+constexpr size_t kNamesOffset = offsetof(tagAnnoFontDescriptor, face_name);
+constexpr size_t kNamesSize =
+    sizeof(tagAnnoFontDescriptor::face_name) + sizeof(tagAnnoFontDescriptor::extra_names);
+static_assert(offsetof(tagAnnoFontDescriptor, extra_names) ==
+                      kNamesOffset + sizeof(tagAnnoFontDescriptor::face_name) &&
+                  kNamesOffset + kNamesSize == sizeof(tagAnnoFontDescriptor),
+              "the names lie back to back at the end of the record");
 
 Names NameArrays(tagAnnoFontDescriptor& font) {
   return {font.face_name, font.extra_names[0], font.extra_names[1], font.extra_names[2]};
@@ -69,7 +78,15 @@ uint32_t CAnnoFontDescriptor::Deserialize(CAnnoBuf& stream) {
   // The fixed part is read aside and every count checked against the section before the record
   // is touched, so a section that does not parse leaves the descriptor as it was; after the
   // check nothing can fail, and the names go straight into their arrays.
-  tagAnnoFontDescriptor fixed{};
+  // The fixed fields as locals: a whole plain record would be 544 bytes to clear first.
+  struct {
+    uint8_t size = 0;
+    uint32_t field12 = 0;
+    float field16 = 0;
+    float field20 = 0;
+    uint32_t field24 = 0;
+    float field28 = 0;
+  } fixed;
   std::array<uint32_t, kNameCount> counts{};
   CAnnoSectionReader reader(stream, "CAnnoFontDescriptor");
   reader.Get(fixed.size)
@@ -96,6 +113,9 @@ uint32_t CAnnoFontDescriptor::Deserialize(CAnnoBuf& stream) {
   record_.field28 = fixed.field28;
   // Every unit lies inside the section (checked above), so the names are copied straight out of
   // the stream.
+  // The four name arrays lie back to back at the end of the record and are cleared in one go,
+  // then each name goes over its array.
+  std::memset(reinterpret_cast<unsigned char*>(&record_) + kNamesOffset, 0, kNamesSize);
   const Names names = NameArrays(record_);
   const uint8_t* units_at = stream.Data() + stream.Position();
   for (size_t i = 0; i < kNameCount; ++i) {
@@ -103,7 +123,6 @@ uint32_t CAnnoFontDescriptor::Deserialize(CAnnoBuf& stream) {
     // the next name is found.
     const uint32_t kept = std::min<uint32_t>(counts[i], kMaxNameUnits);
     std::memcpy(names[i], units_at, kept * sizeof(uint16_t));
-    std::memset(names[i] + kept, 0, (kNameArrayUnits - kept) * sizeof(uint16_t));
     units_at += uint64_t{counts[i]} * sizeof(uint16_t);
   }
   stream.SetPosition(stream.Position() + units * sizeof(uint16_t));

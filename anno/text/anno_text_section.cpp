@@ -80,25 +80,8 @@ CAnnoSectionReader::CAnnoSectionReader(CAnnoBuf& stream, const char* record)
       static_cast<unsigned long long>(left));
 }
 
-CAnnoSectionReader& CAnnoSectionReader::GetRect(tagAnnoRect& rect) {
-  return Get(rect.left).Get(rect.top).Get(rect.right).Get(rect.bottom);
-}
-
-void CAnnoSectionReader::EndHeader() {
-  // The head check placed the header end inside the data; after a short header the fixed reads
-  // are already past it and the position stays.
-  if (ok_) stream_.SkipToHeaderEnd(start_, header_length_);
-}
-
-uint64_t CAnnoSectionReader::PayloadLeft() const {
-  const uint64_t position = stream_.Position();
-  if (!ok_ || position >= SectionEnd()) return 0;
-  return SectionEnd() - position;
-}
-
-bool CAnnoSectionReader::CheckCount(uint64_t count, uint64_t min_size, const char* what) {
+bool CAnnoSectionReader::FailCount(uint64_t count, const char* what) {
   if (!ok_) return false;
-  if (count <= PayloadLeft() / min_size) return true;
   ANNO_LOG_WARNING("[%s::Deserialize] %s count %llu cannot fit the %llu bytes left", record_,
                    what, static_cast<unsigned long long>(count),
                    static_cast<unsigned long long>(PayloadLeft()));
@@ -120,33 +103,6 @@ bool CAnnoSectionReader::SkipUnits(uint64_t count) {
 
 bool CAnnoSectionReader::GetSection(CAnnoSeriable& nested) {
   return GetNested([&nested](CAnnoBuf& stream) { return nested.Deserialize(stream); });
-}
-
-bool CAnnoSectionReader::BeginNested() {
-  if (!ok_) return false;
-  if (PayloadLeft() >= kMinSectionSize) return true;
-  Fail("no room left for a nested section");
-  return false;
-}
-
-bool CAnnoSectionReader::EndNested(uint32_t nested_result) {
-  if (nested_result != kSectionOk) {
-    ok_ = false;  // the nested reader logged why
-    return false;
-  }
-  // The nested reader kept inside the data, but its own length may still reach into whatever
-  // follows this section.
-  if (stream_.Position() > SectionEnd()) {
-    Fail("a nested section runs past the section end");
-    return false;
-  }
-  return true;
-}
-
-uint32_t CAnnoSectionReader::Finish() {
-  if (!ok_) return kSectionFailed;
-  stream_.SkipToSectionEnd(start_, section_length_);
-  return kSectionOk;
 }
 
 void CAnnoSectionReader::Fail(const char* reason) {

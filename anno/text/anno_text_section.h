@@ -114,16 +114,30 @@ class CAnnoSectionReader {
     if (FitsInSection(sizeof(T))) stream_.ReadValue(value);
     return *this;
   }
-  CAnnoSectionReader& GetRect(tagAnnoRect& rect);
+  CAnnoSectionReader& GetRect(tagAnnoRect& rect) {
+    return Get(rect.left).Get(rect.top).Get(rect.right).Get(rect.bottom);
+  }
 
-  void EndHeader();
+  // The small steps every section takes are inline: a text frame is a dozen sections.
+  void EndHeader() {
+    // The head check placed the header end inside the data; after a short header the fixed
+    // reads are already past it and the position stays.
+    if (ok_) SkipForwardTo(HeaderEnd());
+  }
 
   // Bytes of the section after the position (0 once it failed).
-  uint64_t PayloadLeft() const;
+  uint64_t PayloadLeft() const {
+    const uint64_t position = stream_.Position();
+    if (!ok_ || position >= SectionEnd()) return 0;
+    return SectionEnd() - position;
+  }
   // A count of elements of at least min_size bytes each that the payload must be able to hold;
   // a parse error (false) when it cannot, so a count from outside never drives a loop or an
   // allocation beyond the bytes that arrived.
-  bool CheckCount(uint64_t count, uint64_t min_size, const char* what);
+  bool CheckCount(uint64_t count, uint64_t min_size, const char* what) {
+    if (ok_ && count <= PayloadLeft() / min_size) return true;
+    return FailCount(count, what);
+  }
   // count UTF-16 units (2 bytes each) into dest, which holds at least count units. A parse error
   // when the payload holds fewer.
   bool GetUnits(uint16_t* dest, uint64_t count) { return GetUnitBytes(dest, count); }
@@ -139,7 +153,11 @@ class CAnnoSectionReader {
     return BeginNested() && EndNested(read(stream_));
   }
 
-  uint32_t Finish();
+  uint32_t Finish() {
+    if (!ok_) return kSectionFailed;
+    SkipForwardTo(SectionEnd());
+    return kSectionOk;
+  }
 
  private:
   // Inline: every fixed field of every record passes here.
@@ -150,9 +168,29 @@ class CAnnoSectionReader {
     return false;
   }
   bool GetUnitBytes(void* dest, uint64_t count);
-  bool BeginNested();
-  bool EndNested(uint32_t nested_result);
+  bool BeginNested() {
+    if (ok_ && PayloadLeft() >= kMinSectionSize) return true;
+    if (ok_) Fail("no room left for a nested section");
+    return false;
+  }
+  bool EndNested(uint32_t nested_result) {
+    if (nested_result != kSectionOk) {
+      ok_ = false;  // the nested reader logged why
+      return false;
+    }
+    // The nested reader kept inside the data, but its own length may still reach into whatever
+    // follows this section.
+    if (stream_.Position() <= SectionEnd()) return true;
+    Fail("a nested section runs past the section end");
+    return false;
+  }
+  // Forward only; the head check keeps both ends of the section inside the data.
+  void SkipForwardTo(uint64_t target) {
+    if (stream_.Position() < target) stream_.SetPosition(target);
+  }
+  bool FailCount(uint64_t count, const char* what);
   void Fail(const char* reason);
+  uint64_t HeaderEnd() const { return uint64_t{start_} + header_length_; }
   uint64_t SectionEnd() const { return uint64_t{start_} + section_length_; }
 
   CAnnoBuf& stream_;
