@@ -259,19 +259,24 @@ uint32_t CAnnoApp::OnViewEvent(uint32_t event_id, tagAnnoViewEvent* record) {
   return observer_->OnAppEvent(host_event, data, value, 0);
 }
 
+// Answers 0 whatever became of it: the presenter's scale is advice, and a view has nothing to do
+// about a scale that could not be used.
 uint32_t CAnnoApp::OnDisplayScaleEvent(const tagAnnoViewEvent& record) {
   // A sharer's tools follow the screen's scale, set when the application started.
   if (settings_.sharer) return 0;
   const auto* scale = reinterpret_cast<const float*>(static_cast<uintptr_t>(record.data));
   if (scale == nullptr || !std::isfinite(*scale)) {
     ANNO_LOG_WARNING("[CAnnoApp::OnViewEvent] display-scale event without a usable scale");
-    return kFailed;
+    return 0;
   }
-  uint32_t result = tools_ != nullptr ? tools_->SetScale(*scale) : kFailed;
+  if (tools_ != nullptr && tools_->SetScale(*scale) != 0) {
+    ANNO_LOG_WARNING("[CAnnoApp::OnViewEvent] the tools did not take display scale %g",
+                     static_cast<double>(*scale));
+  }
   if (local_view_ != nullptr && local_view_->window != nullptr) {
     local_view_->window->SetDisplayScale(*scale);
   }
-  return result;
+  return 0;
 }
 
 // ---- Start and stop -----------------------------------------------------------------------------

@@ -96,12 +96,29 @@ Bytes SyncPage() {
   return Wire(Kind::kSyncPage, event);
 }
 
+// The objects an id-list PDU names, as a document hands them over: a group whose members' ids
+// go on the wire.
+CAnnoRefPtr<CAnnoObjs> Named(const std::vector<uint32_t>& ids, uint32_t user, uint32_t doc_id) {
+  auto group = MakeAnnoRef<CAnnoObjs>();
+  for (const uint32_t id : ids) {
+    CAnnoRefPtr<CAnnoObjScribble> stroke =
+        anno_fuzz::MakePenStroke(AnnoObjKind::kPen, 2, kStrokeLeft, kStrokeTop, kPenWidth);
+    stroke->SetOwner(user, doc_id, kPageIds[0]);
+    stroke->SetObjId(id);  // the id as given, author bits included
+    group->AddObj(stroke.Get());
+  }
+  return group;
+}
+
 Bytes AddObjAck() {
   tagAnnoDocEvent event = FromPresenter();
   event.ack_time = kAckTime;
+  std::vector<uint32_t> ids;
   for (const uint32_t serial : anno_fuzz::kPendingSerials) {
-    event.object_ids.push_back(ObjIdOf(serial, kAttendeeUser));
+    ids.push_back(ObjIdOf(serial, kAttendeeUser));
   }
+  const CAnnoRefPtr<CAnnoObjs> acknowledged = Named(ids, kAttendeeUser, event.doc_id);
+  event.object = acknowledged.Get();
   return Wire(Kind::kAddObjAck, event);
 }
 
@@ -167,7 +184,8 @@ Bytes AddThicknessStroke() {
 
 Bytes ById(Kind kind, const std::vector<uint32_t>& ids, uint32_t user = kOtherAttendeeUser) {
   tagAnnoDocEvent event = FromAttendee(user);
-  event.object_ids = ids;
+  const CAnnoRefPtr<CAnnoObjs> named = Named(ids, user, kAttendeeDocId);
+  event.object = named.Get();
   return Wire(kind, event);
 }
 

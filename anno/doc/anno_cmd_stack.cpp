@@ -85,3 +85,10 @@ uint32_t CAnnoCmdStackImpl::Clear() {
   position_ = 0;
   return kOk;
 }
+
+void CAnnoCmdStackImpl::ForEachCommand(
+    const std::function<void(const CAnnoCmd&)>& visit) const {
+  for (const CmdList* list : {&undo_, &redo_}) {
+    for (const std::unique_ptr<CAnnoCmd>& command : *list) visit(*command);
+  }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -47,6 +48,8 @@ class CAnnoCmdStack {
   virtual uint32_t Execute(std::unique_ptr<CAnnoCmd> command) = 0;
   virtual uint32_t Clear() = 0;
   virtual ~CAnnoCmdStack() = default;
+  // Every command of the undo and then of the redo list, oldest first.
+  virtual void ForEachCommand(const std::function<void(const CAnnoCmd&)>& visit) const = 0;
 
  protected:
   CAnnoCmdStack() = default;
@@ -88,6 +91,8 @@ class CAnnoCmdStackImpl final : public CAnnoCmdStack {
   uint32_t Execute(std::unique_ptr<CAnnoCmd> command) override;
   // Destroys every command (redo list first); the position counter becomes 0. 0.
   uint32_t Clear() override;
+
+  void ForEachCommand(const std::function<void(const CAnnoCmd&)>& visit) const override;
 
   size_t UndoCount() const { return undo_.size(); }
   size_t RedoCount() const { return redo_.size(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <utility>
 
 #include "anno/doc/anno_doc_cmd.h"
@@ -336,18 +337,43 @@ uint32_t CAnnoDoc::RemovePageArrows(CAnnoPage& page, uint32_t& count) {
 uint32_t CAnnoDoc::RemoveOthersArrows(CAnnoPage& page, uint32_t owner, uint32_t& count) {
   CAnnoObjs& arrows = *page.Arrows();
   arrows.ForEachMember([&](CAnnoObj& arrow) {
-    if (arrow.OwnerUserId() != owner) arrows.RemoveObj(&arrow, count);
+    if (arrow.OwnerUserId() == owner) return;
+    // Counted whether or not it was hidden already; the live count drops only for a newly
+    // hidden one.
+    uint32_t hidden = 0;
+    arrows.RemoveObj(&arrow, hidden);
+    ++count;
   });
   page.UpdateEmptyState(false);
   page.MarkBoundsStale();
   return kOk;
 }
 
-CAnnoRefPtr<CAnnoPage> CAnnoDoc::CreatePage() const {
-  auto page = MakeAnnoRef<CAnnoPage>();
-  const uint32_t color = pages_ ? pages_->Color() : CAnnoPage::kDefaultColor;
-  const float value = pages_ ? pages_->FloatValue() : 0.0f;
-  page->Init(local_user_id_, static_cast<uint8_t>(undo_scope_), color, value);
+CAnnoRefPtr<CAnnoPage> CAnnoDoc::CreatePage(const CAnnoPages* also_listed) {
+  // Removed pages that a command of the history names can still come back: their ids stay
+  // taken. A removed page nothing can bring back any more gives its id up to the new page.
+  std::set<uint32_t> named;
+  if (cmd_stack_) {
+    cmd_stack_->ForEachCommand([&named](const CAnnoCmd& command) {
+      if (const CAnnoDocCmd* doc_command = command.AsDocCmd()) {
+        named.insert(doc_command->PageId());
+      }
+    });
+  }
+  const uint32_t page_id = NextAnnoPageId(local_user_id_, [&](uint32_t id) {
+    if (also_listed != nullptr && also_listed->FindPage(id) != nullptr) return true;
+    const CAnnoPage* listed = pages_ ? pages_->FindPage(id) : nullptr;
+    return listed != nullptr && (!listed->IsRemoved() || named.contains(id));
+  });
+  if (page_id == CAnnoPageId::kUnsetPageId) {
+    ANNO_LOG_WARNING("[CAnnoDoc::CreatePage] every page id of user {E}%u{/E} is in use",
+                     local_user_id_);
+    return nullptr;
+  }
+  if (pages_ && pages_->FindPage(page_id) != nullptr) pages_->MarkRemoved(page_id, 0);
+  CAnnoRefPtr<CAnnoPage> page = CreatePageWithId(page_id);
+  page->SetBackground(pages_ ? pages_->Color() : CAnnoPage::kDefaultColor,
+                      pages_ ? pages_->FloatValue() : 0.0f);
   return page;
 }
 
@@ -373,12 +399,13 @@ void CAnnoDoc::SetCurrent(CAnnoPage& page) {
 
 // ---- Objects ----------------------------------------------------------------------------------
 
+// The report goes out whether or not the page took the object; the views and the peers are told
+// of the attempt (a view without an object to draw answers 1 itself).
 uint32_t CAnnoDoc::AddObj(tagAnnoDocEvent& event) {
   CAnnoPage* page = ResolvePage(event.page_id);
   if (page == nullptr) return kFailed;
-  // Nothing added means nothing to tell: a report would send the peers an object we do not have.
-  if (page->AddObj(event.object) != kOk) return kFailed;
-  return NotifyAllViews(AnnoDocEventKind::kAddObj, event);
+  const uint32_t added = page->AddObj(event.object);
+  return added | NotifyAllViews(AnnoDocEventKind::kAddObj, event);
 }
 
 uint32_t CAnnoDoc::RemoveObj(tagAnnoDocEvent& event, uint32_t& count) {
@@ -442,10 +469,11 @@ uint32_t CAnnoDoc::AddArrow(tagAnnoDocEvent& event) {
   if (page == nullptr) return kFailed;
   CAnnoObj* arrow = event.object;
   if (arrow == nullptr || !IsArrowKind(*arrow)) {
-    // Reporting it would make the remote view send an arrow PDU for something that is none.
+    // Nothing changes, but the report still goes out; a peer refuses an arrow PDU that carries
+    // no arrow.
     ANNO_LOG_WARNING("[CAnnoDoc::AddArrow] not an arrow (kind %u); nothing shown",
                      arrow == nullptr ? 0xFFFFFFFFu : static_cast<uint32_t>(arrow->Kind()));
-    return kFailed;
+    return kFailed | NotifyAllViews(AnnoDocEventKind::kAddArrow, event);
   }
   PutArrowOnTop(*page, *arrow);
   page->UpdateEmptyState(false);
@@ -557,6 +585,7 @@ uint32_t CAnnoDoc::AddNewPage() {
     return kFailed;
   }
   CAnnoRefPtr<CAnnoPage> page = CreatePage();
+  if (!page) return kFailed;
   CAnnoRefPtr<CAnnoObjs> visible = current_page_->Objects()->LiveSnapshot();
   return ExecuteCommand(
       std::make_unique<CAnnoDocCmdAddAnnoPage>(*this, visible.Get(), local_user_id_, *page));
@@ -565,15 +594,16 @@ uint32_t CAnnoDoc::AddNewPage() {
 uint32_t CAnnoDoc::RemovePageById(uint32_t page_id) {
   if (!pages_) return kFailed;
   if (pages_->PagesShown() <= 1) return kOk;
-  CAnnoPage* page = pages_->FindPage(page_id);
+  // An id that is not listed means the current page.
+  CAnnoPage* page = ResolvePage(page_id);
   if (page == nullptr || page->IsRemoved()) {
     ANNO_LOG_INFO("[CAnnoDoc::RemovePageById] page 0x%08x is not a visible page", page_id);
     return kFailed;
   }
   uint32_t result = RemoveArrowObj(page->Arrows());
   CAnnoRefPtr<CAnnoObjs> visible = page->Objects()->LiveSnapshot();
-  result |= ExecuteCommand(
-      std::make_unique<CAnnoDocCmdRemoveAnnoPage>(*this, visible.Get(), local_user_id_, page_id));
+  result |= ExecuteCommand(std::make_unique<CAnnoDocCmdRemoveAnnoPage>(
+      *this, visible.Get(), local_user_id_, page->GetPageId()));
   return result;
 }
 

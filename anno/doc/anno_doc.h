@@ -196,7 +196,7 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   uint32_t RemoveUserObj(tagAnnoDocEvent& event, uint32_t& count);
   uint32_t RestoreUserObj(tagAnnoDocEvent& event, uint32_t& count);
   // Shows the record's arrow (kind 6 or 7) as the page's only visible arrow, on top of the
-  // others; 1 (nothing reported) for anything else.
+  // others; for anything else nothing changes and the answer is 1, but AddArrow is reported.
   uint32_t AddArrow(tagAnnoDocEvent& event);
   uint32_t RemoveArrow(tagAnnoDocEvent& event);
   // Removes from the current page's arrows the given arrow, or the arrows a group holds.
@@ -216,8 +216,9 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   // ---- Pages by command ----
   // A new page through an undoable command; 1 at kMaxVisiblePages visible pages.
   uint32_t AddNewPage();
-  // Removes the page through an undoable command, its arrows first; 0 and nothing done when it
-  // is the only visible page, 1 when it is not listed.
+  // Removes the page through an undoable command, its arrows first; an id that is not listed
+  // names the current page. 0 and nothing done when only one page is visible, 1 for a page
+  // marked removed.
   uint32_t RemovePageById(uint32_t page_id);
   // Switch to the previous (next) visible page; 0 and nothing done at the first (last).
   uint32_t GoToPreviousPage();
@@ -233,12 +234,15 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   uint32_t StampObj(CAnnoObj& object) const;
   // Adds the object to the page without reporting (attach, collection, empty state, bounds).
   uint32_t InsertObj(CAnnoPage& page, CAnnoObj* object);
-  // Marks arrows of the page removed (all of them, or all not owned by owner); count goes up by
-  // the number newly marked. 0.
+  // Marks arrows of the page removed: all of them (count goes up by the number newly marked), or
+  // all not owned by owner (count goes up by every such arrow, hidden before or not). 0.
   uint32_t RemovePageArrows(CAnnoPage& page, uint32_t& count);
   uint32_t RemoveOthersArrows(CAnnoPage& page, uint32_t owner, uint32_t& count);
   // A new page for this document (local user, undo scope, the list's background), not listed.
-  CAnnoRefPtr<CAnnoPage> CreatePage() const;
+  // Its id is the next one of the page counter that no shown page, no removed page the history
+  // can still restore and no page of also_listed holds; a removed page that nothing can restore
+  // any more leaves the list for it. Null (logged) when every id of the user is in use.
+  CAnnoRefPtr<CAnnoPage> CreatePage(const CAnnoPages* also_listed = nullptr);
   CAnnoRefPtr<CAnnoPage> CreatePageWithId(uint32_t page_id) const;
   // Installs a new page list (a page-list sync). The page of current_page_id becomes current
   // when it is listed and visible, else the current page when the new list holds it, else the

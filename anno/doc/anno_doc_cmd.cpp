@@ -197,7 +197,7 @@ uint32_t CAnnoDocCmdRemoveUserAnnoObj::Undo() {
 namespace {
 
 // Removes the group on its page and, through hide_arrows, arrows of the current page; reports
-// kind when anything was marked. 1 as well when no object was marked.
+// kind when every step succeeded and anything was marked. 1 as well when no object was marked.
 template <typename HideArrows>
 uint32_t RemoveGroupAndArrows(CAnnoDoc& doc, const tagAnnoDocEvent& event,
                               AnnoDocEventKind kind, HideArrows hide_arrows) {
@@ -207,17 +207,18 @@ uint32_t RemoveGroupAndArrows(CAnnoDoc& doc, const tagAnnoDocEvent& event,
   uint32_t result = page->RemoveObj(event.object, count);
   uint32_t arrows = 0;
   if (CAnnoPage* current = doc.CurrentPage()) result |= hide_arrows(*current, arrows);
-  if (count != 0 || arrows != 0) result |= doc.NotifyAllViews(kind, event);
+  if (result == kOk && (count != 0 || arrows != 0)) result |= doc.NotifyAllViews(kind, event);
   return FailIfNothingChanged(result, count);
 }
 
-// Brings the group back (the arrows stay hidden); reports kind when anything came back.
+// Brings the group back (the arrows stay hidden); reports kind when it succeeded and anything
+// came back.
 uint32_t RestoreGroup(CAnnoDoc& doc, const tagAnnoDocEvent& event, AnnoDocEventKind kind) {
   CAnnoPage* page = doc.ResolvePage(event.page_id);
   if (page == nullptr) return kFailed;
   uint32_t count = 0;
   uint32_t result = page->RestoreObj(event.object, count);
-  if (count != 0) result |= doc.NotifyAllViews(kind, event);
+  if (result == kOk && count != 0) result |= doc.NotifyAllViews(kind, event);
   return FailIfNothingChanged(result, count);
 }
 

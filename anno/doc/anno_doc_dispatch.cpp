@@ -180,11 +180,10 @@ tagAnnoDocEvent EditEvent(const CAnnoDoc& doc, CAnnoObj* object) {
   return event;
 }
 
+// Without an object the answer is 1, and the local views are told all the same (they redraw).
 uint32_t MarkObjectEditing(CAnnoDoc& doc, CAnnoObj* object, bool editing) {
   if (doc.CurrentPage() == nullptr) return kFailed;
-  // A view told of an edit must be able to look at the object: no report without one.
-  if (object == nullptr) return kFailed;
-  const uint32_t result = CAnnoObjs::SetEditingMark(object, editing);
+  const uint32_t result = object != nullptr ? CAnnoObjs::SetEditingMark(object, editing) : kFailed;
   const AnnoDocEventKind kind = editing ? AnnoDocEventKind::kBeginEditObj
                                         : AnnoDocEventKind::kEndEditObj;
   return result | doc.NotifyLocalViews(kind, EditEvent(doc, object));
@@ -632,7 +631,8 @@ uint32_t SyncReceivedPages(CAnnoDoc& doc, const tagPduCheck& check) {
   if (pages->PagesShown() == 0) {
     ANNO_LOG_INFO("[CAnnoDoc::HandlePdu] SyncPage of %zu pages shows none; adding a page",
                   plan.size());
-    CAnnoRefPtr<CAnnoPage> fresh = doc.CreatePage();
+    CAnnoRefPtr<CAnnoPage> fresh = doc.CreatePage(pages.Get());
+    if (!fresh) return kFailed;
     fresh->SetObserver(&doc);
     pages->Append(fresh.Get());
   }

@@ -7,11 +7,11 @@
 
 namespace {
 
-uint32_t WriteColorFill(CAnnoBuf& stream, const tagAnnoColorFill& fill) {
+uint32_t WriteColorFill(CAnnoBuf& stream, tagAnnoColorFill& fill) {
   CAnnoSectionWriter writer(stream, "CAnnoFillFormat::ColorFill");
   writer.Put(fill.color).Put(fill.alpha);
   writer.EndHeader();
-  return writer.Finish();
+  return FinishColorSection(writer, fill);
 }
 
 uint32_t ReadColorFill(CAnnoBuf& stream, tagAnnoColorFill& fill) {
@@ -42,7 +42,7 @@ tagAnnoFillFormat CAnnoFillFormat::EmptyRecord() {
 
 uint32_t CAnnoFillFormat::Serialize(CAnnoBuf& stream) const {
   const bool with_color = record_.kind == kAnnoFillKindColor;
-  return WriteKindSection(stream, "CAnnoFillFormat", record_.kind, with_color, [this](CAnnoBuf& s) {
+  return WriteKindSection(stream, "CAnnoFillFormat", record_, with_color, [this](CAnnoBuf& s) {
     return WriteColorFill(s, record_.color_fill);
   });
 }

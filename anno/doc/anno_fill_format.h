@@ -15,8 +15,8 @@ inline constexpr int32_t kAnnoFillKindColor = 1;  // the only kind with data
 // colour-fill section (header and length 14): u16, u32, u32 colour 0x00BBGGRR, f32 alpha. Any
 // other kind is carried with no data: data a peer wrote for it is passed over.
 //
-// The framing fields of the record are the values last read or set; Serialize always writes the
-// exact sizes. Reference counted: made with new at count 0; the last ReleaseRef deletes it.
+// The framing fields of the record are the values last read, set or written; Serialize writes the
+// exact sizes and stores them back. Reference counted: made with new at count 0; the last ReleaseRef deletes it.
 class CAnnoFillFormat final : public CAnnoFormat {
  public:
   static constexpr uint16_t kSectionLength = 10;   // header and whole section without data
@@ -45,5 +45,6 @@ class CAnnoFillFormat final : public CAnnoFormat {
   tagAnnoFillFormat& MutableRecord() { return record_; }
 
  private:
-  tagAnnoFillFormat record_;
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoFillFormat record_;
 };

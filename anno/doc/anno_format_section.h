@@ -7,16 +7,17 @@
 #include "anno/text/anno_text_section.h"
 #include "engine/anno_buf.h"
 
-// Writes the kind, then, when with_color, the nested section write_color(stream) -> 0 or 1
-// writes. 0, or 1 when the stream could not take the section.
-template <typename WriteColor>
-uint32_t WriteKindSection(CAnnoBuf& stream, const char* record, int32_t kind, bool with_color,
+// Writes the record's kind, then, when with_color, the nested section write_color(stream) -> 0
+// or 1 writes, and stores the lengths written in the record (header_length, total_length). 0, or
+// 1 when the stream could not take the section.
+template <typename Record, typename WriteColor>
+uint32_t WriteKindSection(CAnnoBuf& stream, const char* name, Record& record, bool with_color,
                           WriteColor write_color) {
-  CAnnoSectionWriter writer(stream, record);
-  writer.Put(kind);
+  CAnnoSectionWriter writer(stream, name);
+  writer.Put(record.kind);
   writer.EndHeader();
   if (with_color) writer.PutNested(write_color);
-  return writer.Finish();
+  return writer.FinishInto(record.header_length, record.total_length);
 }
 
 // Reads the section into a zeroed Record (kind, header_length, total_length); for color_kind the
@@ -38,6 +39,13 @@ uint32_t ReadKindSection(CAnnoBuf& stream, const char* record, int32_t color_kin
   read.total_length = reader.SectionLength();
   out = read;
   return kSectionOk;
+}
+
+// Ends a nested colour section that writer has written from color, and stores its lengths
+// (header_length, data_length) in it. 0, or 1 when the stream could not take it.
+template <typename ColorRecord>
+uint32_t FinishColorSection(CAnnoSectionWriter& writer, ColorRecord& color) {
+  return writer.FinishInto(color.header_length, color.data_length);
 }
 
 // Ends a nested colour section whose fields reader has read into color, and keeps its lengths

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint32_t WriteColorLine(CAnnoBuf& stream, const tagAnnoColorLine& line) {
+uint32_t WriteColorLine(CAnnoBuf& stream, tagAnnoColorLine& line) {
   CAnnoSectionWriter writer(stream, "CAnnoLineFormat::ColorLine");
   writer.Put(line.dash_style)
       .Put(line.join)
@@ -16,7 +16,7 @@ uint32_t WriteColorLine(CAnnoBuf& stream, const tagAnnoColorLine& line) {
       .Put(line.color)
       .Put(line.alpha);
   writer.EndHeader();
-  return writer.Finish();
+  return FinishColorSection(writer, line);
 }
 
 uint32_t ReadColorLine(CAnnoBuf& stream, tagAnnoColorLine& line) {
@@ -52,7 +52,7 @@ tagAnnoLineFormat CAnnoLineFormat::EmptyRecord() {
 
 uint32_t CAnnoLineFormat::Serialize(CAnnoBuf& stream) const {
   const bool with_color = record_.kind == kAnnoLineKindColor;
-  return WriteKindSection(stream, "CAnnoLineFormat", record_.kind, with_color, [this](CAnnoBuf& s) {
+  return WriteKindSection(stream, "CAnnoLineFormat", record_, with_color, [this](CAnnoBuf& s) {
     return WriteColorLine(s, record_.color_line);
   });
 }

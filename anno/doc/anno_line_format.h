@@ -16,8 +16,8 @@ inline constexpr int32_t kAnnoLineKindColor = 1;  // the only kind with data
 // width, u32 colour 0x00BBGGRR, f32 alpha. Any other kind is carried with no data: data a
 // peer wrote for it is passed over.
 //
-// The framing fields of the record are the values last read or set; Serialize always writes the
-// exact sizes. Reference counted: made with new at count 0; the last ReleaseRef deletes it.
+// The framing fields of the record are the values last read, set or written; Serialize writes the
+// exact sizes and stores them back. Reference counted: made with new at count 0; the last ReleaseRef deletes it.
 class CAnnoLineFormat final : public CAnnoFormat {
  public:
   static constexpr uint16_t kSectionLength = 10;       // header and whole section without data
@@ -46,5 +46,6 @@ class CAnnoLineFormat final : public CAnnoFormat {
   tagAnnoLineFormat& MutableRecord() { return record_; }
 
  private:
-  tagAnnoLineFormat record_;
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoLineFormat record_;
 };

@@ -1,4 +1,4 @@
-// Line format to whiteboard line style and back: width scaling, colour byte order, code shifts.
+// Whiteboard line record to line style, line attributes to line format: width scaling, colour byte order, code shifts.
 #include "anno/doc/anno_line_style.h"
 
 #include <algorithm>
@@ -81,19 +81,20 @@ uint32_t PackedRgb(uint32_t style_color) {
 
 }  // namespace
 
-uint32_t BuildLineStyle(tagAnnoLineStyle& style, const tagAnnoColorLine& line, float scale,
+uint32_t BuildLineStyle(tagAnnoLineStyle& style, const tagAnnoWbLineRecord& line, float scale,
                         float display_scale) {
-  const uint32_t cap = FormatCodeToStyle(static_cast<uint32_t>(line.cap));
-  style.width = ScaledWidth(line.width, scale, display_scale);
+  const uint32_t join = FormatCodeToStyle(line.join);
+  // ScaledWidth answers 0 for anything beyond int32_t.
+  style.width = static_cast<int32_t>(ScaledWidth(line.width, scale, display_scale));
   style.color = StyleColor(line.color, line.alpha);
-  style.dash_style = KeptDashStyle(static_cast<uint32_t>(line.dash_style));
-  style.join = FormatCodeToStyle(static_cast<uint32_t>(line.join));
-  style.start_cap = cap;
-  style.end_cap = cap;
+  style.dash_style = KeptDashStyle(line.dash_style);
+  style.cap = FormatCodeToStyle(line.cap);
+  style.start_join = join;
+  style.end_join = join;
   return kLineStyleBuilt;
 }
 
-uint32_t BuildLineStyle(tagAnnoLineStyle& style, const tagAnnoColorLine& line, float scale) {
+uint32_t BuildLineStyle(tagAnnoLineStyle& style, const tagAnnoWbLineRecord& line, float scale) {
   return BuildLineStyle(style, line, scale, GetDpiScale().DisplayScale());
 }
 
@@ -107,9 +108,9 @@ void BuildStrokeStyle(tagAnnoLineFormat& format, const tagAnnoLineStyle& style) 
   line.reserved = 0;
   line.data_length = 0;
   line.dash_style = static_cast<int32_t>(KeptDashStyle(style.dash_style));
-  line.join = static_cast<int32_t>(StyleCodeToFormat(style.join));
-  line.cap = static_cast<int32_t>(StyleCodeToFormat(style.start_cap));
-  line.width = style.width;
+  line.join = static_cast<int32_t>(StyleCodeToFormat(style.start_join));
+  line.cap = static_cast<int32_t>(StyleCodeToFormat(style.cap));
+  line.width = static_cast<uint32_t>(style.width);
   line.color = PackedRgb(style.color);
   line.alpha = static_cast<float>(alpha_byte) / kMaxByte;
 }

@@ -326,10 +326,23 @@ uint32_t CAnnoObjs::ReplaceColor(uint32_t old_color, uint32_t new_color, uint32_
 }
 
 uint32_t CAnnoObjs::SetOwner(uint32_t owner_user_id, uint32_t doc_id, uint32_t page_id) {
-  uint32_t result = CAnnoObj::SetOwner(owner_user_id, doc_id, page_id);
+  return CAnnoObj::SetOwner(owner_user_id, doc_id, page_id) |
+         ReownMatching([](const CAnnoObj&) { return true; }, owner_user_id, doc_id, page_id);
+}
+
+uint32_t CAnnoObjs::ReownMembersOf(uint32_t old_owner, uint32_t owner_user_id, uint32_t doc_id,
+                                   uint32_t page_id) {
+  return ReownMatching(
+      [old_owner](const CAnnoObj& member) { return member.OwnerUserId() == old_owner; },
+      owner_user_id, doc_id, page_id);
+}
+
+uint32_t CAnnoObjs::ReownMatching(const std::function<bool(const CAnnoObj&)>& matches,
+                                  uint32_t owner_user_id, uint32_t doc_id, uint32_t page_id) {
+  uint32_t result = kOk;
   index_.clear();
   for (const auto& [member_key, member] : members_) {
-    result |= member->SetOwner(owner_user_id, doc_id, page_id);
+    if (matches(*member)) result |= member->SetOwner(owner_user_id, doc_id, page_id);
     // Members whose ids differ only in their author bits share one key once re-owned.
     if (!index_.emplace(KeyOf(*member), member_key).second) {
       ANNO_LOG_WARNING("[CAnnoObjs::SetOwner] object id 0x%08x is held twice after re-owning",

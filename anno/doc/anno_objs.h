@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -120,6 +121,10 @@ class CAnnoObjs : public CAnnoObj {
   // Members whose new keys collide keep only the first in the index: 1 then (logged), else the
   // members' results ORed.
   uint32_t SetOwner(uint32_t owner_user_id, uint32_t doc_id, uint32_t page_id) override;
+  // Re-owns only the members that old_owner made (the group itself is left), and indexes them
+  // again; other participants' members keep their owners. Results as SetOwner.
+  uint32_t ReownMembersOf(uint32_t old_owner, uint32_t owner_user_id, uint32_t doc_id,
+                          uint32_t page_id);
   // The only member (removed or not), else null.
   CAnnoObj* GetSingleObject() override;
   float GetLineWidth() const override;
@@ -132,6 +137,9 @@ class CAnnoObjs : public CAnnoObj {
   const CAnnoObjs* AsGroup() const override { return this; }
 
  private:
+  // Re-owns the members that matches accepts and indexes every member again.
+  uint32_t ReownMatching(const std::function<bool(const CAnnoObj&)>& matches,
+                         uint32_t owner_user_id, uint32_t doc_id, uint32_t page_id);
   static IndexKey KeyOf(const CAnnoObj& object) {
     return {object.OwnerUserId(), object.GetObjId()};
   }

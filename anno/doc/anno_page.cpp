@@ -27,6 +27,15 @@ uint64_t EntrySize(const std::wstring& name) {
 
 }  // namespace
 
+uint32_t NextAnnoPageId(uint32_t user_id, const std::function<bool(uint32_t)>& in_use) {
+  for (uint32_t tried = 0; tried <= CAnnoPageId::kCounterMask; ++tried) {
+    const uint32_t counter = g_page_counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint32_t page_id = AnnoPageIdWithUser(counter, user_id);
+    if (page_id != CAnnoPageId::kUnsetPageId && !in_use(page_id)) return page_id;
+  }
+  return CAnnoPageId::kUnsetPageId;
+}
+
 CAnnoPage::CAnnoPage()
     : objects_(MakeAnnoRef<CAnnoObjs>()),
       arrows_(MakeAnnoRef<CAnnoObjs>()),
@@ -195,10 +204,14 @@ uint32_t CAnnoPage::ReplaceColor(uint32_t old_color, uint32_t new_color, uint32_
 }
 
 uint32_t CAnnoPage::SetUserId(uint32_t user_id, uint32_t second) {
+  // Only what the local user made moves to the new id: the other participants' objects and
+  // arrows stay theirs.
+  const uint32_t old_user_id = user_id_;
   user_id_ = user_id;
   const uint32_t page_id = AnnoPageIdWithUser(GetPageId(), user_id);
   SetPageId(page_id);
-  return objects_->SetOwner(user_id, second, page_id) | arrows_->SetOwner(user_id, second, page_id);
+  return objects_->ReownMembersOf(old_user_id, user_id, second, page_id) |
+         arrows_->ReownMembersOf(old_user_id, user_id, second, page_id);
 }
 
 // ---- Wire form --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -31,6 +32,11 @@ class CAnnoPageId : public CAnnoId {
   CAnnoPageId() = default;
   ~CAnnoPageId() override = default;
 };
+
+// The next page id for user_id: the process-wide page counter is taken forward until its value
+// gives an id that in_use does not claim (the unset id is never given). kUnsetPageId when every
+// one of the 1024 ids of the user is in use; the counter has then gone round once.
+uint32_t NextAnnoPageId(uint32_t user_id, const std::function<bool(uint32_t)>& in_use);
 
 // The page id with its bits above the counter replaced by user_id's.
 inline uint32_t AnnoPageIdWithUser(uint32_t page_id, uint32_t user_id) {
@@ -86,7 +92,8 @@ class CAnnoPage : public CAnnoPageId, public CAnnoRefCount, public CAnnoObjObser
   virtual uint32_t Serialize(CAnnoBuf& stream) const;
   // Line and fill colours old_color become new_color in the objects and arrows.
   virtual uint32_t ReplaceColor(uint32_t old_color, uint32_t new_color, uint32_t value);
-  // Re-owns the page id and the objects and arrows (the transient objects are not touched).
+  // Re-owns the page id and the objects and arrows the page's previous user made; the other
+  // participants' objects and the transient objects are not touched.
   virtual uint32_t SetUserId(uint32_t user_id, uint32_t second);
 
   // ---- Objects ----

@@ -3,6 +3,7 @@
 #include "anno/doc/anno_path_replay.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 
@@ -16,13 +17,40 @@ constexpr uint32_t kFailed = 1;
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
-// True when the bytes hold exactly count records, each of a known kind and complete.
+// True when an opcode outside the record table starts at offset: such a record is its opcode
+// alone, and replay passes over it without reading operands.
+bool UnknownOpcodeAt(std::span<const uint8_t> bytes, size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < kPathOpcodeSize) return false;
+  uint16_t opcode = 0;
+  std::memcpy(&opcode, bytes.data() + offset, kPathOpcodeSize);
+  return !PathRecordSize(opcode).has_value();
+}
+
+// The record at offset and the offset after it; nothing when the bytes there are cut short. An
+// unknown opcode yields no record but still moves past its two bytes.
+struct tagStep {
+  std::optional<tagAnnoPathRecord> record;
+  size_t next_offset;
+};
+
+std::optional<tagStep> StepAt(std::span<const uint8_t> bytes, size_t offset) {
+  if (UnknownOpcodeAt(bytes, offset)) return tagStep{std::nullopt, offset + kPathOpcodeSize};
+  CAnnoPathRecordReader reader(bytes, offset);
+  std::optional<tagAnnoPathRecord> record = reader.Next();
+  if (!record) return std::nullopt;
+  return tagStep{record, reader.Offset()};
+}
+
+// True when the bytes hold exactly count records, each complete (unknown opcodes count as
+// records of their two bytes).
 bool HoldsExactlyRecords(std::span<const uint8_t> bytes, uint32_t count) {
-  CAnnoPathRecordReader reader(bytes);
+  size_t offset = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!reader.Next()) return false;
+    const std::optional<tagStep> step = StepAt(bytes, offset);
+    if (!step) return false;
+    offset = step->next_offset;
   }
-  return reader.AtEnd();
+  return offset == bytes.size();
 }
 
 uint32_t HandOn(const tagAnnoPathRecord& record, CAnnoPathGeometrySink& sink) {
@@ -172,12 +200,19 @@ uint32_t ReplayPathGeometry(const CAnnoPathGeometry& path, CAnnoPathGeometrySink
   // appended, so the offsets checked above stay valid.
   uint32_t result = kOk;
   size_t offset = 0;
+  uint32_t skipped = 0;
   for (uint32_t i = 0, count = path.RecordCount(); i < count; ++i) {
-    CAnnoPathRecordReader reader(path.RecordBytes(), offset);
-    const std::optional<tagAnnoPathRecord> record = reader.Next();
-    if (!record) return result | kFailed;
-    offset = reader.Offset();
-    result |= HandOn(*record, sink);
+    const std::optional<tagStep> step = StepAt(path.RecordBytes(), offset);
+    if (!step) return result | kFailed;
+    offset = step->next_offset;
+    if (step->record) {
+      result |= HandOn(*step->record, sink);
+    } else {
+      ++skipped;
+    }
+  }
+  if (skipped != 0) {
+    ANNO_LOG_INFO("[ReplayPathGeometry] %u records of unknown opcodes passed over", skipped);
   }
   return result;
 }

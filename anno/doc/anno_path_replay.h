@@ -11,9 +11,12 @@
 // changed, so it can be replayed any number of times and recorded on between replays. A sink
 // that records into path itself gets exactly the records path held when the replay began.
 //
-// 0 when every record was handed on and the sink accepted each (an empty path replays nothing).
-// 1, with nothing replayed, when the path is broken or its bytes do not hold exactly RecordCount()
-// whole records of known kinds; 1 also when the sink refused an operation (the later records are
+// A record of an opcode outside the record table is its opcode alone; it is passed over (logged)
+// and the records after it are handed on.
+//
+// 0 when every known record was handed on and the sink accepted each (an empty path replays
+// nothing). 1, with nothing replayed, when the path is broken or its bytes do not hold exactly
+// RecordCount() whole records; 1 also when the sink refused an operation (the later records are
 // still handed on).
 uint32_t ReplayPathGeometry(const CAnnoPathGeometry& path, CAnnoPathGeometrySink& sink);
 

@@ -66,5 +66,6 @@ class CAnnoFontDescriptor final : public CAnnoSeriable {
   bool operator==(const CAnnoFontDescriptor& other) const;
 
  private:
-  tagAnnoFontDescriptor record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoFontDescriptor record_{};
 };

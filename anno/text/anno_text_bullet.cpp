@@ -13,24 +13,27 @@ uint32_t CAnnoBulletFormat::Serialize(CAnnoBuf& stream) const {
       .Put(record_.int_value5);
   writer.EndHeader();
   writer.PutSection(font_);
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoBulletFormat::Deserialize(CAnnoBuf& stream) {
-  tagAnnoBulletFormat read{};
-  CAnnoFontDescriptor font;
+  CAnnoBulletFormat staged;
+  if (staged.ReadFresh(stream) != kSectionOk) return kSectionFailed;
+  *this = staged;
+  return kSectionOk;
+}
+
+uint32_t CAnnoBulletFormat::ReadFresh(CAnnoBuf& stream) {
   CAnnoSectionReader reader(stream, "CAnnoBulletFormat");
-  reader.Get(read.int_value1)
-      .Get(read.int_value2)
-      .Get(read.int_value3)
-      .Get(read.int_value4)
-      .Get(read.float_value)
-      .Get(read.int_value5);
+  reader.Get(record_.int_value1)
+      .Get(record_.int_value2)
+      .Get(record_.int_value3)
+      .Get(record_.int_value4)
+      .Get(record_.float_value)
+      .Get(record_.int_value5);
   reader.EndHeader();
-  if (!reader.GetSection(font) || reader.Finish() != kSectionOk) return kSectionFailed;
-  read.header_length = reader.HeaderLength();
-  read.section_length = reader.SectionLength();
-  record_ = read;
-  font_ = font;
+  if (!reader.GetSection(font_) || reader.Finish() != kSectionOk) return kSectionFailed;
+  record_.header_length = reader.HeaderLength();
+  record_.section_length = reader.SectionLength();
   return kSectionOk;
 }

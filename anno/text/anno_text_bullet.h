@@ -8,8 +8,8 @@
 #include "anno/text/anno_font_descriptor.h"
 #include "engine/anno_buf.h"
 
-// Framing fields: zero when built, the values read after Deserialize; Serialize always writes
-// the exact sizes.
+// Framing fields: zero when built, the values read after Deserialize; Serialize writes the exact
+// sizes and stores them back here.
 struct tagAnnoBulletFormat {
   uint16_t header_length;
   uint32_t section_length;
@@ -40,6 +40,13 @@ class CAnnoBulletFormat final : public CAnnoSeriable {
   CAnnoFontDescriptor& MutableFont() { return font_; }
 
  private:
-  tagAnnoBulletFormat record_{};
+  friend class CAnnoParagraphFormat;
+
+  // Reads one section straight into this bullet; on a parse error (1) it is left part read, so
+  // only a bullet that is thrown away then reads this way (the paragraph's fresh one).
+  uint32_t ReadFresh(CAnnoBuf& stream);
+
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoBulletFormat record_{};
   CAnnoFontDescriptor font_;
 };

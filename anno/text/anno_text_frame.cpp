@@ -21,7 +21,7 @@ uint32_t CAnnoTextFrame::Serialize(CAnnoBuf& stream) const {
   writer.EndHeader();
   for (const CAnnoTextRange& range : ranges_) writer.PutSection(range);
   writer.PutSection(ruler_);
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoTextFrame::Deserialize(CAnnoBuf& stream) {
@@ -40,12 +40,14 @@ uint32_t CAnnoTextFrame::Deserialize(CAnnoBuf& stream) {
   reader.EndHeader();
 
   if (!reader.CheckCount(range_count, kMinSectionSize, "range")) return kSectionFailed;
+  // The ranges read straight into their places; a failure drops them all.
   std::vector<CAnnoTextRange> ranges;
   ranges.reserve(range_count);
   for (uint32_t i = 0; i < range_count; ++i) {
-    CAnnoTextRange range(*this);
-    if (!reader.GetSection(range)) return kSectionFailed;
-    ranges.push_back(std::move(range));
+    CAnnoTextRange& range = ranges.emplace_back(*this);
+    if (!reader.GetNested([&range](CAnnoBuf& nested) { return range.ReadFresh(nested); })) {
+      return kSectionFailed;
+    }
   }
   CAnnoRuler ruler;
   if (!reader.GetSection(ruler) || reader.Finish() != kSectionOk) return kSectionFailed;

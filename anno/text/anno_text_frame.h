@@ -14,8 +14,8 @@
 #include "engine/anno_buf.h"
 #include "engine/anno_ref_ptr.h"
 
-// Framing fields: zero when built, the values read after Deserialize; Serialize always writes
-// the exact sizes. The range count is not kept apart from the ranges: the wire count is always
+// Framing fields: zero when built, the values read after Deserialize; Serialize writes the exact
+// sizes and stores them back here. The range count is not kept apart from the ranges: the wire count is always
 // the number of range sections written after it.
 struct tagAnnoTextFrame {
   uint16_t header_length;
@@ -76,7 +76,8 @@ class CAnnoTextFrame final : public CAnnoFormat {
  private:
   uint32_t UpdateRangeBounds();
 
-  tagAnnoTextFrame record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoTextFrame record_{};
   CAnnoRuler ruler_;
   std::vector<CAnnoTextRange> ranges_;
   CAnnoRefPtr<CAnnoTransform> transform_;  // not serialised

@@ -79,7 +79,7 @@ uint32_t CAnnoParagraphFormat::Serialize(CAnnoBuf& stream) const {
       .Put(writes_bullet ? kBulletFollows : kNoBullet);
   writer.EndHeader();
   if (writes_bullet) writer.PutSection(*bullet_);
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoParagraphFormat::Deserialize(CAnnoBuf& stream) {
@@ -99,7 +99,10 @@ uint32_t CAnnoParagraphFormat::Deserialize(CAnnoBuf& stream) {
   std::unique_ptr<CAnnoBulletFormat> bullet;
   if (bullet_flag != kNoBullet) {
     bullet = std::make_unique<CAnnoBulletFormat>();
-    if (!reader.GetSection(*bullet)) return kSectionFailed;
+    CAnnoBulletFormat& fresh = *bullet;
+    if (!reader.GetNested([&fresh](CAnnoBuf& nested) { return fresh.ReadFresh(nested); })) {
+      return kSectionFailed;
+    }
   }
   if (reader.Finish() != kSectionOk) return kSectionFailed;
   read.header_length = reader.HeaderLength();

@@ -28,8 +28,8 @@ AnnoPlatformTextAlignment ToPlatformAlignment(int32_t code);
 // Left comes back as 0, so code 4 never returns.
 int32_t FromPlatformAlignment(AnnoPlatformTextAlignment alignment);
 
-// Framing fields: zero when built, the values read after Deserialize; Serialize always writes
-// the exact sizes.
+// Framing fields: zero when built, the values read after Deserialize; Serialize writes the exact
+// sizes and stores them back here.
 struct tagAnnoParagraphFormat {
   uint16_t header_length;
   uint32_t section_length;
@@ -77,6 +77,7 @@ class CAnnoParagraphFormat final : public CAnnoSeriable {
   tagAnnoParagraphFormat& MutableRecord() { return record_; }
 
  private:
-  tagAnnoParagraphFormat record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoParagraphFormat record_{};
   std::unique_ptr<CAnnoBulletFormat> bullet_;
 };

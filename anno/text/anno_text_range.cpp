@@ -84,34 +84,36 @@ uint32_t CAnnoTextRange::Serialize(CAnnoBuf& stream) const {
   writer.EndHeader();
   writer.PutUnits(text_.data(), text_.size());
   writer.PutSection(paragraph_).PutSection(font_);
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoTextRange::Deserialize(CAnnoBuf& stream) {
-  tagAnnoTextRange read{};
+  CAnnoTextRange staged(*frame_);
+  if (staged.ReadFresh(stream) != kSectionOk) return kSectionFailed;
+  record_ = staged.record_;
+  text_ = std::move(staged.text_);
+  paragraph_ = std::move(staged.paragraph_);
+  font_ = staged.font_;
+  return kSectionOk;
+}
+
+uint32_t CAnnoTextRange::ReadFresh(CAnnoBuf& stream) {
   uint32_t text_length = 0;
   CAnnoSectionReader reader(stream, "CAnnoTextRange");
-  reader.GetRect(read.rect)
-      .Get(read.short_value)
-      .Get(read.byte_value)
-      .Get(read.int_value)
+  reader.GetRect(record_.rect)
+      .Get(record_.short_value)
+      .Get(record_.byte_value)
+      .Get(record_.int_value)
       .Get(text_length);
   reader.EndHeader();
 
   // Checked against the section before the string is sized for it.
   if (!reader.CheckCount(text_length, sizeof(uint16_t), "text unit")) return kSectionFailed;
-  std::u16string text(text_length, u'\0');
-  reader.GetUnits(text.data(), text_length);
-  CAnnoParagraphFormat paragraph;
-  CAnnoFontDescriptor font;
-  if (!reader.GetSection(paragraph) || !reader.GetSection(font)) return kSectionFailed;
+  text_.resize(text_length);
+  reader.GetUnits(text_.data(), text_length);
+  if (!reader.GetSection(paragraph_) || !reader.GetSection(font_)) return kSectionFailed;
   if (reader.Finish() != kSectionOk) return kSectionFailed;
-
-  read.header_length = reader.HeaderLength();
-  read.section_length = reader.SectionLength();
-  record_ = read;
-  text_ = std::move(text);
-  paragraph_ = std::move(paragraph);
-  font_ = font;
+  record_.header_length = reader.HeaderLength();
+  record_.section_length = reader.SectionLength();
   return kSectionOk;
 }

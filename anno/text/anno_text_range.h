@@ -14,8 +14,8 @@
 
 class CAnnoTextFrame;
 
-// Framing fields: zero when built, the values read after Deserialize; Serialize always writes
-// the exact sizes. The text's unit count is not kept apart from the text: the wire count is
+// Framing fields: zero when built, the values read after Deserialize; Serialize writes the exact
+// sizes and stores them back here. The text's unit count is not kept apart from the text: the wire count is
 // always the length of the text written after it.
 struct tagAnnoTextRange {
   uint16_t header_length;
@@ -76,8 +76,15 @@ class CAnnoTextRange final : public CAnnoSeriable {
   CAnnoFontDescriptor& MutableFont() { return font_; }
 
  private:
+  friend class CAnnoTextFrame;
+
+  // Reads one section straight into this range. On a parse error (1) the range is left part
+  // read: only a range that is thrown away then may read this way (the frame's fresh ranges).
+  uint32_t ReadFresh(CAnnoBuf& stream);
+
   const CAnnoTextFrame* frame_;  // not owned, never null
-  tagAnnoTextRange record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoTextRange record_{};
   std::u16string text_;
   CAnnoParagraphFormat paragraph_;
   CAnnoFontDescriptor font_;

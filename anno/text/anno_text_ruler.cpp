@@ -11,7 +11,7 @@ uint32_t CAnnoRulerLevel::Serialize(CAnnoBuf& stream) const {
   CAnnoSectionWriter writer(stream, "CAnnoRulerLevel");
   writer.Put(record_.value0).Put(record_.value1);
   writer.EndHeader();
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoRulerLevel::Deserialize(CAnnoBuf& stream) {
@@ -32,7 +32,7 @@ uint32_t CAnnoTabStop::Serialize(CAnnoBuf& stream) const {
   CAnnoSectionWriter writer(stream, "CAnnoTabStop");
   writer.Put(record_.code).Put(record_.value);
   writer.EndHeader();
-  return writer.Finish();
+  return writer.FinishInto(record_.header_length, record_.section_length);
 }
 
 uint32_t CAnnoTabStop::Deserialize(CAnnoBuf& stream) {
@@ -71,7 +71,7 @@ uint32_t CAnnoRuler::Serialize(CAnnoBuf& stream) const {
   writer.EndHeader();
   for (const CAnnoRulerLevel& level : levels_) writer.PutSection(level);
   for (const CAnnoTabStop& tab_stop : tab_stops_) writer.PutSection(tab_stop);
-  return writer.Finish();
+  return writer.FinishInto(header_length_, section_length_);
 }
 
 uint32_t CAnnoRuler::Deserialize(CAnnoBuf& stream) {

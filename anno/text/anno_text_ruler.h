@@ -9,7 +9,7 @@
 #include "engine/anno_buf.h"
 
 // Framing fields of every record here: zero when built, the values read after Deserialize.
-// Serialize always writes the exact sizes whatever they hold.
+// Serialize writes the exact sizes whatever they hold, and stores them back.
 
 // Section of 14 bytes: u16 header length, u32 section length, f32 value0, f32 value1.
 struct tagAnnoRulerLevel {
@@ -35,7 +35,8 @@ class CAnnoRulerLevel final : public CAnnoSeriable {
   tagAnnoRulerLevel& MutableRecord() { return record_; }
 
  private:
-  tagAnnoRulerLevel record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoRulerLevel record_{};
 };
 
 // Section of 14 bytes: u16 header length, u32 section length, u32 code, f32 value.
@@ -61,7 +62,8 @@ class CAnnoTabStop final : public CAnnoSeriable {
   tagAnnoTabStop& MutableRecord() { return record_; }
 
  private:
-  tagAnnoTabStop record_{};
+  // Serialize stores the section sizes it wrote in the framing fields.
+  mutable tagAnnoTabStop record_{};
 };
 
 // Section: u16 header length, u32 section length, u32 level count, u32 tab count (header 14),
@@ -91,8 +93,9 @@ class CAnnoRuler final : public CAnnoSeriable {
   const std::vector<CAnnoTabStop>& TabStops() const { return tab_stops_; }
 
  private:
-  uint16_t header_length_ = 0;
-  uint32_t section_length_ = 0;
+  // The framing read, or the sizes Serialize wrote last.
+  mutable uint16_t header_length_ = 0;
+  mutable uint32_t section_length_ = 0;
   std::vector<CAnnoRulerLevel> levels_;
   std::vector<CAnnoTabStop> tab_stops_;
 };

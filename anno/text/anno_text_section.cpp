@@ -1,5 +1,5 @@
 // The section writer's failure tracking and length patches, and the section reader's bounds:
-// fixed fields inside the header length, payload and nested sections inside the section length.
+// fixed fields, payload and nested sections inside the section length.
 #include "anno/text/anno_text_section.h"
 
 #include <limits>
@@ -49,11 +49,14 @@ void CAnnoSectionWriter::EndHeader() {
     ok_ = false;
     return;
   }
+  header_written_ = static_cast<uint16_t>(stream_.Position() - start_);
   stream_.EndHeader(start_);
 }
 
 uint32_t CAnnoSectionWriter::Finish() {
   if (!ok_) return kSectionFailed;
+  // Streams end below kMaxStreamEnd, so the distance fits in u32.
+  section_written_ = static_cast<uint32_t>(stream_.Position() - start_);
   stream_.EndSection(start_);
   return kSectionOk;
 }
@@ -77,31 +80,8 @@ CAnnoSectionReader::CAnnoSectionReader(CAnnoBuf& stream, const char* record)
       static_cast<unsigned long long>(left));
 }
 
-bool CAnnoSectionReader::FitsInHeader(uint64_t n) {
-  if (!ok_ || header_exhausted_) return false;
-  if (stream_.Position() + n <= HeaderEnd()) return true;
-  header_exhausted_ = true;
-  return false;
-}
-
-CAnnoSectionReader& CAnnoSectionReader::GetRect(tagAnnoRect& rect) {
-  return Get(rect.left).Get(rect.top).Get(rect.right).Get(rect.bottom);
-}
-
-void CAnnoSectionReader::EndHeader() {
-  // The head check placed the header end inside the data, and fixed reads stop before it.
-  if (ok_) stream_.SkipToHeaderEnd(start_, header_length_);
-}
-
-uint64_t CAnnoSectionReader::PayloadLeft() const {
-  const uint64_t position = stream_.Position();
-  if (!ok_ || position >= SectionEnd()) return 0;
-  return SectionEnd() - position;
-}
-
-bool CAnnoSectionReader::CheckCount(uint64_t count, uint64_t min_size, const char* what) {
+bool CAnnoSectionReader::FailCount(uint64_t count, const char* what) {
   if (!ok_) return false;
-  if (count <= PayloadLeft() / min_size) return true;
   ANNO_LOG_WARNING("[%s::Deserialize] %s count %llu cannot fit the %llu bytes left", record_,
                    what, static_cast<unsigned long long>(count),
                    static_cast<unsigned long long>(PayloadLeft()));
@@ -123,33 +103,6 @@ bool CAnnoSectionReader::SkipUnits(uint64_t count) {
 
 bool CAnnoSectionReader::GetSection(CAnnoSeriable& nested) {
   return GetNested([&nested](CAnnoBuf& stream) { return nested.Deserialize(stream); });
-}
-
-bool CAnnoSectionReader::BeginNested() {
-  if (!ok_) return false;
-  if (PayloadLeft() >= kMinSectionSize) return true;
-  Fail("no room left for a nested section");
-  return false;
-}
-
-bool CAnnoSectionReader::EndNested(uint32_t nested_result) {
-  if (nested_result != kSectionOk) {
-    ok_ = false;  // the nested reader logged why
-    return false;
-  }
-  // The nested reader kept inside the data, but its own length may still reach into whatever
-  // follows this section.
-  if (stream_.Position() > SectionEnd()) {
-    Fail("a nested section runs past the section end");
-    return false;
-  }
-  return true;
-}
-
-uint32_t CAnnoSectionReader::Finish() {
-  if (!ok_) return kSectionFailed;
-  stream_.SkipToSectionEnd(start_, section_length_);
-  return kSectionOk;
 }
 
 void CAnnoSectionReader::Fail(const char* reason) {

@@ -59,6 +59,16 @@ class CAnnoSectionWriter {
 
   void EndHeader();
   uint32_t Finish();
+  // Finish; once the section is whole its two lengths are stored in the record's framing fields
+  // as well, so that a record holds its own section sizes after a write. A failed section leaves
+  // them as they were.
+  template <typename Header, typename Section>
+  uint32_t FinishInto(Header& header_length, Section& section_length) {
+    if (Finish() != kSectionOk) return kSectionFailed;
+    header_length = static_cast<Header>(header_written_);
+    section_length = static_cast<Section>(section_written_);
+    return kSectionOk;
+  }
 
  private:
   CAnnoSectionWriter& PutBytes(const void* bytes, uint64_t n);
@@ -68,6 +78,8 @@ class CAnnoSectionWriter {
   CAnnoBuf& stream_;
   const char* record_;
   size_t start_ = 0;
+  uint16_t header_written_ = 0;
+  uint32_t section_written_ = 0;
   bool ok_ = true;
 };
 
@@ -78,9 +90,11 @@ class CAnnoSectionWriter {
 //   reader.GetSection(level);     // strings and nested sections
 //   return reader.Finish();       // skips trailing data; 0, or 1 after any parse error
 // The head must be complete and consistent, and the whole announced section must lie inside the
-// received bytes, else nothing is read. A fixed field is read only when it lies wholly inside the
-// header length, so an older writer's shorter header leaves the fields it did not write as they
-// were and the payload is still found at the header end. Payload reads are bounded by the
+// received bytes, else nothing is read. Every fixed field this version knows is read whatever the
+// header length says, as long as it lies wholly inside the section: a peer's header length may
+// fall short of the fields it wrote. A field past the section end (and every one after it) is
+// left as it was. EndHeader skips forward to a longer header's end and never moves back, so the
+// payload follows the fixed fields when the header is shorter. Payload reads are bounded by the
 // section's end; nested sections must end inside it. Every parse error is logged once, where it is
 // found; after one, reads do nothing and the stream position is left somewhere before its length.
 class CAnnoSectionReader {
@@ -97,19 +111,33 @@ class CAnnoSectionReader {
   template <typename T>
   CAnnoSectionReader& Get(T& value) {
     static_assert(std::is_arithmetic_v<T>, "scalars only");
-    if (FitsInHeader(sizeof(T))) stream_.ReadValue(value);
+    if (FitsInSection(sizeof(T))) stream_.ReadValue(value);
     return *this;
   }
-  CAnnoSectionReader& GetRect(tagAnnoRect& rect);
+  CAnnoSectionReader& GetRect(tagAnnoRect& rect) {
+    return Get(rect.left).Get(rect.top).Get(rect.right).Get(rect.bottom);
+  }
 
-  void EndHeader();
+  // The small steps every section takes are inline: a text frame is a dozen sections.
+  void EndHeader() {
+    // The head check placed the header end inside the data; after a short header the fixed
+    // reads are already past it and the position stays.
+    if (ok_) SkipForwardTo(HeaderEnd());
+  }
 
   // Bytes of the section after the position (0 once it failed).
-  uint64_t PayloadLeft() const;
+  uint64_t PayloadLeft() const {
+    const uint64_t position = stream_.Position();
+    if (!ok_ || position >= SectionEnd()) return 0;
+    return SectionEnd() - position;
+  }
   // A count of elements of at least min_size bytes each that the payload must be able to hold;
   // a parse error (false) when it cannot, so a count from outside never drives a loop or an
   // allocation beyond the bytes that arrived.
-  bool CheckCount(uint64_t count, uint64_t min_size, const char* what);
+  bool CheckCount(uint64_t count, uint64_t min_size, const char* what) {
+    if (ok_ && count <= PayloadLeft() / min_size) return true;
+    return FailCount(count, what);
+  }
   // count UTF-16 units (2 bytes each) into dest, which holds at least count units. A parse error
   // when the payload holds fewer.
   bool GetUnits(uint16_t* dest, uint64_t count) { return GetUnitBytes(dest, count); }
@@ -125,13 +153,42 @@ class CAnnoSectionReader {
     return BeginNested() && EndNested(read(stream_));
   }
 
-  uint32_t Finish();
+  uint32_t Finish() {
+    if (!ok_) return kSectionFailed;
+    SkipForwardTo(SectionEnd());
+    return kSectionOk;
+  }
 
  private:
-  bool FitsInHeader(uint64_t n);
+  // Inline: every fixed field of every record passes here.
+  bool FitsInSection(uint64_t n) {
+    if (!ok_ || fixed_exhausted_) return false;
+    if (stream_.Position() + n <= SectionEnd()) return true;
+    fixed_exhausted_ = true;
+    return false;
+  }
   bool GetUnitBytes(void* dest, uint64_t count);
-  bool BeginNested();
-  bool EndNested(uint32_t nested_result);
+  bool BeginNested() {
+    if (ok_ && PayloadLeft() >= kMinSectionSize) return true;
+    if (ok_) Fail("no room left for a nested section");
+    return false;
+  }
+  bool EndNested(uint32_t nested_result) {
+    if (nested_result != kSectionOk) {
+      ok_ = false;  // the nested reader logged why
+      return false;
+    }
+    // The nested reader kept inside the data, but its own length may still reach into whatever
+    // follows this section.
+    if (stream_.Position() <= SectionEnd()) return true;
+    Fail("a nested section runs past the section end");
+    return false;
+  }
+  // Forward only; the head check keeps both ends of the section inside the data.
+  void SkipForwardTo(uint64_t target) {
+    if (stream_.Position() < target) stream_.SetPosition(target);
+  }
+  bool FailCount(uint64_t count, const char* what);
   void Fail(const char* reason);
   uint64_t HeaderEnd() const { return uint64_t{start_} + header_length_; }
   uint64_t SectionEnd() const { return uint64_t{start_} + section_length_; }
@@ -142,7 +199,7 @@ class CAnnoSectionReader {
   uint16_t header_length_ = 0;
   uint32_t section_length_ = 0;
   bool ok_ = true;
-  // Set by the first fixed field that did not fit the header: the fields after it were not
+  // Set by the first fixed field that did not fit the section: the fields after it were not
   // written either, even the ones small enough to fit the bytes that are left.
-  bool header_exhausted_ = false;
+  bool fixed_exhausted_ = false;
 };

@@ -3,6 +3,7 @@
 #include "anno/view/anno_pdu_classes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "anno/doc/anno_doc.h"
@@ -27,11 +28,6 @@ void PutWString(CAnnoSectionWriter& writer, const std::wstring& text) {
   units.reserve(text.size());
   for (const wchar_t ch : text) units.push_back(static_cast<char16_t>(ch));
   writer.Put(static_cast<uint32_t>(units.size())).PutUnits(units.data(), units.size());
-}
-
-void PutIdList(CAnnoSectionWriter& writer, const std::vector<uint32_t>& ids) {
-  writer.Put(static_cast<uint32_t>(ids.size()));
-  for (const uint32_t id : ids) writer.Put(id);
 }
 
 // ---- Payload reading --------------------------------------------------------------------------
@@ -82,17 +78,15 @@ bool GetBoundedPayload(CAnnoSectionReader& reader, CAnnoBuf& stream, const char*
   return true;
 }
 
-// The kind in the object section at the payload's position; the position is left where it was.
-bool PeekObjKind(CAnnoBuf& payload, const char* record, uint32_t& kind) {
-  constexpr uint32_t kNoKind = static_cast<uint32_t>(AnnoObjKind::kDummy);
-  const uint64_t start = payload.Position();
-  kind = kNoKind;
-  {
-    CAnnoSectionReader head(payload, "CAnnoObj");
-    head.Get(kind);
+// The kind in the object section at the payload's position (the u32 after the two lengths),
+// whatever the lengths say: the object made for it reads and checks the section. False (logged)
+// when the payload is too short to carry one. The position is left where it was.
+bool PeekObjKind(const CAnnoBuf& payload, const char* record, uint32_t& kind) {
+  constexpr uint64_t kKindOffset = CAnnoBuf::kSectionHeadSize;
+  if (payload.Remaining() >= kKindOffset + sizeof(kind)) {
+    std::memcpy(&kind, payload.Data() + payload.Position() + kKindOffset, sizeof(kind));
+    return true;
   }
-  payload.SetPosition(start);
-  if (kind != kNoKind) return true;
   ANNO_LOG_WARNING("[%s::Deserialize] the payload carries no object kind", record);
   return false;
 }
@@ -322,19 +316,24 @@ void CAnnoPduObj::PutObject(CAnnoSectionWriter& writer) const {
   if (object_) writer.PutSection(*object_);
 }
 
+// An object that cannot be made (no kind to read, no class for the kind) leaves the PDU without
+// one: the documents then see an AddObj with no object. Only bytes that cannot be read safely
+// into the object that was made refuse the PDU.
 bool CAnnoPduAddObj::GetPayload(CAnnoSectionReader& reader, CAnnoBuf& stream) {
   object_ = nullptr;
   if (OwnerDocument(*this) == nullptr || reader.PayloadLeft() == 0) return true;
   return GetBoundedPayload(reader, stream, Name(), [this](CAnnoBuf& payload) {
     uint32_t kind = 0;
-    if (!PeekObjKind(payload, Name(), kind)) return kAnnoPduFailed;
+    if (!PeekObjKind(payload, Name(), kind)) return kAnnoPduOk;
     CAnnoRefPtr<CAnnoObj> object;
     if (g_obj_makers.by_kind != nullptr && kind <= static_cast<uint32_t>(INT32_MAX)) {
       object = g_obj_makers.by_kind(static_cast<int32_t>(kind));
     }
     if (!object) {
-      ANNO_LOG_WARNING("[%s::Deserialize] no class makes objects of kind %u", Name(), kind);
-      return kAnnoPduFailed;
+      ANNO_LOG_WARNING("[%s::Deserialize] no class makes objects of kind %u; the PDU goes on "
+                       "without its object",
+                       Name(), kind);
+      return kAnnoPduOk;
     }
     if (!ReadObjectFrom(payload, *object, Name())) return kAnnoPduFailed;
     object_ = std::move(object);
@@ -342,6 +341,8 @@ bool CAnnoPduAddObj::GetPayload(CAnnoSectionReader& reader, CAnnoBuf& stream) {
   });
 }
 
+// The sender's arrow reads the payload; an arrow that cannot be made for a first PDU leaves the
+// PDU without an object, as for AddObj.
 bool CAnnoPduAddArrow::GetPayload(CAnnoSectionReader& reader, CAnnoBuf& stream) {
   object_ = nullptr;
   CAnnoDoc* doc = OwnerDocument(*this);
@@ -355,17 +356,20 @@ bool CAnnoPduAddArrow::GetPayload(CAnnoSectionReader& reader, CAnnoBuf& stream) 
       return kAnnoPduOk;
     }
     uint32_t kind = 0;
-    if (!PeekObjKind(payload, Name(), kind)) return kAnnoPduFailed;
+    if (!PeekObjKind(payload, Name(), kind)) return kAnnoPduOk;
     if (!IsArrowKind(kind)) {
-      ANNO_LOG_WARNING("[%s::Deserialize] an object of kind %u is no arrow", Name(), kind);
-      return kAnnoPduFailed;
+      ANNO_LOG_WARNING("[%s::Deserialize] an object of kind %u is no arrow; the PDU goes on "
+                       "without its object",
+                       Name(), kind);
+      return kAnnoPduOk;
     }
     CAnnoRefPtr<CAnnoObj> arrow;
     if (g_obj_makers.new_arrow != nullptr) arrow = g_obj_makers.new_arrow(*doc, kind);
     if (!arrow) {
-      ANNO_LOG_WARNING("[%s::Deserialize] no arrow of kind %u could be made for user {E}%u{/E}",
+      ANNO_LOG_WARNING("[%s::Deserialize] no arrow of kind %u could be made for user {E}%u{/E}; "
+                       "the PDU goes on without its object",
                        Name(), kind, Sender());
-      return kAnnoPduFailed;
+      return kAnnoPduOk;
     }
     arrow->SetObjId(NextAnnoObjId(Sender()));
     if (!ReadObjectFrom(payload, *arrow, Name())) return kAnnoPduFailed;
@@ -375,11 +379,11 @@ bool CAnnoPduAddArrow::GetPayload(CAnnoSectionReader& reader, CAnnoBuf& stream) 
   });
 }
 
+// The ids are the object's own (a group's members); without an object the list is empty, what
+// the record's id list says does not go out.
 void CAnnoPduObjIds::PutPayload(CAnnoSectionWriter& writer) const {
   if (!object_) {
-    // A record may name its objects by id alone (removals by user); a received PDU holds only
-    // the ids it read. Both go out as they are.
-    PutIdList(writer, object_ids_);
+    writer.Put(uint32_t{0});
     return;
   }
   writer.PutNested([this](CAnnoBuf& stream) { return object_->SerializeId(stream); });

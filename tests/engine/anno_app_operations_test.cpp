@@ -301,12 +301,14 @@ TEST_F(AnnoAppOperationsTest, AnAttendeesDisplayScaleReachesToolsAndWindow) {
   EXPECT_EQ(parts_.tools->scales, std::vector<float>{2.0f});
   EXPECT_EQ(parts_.window->display_scales, std::vector<float>{2.0f});
 
+  // A scale that cannot be used is passed over (logged); the event still answers 0.
   float not_a_number = std::numeric_limits<float>::quiet_NaN();
   event.data = reinterpret_cast<uint64_t>(&not_a_number);
-  EXPECT_EQ(app_.OnViewEvent(7, &event), 1u);
+  EXPECT_EQ(app_.OnViewEvent(7, &event), 0u);
   event.data = 0;
-  EXPECT_EQ(app_.OnViewEvent(7, &event), 1u);
+  EXPECT_EQ(app_.OnViewEvent(7, &event), 0u);
   EXPECT_EQ(parts_.tools->scales.size(), 1u);
+  EXPECT_EQ(parts_.window->display_scales.size(), 1u);
 }
 
 TEST_F(AnnoAppOperationsTest, ASharerIgnoresDisplayScaleEvents) {

@@ -394,6 +394,24 @@ TEST_F(DocCmdFixture, RemovingOthersTakesTheirObjectsAndArrowsButUndoReturnsOnly
   EXPECT_EQ(remote.Kinds(), Kinds{Kind::kRestoreOthersObj});
 }
 
+TEST_F(DocCmdFixture, RemovingOthersCountsTheirHiddenArrowsForTheReportButKeepsNoHistory) {
+  auto mine = AddPlain(kLocalUser, 1);
+  auto their_arrow = MakeArrow(kOtherUser, 4);
+  doc.CurrentPage()->Arrows()->AddObj(their_arrow.Get());
+  uint32_t hidden = 0;
+  doc.CurrentPage()->Arrows()->RemoveObj(their_arrow.Get(), hidden);
+  ASSERT_EQ(hidden, 1u);
+  Forget();
+
+  // Nobody else's object is there: the command fails and is not kept, but the arrow of another
+  // user, hidden already, still counts for the report.
+  EXPECT_EQ(Run<CAnnoDocCmdRemoveOthersAnnoObj>(Owned(kLocalUser, false).Get()), 1u);
+  EXPECT_EQ(remote.Kinds(), Kinds{Kind::kRemoveOthersObj});
+  EXPECT_FALSE(mine->IsRemoved());
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_EQ(doc.CurrentPage()->Arrows()->LiveCount(), 0u);
+}
+
 TEST_F(DocCmdFixture, RemovingAllTakesEveryObjectAndArrow) {
   auto mine = AddPlain(kLocalUser, 1);
   auto theirs = AddPlain(kOtherUser, 2);

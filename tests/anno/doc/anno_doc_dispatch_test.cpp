@@ -342,14 +342,21 @@ TEST_F(DispatchFixture, PagesAreAddedUpToTwentyAndRemovedDownToOne) {
   EXPECT_TRUE(remote.events.empty());
 }
 
-TEST_F(DispatchFixture, RemovingAPageThatIsNotListedFailsAndKeepsTheCurrentOne) {
+TEST_F(DispatchFixture, RemovingAPageThatIsNotListedRemovesTheCurrentOne) {
+  const uint32_t first = doc.CurrentPageId();
   ASSERT_EQ(Do(Cmd::kAddAnnoPage), 0u);
   const uint32_t current = doc.CurrentPageId();
   Forget();
-  EXPECT_EQ(Do(Cmd::kRemoveAnnoPage, 0x0BADF00D), 1u);
+  EXPECT_EQ(Do(Cmd::kRemoveAnnoPage, 0x0BADF00D), 0u);
+  EXPECT_TRUE(doc.Pages()->FindPage(current)->IsRemoved());
+  EXPECT_EQ(doc.CurrentPageId(), first);
+  EXPECT_EQ(doc.Pages()->PagesShown(), 1u);
+  ASSERT_FALSE(remote.events.empty());
+  EXPECT_EQ(remote.events.back().kind, Kind::kRemovePage);
+  EXPECT_EQ(remote.events.back().page_id, current);
+  // Undone, the page it removed comes back.
+  ASSERT_EQ(Do(Cmd::kUndo), 0u);
   EXPECT_EQ(doc.CurrentPageId(), current);
-  EXPECT_EQ(doc.Pages()->PagesShown(), 2u);
-  EXPECT_TRUE(remote.events.empty());
 }
 
 TEST_F(DispatchFixture, PagingWalksTheVisiblePagesAndStopsAtTheEnds) {
@@ -493,8 +500,13 @@ TEST_F(DispatchFixture, EditingMarksGoOnTheObjectsAndOnlyTheLocalViewsHear) {
   EXPECT_EQ(local.events[0].object, selection.Get());
   EXPECT_TRUE(remote.events.empty());
 
+  // Without an object the answer is 1, and the local views hear of it all the same.
   EXPECT_EQ(DoObj(Cmd::kBeginEditAnnoObj, nullptr), 1u);
-  EXPECT_EQ(local.events.size(), 2u);  // nothing to tell about no object
+  EXPECT_EQ(DoObj(Cmd::kEndEditAnnoObj, nullptr), 1u);
+  EXPECT_EQ(local.Kinds(), (Kinds{Kind::kBeginEditObj, Kind::kEndEditObj, Kind::kBeginEditObj,
+                                  Kind::kEndEditObj}));
+  EXPECT_EQ(local.events[2].object, nullptr);
+  EXPECT_TRUE(remote.events.empty());
 }
 
 TEST_F(DispatchFixture, PageEntryMarksFindTheEntryByOwnerAndId) {

@@ -283,11 +283,12 @@ TEST_F(DocFixture, APartialRestoreIsStillReported) {
   EXPECT_EQ(remote.Kinds(), Kinds{Kind::kRestoreObj});
 }
 
-TEST_F(DocFixture, AddingNoObjectFailsWithoutReport) {
+TEST_F(DocFixture, AddingNoObjectFailsButIsReported) {
   tagAnnoDocEvent event = Event(nullptr);
   EXPECT_EQ(doc.AddObj(event), 1u);
-  EXPECT_TRUE(local.events.empty());
-  EXPECT_TRUE(remote.events.empty());
+  EXPECT_EQ(local.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_EQ(remote.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_TRUE(doc.CurrentPage()->IsEmpty());
 }
 
 TEST_F(DocFixture, RemovingAUsersObjectsTakesTheirArrowsAndTransientObjectsToo) {
@@ -366,13 +367,15 @@ TEST_F(DocFixture, RemovingTheNewestArrowDoesNotBringTheOlderBack) {
   EXPECT_EQ(remote.events[0].object, second.Get());  // the record names the arrow it took
 }
 
-TEST_F(DocFixture, SomethingThatIsNoArrowIsNotShownNorReported) {
+TEST_F(DocFixture, SomethingThatIsNoArrowIsNotShownButIsReported) {
   auto pen = MakeObj(kLocalUser, 1);
   tagAnnoDocEvent event = Event(pen.Get());
   EXPECT_EQ(doc.AddArrow(event), 1u);
+  tagAnnoDocEvent nothing = Event(nullptr);
+  EXPECT_EQ(doc.AddArrow(nothing), 1u);
   EXPECT_EQ(doc.CurrentPage()->Arrows()->EntryCount(), 0u);
-  EXPECT_TRUE(local.events.empty());
-  EXPECT_TRUE(remote.events.empty());
+  EXPECT_EQ(local.Kinds(), (Kinds{Kind::kAddArrow, Kind::kAddArrow}));
+  EXPECT_EQ(remote.Kinds(), (Kinds{Kind::kAddArrow, Kind::kAddArrow}));
 }
 
 TEST_F(DocFixture, LeavingAPageHidesItsArrowsAndDropsItsTransientObjects) {
@@ -459,6 +462,42 @@ TEST_F(DocFixture, AddingStopsAtTwentyVisiblePages) {
   ASSERT_EQ(doc.RemovePageById(doc.CurrentPageId()), 0u);
   EXPECT_EQ(doc.AddNewPage(), 0u);
   EXPECT_EQ(doc.Pages()->PagesShown(), 20u);
+}
+
+// The page counter gives 1024 ids per user and then comes round again: a new page takes an id
+// that no shown page and no page the history can restore holds.
+TEST_F(DocFixture, AddingPagesGoesOnAfterThePageIdsComeRound) {
+  uint8_t handled = 0;
+  for (uint32_t cycle = 0; cycle < 1100; ++cycle) {
+    ASSERT_EQ(doc.DoCommand(static_cast<uint32_t>(AnnoDocCommand::kAddAnnoPage), 0, handled),
+              0u)
+        << "cycle " << cycle;
+    const uint32_t added = doc.CurrentPageId();
+    ASSERT_EQ(doc.Pages()->FindPage(added), doc.CurrentPage()) << "cycle " << cycle;
+    ASSERT_EQ(doc.DoCommand(static_cast<uint32_t>(AnnoDocCommand::kRemoveAnnoPage), added,
+                            handled),
+              0u)
+        << "cycle " << cycle;
+  }
+  EXPECT_LE(doc.Pages()->EntryCount(), 1024u);
+  EXPECT_EQ(doc.Pages()->PagesShown(), 1u);
+
+  // Every page the history names is still listed, so undoing brings the newest back.
+  ASSERT_EQ(doc.Undo(), 0u);
+  EXPECT_EQ(doc.Pages()->PagesShown(), 2u);
+  EXPECT_FALSE(doc.CurrentPage()->IsRemoved());
+}
+
+TEST(AnnoPageIds, TheCounterSkipsIdsInUseAndGivesUpWhenAllAre) {
+  constexpr uint32_t kUser = 0x00ABC400;
+  const uint32_t first = NextAnnoPageId(kUser, [](uint32_t) { return false; });
+  EXPECT_EQ(first & ~CAnnoPageId::kCounterMask, kUser);
+  const uint32_t free_id = AnnoPageIdWithUser(first + 7, kUser);
+  EXPECT_EQ(NextAnnoPageId(kUser, [&](uint32_t id) { return id != free_id; }), free_id);
+  EXPECT_EQ(NextAnnoPageId(kUser, [](uint32_t) { return true; }), CAnnoPageId::kUnsetPageId);
+  // The unset id is never handed out, even when nothing else is free.
+  EXPECT_EQ(NextAnnoPageId(0xFFFFFC00, [](uint32_t id) { return id != 0xFFFFFFFF; }),
+            CAnnoPageId::kUnsetPageId);
 }
 
 TEST_F(DocFixture, PreviousNextAndGoToWalkTheVisiblePages) {

@@ -15,19 +15,21 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// A colour line of dash 3, join 1, cap 2, width 6, red 0x11, green 0x22, blue 0x33, half alpha.
-tagAnnoColorLine SampleLine() {
-  tagAnnoColorLine line{};
+// A whiteboard line record of dash 3, cap 1, join 2, width 6, red 0x11, green 0x22, blue 0x33,
+// half alpha; its leading fields hold values that must not be read.
+tagAnnoWbLineRecord SampleLine() {
+  tagAnnoWbLineRecord line{};
+  for (uint32_t& field : line.leading) field = 0xDEADBEEF;
   line.dash_style = 3;
-  line.join = 1;
-  line.cap = 2;
+  line.cap = 1;
+  line.join = 2;
   line.width = 6;
   line.color = 0x00332211;
   line.alpha = 0.5f;
   return line;
 }
 
-tagAnnoLineStyle StyleOf(const tagAnnoColorLine& line, float scale = 1.0f,
+tagAnnoLineStyle StyleOf(const tagAnnoWbLineRecord& line, float scale = 1.0f,
                          float display_scale = 1.0f) {
   tagAnnoLineStyle style{};
   EXPECT_EQ(BuildLineStyle(style, line, scale, display_scale), kLineStyleBuilt);
@@ -36,12 +38,34 @@ tagAnnoLineStyle StyleOf(const tagAnnoColorLine& line, float scale = 1.0f,
 
 TEST(BuildLineStyle, ConvertsEveryField) {
   const tagAnnoLineStyle style = StyleOf(SampleLine());
-  EXPECT_EQ(style.width, 6u);
+  EXPECT_EQ(style.width, 6);
   EXPECT_EQ(style.color, 0x1122337Fu);  // 0.5 · 255 = 127.5, truncated
   EXPECT_EQ(style.dash_style, 3u);
-  EXPECT_EQ(style.join, 2u);
-  EXPECT_EQ(style.start_cap, 3u);
-  EXPECT_EQ(style.end_cap, 3u);
+  EXPECT_EQ(style.cap, 2u);
+  EXPECT_EQ(style.start_join, 3u);
+  EXPECT_EQ(style.end_join, 3u);
+}
+
+TEST(BuildLineStyle, TheStyleIsLaidOutWidthColourDashCapAndBothJoins) {
+  const tagAnnoLineStyle style = StyleOf(SampleLine());
+  uint32_t words[6];
+  std::memcpy(words, &style, sizeof(words));
+  EXPECT_EQ(words[0], 6u);
+  EXPECT_EQ(words[1], 0x1122337Fu);
+  EXPECT_EQ(words[2], 3u);
+  EXPECT_EQ(words[3], 2u);
+  EXPECT_EQ(words[4], 3u);
+  EXPECT_EQ(words[5], 3u);
+  // The record is read from its sixth 32-bit field on: dash, cap, join, width, colour, alpha.
+  const uint32_t source[11] = {1, 1, 1, 1, 1, 4, 0, 3, 8, 0x00CCBBAA, 0x3F800000};
+  tagAnnoWbLineRecord line;
+  std::memcpy(&line, source, sizeof(line));
+  const tagAnnoLineStyle from_words = StyleOf(line);
+  EXPECT_EQ(from_words.dash_style, 4u);
+  EXPECT_EQ(from_words.cap, 1u);
+  EXPECT_EQ(from_words.start_join, 4u);
+  EXPECT_EQ(from_words.width, 8);
+  EXPECT_EQ(from_words.color, 0xAABBCCFFu);
 }
 
 TEST(BuildLineStyle, WidthFollowsBothScales) {
@@ -72,9 +96,9 @@ TEST(BuildLineStyle, WidthFollowsBothScales) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagAnnoColorLine line = SampleLine();
+    tagAnnoWbLineRecord line = SampleLine();
     line.width = c.width;
-    EXPECT_EQ(StyleOf(line, c.scale, c.display_scale).width, c.expected);
+    EXPECT_EQ(StyleOf(line, c.scale, c.display_scale).width, static_cast<int32_t>(c.expected));
   }
 }
 
@@ -88,7 +112,7 @@ TEST(BuildLineStyle, AlphaBecomesTheLowByte) {
                         {-kInfinity, 0x00}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
-    tagAnnoColorLine line = SampleLine();
+    tagAnnoWbLineRecord line = SampleLine();
     line.alpha = c.alpha;
     EXPECT_EQ(StyleOf(line).color, 0x11223300u | c.expected_byte);
   }
@@ -96,23 +120,23 @@ TEST(BuildLineStyle, AlphaBecomesTheLowByte) {
 
 TEST(BuildLineStyle, CodesOutsideTheirRangeFallBack) {
   struct Case {
-    int32_t code;
+    uint32_t code;
     uint32_t expected_dash;
     uint32_t expected_join_or_cap;
   };
   const Case cases[] = {{0, 0, 1}, {1, 1, 2}, {3, 3, 4}, {4, 4, 2},
-                        {5, 5, 2}, {6, 0, 2}, {-1, 0, 2}};
+                        {5, 5, 2}, {6, 0, 2}, {0xFFFFFFFF, 0, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    tagAnnoColorLine line = SampleLine();
+    tagAnnoWbLineRecord line = SampleLine();
     line.dash_style = c.code;
     line.join = c.code;
     line.cap = c.code;
     const tagAnnoLineStyle style = StyleOf(line);
     EXPECT_EQ(style.dash_style, c.expected_dash);
-    EXPECT_EQ(style.join, c.expected_join_or_cap);
-    EXPECT_EQ(style.start_cap, c.expected_join_or_cap);
-    EXPECT_EQ(style.end_cap, c.expected_join_or_cap);
+    EXPECT_EQ(style.cap, c.expected_join_or_cap);
+    EXPECT_EQ(style.start_join, c.expected_join_or_cap);
+    EXPECT_EQ(style.end_join, c.expected_join_or_cap);
   }
 }
 
@@ -129,7 +153,7 @@ TEST_F(BuildLineStyleDisplayScale, ThreeArgumentFormUsesTheProcessDisplayScale) 
   ASSERT_EQ(GetDpiScale().SetScale(2.0f), 0u);
   tagAnnoLineStyle style{};
   EXPECT_EQ(BuildLineStyle(style, SampleLine(), 1.0f), kLineStyleBuilt);
-  EXPECT_EQ(style.width, 3u);
+  EXPECT_EQ(style.width, 3);
 }
 
 // ---- Back to a line format --------------------------------------------------------------------
@@ -147,8 +171,8 @@ TEST(BuildStrokeStyle, FillsTheDrawingLineFormat) {
   EXPECT_EQ(format.color_line.reserved, 0);
   EXPECT_EQ(format.color_line.data_length, 0u);
   EXPECT_EQ(format.color_line.dash_style, 4);
-  EXPECT_EQ(format.color_line.join, 1);
-  EXPECT_EQ(format.color_line.cap, 2);  // from the start cap; the end cap is not read
+  EXPECT_EQ(format.color_line.cap, 1);
+  EXPECT_EQ(format.color_line.join, 2);  // from the start join; the end join is not read
   EXPECT_EQ(format.color_line.width, 9u);
   EXPECT_EQ(format.color_line.color, 0x00332211u);
   EXPECT_FLOAT_EQ(format.color_line.alpha, 128.0f / 255.0f);
@@ -180,9 +204,9 @@ TEST(BuildStrokeStyle, CodesOutsideTheirRangeFallBack) {
 }
 
 TEST(BuildStrokeStyle, UndoesBuildLineStyle) {
-  for (int32_t dash = 0; dash <= 5; ++dash) {
-    for (int32_t code = 0; code <= 3; ++code) {
-      tagAnnoColorLine line = SampleLine();
+  for (uint32_t dash = 0; dash <= 5; ++dash) {
+    for (uint32_t code = 0; code <= 3; ++code) {
+      tagAnnoWbLineRecord line = SampleLine();
       line.dash_style = dash;
       line.join = code;
       line.cap = 3 - code;
@@ -190,9 +214,9 @@ TEST(BuildStrokeStyle, UndoesBuildLineStyle) {
       tagAnnoLineFormat format{};
       BuildStrokeStyle(format, StyleOf(line));
       const tagAnnoColorLine& back = format.color_line;
-      EXPECT_EQ(back.dash_style, dash);
-      EXPECT_EQ(back.join, code);
-      EXPECT_EQ(back.cap, 3 - code);
+      EXPECT_EQ(back.dash_style, static_cast<int32_t>(dash));
+      EXPECT_EQ(back.join, static_cast<int32_t>(code));
+      EXPECT_EQ(back.cap, static_cast<int32_t>(3 - code));
       EXPECT_EQ(back.width, line.width);
       EXPECT_EQ(back.color, line.color);
       EXPECT_NEAR(back.alpha, line.alpha, 1.0f / 255.0f);

@@ -145,16 +145,21 @@ TEST(ThicknessScribbleSerializeTest, ReportsAStreamThatCannotGrow) {
   EXPECT_EQ(stream.Length(), 0u);
 }
 
-TEST(ThicknessScribbleDeserializeTest, AnOlderShorterHeaderLeavesColourAlphaAndFlags0) {
-  const Bytes section{0x06, 0x00, 0x16, 0x00, 0x00, 0x00,              // header 6, section 22
+TEST(ThicknessScribbleDeserializeTest, AShortHeaderStillReadsColourAlphaAndFlags) {
+  // The header length says 6, but the section carries every fixed field: they are read, and the
+  // points follow them.
+  const Bytes section{0x06, 0x00, 0x1E, 0x00, 0x00, 0x00,              // header 6, section 30
+                      0x33, 0x22, 0x11, 0x00, 0x80, 0x00, 0x00,        // colour, alpha, flags
                       0x01, 0x00, 0x00, 0x00,                          // 1 point
                       0x07, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // (7, 8)
-                      0x00, 0x00, 0x00, 0x40};                         // half width 2.0
+                      0x00, 0x00, 0x00, 0x40,                          // half width 2.0
+                      0x00};                                           // trailing byte
   auto stroke = NewThickness();
   CAnnoBuf stream = StreamOf(Concat({kObjSection, section}));
   ASSERT_EQ(stroke->Deserialize(stream), 0u);
-  EXPECT_EQ(stroke->Color(), 0u);
-  EXPECT_EQ(stroke->Alpha(), 0);
+  EXPECT_EQ(stream.Remaining(), 0u);
+  EXPECT_EQ(stroke->Color(), 0x112233u);
+  EXPECT_EQ(stroke->Alpha(), 0x80);
   EXPECT_EQ(stroke->Flags(), 0);
   EXPECT_EQ(stroke->ConstantHalfWidth(), 2.0f);
   EXPECT_TRUE(SamePoints(stroke->Points(), {{7, 8}}));

@@ -406,12 +406,18 @@ TEST(Page, ObjChangedCommitsTheRecorderOfEveryMember) {
   EXPECT_EQ(page->ObjChanged(nullptr), 1u);
 }
 
-TEST(Page, SetUserIdReownsObjectsAndArrowsButNotTransients) {
+TEST(Page, SetUserIdReownsTheUsersObjectsAndArrowsButNotOthersNorTransients) {
   auto page = NewPage(0x401);
-  CAnnoRefPtr<CTestObj> object = MakeObj(1, 1), arrow = MakeObj(1, 2, AnnoObjKind::kArrow),
-                        fading = MakeObj(1, 3, AnnoObjKind::kFadePen);
+  constexpr uint32_t kOther = 0x00099C00;
+  CAnnoRefPtr<CTestObj> object = MakeObj(kUser, 1), arrow = MakeObj(kUser, 2, AnnoObjKind::kArrow),
+                        fading = MakeObj(kUser, 3, AnnoObjKind::kFadePen),
+                        theirs = MakeObj(kOther, 4),
+                        their_arrow = MakeObj(kOther, 5, AnnoObjKind::kArrow);
+  const uint32_t their_id = theirs->GetObjId();
   page->AddObj(object.Get());
+  page->AddObj(theirs.Get());
   page->Arrows()->AddObj(arrow.Get());
+  page->Arrows()->AddObj(their_arrow.Get());
   page->Transient()->AddObj(fading.Get());
   const uint32_t user = 0x00042800;
   EXPECT_EQ(page->SetUserId(user, 0x77), 0u);
@@ -420,8 +426,14 @@ TEST(Page, SetUserIdReownsObjectsAndArrowsButNotTransients) {
   EXPECT_EQ(object->PageId(), user | 1);
   EXPECT_EQ(object->DocId(), 0x77u);
   EXPECT_EQ(arrow->OwnerUserId(), user);
-  EXPECT_EQ(fading->OwnerUserId(), 1u);
+  EXPECT_EQ(fading->OwnerUserId(), kUser);
   EXPECT_EQ(page->Objects()->FindObj(user, object->GetObjId()), object.Get());
+  // The other participant's object and arrow are still theirs, found under their keys.
+  EXPECT_EQ(theirs->OwnerUserId(), kOther);
+  EXPECT_EQ(theirs->GetObjId(), their_id);
+  EXPECT_EQ(their_arrow->OwnerUserId(), kOther);
+  EXPECT_EQ(page->Objects()->FindObj(kOther, their_id), theirs.Get());
+  EXPECT_EQ(page->Arrows()->FindObj(kOther, their_arrow->GetObjId()), their_arrow.Get());
 }
 
 TEST(Page, ReplaceColorReachesObjectsAndArrows) {

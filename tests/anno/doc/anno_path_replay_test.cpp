@@ -232,6 +232,27 @@ TEST_F(PathReplayTest, BrokenPathIsNotReplayed) {
   EXPECT_TRUE(logs().contains("[ReplayPathGeometry]"));
 }
 
+TEST_F(PathReplayTest, AnUnknownOpcodeIsPassedOverAndTheRecordsAfterItAreHandedOn) {
+  recorder_.BeginFigure({1, 2});
+  tagAnnoPathRecord unknown;
+  unknown.opcode = static_cast<AnnoPathOpcode>(3);
+  ASSERT_EQ(geometry_.AppendRecord(unknown), 0u);
+  unknown.opcode = static_cast<AnnoPathOpcode>(0x7FFF);
+  ASSERT_EQ(geometry_.AppendRecord(unknown), 0u);
+  recorder_.AddLine({3, 4});
+  recorder_.Close();
+  ASSERT_EQ(geometry_.RecordCount(), 5u);
+  ASSERT_EQ(Contents(geometry_).size(), 10u + 2u + 2u + 10u + 2u);
+
+  CallLogSink log;
+  EXPECT_EQ(ReplayPathGeometry(geometry_, log), 0u);
+  ASSERT_EQ(log.calls.size(), 3u);
+  EXPECT_EQ(log.calls[0].opcode, AnnoPathOpcode::kBeginFigure);
+  EXPECT_EQ(log.calls[1].opcode, AnnoPathOpcode::kLine);
+  EXPECT_EQ(log.calls[1].points[0].x, 3.0f);
+  EXPECT_EQ(log.calls[2].opcode, AnnoPathOpcode::kClose);
+}
+
 TEST_F(PathReplayTest, RefusedOperationFailsTheReplayButTheRestIsHandedOn) {
   RecordRectangle(recorder_);
   CallLogSink log(AnnoPathOpcode::kLine);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <functional>
 #include <iterator>
 
@@ -45,33 +47,54 @@ TEST(TextSectionReader, SkipsTheExtraFixedFieldsOfANewerWritersLongerHeader) {
   EXPECT_EQ(Written(font), anno_test::ArialFontBytes());
 }
 
-TEST(TextSectionReader, AShorterHeaderReadsTheFieldsItHoldsAndFindsThePayloadAtItsEnd) {
-  // A paragraph whose header stops after the alignment: its bullet flag is not carried, so the
-  // bytes after the header are trailing data, never a bullet.
-  const Bytes bytes = WireBytes().Head(10, 14).I32(kAnnoTextAlignRight).U32(0x01010101);
+TEST(TextSectionReader, AShortHeaderStillReadsEveryFixedFieldAndThePayloadAfterThem) {
+  // A font descriptor whose header says 6 (the two lengths alone) but which carries all its
+  // fixed fields and a face name: everything is read, the name right after the counts.
+  const Bytes bytes = WireBytes()
+                          .Head(6, 53)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9).F32(0.0f)
+                          .U32(5).U32(0).U32(0).U32(0)
+                          .Units(u"Arial");
+  CAnnoFontDescriptor font;
+  CAnnoBuf stream = Received(bytes);
+  ASSERT_EQ(font.Deserialize(stream), 0u);
+  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(font.Record().size, 12);
+  EXPECT_EQ(font.Color(), 0x00112233u);
+  EXPECT_EQ(font.StyleFlags(), 9u);
+  EXPECT_EQ(font.FaceNameLength(), 5u);
+  EXPECT_EQ(font.Record().face_name[4], u'l');
+}
+
+TEST(TextSectionReader, FixedFieldsPastTheSectionEndKeepTheirValues) {
+  // A paragraph section of 14 bytes: alignment and the first value are inside it, the rest of
+  // the fixed part (bullet flag included) is not, so nothing beyond the section is read.
+  const Bytes bytes = WireBytes()
+                          .Head(10, 14).I32(kAnnoTextAlignRight).U32(7)
+                          .Head(14, 14).F32(0.25f).F32(0.75f);  // the next section
   CAnnoParagraphFormat paragraph;
   CAnnoBuf stream = Received(bytes);
   ASSERT_EQ(paragraph.Deserialize(stream), 0u);
-  EXPECT_EQ(stream.Position(), bytes.size());
+  EXPECT_EQ(stream.Position(), 14u);
   EXPECT_EQ(paragraph.Record().alignment, kAnnoTextAlignRight);
-  EXPECT_EQ(paragraph.Record().para_value1, 0);
+  EXPECT_EQ(paragraph.Record().para_value1, 7);
+  EXPECT_EQ(paragraph.Record().para_value2, 0);
   EXPECT_FALSE(paragraph.Record().has_bullet);
   EXPECT_EQ(paragraph.BulletFormat(), nullptr);
 }
 
-TEST(TextSectionReader, AHeaderThatEndsInsideAFieldStopsReadingFixedFieldsThere) {
-  // Header 25 ends two bytes into the reserved float: neither it nor the counts are read, and the
-  // two bytes after the weight and flags are passed over with the header.
+TEST(TextSectionReader, AHeaderThatEndsInsideAFieldStillReadsTheWholeFixedPart) {
+  // Header 25 ends two bytes into the reserved float; the section carries the whole fixed part.
   const Bytes bytes = WireBytes()
-                          .Head(25, 25)
-                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9)
-                          .U16(0x4141);
+                          .Head(25, 43)
+                          .U8(12).U32(0x00112233).F32(1.0f).F32(0.4f).U32(9).F32(2.5f)
+                          .U32(0).U32(0).U32(0).U32(0);
   CAnnoFontDescriptor font;
   CAnnoBuf stream = Received(bytes);
   ASSERT_EQ(font.Deserialize(stream), 0u);
   EXPECT_EQ(stream.Position(), bytes.size());
   EXPECT_EQ(font.StyleFlags(), 9u);
-  EXPECT_EQ(font.Record().field28, 0.0f);
+  EXPECT_EQ(font.Record().field28, 2.5f);
   EXPECT_EQ(font.FaceNameLength(), 0u);
 }
 
@@ -170,6 +193,90 @@ TEST(TextSectionReader, EveryRecordRejectsItsOwnSectionCutShort) {
     EXPECT_NE(c.read(stream), 0u) << c.name;
     EXPECT_LE(stream.Position(), cut.size()) << c.name;
   }
+}
+
+// ---- Framing stored back by a write -----------------------------------------------------------
+
+// The colour section nested after a line or fill format's 10-byte fixed part.
+Bytes NestedAt10(const Bytes& outer) { return Bytes(outer.begin() + 10, outer.end()); }
+
+using Framing = std::pair<uint32_t, uint32_t>;
+
+struct FramingCase {
+  const char* name;
+  std::function<Bytes()> write;                           // writes the record, framing zero
+  std::function<Framing()> framing;  // header and section length it holds
+};
+
+TEST(TextSectionWriter, EveryRecordHoldsTheSizesItWroteAfterAWrite) {
+  CAnnoRulerLevel level;
+  CAnnoTabStop tab;
+  CAnnoRuler ruler;
+  CAnnoFontDescriptor font;
+  CAnnoBulletFormat bullet;
+  CAnnoParagraphFormat paragraph;
+  CAnnoTextFrame frame;
+  anno_test::FillTwoRangeFrame(frame);
+  frame.MutableRecord().header_length = 0;
+  frame.MutableRecord().section_length = 0;
+  CAnnoTextRange range(frame);
+  range.SetText(u"abc");
+  CAnnoLineFormat line;
+  line.MutableRecord().header_length = 0;
+  line.MutableRecord().total_length = 0;
+  CAnnoFillFormat fill;
+  fill.MutableRecord().kind = kAnnoFillKindColor;
+  const FramingCase cases[] = {
+      {"ruler level", [&] { return Written(level); },
+       [&] { return Framing(level.Record().header_length,
+                                                  level.Record().section_length); }},
+      {"tab stop", [&] { return Written(tab); },
+       [&] { return Framing(tab.Record().header_length,
+                                                  tab.Record().section_length); }},
+      {"ruler", [&] { return Written(ruler); },
+       [&] { return Framing(ruler.HeaderLength(), ruler.SectionLength()); }},
+      {"font descriptor", [&] { return Written(font); },
+       [&] { return Framing(font.Record().length, font.Record().field4); }},
+      {"bullet", [&] { return Written(bullet); },
+       [&] { return Framing(bullet.Record().header_length,
+                                                  bullet.Record().section_length); }},
+      {"paragraph", [&] { return Written(paragraph); },
+       [&] { return Framing(paragraph.Record().header_length,
+                                                  paragraph.Record().section_length); }},
+      {"text range", [&] { return Written(range); },
+       [&] { return Framing(range.Record().header_length,
+                                                  range.Record().section_length); }},
+      {"text frame", [&] { return Written(frame); },
+       [&] { return Framing(frame.Record().header_length,
+                                                  frame.Record().section_length); }},
+      {"line format", [&] { return Written(line); },
+       [&] { return Framing(line.Record().header_length,
+                                                  line.Record().total_length); }},
+      {"colour line", [&] { return NestedAt10(Written(line)); },
+       [&] { return Framing(line.Record().color_line.header_length,
+                                                  line.Record().color_line.data_length); }},
+      {"fill format", [&] { return Written(fill); },
+       [&] { return Framing(fill.Record().header_length,
+                                                  fill.Record().total_length); }},
+      {"colour fill", [&] { return NestedAt10(Written(fill)); },
+       [&] { return Framing(fill.Record().color_fill.header_length,
+                                                  fill.Record().color_fill.data_length); }},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = c.write();
+    ASSERT_GE(bytes.size(), 6u);
+    uint16_t header = 0;
+    uint32_t section = 0;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    std::memcpy(&section, bytes.data() + 2, sizeof(section));
+    EXPECT_NE(header, 0u);
+    EXPECT_EQ(c.framing(), (Framing(header, section)));
+  }
+  // A default ruler level holds 14 and 14 once written; a colour line 30 and 30.
+  EXPECT_EQ(level.Record().header_length, 14);
+  EXPECT_EQ(level.Record().section_length, 14u);
+  EXPECT_EQ(line.Record().color_line.header_length, 30);
 }
 
 // ---- Writing into a stream that cannot grow ---------------------------------------------------

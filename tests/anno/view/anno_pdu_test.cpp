@@ -53,6 +53,7 @@ struct tagWireCase {
   AnnoDocEventKind kind;
   std::function<void(tagAnnoDocEvent&)> fill;  // what the record carries beyond BaseEvent
   std::function<Bytes()> section;              // the class section, written out by hand
+  std::vector<uint32_t> read_ids = {};         // the ids a receiver reads from an object's list
 };
 
 // The objects and pages the records point to, alive for the whole test program.
@@ -107,7 +108,14 @@ TEST_P(PduWireTest, WritesTheHandWrittenBytesAndReadsThemBackIdentically) {
   EXPECT_EQ(received->Sequence(), pdu->Sequence());
   EXPECT_EQ(received->Time(), pdu->Time());
   EXPECT_EQ(received->GetPduId(), CAnnoPduId::kUnsetPduId);
-  EXPECT_EQ(Reserialized(*received), expected);
+  if (wire.read_ids.empty()) {
+    EXPECT_EQ(Reserialized(*received), expected);
+  } else {
+    // A received id-list PDU holds the ids it read and no object.
+    tagAnnoPduData data;
+    received->FillPduData(data);
+    EXPECT_EQ(data.object_ids, wire.read_ids);
+  }
 }
 
 const tagWireCase kWireCases[] = {
@@ -149,18 +157,28 @@ const tagWireCase kWireCases[] = {
      [] { return Section(U32s({kDoc, kPage})); }},
     {"RemoveObjOfOneObject", AnnoDocEventKind::kRemoveObj,
      [](tagAnnoDocEvent& e) { e.object = WireObject(); },
-     [] { return Section(U32s({kDoc, kPage}), U32s({1, 0x42})); }},
+     [] { return Section(U32s({kDoc, kPage}), U32s({1, 0x42})); }, {0x42}},
     {"RestoreObjOfAGroup", AnnoDocEventKind::kRestoreObj,
      [](tagAnnoDocEvent& e) { e.object = WireGroup(); },
-     [] { return Section(U32s({kDoc, kPage}), U32s({2, 0x51, 0x52})); }},
-    {"RemoveUserObjByIds", AnnoDocEventKind::kRemoveUserObj,
+     [] { return Section(U32s({kDoc, kPage}), U32s({2, 0x51, 0x52})); }, {0x51, 0x52}},
+    // Without an object the list is empty, whatever ids the record names.
+    {"RemoveUserObjWithIdsButNoObject", AnnoDocEventKind::kRemoveUserObj,
      [](tagAnnoDocEvent& e) { e.object_ids = {7, 8, 9}; },
-     [] { return Section(U32s({kDoc, kPage}), U32s({3, 7, 8, 9})); }},
+     [] { return Section(U32s({kDoc, kPage}), U32s({0})); }},
+    {"RemoveArrowWithIdsButNoObject", AnnoDocEventKind::kRemoveArrow,
+     [](tagAnnoDocEvent& e) { e.object_ids = {0x42}; },
+     [] { return Section(U32s({kDoc, kPage}), U32s({0})); }},
+    {"AddObjAckWithoutObject", AnnoDocEventKind::kAddObjAck,
+     [](tagAnnoDocEvent& e) {
+       e.ack_time = 7;
+       e.object_ids = {0x42};
+     },
+     [] { return Section(Concat({U32s({kDoc, kPage, 7}), {10}}), U32s({0})); }},
     {"RemoveAllObjWithNothing", AnnoDocEventKind::kRemoveAllObj, nullptr,
      [] { return Section(U32s({kDoc, kPage}), U32s({0})); }},
     {"RemoveArrowOfOneArrow", AnnoDocEventKind::kRemoveArrow,
      [](tagAnnoDocEvent& e) { e.object = WireObject(); },
-     [] { return Section(U32s({kDoc, kPage}), U32s({1, 0x42})); }},
+     [] { return Section(U32s({kDoc, kPage}), U32s({1, 0x42})); }, {0x42}},
     {"AddObjAck", AnnoDocEventKind::kAddObjAck,
      [](tagAnnoDocEvent& e) {
        e.ack_time = 0x01020304;
@@ -168,7 +186,8 @@ const tagWireCase kWireCases[] = {
      },
      [] {
        return Section(Concat({U32s({kDoc, kPage, 0x01020304}), {10}}), U32s({1, 0x42}));
-     }},
+     },
+     {0x42}},
     {"AddArrowWithoutObject", AnnoDocEventKind::kAddArrow, nullptr,
      [] { return Section(U32s({kDoc, kPage})); }},
 };
@@ -225,6 +244,22 @@ TEST(PduBaseTest, LongerHeadersAreSkippedAndShorterOnesLeaveFieldsUnread) {
   older->FillPduData(older_data);
   EXPECT_EQ(older_data.doc_id, kDoc);
   EXPECT_EQ(older_data.page_id, kAnnoDocNoPage);
+}
+
+TEST(PduBaseTest, AShortClassHeaderStillCarriesItsFixedFieldsAndPayload) {
+  // The class header says 6 (the lengths alone); document id, page id and the id list follow.
+  Bytes short_header;
+  AppendLE(short_header, uint16_t{6});
+  AppendLE(short_header, uint32_t{6 + 8 + 8});
+  short_header = Concat({short_header, U32s({kDoc, kPage, 1, 0x42})});
+  std::unique_ptr<CAnnoPdu> pdu =
+      Receive(Concat({BaseSection(kAnnoPduRemoveObj, 5, kSender, 77), short_header}));
+  ASSERT_NE(pdu, nullptr);
+  tagAnnoPduData data;
+  pdu->FillPduData(data);
+  EXPECT_EQ(data.doc_id, kDoc);
+  EXPECT_EQ(data.page_id, kPage);
+  EXPECT_EQ(data.object_ids, std::vector<uint32_t>{0x42});
 }
 
 TEST(PduBaseTest, ToolInputCarriesItsRecordInA42ByteHeader) {
@@ -341,10 +376,15 @@ TEST(PduSizeCapTest, EncodingsUpTo65536BytesGoOutAndLongerOnesAreDropped) {
   EXPECT_EQ(CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddPage, event), nullptr);
 
   // AddObjAck: 22 + 19 + 4 + 4 per id; 16373 ids make 65537 bytes.
+  std::vector<uint32_t> ids(16373);
+  for (uint32_t index = 0; index < ids.size(); ++index) ids[index] = index;
+  const CAnnoRefPtr<CAnnoObjs> over = GroupOfIds(kSender, ids);
+  ids.pop_back();
+  const CAnnoRefPtr<CAnnoObjs> at = GroupOfIds(kSender, ids);
   tagAnnoDocEvent ack = BaseEvent();
-  ack.object_ids.assign(16372, 1);
+  ack.object = at.Get();
   EXPECT_NE(CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddObjAck, ack), nullptr);
-  ack.object_ids.assign(16373, 1);
+  ack.object = over.Get();
   EXPECT_EQ(CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddObjAck, ack), nullptr);
 }
 
@@ -495,13 +535,33 @@ TEST_F(PduObjectTest, AnAddObjWithoutOwnerOrPayloadHoldsNoObject) {
   }
 }
 
-TEST_F(PduObjectTest, AnObjectOfAKindNoClassMakesIsAParseError) {
+// An object that cannot be made leaves the PDU without one; the document then refuses the
+// AddObj (logged) and adds nothing.
+TEST_F(PduObjectTest, AnObjectNoClassMakesLeavesThePduWithoutObjectForTheDocument) {
   CAnnoRefPtr<CTestObj> group_kind = MakeObj(kOtherUser, 0x79, AnnoObjKind::kGroup);
-  EXPECT_EQ(Receive(SentBy(AnnoDocEventKind::kAddObj, group_kind.Get()), &owner), nullptr);
-  const tagAnnoPduObjMakers none{nullptr, nullptr};
-  CScopedPduMakers no_classes(none);
   CAnnoRefPtr<CTestObj> pen = Stroke(0x7A);
-  EXPECT_EQ(Receive(SentBy(AnnoDocEventKind::kAddObj, pen.Get()), &owner), nullptr);
+  const Bytes group_bytes = SentBy(AnnoDocEventKind::kAddObj, group_kind.Get());
+  const Bytes pen_bytes = SentBy(AnnoDocEventKind::kAddObj, pen.Get());
+  std::unique_ptr<CAnnoPdu> unknown_kind = Receive(group_bytes, &owner);
+  std::unique_ptr<CAnnoPdu> no_classes;
+  {
+    const tagAnnoPduObjMakers none{nullptr, nullptr};
+    CScopedPduMakers without(none);
+    no_classes = Receive(pen_bytes, &owner);
+  }
+  const size_t objects_before = doc.CurrentPage()->Objects()->EntryCount();
+  for (const CAnnoPdu* pdu : {unknown_kind.get(), no_classes.get()}) {
+    ASSERT_NE(pdu, nullptr);
+    tagAnnoPduData data;
+    pdu->FillPduData(data);
+    EXPECT_EQ(data.object, nullptr);
+    EXPECT_EQ(data.user_id, kOtherUser);
+    uint8_t handled = 0;
+    EXPECT_EQ(doc.HandleObjPdu(kAnnoPduAddObj, &data, handled), 1u);
+    EXPECT_EQ(handled, 1u);
+  }
+  EXPECT_EQ(doc.CurrentPage()->Objects()->EntryCount(), objects_before);
+  EXPECT_TRUE(owner.kinds.empty()) << "nothing is acknowledged";
 }
 
 TEST_F(PduObjectTest, ABrokenEmbeddedObjectIsAParseError) {
@@ -534,15 +594,29 @@ TEST_F(PduObjectTest, ArrowsFromOneSenderUpdateOneArrowAndTheFirstCreatesIt) {
   EXPECT_EQ(doc.ArrowFactory().Count(), 1u);
 }
 
-TEST_F(PduObjectTest, AFirstArrowPduCarryingNoArrowIsRefusedAndKeepsNothing) {
+TEST_F(PduObjectTest, AFirstArrowPduWhoseArrowCannotBeMadeGoesOnWithoutObject) {
   CAnnoRefPtr<CTestObj> pen = Stroke(0x91);
-  EXPECT_EQ(Receive(SentBy(AnnoDocEventKind::kAddArrow, pen.Get()), &owner), nullptr);
+  std::unique_ptr<CAnnoPdu> not_an_arrow =
+      Receive(SentBy(AnnoDocEventKind::kAddArrow, pen.Get()), &owner);
   EXPECT_EQ(doc.ArrowFactory().FindArrow(kOtherUser), nullptr);
   const tagAnnoPduObjMakers no_arrows{&MakeTestObjByKind, nullptr};
   CScopedPduMakers without(no_arrows);
   auto arrow = MakeAnnoRef<CTestArrow>();
-  EXPECT_EQ(Receive(SentBy(AnnoDocEventKind::kAddArrow, arrow.Get()), &owner), nullptr);
+  std::unique_ptr<CAnnoPdu> not_made =
+      Receive(SentBy(AnnoDocEventKind::kChangeArrow, arrow.Get()), &owner);
   EXPECT_EQ(doc.ArrowFactory().Count(), 0u);
+  const uint32_t types[] = {kAnnoPduAddArrow, kAnnoPduChangeArrow};
+  const CAnnoPdu* pdus[] = {not_an_arrow.get(), not_made.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(pdus[i], nullptr);
+    EXPECT_EQ(static_cast<const CAnnoPduObj*>(pdus[i])->Object(), nullptr);
+    tagAnnoPduData data;
+    pdus[i]->FillPduData(data);
+    uint8_t handled = 0;
+    EXPECT_EQ(doc.HandleObjPdu(types[i], &data, handled), 1u);
+    EXPECT_EQ(handled, 1u);
+  }
+  EXPECT_TRUE(doc.CurrentPage()->Arrows()->EntryCount() == 0);
 }
 
 // ---- Draw requests through a document ---------------------------------------------------------

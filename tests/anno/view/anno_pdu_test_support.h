@@ -17,6 +17,13 @@
 
 namespace anno_test {
 
+// A group of new test objects of owner, one per id: the object an id-list PDU names its ids by.
+inline CAnnoRefPtr<CAnnoObjs> GroupOfIds(uint32_t owner, const std::vector<uint32_t>& ids) {
+  auto group = MakeAnnoRef<CAnnoObjs>();
+  for (const uint32_t id : ids) group->AddObj(MakeObj(owner, id).Get());
+  return group;
+}
+
 // A section as the wire carries it: u16 6 + fixed size, u32 whole size, fixed fields, payload.
 inline Bytes Section(const Bytes& fixed, const Bytes& payload = {}) {
   Bytes bytes;

@@ -272,7 +272,8 @@ TEST_F(RemoteViewTest, AThousandPdusLeavePerTickInArrivalOrder) {
   CAnnoRemoteViewImpl& remote = Make(false, 0);
   for (uint32_t index = 0; index < 1500; ++index) {
     tagAnnoDocEvent event = EventFrom(kLocalUser);
-    event.object_ids = {index};
+    const CAnnoRefPtr<CTestObj> object = MakeObj(kLocalUser, index);
+    event.object = object.Get();
     ASSERT_EQ(remote.OnDocEvent(AnnoDocEventKind::kRemoveObj, event), 0u);
   }
   advance(kTick);
@@ -384,7 +385,10 @@ TEST_F(RemoteViewTest, AFloodOfReceivedBytesIsBoundedAndLogged) {
 TEST_F(RemoteViewTest, AFloodOfLargePdusIsBoundedByBytes) {
   CAnnoRemoteViewImpl& remote = Make(false, 0);
   tagAnnoDocEvent event = EventFrom(kOtherUser);
-  event.object_ids.assign(16000, 7);  // about 64 000 bytes on the wire
+  std::vector<uint32_t> ids(16000);
+  for (uint32_t index = 0; index < ids.size(); ++index) ids[index] = index;
+  const CAnnoRefPtr<CAnnoObjs> group = GroupOfIds(kOtherUser, ids);
+  event.object = group.Get();  // about 64 000 bytes of ids on the wire
   const Bytes bytes = WireFor(AnnoDocEventKind::kRemoveObj, event);
   ASSERT_GT(bytes.size(), 60000u);
   const size_t fit = CAnnoRemoteViewImpl::kMaxQueuedBytes / bytes.size();
@@ -449,13 +453,14 @@ TEST_F(RemoteViewTest, EachRoleAppliesOnlyItsPdusToTheMainDocument) {
 TEST_F(RemoteViewTest, PresenterAppliesObjectRecordsWithTheirStampAndIds) {
   CAnnoRemoteViewImpl& remote = Make(true, 0);
   tagAnnoDocEvent event = EventFrom(kOtherUser);
-  event.object_ids = {9, 10};
   advance(1234);  // a stamp that cannot be mistaken for 0
   const std::unique_ptr<CAnnoPdu> add = CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddObj,
                                                                         event);
   ASSERT_NE(add, nullptr);
   ASSERT_NE(add->Time(), 0u);
   ASSERT_EQ(Receive(EncodingOf(*add)), 0u);
+  const CAnnoRefPtr<CAnnoObjs> removed = GroupOfIds(kOtherUser, {9, 10});
+  event.object = removed.Get();
   ASSERT_EQ(Receive(WireFor(AnnoDocEventKind::kRemoveObj, event)), 0u);
   advance(kTick);
   ASSERT_EQ(main.calls.size(), 2u);
