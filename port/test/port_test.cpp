@@ -39,6 +39,7 @@ void ResetSystemFacts() {
 
 void PortTest::SetUp() {
   ResetSystemFacts();
+  port::ui::Cursor::record_history(true);  // tests read which cursors were set
   port::rt::set_clock(&clock_);
   port::rt::MainQueue::instance().attach_current_thread();
   logs_ = std::make_shared<tkb::memory_log_sink>();

@@ -1,7 +1,8 @@
 // The fixture every test of code above the platform layer derives from: time stands still on a
 // manual clock, the main queue belongs to the test thread, every log line is kept in memory, and
 // the window server's process-wide state (screens, input, cursors, pasteboard, applications,
-// notification observers) starts and ends each test fresh.
+// notification observers) starts and ends each test fresh; the cursors set are recorded
+// (port::ui::Cursor::history).
 #pragma once
 
 #include <gtest/gtest.h>
