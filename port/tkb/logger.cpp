@@ -3,6 +3,7 @@
 // warnings and errors repeated in a flood.
 #include "port/tkb/logger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -79,7 +80,19 @@ class repeat_limiter {
     return false;
   }
 
-  // Every count still held, due or not, and nothing tracked afterwards.
+  // Every count still held, due or not, and nothing tracked afterwards. The clock is read only
+  // when a count is held, so replacing a sink depends on no clock.
+  void take_all(std::vector<log_line>& out) {
+    const bool holds_any = std::any_of(kinds_.begin(), kinds_.end(),
+                                       [](const auto& entry) { return entry.second.held > 0; });
+    if (holds_any) {
+      take_all(port::rt::clock().now_ms(), out);
+    } else {
+      kinds_.clear();
+      next_due_ = kNever;
+    }
+  }
+
   void take_all(int64_t now, std::vector<log_line>& out) {
     for (auto& entry : kinds_) {
       if (entry.second.held > 0) out.push_back(summary(entry.second, now));
@@ -341,7 +354,7 @@ void set_log_sink(std::shared_ptr<log_sink> sink, log_level min_level) {
     std::lock_guard lock(current.mutex);
     // The counts still held belong to the lines the previous sink showed; the new sink starts
     // with nothing held back.
-    current.repeats.take_all(port::rt::clock().now_ms(), held_counts);
+    current.repeats.take_all(held_counts);
     previous = std::exchange(current.sink, std::move(sink));
     current.min_level = min_level;
   }
@@ -359,7 +372,7 @@ void limit_log_repeats(bool on) {
     std::lock_guard lock(current.mutex);
     current.limit_repeats = on;
     if (on) return;
-    current.repeats.take_all(port::rt::clock().now_ms(), held_counts);
+    current.repeats.take_all(held_counts);
     sink = current.sink;
   }
   if (!sink) return;

@@ -20,9 +20,10 @@ namespace {
 // Leaves the process with the default sink whatever the test installed.
 class LoggerTest : public ::testing::Test {
  protected:
+  // The clock first: a test's clock may already be gone.
   void TearDown() override {
-    tkb::reset_log_sink();
     port::rt::set_clock(nullptr);
+    tkb::reset_log_sink();
   }
 
   std::shared_ptr<tkb::memory_log_sink> capture(tkb::log_level min_level) {
