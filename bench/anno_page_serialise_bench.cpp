@@ -104,8 +104,8 @@ uint64_t WireSize(const CAnnoPage& page) {
   return stream.Length();
 }
 
-// Arg 0: a fresh stream grown by the writes themselves (each growth is to the need plus 128 bytes,
-// so a megabyte-sized page is copied over thousands of times); arg 1: a fresh stream reserved for
+// Arg 0: a fresh stream grown by the writes themselves (each growth at least doubles the block, so
+// a megabyte-sized page is copied over some fourteen times); arg 1: a fresh stream reserved for
 // the page's size first, which leaves the writers' own cost.
 void BM_PageSerialise(benchmark::State& state) {
   const bool reserved = state.range(0) != 0;

@@ -1,4 +1,4 @@
-// The serialisation stream: growth with slack, zero-filled gaps, reads bounded by the length,
+// The serialisation stream: geometric growth, zero-filled gaps, reads bounded by the length,
 // counts from the data bounded by the bytes that remain, and the section length helpers.
 #include "engine/anno_buf.h"
 
@@ -59,14 +59,21 @@ uint8_t* CAnnoBuf::PrepareWrite(uint64_t n) {
   if (n == 0 || position_ > kMaxStreamEnd || n > kMaxStreamEnd - position_) return nullptr;
   const uint64_t end = position_ + n;
   if (end > kMaxBoundedCopy) return nullptr;
-  if (block_.Capacity() < end &&
-      block_.Reserve(std::min(end + kGrowthSlack, kMaxBoundedCopy)) != kBufOk) {
-    return nullptr;
-  }
+  if (block_.Capacity() < end && Grow(end) != kBufOk) return nullptr;
   // A block reused after AssignBytes(…, 0) may hold old bytes past the length; a gap left by a
   // forward seek must read back as zeros, never as those.
   if (position_ > length_) std::memset(block_.Data() + length_, 0, position_ - length_);
   return block_.Data() + position_;
+}
+
+uint32_t CAnnoBuf::Grow(uint64_t end) {
+  // At least doubling keeps a run of small writes to O(log n) copies of the block; the slack
+  // sizes the first block.
+  const uint64_t doubled = std::min(block_.Capacity() * 2, kMaxBoundedCopy);
+  const uint64_t wanted = std::max(std::min(end + kGrowthSlack, kMaxBoundedCopy), doubled);
+  if (block_.Reserve(wanted) == kBufOk) return kBufOk;
+  // Near the memory's limit the doubled block may not be had while the need still can.
+  return wanted > end ? block_.Reserve(end) : kBufFailed;
 }
 
 bool CAnnoBuf::Write(const void* bytes, uint64_t n) {

@@ -31,7 +31,8 @@ class CAnnoBuf {
   static constexpr uint64_t kSectionHeadSize = sizeof(uint16_t) + sizeof(uint32_t);
   // Streams stay addressable by the u32 offsets of the wire format.
   static constexpr uint64_t kMaxStreamEnd = 0xFFFFFFFF;
-  // Added to every growth so that runs of small writes rarely reallocate.
+  // Added to the need when the stream grows; a growth also at least doubles the block, so runs
+  // of small writes reallocate O(log n) times.
   static constexpr uint64_t kGrowthSlack = 128;
 
   CAnnoBuf() = default;
@@ -68,11 +69,12 @@ class CAnnoBuf {
   const uint8_t* Data() const { return block_.Data(); }
 
   // ---- Raw bytes ----------------------------------------------------------------------------
-  // Copies n bytes at the position, growing the block to the need plus kGrowthSlack; advances
-  // the position and raises the length to it. Bytes between the old length and the position are
-  // zero. Writes nothing and returns false when bytes is null, n is 0, the end would pass
-  // kMaxStreamEnd or the block cannot grow. bytes must not point into this stream: growth
-  // frees the old block before the copy.
+  // Copies n bytes at the position, growing the block to the larger of the need plus
+  // kGrowthSlack and twice its size (never past kMaxBoundedCopy); advances the position and
+  // raises the length to it. Bytes between the old length and the position are zero. Writes
+  // nothing and returns false when bytes is null, n is 0, the end would pass kMaxStreamEnd or
+  // the block cannot grow. bytes must not point into this stream: growth frees the old block
+  // before the copy.
   bool Write(const void* bytes, uint64_t n);
 
   // Copies min(n, Remaining()) bytes to dest, advances the position by as many and returns the
@@ -153,6 +155,8 @@ class CAnnoBuf {
   // Grows the block for n bytes at the position and zeroes any gap before it; the destination,
   // or null when the write cannot happen. CommitWrite then accounts for the n bytes.
   uint8_t* PrepareWrite(uint64_t n);
+  // Grows the block to hold end bytes, with room to spare; 0 or 1 as CAnnoMem::Reserve.
+  uint32_t Grow(uint64_t end);
   void CommitWrite(uint64_t n) {
     position_ += n;
     if (position_ > length_) length_ = position_;

@@ -39,14 +39,17 @@ void ResetSystemFacts() {
 
 void PortTest::SetUp() {
   ResetSystemFacts();
+  port::ui::Cursor::record_history(true);  // tests read which cursors were set
   port::rt::set_clock(&clock_);
   port::rt::MainQueue::instance().attach_current_thread();
   logs_ = std::make_shared<tkb::memory_log_sink>();
   tkb::set_log_sink(logs_, tkb::log_level::debug);
+  tkb::limit_log_repeats(false);  // a table of refused inputs logs one reason per case
 }
 
 void PortTest::TearDown() {
   port::rt::cancel_all_timer_sources();  // a timer the test left behind never fires in the next
+  tkb::limit_log_repeats(true);
   tkb::reset_log_sink();
   port::rt::MainQueue::instance().detach();
   port::rt::set_clock(nullptr);

@@ -1,7 +1,8 @@
 // The fixture every test of code above the platform layer derives from: time stands still on a
 // manual clock, the main queue belongs to the test thread, every log line is kept in memory, and
 // the window server's process-wide state (screens, input, cursors, pasteboard, applications,
-// notification observers) starts and ends each test fresh.
+// notification observers) starts and ends each test fresh; the cursors set are recorded
+// (port::ui::Cursor::history).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ class PortTest : public ::testing::Test {
 
   // The process clock while the test runs; moves only when the test steps it.
   port::rt::ManualClock& clock() { return clock_; }
-  // Every line logged while the test runs, debug and up.
+  // Every line logged while the test runs, debug and up; repeated warnings are not held back
+  // unless the test switches the limit on (tkb::limit_log_repeats).
   tkb::memory_log_sink& logs() { return *logs_; }
   // Runs the main queue on the test thread until it is empty (at most max_ms of real time).
   // True when nothing is left queued.

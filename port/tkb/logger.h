@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,15 @@
 namespace tkb {
 
 enum class log_level : int { debug = 0, info = 1, warning = 2, error = 3 };
+
+// A warning or error repeated in a flood (hostile received bytes can cause one per PDU) is shown
+// kLogRepeatBurst times; the rest of its kind are counted, and one line with the count follows
+// every kLogRepeatIntervalMs while they go on. The count is written before the next line logged
+// once it is due, or when the sink changes. A kind is the format of a logf call (its call site)
+// or the text of a log call, with the logger's name and the level; a kind that stays quiet for
+// an interval starts afresh. Time is the port clock's. Debug and info lines are never held back.
+inline constexpr int kLogRepeatBurst = 5;
+inline constexpr int64_t kLogRepeatIntervalMs = 5000;
 
 struct log_line {
   std::string logger;  // the registered logger's name, "ANNO" for the engine
@@ -49,6 +59,10 @@ std::shared_ptr<log_sink> make_file_log_sink(const std::string& path);
 
 // Replaces the process-wide sink; lines below min_level are dropped. A null sink drops everything.
 void set_log_sink(std::shared_ptr<log_sink> sink, log_level min_level);
+// Whether repeated warnings and errors are held back (see kLogRepeatBurst); on by default.
+// Switching it off writes the counts still held first. The test fixture switches it off so that
+// a test sees every line; tests of the limit switch it back on.
+void limit_log_repeats(bool on);
 // Back to the default: stderr, warnings and errors.
 void reset_log_sink();
 // The sink lines go to now (null when everything is dropped).

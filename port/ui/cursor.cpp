@@ -1,5 +1,5 @@
 // Cursors: the system cursors, image cursors with their checked hot spot, and the process-wide
-// current cursor, hide count and history under one mutex.
+// current cursor, hide count and test-recorded history under one mutex.
 #include "port/ui/cursor.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ struct CursorState {
   std::mutex mutex;
   std::optional<Cursor> current;  // none: the arrow
   int hide_count = 0;
-  std::vector<std::string> history;
+  bool recording = false;
+  std::vector<std::string> history;  // empty unless recording
 };
 
 // Leaked on purpose: cursors may be set during exit handlers.
@@ -74,7 +75,7 @@ void Cursor::set() const {
   CursorState& cursors = state();
   std::lock_guard<std::mutex> lock(cursors.mutex);
   cursors.current = *this;
-  cursors.history.push_back(name_);
+  if (cursors.recording) cursors.history.push_back(name_);
 }
 
 Cursor Cursor::current() {
@@ -101,6 +102,13 @@ bool Cursor::is_hidden() {
   return cursors.hide_count > 0;
 }
 
+void Cursor::record_history(bool on) {
+  CursorState& cursors = state();
+  std::lock_guard<std::mutex> lock(cursors.mutex);
+  cursors.recording = on;
+  if (!on) cursors.history.clear();
+}
+
 std::vector<std::string> Cursor::history() {
   CursorState& cursors = state();
   std::lock_guard<std::mutex> lock(cursors.mutex);
@@ -118,6 +126,7 @@ void Cursor::reset() {
   std::lock_guard<std::mutex> lock(cursors.mutex);
   cursors.current.reset();
   cursors.hide_count = 0;
+  cursors.recording = false;
   cursors.history.clear();
 }
 

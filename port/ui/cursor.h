@@ -1,5 +1,6 @@
 // Mouse cursors of the headless window server: the system cursors by name, cursors made from an
-// image and a hot spot, the current cursor, hiding, and a history of every cursor set.
+// image and a hot spot, the current cursor, hiding, and (while a test records it) a history of
+// every cursor set.
 #pragma once
 
 #include <optional>
@@ -56,7 +57,7 @@ class Cursor {
   // The image of an image cursor; none for a system cursor.
   const std::optional<gfx::Image>& image() const { return image_; }
 
-  // Makes this the current cursor and appends its name to the history.
+  // Makes this the current cursor and, while the history is recorded, appends its name to it.
   void set() const;
   static Cursor current();
   // Hiding nests: each hide needs an unhide; unhide without hide does nothing.
@@ -64,10 +65,13 @@ class Cursor {
   static void unhide();
   static bool is_hidden();
 
-  // The name of every cursor set, oldest first, since the last clear.
+  // The name of every cursor set while recording, oldest first, since the last clear. Only tests
+  // read it, so a process records nothing until a test switches recording on (the test fixture
+  // does); switching it off also forgets what was recorded.
+  static void record_history(bool on);
   static std::vector<std::string> history();
   static void clear_history();
-  // Back to the arrow, shown, with an empty history (tests).
+  // Back to the arrow, shown, with an empty history that is not recorded (tests).
   static void reset();
 
  private:

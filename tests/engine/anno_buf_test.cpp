@@ -26,20 +26,55 @@ CAnnoBuf Reader(const Bytes& bytes) { return CAnnoBuf::FromBytes(bytes.data(), b
 
 // ---- Growth and writing -----------------------------------------------------------------------
 
-TEST(CAnnoBufWrite, GrowsToTheNeedPlus128) {
+TEST(CAnnoBufWrite, GrowsToTheNeedPlus128AtFirstThenAtLeastDoubles) {
   CAnnoBuf stream;
   stream.WriteValue(uint32_t{0x11223344});
   EXPECT_EQ(stream.Capacity(), 132u);
   EXPECT_EQ(stream.Position(), 4u);
   EXPECT_EQ(stream.Length(), 4u);
 
-  // Filling the slack exactly does not grow; one byte more grows to that need plus 128.
+  // Filling the slack exactly does not grow; one byte more doubles the block.
   const Bytes slack(128, 0x5A);
   ASSERT_TRUE(stream.Write(slack.data(), slack.size()));
   EXPECT_EQ(stream.Capacity(), 132u);
   stream.WriteValue(uint8_t{1});
-  EXPECT_EQ(stream.Capacity(), 133u + 128u);
+  EXPECT_EQ(stream.Capacity(), 2u * 132u);
   EXPECT_EQ(stream.Length(), 133u);
+
+  // A write larger than the doubled block grows to its need plus 128.
+  const Bytes large(1000, 0x3C);
+  ASSERT_TRUE(stream.Write(large.data(), large.size()));
+  EXPECT_EQ(stream.Capacity(), 1133u + 128u);
+  EXPECT_EQ(stream.Length(), 1133u);
+}
+
+// A page of a megabyte and more is written field by field into a fresh stream: growing by a
+// constant would copy the block over thousands of times, quadratic in the page's size.
+TEST(CAnnoBufWrite, ManySmallWritesReallocateLogarithmicallyOften) {
+  constexpr uint64_t kTotal = 1u << 21;  // 2 MiB in 8-byte writes
+  CAnnoBuf stream;
+  uint64_t capacity = stream.Capacity();
+  int growths = 0;
+  for (uint64_t written = 0; written < kTotal; written += sizeof(uint64_t)) {
+    stream.WriteValue(written);
+    if (stream.Capacity() != capacity) {
+      EXPECT_GE(stream.Capacity(), 2 * capacity) << "growth " << growths;
+      capacity = stream.Capacity();
+      ++growths;
+    }
+  }
+  ASSERT_EQ(stream.Length(), kTotal);
+  // 132 bytes doubled 14 times passes 2 MiB.
+  EXPECT_LE(growths, 15);
+  EXPECT_LT(stream.Capacity(), 2 * kTotal + CAnnoBuf::kGrowthSlack);
+
+  // What was written survived every growth.
+  stream.SetPosition(0);
+  for (uint64_t expected = 0; expected < kTotal; expected += sizeof(uint64_t)) {
+    uint64_t value = 0;
+    ASSERT_TRUE(stream.ReadValue(value));
+    ASSERT_EQ(value, expected);
+  }
 }
 
 TEST(CAnnoBufWrite, ScalarsAreLittleEndianWithoutPadding) {

@@ -1,5 +1,5 @@
-// The logger: masking of secret values, the memory and file sinks, level filtering and formatting
-// of long text.
+// The logger: masking of secret values, the memory and file sinks, level filtering, formatting
+// of long text, and the limit on warnings and errors repeated in a flood.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,9 +20,10 @@ namespace {
 // Leaves the process with the default sink whatever the test installed.
 class LoggerTest : public ::testing::Test {
  protected:
+  // The clock first: a test's clock may already be gone.
   void TearDown() override {
-    tkb::reset_log_sink();
     port::rt::set_clock(nullptr);
+    tkb::reset_log_sink();
   }
 
   std::shared_ptr<tkb::memory_log_sink> capture(tkb::log_level min_level) {
@@ -222,6 +224,166 @@ TEST_F(LoggerTest, FileSinkAppendsStampedLines) {
 
 TEST_F(LoggerTest, FileSinkCannotOpenAMissingDirectory) {
   EXPECT_EQ(tkb::make_file_log_sink(::testing::TempDir() + "no_such_dir/x/anno.log"), nullptr);
+}
+
+// ---- Repeated warnings and errors ---------------------------------------------------------------
+
+// A flood of one warning (as hostile received bytes cause) on a clock the test steps.
+class RepeatedLogTest : public LoggerTest {
+ protected:
+  void SetUp() override {
+    port::rt::set_clock(&clock_);
+    memory_ = capture(tkb::log_level::debug);
+  }
+
+  static void warn_no_pdu(int count, int first_size = 0) {
+    for (int i = 0; i < count; ++i) {
+      tkb::logf("ANNO", tkb::log_level::warning,
+                "[CAnnoPduFactory::CreateFromBytes] %d received bytes from {E}%s{/E} are no PDU",
+                first_size + i, "alice");
+    }
+  }
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& line : memory_->lines()) out.push_back(line.text);
+    return out;
+  }
+
+  // The count a summary line reports, or -1 when the line is none.
+  static long long summarised(const std::string& text) {
+    long long count = -1;
+    const size_t at = text.find("] repeated ");
+    if (at == std::string::npos) return -1;
+    if (std::sscanf(text.c_str() + at, "] repeated %lld times", &count) != 1) return -1;
+    return count;
+  }
+
+  port::rt::ManualClock clock_;
+  port::rt::ManualClock earlier_clock_;  // at 0, behind clock_ once that has moved
+  std::shared_ptr<tkb::memory_log_sink> memory_;
+};
+
+TEST_F(RepeatedLogTest, AFloodShowsTheFirstFewThenOneCountAfterTheInterval) {
+  warn_no_pdu(1000);
+  const int burst = tkb::kLogRepeatBurst;
+  ASSERT_EQ(memory_->lines().size(), static_cast<size_t>(burst)) << memory_->text();
+  EXPECT_EQ(texts().back(),
+            "[CAnnoPduFactory::CreateFromBytes] " + std::to_string(burst - 1) +
+                " received bytes from *** are no PDU");
+
+  // Nothing more until the interval has passed, however many arrive.
+  clock_.step(tkb::kLogRepeatIntervalMs - 1);
+  warn_no_pdu(10);
+  EXPECT_EQ(memory_->lines().size(), static_cast<size_t>(burst));
+
+  clock_.step(1);
+  warn_no_pdu(1);
+  const auto lines = memory_->lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(burst) + 1) << memory_->text();
+  EXPECT_EQ(lines.back().logger, "ANNO");
+  EXPECT_EQ(lines.back().level, tkb::log_level::warning);
+  EXPECT_EQ(lines.back().text,
+            "[CAnnoPduFactory::CreateFromBytes] repeated " + std::to_string(1010 - burst) +
+                " times in 5.0 s (not shown): " + std::to_string(burst - 1) +
+                " received bytes from *** are no PDU");
+  EXPECT_FALSE(memory_->contains("alice"));
+}
+
+TEST_F(RepeatedLogTest, OtherLinesStillAppearAtOnceAndCarryTheDueCount) {
+  warn_no_pdu(100);
+  tkb::log("ANNO", tkb::log_level::error, "[CAnnoApp::Start] no canvas window");
+  tkb::logf("ANNO", tkb::log_level::warning, "[CAnnoPduFactory::CreateReceived] no PDU class "
+            "carries type 0x%x", 0x9999u);
+  tkb::log("PORT", tkb::log_level::warning, "[CAnnoPduFactory::CreateFromBytes] from the port");
+  ASSERT_EQ(memory_->lines().size(), static_cast<size_t>(tkb::kLogRepeatBurst) + 3);
+  EXPECT_EQ(texts().back(), "[CAnnoPduFactory::CreateFromBytes] from the port");
+
+  // The flood stops; the next line of any kind after the interval brings its count first.
+  clock_.step(tkb::kLogRepeatIntervalMs + 2000);
+  tkb::log("ANNO", tkb::log_level::info, "[CAnnoApp::Stop] stopped");
+  const auto all = texts();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(summarised(all[all.size() - 2]), 100 - tkb::kLogRepeatBurst) << memory_->text();
+  EXPECT_NE(all[all.size() - 2].find("in 7.0 s"), std::string::npos) << all[all.size() - 2];
+  EXPECT_EQ(all.back(), "[CAnnoApp::Stop] stopped");
+}
+
+TEST_F(RepeatedLogTest, AContinuingFloodIsCountedEveryIntervalAndNothingIsLost) {
+  // One warning every 10 ms for 23 s.
+  constexpr int kSteps = 2300;
+  for (int i = 0; i < kSteps; ++i) {
+    warn_no_pdu(1, i);
+    clock_.step(10);
+  }
+  // A new sink takes over; the old one first gets the count still due.
+  tkb::set_log_sink(std::make_shared<tkb::memory_log_sink>(), tkb::log_level::debug);
+
+  long long shown = 0;
+  long long counted = 0;
+  int summaries = 0;
+  for (const std::string& text : texts()) {
+    const long long count = summarised(text);
+    if (count < 0) {
+      ++shown;
+    } else {
+      counted += count;
+      ++summaries;
+    }
+  }
+  EXPECT_EQ(shown, tkb::kLogRepeatBurst);
+  EXPECT_EQ(shown + counted, kSteps);
+  EXPECT_EQ(summaries, 5) << memory_->text();  // at 5, 10, 15 and 20 s, and the rest at the end
+}
+
+TEST_F(RepeatedLogTest, AKindThatWentQuietStartsAfresh) {
+  warn_no_pdu(tkb::kLogRepeatBurst);
+  clock_.step(tkb::kLogRepeatIntervalMs);
+  warn_no_pdu(tkb::kLogRepeatBurst);
+  EXPECT_EQ(memory_->lines().size(), 2u * tkb::kLogRepeatBurst) << memory_->text();
+}
+
+struct LevelCase {
+  const char* name;
+  tkb::log_level level;
+  size_t kept;  // of 50 lines
+};
+
+// Debug and info lines are asked for by whoever reads them in full; they are never held back.
+TEST_F(RepeatedLogTest, WarningsAndErrorsAreHeldBackDebugAndInfoNever) {
+  const LevelCase cases[] = {
+      {"debug", tkb::log_level::debug, 50},
+      {"info", tkb::log_level::info, 50},
+      {"warning", tkb::log_level::warning, tkb::kLogRepeatBurst},
+      {"error", tkb::log_level::error, tkb::kLogRepeatBurst},
+  };
+  for (const LevelCase& c : cases) {
+    memory_->clear();
+    for (int i = 0; i < 50; ++i) tkb::log("ANNO", c.level, "[CAnnoLocalView::OnTimer] tick");
+    EXPECT_EQ(memory_->lines().size(), c.kept) << c.name;
+  }
+}
+
+TEST_F(RepeatedLogTest, ReplacingTheClockWritesTheHeldCountsAtOnce) {
+  clock_.step(60'000);
+  warn_no_pdu(20);
+  port::rt::set_clock(&earlier_clock_);
+  tkb::log("ANNO", tkb::log_level::info, "[CAnnoApp::Stop] stopped");
+  const auto all = texts();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(summarised(all[all.size() - 2]), 20 - tkb::kLogRepeatBurst) << memory_->text();
+  // And the kind starts afresh on the new clock.
+  warn_no_pdu(1);
+  EXPECT_EQ(summarised(texts().back()), -1);
+  EXPECT_EQ(memory_->lines().size(), all.size() + 1);
+}
+
+TEST_F(RepeatedLogTest, ANewSinkStartsWithNothingHeldBack) {
+  warn_no_pdu(50);
+  auto fresh = capture(tkb::log_level::debug);
+  warn_no_pdu(1);
+  ASSERT_EQ(fresh->lines().size(), 1u);
+  EXPECT_EQ(summarised(fresh->lines()[0].text), -1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Cursors: setting records the history by name and changes the current cursor, image cursors keep
-// their image and a hot spot inside it, hiding nests, refused cursors.
+// Cursors: setting records the history by name (only while a test records it) and changes the
+// current cursor, image cursors keep their image and a hot spot inside it, hiding nests, refused
+// cursors.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -81,6 +82,32 @@ TEST_F(CursorTest, HidingNestsAndExtraUnhidesDoNothing) {
   Cursor::unhide();
   Cursor::hide();
   EXPECT_TRUE(Cursor::is_hidden());
+}
+
+// Outside the test fixture nobody reads the history: a process that changes cursors for hours
+// (every start and stop of drawing does) must not keep a name per change.
+TEST(CursorWithoutRecording, SettingCursorsKeepsNoHistory) {
+  Cursor::reset();
+  for (int i = 0; i < 1000; ++i) {
+    Cursor::crosshair().set();
+    Cursor::arrow().set();
+  }
+  EXPECT_TRUE(Cursor::history().empty());
+  EXPECT_EQ(Cursor::current().name(), "arrow");  // setting still works
+  Cursor::reset();
+}
+
+TEST_F(CursorTest, RecordingSwitchedOffForgetsAndSwitchedOnStartsAfresh) {
+  Cursor::crosshair().set();
+  Cursor::record_history(false);
+  EXPECT_TRUE(Cursor::history().empty());
+  Cursor::i_beam().set();
+  EXPECT_TRUE(Cursor::history().empty());
+  EXPECT_EQ(Cursor::current().name(), "IBeam");
+
+  Cursor::record_history(true);
+  Cursor::arrow().set();
+  EXPECT_EQ(Cursor::history(), std::vector<std::string>{"arrow"});
 }
 
 }  // namespace
