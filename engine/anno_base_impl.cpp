@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/anno_app_factory.h"
 #include "engine/anno_app_settings.h"
@@ -145,7 +146,7 @@ void CAnnoBaseImpl::ClearActiveIf(const CAnnoAppBase* app) {
 CAnnoAppBase* CAnnoBaseImpl::AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot) {
   if (slot == nullptr) {
     slot = AnnoAppFactory().CreateAnnotationApp();
-    slot->SetObserver(this);
+    app_links_.Attach(*slot, this);
   }
   return slot.get();
 }
@@ -185,10 +186,8 @@ uint32_t CAnnoBaseImpl::StopAnnotation() {
   return GuardHostCall("StopAnnotation", [&]() -> uint32_t {
     if (first_ == nullptr) return 0;
     ClearActiveIf(first_.get());
-    const uint32_t result = first_->Stop();
-    first_->RemoveObserver();
-    first_.reset();
-    return result;
+    // Torn down on the main thread, and never under the host's own sink call.
+    return app_links_.Stop(std::move(first_));
   });
 }
 
@@ -627,8 +626,8 @@ void CAnnoBaseImpl::DestroyApplications() {
     whiteboard_->RemoveObserver();
     whiteboard_.reset();
   }
-  second_.reset();
-  first_.reset();
+  app_links_.Dispose(std::move(second_));
+  app_links_.Dispose(std::move(first_));
   sink_ = nullptr;
 }
 
