@@ -45,6 +45,42 @@ uint32_t TearDown(std::unique_ptr<CAnnoAppBase>& app, bool stop) {
 
 bool AnnoInsideSinkCall() { return t_sink_call_depth > 0; }
 
+uint32_t AnnoCallOnMainThread(const char* operation, const std::function<uint32_t()>& call) {
+  port::rt::MainQueue& queue = port::rt::MainQueue::instance();
+  if (!queue.is_attached() || queue.is_main_thread()) return call();
+  struct tagCall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    uint32_t result = kFailed;
+  };
+  auto state = std::make_shared<tagCall>();
+  // call is borrowed: the task either runs before this returns or is withdrawn.
+  const port::rt::MainQueue::Token token = queue.post([state, &call] {
+    const uint32_t result = call();
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->done = true;
+      state->result = result;
+    }
+    state->changed.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(state->mutex);
+  const auto finished = [&] { return state->done; };
+  if (state->changed.wait_for(lock, std::chrono::milliseconds(kAnnoMainThreadWaitMs), finished)) {
+    return state->result;
+  }
+  lock.unlock();
+  if (queue.cancel(token)) {
+    ANNO_LOG_WARNING("[AnnoBase::%s] the main queue did not run within %d ms; not done",
+                     operation, kAnnoMainThreadWaitMs);
+    return kFailed;
+  }
+  lock.lock();
+  state->changed.wait(lock, finished);  // under way on the main thread
+  return state->result;
+}
+
 // ---- The link ----------------------------------------------------------------------------------
 
 template <typename Call>

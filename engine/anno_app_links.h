@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,15 @@
 
 // True while the calling thread is inside a call of the host's sink made through a link.
 bool AnnoInsideSinkCall();
+
+// How long a host thread waits for the main thread to run work it handed over.
+inline constexpr int kAnnoMainThreadWaitMs = 2000;
+
+// Runs call on the main thread and returns its result. On the main thread, or while no main
+// thread is attached, it runs at once. From another thread it is posted to the main queue and
+// waited for; a call the main queue has not begun within kAnnoMainThreadWaitMs is withdrawn
+// (logged, 1), one that has begun is waited for to its end. call must not throw.
+uint32_t AnnoCallOnMainThread(const char* operation, const std::function<uint32_t()>& call);
 
 // Relays an application's notifications to the engine until it is cut. A relay in progress holds
 // the link's lock, so Cut waits for a relay running on another thread (and a relay that releases
@@ -52,7 +62,7 @@ class CAnnoAppLinks {
  public:
   // How long a host thread waits for the main thread to run a teardown it posted; after that the
   // call returns and the teardown runs whenever the main queue next runs.
-  static constexpr int kTeardownWaitMs = 2000;
+  static constexpr int kTeardownWaitMs = kAnnoMainThreadWaitMs;
 
   CAnnoAppLinks() = default;
   // Cuts every link: applications still waiting for their teardown report nothing more.

@@ -114,9 +114,14 @@ uint32_t CAnnoBaseImpl::RunMarshalled(uint32_t code, const uint8_t* bytes, uint3
 
 template <typename Call>
 uint32_t CAnnoBaseImpl::ForwardToActive(const char* operation, Call&& call) {
+  // What the applications build and change is drawn by the main thread: they run there.
   return GuardHostCall(operation, [&]() -> uint32_t {
-    if (active_ == nullptr) return kFailed;
-    return call(*active_);
+    return AnnoCallOnMainThread(operation, [&] {
+      return GuardHostCall(operation, [&]() -> uint32_t {
+        if (active_ == nullptr) return kFailed;
+        return call(*active_);
+      });
+    });
   });
 }
 
@@ -174,11 +179,15 @@ uint32_t CAnnoBaseImpl::Release() {
 // ---- Annotation applications ------------------------------------------------------------------
 
 uint32_t CAnnoBaseImpl::StartAnnotation(const tagAnnoCreateRecord* record, uint32_t flags) {
-  return GuardHostCall("StartAnnotation", [&]() -> uint32_t {
-    if (record == nullptr) return RejectNull("StartAnnotation");
-    CAnnoAppBase* app = AttachNewAnnotationApp(first_);
-    SetActive(app);
-    return app->Start(record, flags);
+  if (record == nullptr) return RejectNull("StartAnnotation");
+  return GuardHostCall("StartAnnotation", [&] {
+    return AnnoCallOnMainThread("StartAnnotation", [&] {
+      return GuardHostCall("StartAnnotation", [&]() -> uint32_t {
+        CAnnoAppBase* app = AttachNewAnnotationApp(first_);
+        SetActive(app);
+        return app->Start(record, flags);
+      });
+    });
   });
 }
 
@@ -327,7 +336,12 @@ uint32_t CAnnoBaseImpl::RemoveAllAnnoObj() {
 
 uint32_t CAnnoBaseImpl::ReceiveData(const uint8_t* bytes, uint32_t length) {
   if (bytes == nullptr && length != 0) return RejectNull("ReceiveData");
-  return ForwardToActive("ReceiveData", [&](CAnnoAppBase& app) { return app.ReceiveData(bytes, length); });
+  // Runs on the caller's thread: a host's network thread may hand bytes over while the main
+  // thread runs (the received queue is locked).
+  return GuardHostCall("ReceiveData", [&]() -> uint32_t {
+    if (active_ == nullptr) return kFailed;
+    return active_->ReceiveData(bytes, length);
+  });
 }
 
 uint32_t CAnnoBaseImpl::Forward41() {
