@@ -51,23 +51,33 @@ uint32_t AnnoCallOnMainThread(const char* operation, const std::function<uint32_
   struct tagCall {
     std::mutex mutex;
     std::condition_variable changed;
-    bool done = false;
+    bool settled = false;  // the task ran, or went without running
     uint32_t result = kFailed;
   };
-  auto state = std::make_shared<tagCall>();
-  // call is borrowed: the task either runs before this returns or is withdrawn.
-  const port::rt::MainQueue::Token token = queue.post([state, &call] {
-    const uint32_t result = call();
-    {
-      std::lock_guard<std::mutex> lock(state->mutex);
-      state->done = true;
-      state->result = result;
+  // Settles the call when the task goes, run or not (a queue that drops its tasks).
+  struct tagTicket {
+    std::shared_ptr<tagCall> state;
+    ~tagTicket() {
+      if (state == nullptr) return;
+      {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->settled = true;
+      }
+      state->changed.notify_all();
     }
-    state->changed.notify_all();
+  };
+  auto state = std::make_shared<tagCall>();
+  auto ticket = std::make_shared<tagTicket>();
+  ticket->state = state;
+  // call is borrowed: the task runs, or is withdrawn or dropped, before this returns.
+  const port::rt::MainQueue::Token token = queue.post([ticket = std::move(ticket), &call] {
+    const uint32_t result = call();
+    std::lock_guard<std::mutex> lock(ticket->state->mutex);
+    ticket->state->result = result;
   });
   std::unique_lock<std::mutex> lock(state->mutex);
-  const auto finished = [&] { return state->done; };
-  if (state->changed.wait_for(lock, std::chrono::milliseconds(kAnnoMainThreadWaitMs), finished)) {
+  const auto settled = [&] { return state->settled; };
+  if (state->changed.wait_for(lock, std::chrono::milliseconds(kAnnoMainThreadWaitMs), settled)) {
     return state->result;
   }
   lock.unlock();
@@ -77,7 +87,7 @@ uint32_t AnnoCallOnMainThread(const char* operation, const std::function<uint32_
     return kFailed;
   }
   lock.lock();
-  state->changed.wait(lock, finished);  // under way on the main thread
+  state->changed.wait(lock, settled);  // under way on the main thread
   return state->result;
 }
 

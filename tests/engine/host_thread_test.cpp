@@ -56,6 +56,21 @@ class HostThreadTest : public MeetingTest, public ::testing::WithParamInterface<
     finished.wait();
   }
 
+  // Makes the role's engine with its sink; record_ and frame_ become what it starts with.
+  MeetingEngine& Prepare(bool presenter) {
+    MeetingEngine& engine = presenter ? presenter_ : attendee_;
+    engine.Create();
+    EXPECT_EQ(engine.base->SetSink(&sink_), 0u);
+    record_ = MeetingRecord(presenter ? kMeetingPresenterId : kMeetingAttendeeId, presenter);
+    frame_ = presenter ? PresenterCanvasFrame()
+                       : tagAnnoWindow{meeting_window_->content_view(),
+                                       {0, 0, kMeetingCanvasWidth, kMeetingCanvasHeight},
+                                       {0, 0},
+                                       1.0f,
+                                       0};
+    return engine;
+  }
+
   // The screen point at the centre of a role's canvas.
   static port::gfx::Point CanvasCentre(bool presenter) {
     const double x = presenter ? kPresenterCanvasX : kAttendeeCanvasX;
@@ -70,23 +85,15 @@ class HostThreadTest : public MeetingTest, public ::testing::WithParamInterface<
     }
     return path;
   }
+
+  port::test::FakeHostSink sink_;
+  tagAnnoCreateRecord record_{};
+  tagAnnoWindow frame_{};
 };
 
 TEST_P(HostThreadTest, StartDrawHideShowAndStopFromAHostThread) {
   const bool presenter = GetParam().presenter;
-  port::test::FakeHostSink sink;
-  MeetingEngine& engine = presenter ? presenter_ : attendee_;
-  engine.Create();
-  ASSERT_EQ(engine.base->SetSink(&sink), 0u);
-  const tagAnnoCreateRecord record =
-      MeetingRecord(presenter ? kMeetingPresenterId : kMeetingAttendeeId, presenter);
-  const tagAnnoWindow frame =
-      presenter ? PresenterCanvasFrame()
-                : tagAnnoWindow{meeting_window_->content_view(),
-                                {0, 0, kMeetingCanvasWidth, kMeetingCanvasHeight},
-                                {0, 0},
-                                1.0f,
-                                0};
+  MeetingEngine& engine = Prepare(presenter);
   const port::gfx::Point centre = CanvasCentre(presenter);
   std::atomic<long> window_while_shown{0};
   std::atomic<int> drawn{-1};
@@ -96,8 +103,8 @@ TEST_P(HostThreadTest, StartDrawHideShowAndStopFromAHostThread) {
     uint32_t results[6] = {9, 9, 9, 9, 9, 9};
     RunHostThread([&] {
       AnnoBase& base = *engine.base;
-      results[0] = base.StartAnnotation(&record, 0);
-      results[1] = base.SetCanvasFrame(&frame);
+      results[0] = base.StartAnnotation(&record_, 0);
+      results[1] = base.SetCanvasFrame(&frame_);
       results[2] = base.SelectTool(kMeetingPen, nullptr);
       OnMainThread([&] {
         window_while_shown = anno_port_window_at(centre.x, centre.y);
@@ -114,9 +121,9 @@ TEST_P(HostThreadTest, StartDrawHideShowAndStopFromAHostThread) {
     pump();
     EXPECT_EQ(anno_port_window_at(centre.x, centre.y), presenter ? 0 : meeting_window_->window_number())
         << "the canvas outlived round " << round;
-    EXPECT_EQ(sink.count(port::test::kNotifyInterface, port::test::notify_op::kOnAppEvent) > 0, true);
+    EXPECT_EQ(sink_.count(port::test::kNotifyInterface, port::test::notify_op::kOnAppEvent) > 0, true);
     size_t stops = 0;
-    for (const port::test::SinkCall& call : sink.calls()) {
+    for (const port::test::SinkCall& call : sink_.calls()) {
       if (call.op == port::test::notify_op::kOnAppEvent && call.args.at(0) == kHostEventStopped) {
         ++stops;
       }
@@ -133,16 +140,32 @@ INSTANTIATE_TEST_SUITE_P(EachRole, HostThreadTest,
                            return std::string(info.param.name);
                          });
 
+// Releasing the engine from a host thread while annotating tears the application down on the main
+// thread, while its frames and timers keep running up to that moment.
+TEST_P(HostThreadTest, ReleasingFromAHostThreadTearsDownOnTheMainThread) {
+  const bool presenter = GetParam().presenter;
+  MeetingEngine& engine = Prepare(presenter);
+  const port::gfx::Point centre = CanvasCentre(presenter);
+  bool gone = false;
+  RunHostThread([&] {
+    AnnoBase& base = *engine.base;
+    base.StartAnnotation(&record_, 0);
+    base.SetCanvasFrame(&frame_);
+    base.SelectTool(kMeetingPen, nullptr);
+    OnMainThread([&] { port::test::drag_along(StrokeAcross(presenter)); });
+    gone = engine.Release();
+  });
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(anno_port_window_at(centre.x, centre.y),
+            presenter ? 0 : meeting_window_->window_number());
+}
+
 // A host thread whose main queue nobody runs is not held for ever: the stop returns after its
 // bounded wait, and the teardown runs once the main queue does.
 TEST_F(HostThreadTest, StopReturnsWhenTheMainQueueIsNotRun) {
-  port::test::FakeHostSink sink;
-  presenter_.Create();
-  ASSERT_EQ(presenter_.base->SetSink(&sink), 0u);
-  const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
-  const tagAnnoWindow frame = PresenterCanvasFrame();
-  ASSERT_EQ(presenter_.base->StartAnnotation(&record, 0), 0u);
-  ASSERT_EQ(presenter_.base->SetCanvasFrame(&frame), 0u);
+  Prepare(true);
+  ASSERT_EQ(presenter_.base->StartAnnotation(&record_, 0), 0u);
+  ASSERT_EQ(presenter_.base->SetCanvasFrame(&frame_), 0u);
   ASSERT_EQ(presenter_.base->SelectTool(kMeetingPen, nullptr), 0u);
   pump();
   const port::gfx::Point centre = CanvasCentre(true);
@@ -159,6 +182,23 @@ TEST_F(HostThreadTest, StopReturnsWhenTheMainQueueIsNotRun) {
   EXPECT_TRUE(logs().contains("did not run within"));
   pump();
   EXPECT_EQ(anno_port_window_at(centre.x, centre.y), 0);
+  EndMeeting();
+}
+
+// A forwarded call the main queue never begins is withdrawn after the wait: it answers 1 and does
+// nothing later.
+TEST_F(HostThreadTest, AForwardedCallIsWithdrawnWhenTheMainQueueIsNotRun) {
+  Prepare(true);
+  ASSERT_EQ(presenter_.base->StartAnnotation(&record_, 0), 0u);
+  uint32_t result = 9;
+  std::thread host([&] { result = presenter_.base->SelectTool(kMeetingPen, nullptr); });
+  host.join();  // the main thread runs nothing meanwhile
+  EXPECT_EQ(result, 1u);
+  EXPECT_TRUE(logs().contains("[AnnoBase::SelectTool] the main queue did not run"));
+  pump();
+  uint32_t tool = 9;
+  ASSERT_EQ(presenter_.base->GetCurrentToolType(&tool), 0u);
+  EXPECT_EQ(tool, 0u) << "a withdrawn call ran after all";
   EndMeeting();
 }
 
