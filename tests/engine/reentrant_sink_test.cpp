@@ -154,5 +154,44 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ReleaseInsideOnAppEvent", Trigger::kOnAppEvent, Action::kReleaseEngine}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// The same from inside a host call: the first report StartAnnotation makes to the host.
+class ReentrantStartTest : public MeetingTest, public ::testing::WithParamInterface<Action> {};
+
+TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
+  const Action action = GetParam();
+  EndingSink presenter_sink(presenter_, Trigger::kOnAppEvent, action);
+  presenter_.Create();
+  ASSERT_EQ(presenter_.base->SetSink(&presenter_sink), 0u);
+  const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
+  presenter_sink.Arm();
+  const uint32_t started = presenter_.base->StartAnnotation(&record, 0);
+  ASSERT_EQ(presenter_sink.fired, 1);
+  for (int tick = 0; tick < 3; ++tick) {
+    advance(kMeetingTickMs);
+    pump();
+  }
+  EXPECT_EQ(PresenterCanvasWindow(), 0);
+  if (action == Action::kStopAnnotation) {
+    EXPECT_EQ(started, 0u);
+    EXPECT_EQ(presenter_sink.stop_result, 0u);
+    ASSERT_FALSE(presenter_sink.events_after.empty());
+    EXPECT_EQ(presenter_sink.events_after.back(), kHostEventStopped);
+    uint32_t tool = 9;
+    EXPECT_EQ(presenter_.base->GetCurrentToolType(&tool), 1u) << "no application is active";
+  } else {
+    // What the application still had to report found no engine.
+    EXPECT_TRUE(presenter_sink.engine_gone);
+  }
+  EndMeeting();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAction, ReentrantStartTest,
+                         ::testing::Values(Action::kStopAnnotation, Action::kReleaseEngine),
+                         [](const ::testing::TestParamInfo<Action>& info) {
+                           return std::string(info.param == Action::kStopAnnotation
+                                                  ? "StopAnnotation"
+                                                  : "ReleaseEngine");
+                         });
+
 }  // namespace
 }  // namespace anno_test
