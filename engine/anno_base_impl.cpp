@@ -423,19 +423,28 @@ uint32_t CAnnoBaseImpl::WhiteboardOp64(void* pointer) {
 
 // ---- Sink -------------------------------------------------------------------------------------
 
+// The relays read the sink on the main thread: it changes there too.
 uint32_t CAnnoBaseImpl::SetSink(AnnoHostSink* sink) {
-  sink_ = sink;
-  return 0;
+  return GuardHostCall("SetSink", [&] {
+    return AnnoCallOnMainThread("SetSink", [&] {
+      sink_ = sink;
+      return 0u;
+    });
+  });
 }
 
 uint32_t CAnnoBaseImpl::ClearSink() {
-  return GuardHostCall("ClearSink", [&]() -> uint32_t {
-    if (whiteboard_ != nullptr) {
-      whiteboard_->WhiteboardOp69();
-      whiteboard_->StopRtpCommunicator();
-    }
-    sink_ = nullptr;
-    return 0;
+  return GuardHostCall("ClearSink", [&] {
+    return AnnoCallOnMainThread("ClearSink", [&] {
+      return GuardHostCall("ClearSink", [&]() -> uint32_t {
+        if (whiteboard_ != nullptr) {
+          whiteboard_->WhiteboardOp69();
+          whiteboard_->StopRtpCommunicator();
+        }
+        sink_ = nullptr;
+        return 0;
+      });
+    });
   });
 }
 

@@ -246,10 +246,11 @@ class AnnoEngine {
 // - Any operation may come from the main thread, or from one other host thread, never from two
 //   host threads at once (the exception is ReceiveData, below). Without an attached main thread
 //   everything runs on the calling thread.
-// - From a host thread other than the main one, StartAnnotation, StopAnnotation and every
-//   operation forwarded to the annotation application run on the main thread while the caller
-//   waits, at most 2 s: a call the main queue has not begun by then is withdrawn and answers 1;
-//   StopAnnotation then answers 0 and its teardown stays queued until the main queue runs.
+// - From a host thread other than the main one, StartAnnotation, StopAnnotation, SetSink,
+//   ClearSink and every operation forwarded to the active application (all but those named
+//   below) run on the main thread while the caller waits, at most 2 s: a call the main queue has
+//   not begun by then is withdrawn and answers 1; StopAnnotation then answers 0 and its teardown
+//   stays queued until the main queue runs.
 //   Sink calls made for such an operation come on the main thread while the caller waits, so a
 //   sink must never wait for the calling thread.
 // - HideAnnotation, ShowAnnotation and ReceiveWhiteboardData come from any host thread; from one
@@ -257,7 +258,6 @@ class AnnoEngine {
 // - ReceiveData runs on the calling thread. It may come from one network thread of the host while
 //   the main thread runs the main queue, but not while another host thread is inside a call of
 //   the same engine.
-// - SetSink and ClearSink: while no application runs, as the main thread reads the sink.
 // - BeginAnnotate, EndAnnotate, MarkCanvasPlaced and SetWindowTitle (the second annotation
 //   application) come from the main thread only.
 // - Releasing the engine may come from any host thread; applications still running are torn

@@ -110,6 +110,9 @@ TEST_P(HostThreadTest, StartDrawHideShowAndStopFromAHostThread) {
         window_while_shown = anno_port_window_at(centre.x, centre.y);
         drawn = port::test::drag_along(StrokeAcross(presenter));
       });
+      // The sink changes while the main thread's ticks report the stroke through it.
+      base.ClearSink();
+      base.SetSink(&sink_);
       results[3] = base.HideAnnotation();
       results[4] = base.ShowAnnotation();
       results[5] = base.StopAnnotation();
