@@ -4,7 +4,7 @@ ASAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build demo test test-sanitize bench clean
+.PHONY: deps configure build demo test test-sanitize test-tsan bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,12 +27,23 @@ test-sanitize: deps
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer (build-tsan/). The system's pango, fontconfig and glib are not built for it;
+# tests/sanitizers/tsan.supp says which of their reports are suppressed and why.
+TSAN_DIR ?= build-tsan
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DANNO_SANITIZE_THREAD=ON \
+		-DANNO_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	@cd $(TSAN_DIR) && \
+		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	@cmake --build $(BUILD_DIR) --target anno_bench -j $(JOBS)
 	@$(BUILD_DIR)/bench/anno_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
 
 # Each libFuzzer target under fuzz/, built with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs for FUZZ_SECONDS on a copy of its seed corpus (fuzz/smoke.sh).

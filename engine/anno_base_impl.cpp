@@ -159,9 +159,14 @@ uint32_t CAnnoBaseImpl::RunMarshalled(uint32_t code, const uint8_t* bytes, uint3
 
 template <typename Call>
 uint32_t CAnnoBaseImpl::ForwardToActive(const char* operation, Call&& call) {
+  // What the applications build and change is drawn by the main thread: they run there.
   return GuardHostCall(operation, [&]() -> uint32_t {
-    if (active_ == nullptr) return kFailed;
-    return call(*active_);
+    return AnnoCallOnMainThread(operation, [&] {
+      return GuardHostCall(operation, [&]() -> uint32_t {
+        if (active_ == nullptr) return kFailed;
+        return call(*active_);
+      });
+    });
   });
 }
 
@@ -196,7 +201,7 @@ void CAnnoBaseImpl::ClearActiveIf(const CAnnoAppBase* app) {
 CAnnoAppBase* CAnnoBaseImpl::AttachNewAnnotationApp(std::unique_ptr<CAnnoAppBase>& slot) {
   if (slot == nullptr) {
     slot = AnnoAppFactory().CreateAnnotationApp();
-    slot->SetObserver(this);
+    app_links_.Attach(*slot, this);
   }
   return slot.get();
 }
@@ -224,11 +229,15 @@ uint32_t CAnnoBaseImpl::Release() {
 // ---- Annotation applications ------------------------------------------------------------------
 
 uint32_t CAnnoBaseImpl::StartAnnotation(const tagAnnoCreateRecord* record, uint32_t flags) {
-  return GuardHostCall("StartAnnotation", [&]() -> uint32_t {
-    if (record == nullptr) return RejectNull("StartAnnotation");
-    CAnnoAppBase* app = AttachNewAnnotationApp(first_);
-    SetActive(app);
-    return app->Start(record, flags);
+  if (record == nullptr) return RejectNull("StartAnnotation");
+  return GuardHostCall("StartAnnotation", [&] {
+    return AnnoCallOnMainThread("StartAnnotation", [&] {
+      return GuardHostCall("StartAnnotation", [&]() -> uint32_t {
+        CAnnoAppBase* app = AttachNewAnnotationApp(first_);
+        SetActive(app);
+        return app->Start(record, flags);
+      });
+    });
   });
 }
 
@@ -236,10 +245,8 @@ uint32_t CAnnoBaseImpl::StopAnnotation() {
   return GuardHostCall("StopAnnotation", [&]() -> uint32_t {
     if (first_ == nullptr) return 0;
     ClearActiveIf(first_.get());
-    const uint32_t result = first_->Stop();
-    first_->RemoveObserver();
-    first_.reset();
-    return result;
+    // Torn down on the main thread, and never under the host's own sink call.
+    return app_links_.Stop(std::move(first_));
   });
 }
 
@@ -387,7 +394,12 @@ uint32_t CAnnoBaseImpl::RemoveAllAnnoObj() {
 
 uint32_t CAnnoBaseImpl::ReceiveData(const uint8_t* bytes, uint32_t length) {
   if (bytes == nullptr && length != 0) return RejectNull("ReceiveData");
-  return ForwardToActive("ReceiveData", [&](CAnnoAppBase& app) { return app.ReceiveData(bytes, length); });
+  // Runs on the caller's thread: a host's network thread may hand bytes over while the main
+  // thread runs (the received queue is locked).
+  return GuardHostCall("ReceiveData", [&]() -> uint32_t {
+    if (active_ == nullptr) return kFailed;
+    return active_->ReceiveData(bytes, length);
+  });
 }
 
 uint32_t CAnnoBaseImpl::Forward41() {
@@ -469,19 +481,28 @@ uint32_t CAnnoBaseImpl::WhiteboardOp64(void* pointer) {
 
 // ---- Sink -------------------------------------------------------------------------------------
 
+// The relays read the sink on the main thread: it changes there too.
 uint32_t CAnnoBaseImpl::SetSink(AnnoHostSink* sink) {
-  sink_ = sink;
-  return 0;
+  return GuardHostCall("SetSink", [&] {
+    return AnnoCallOnMainThread("SetSink", [&] {
+      sink_ = sink;
+      return 0u;
+    });
+  });
 }
 
 uint32_t CAnnoBaseImpl::ClearSink() {
-  return GuardHostCall("ClearSink", [&]() -> uint32_t {
-    if (whiteboard_ != nullptr) {
-      whiteboard_->WhiteboardOp69();
-      whiteboard_->StopRtpCommunicator();
-    }
-    sink_ = nullptr;
-    return 0;
+  return GuardHostCall("ClearSink", [&] {
+    return AnnoCallOnMainThread("ClearSink", [&] {
+      return GuardHostCall("ClearSink", [&]() -> uint32_t {
+        if (whiteboard_ != nullptr) {
+          whiteboard_->WhiteboardOp69();
+          whiteboard_->StopRtpCommunicator();
+        }
+        sink_ = nullptr;
+        return 0;
+      });
+    });
   });
 }
 
@@ -689,8 +710,8 @@ void CAnnoBaseImpl::DestroyApplications() {
     whiteboard_exists_.store(false);
     whiteboard_.reset();
   }
-  second_.reset();
-  first_.reset();
+  app_links_.Dispose(std::move(second_));
+  app_links_.Dispose(std::move(first_));
   sink_ = nullptr;
 }
 

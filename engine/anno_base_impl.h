@@ -10,6 +10,7 @@
 
 #include "anno/anno_engine.h"
 #include "engine/anno_app_base.h"
+#include "engine/anno_app_links.h"
 #include "engine/anno_app_observer.h"
 #include "engine/anno_message.h"
 #include "engine/anno_ref_count.h"
@@ -180,6 +181,8 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
 
   uint64_t live_generation_ = 0;
   AnnoHostSink* sink_ = nullptr;                 // the host's, not owned
+  // How the annotation applications report to the engine, and where they are torn down.
+  CAnnoAppLinks app_links_;
   std::unique_ptr<CAnnoAppBase> first_;          // StartAnnotation
   std::unique_ptr<CAnnoAppBase> second_;         // BeginAnnotate
   std::unique_ptr<CAnnoWhiteboardApp> whiteboard_;

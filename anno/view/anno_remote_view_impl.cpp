@@ -94,6 +94,7 @@ CAnnoRemoteViewImpl::CAnnoRemoteViewImpl(const CAnnoAppSettings& settings)
     : settings_(settings), sender_(*this), receiver_(*this) {}
 
 CAnnoRemoteViewImpl::~CAnnoRemoteViewImpl() {
+  lifetime_.reset();
   observer = nullptr;
   document = nullptr;
   viewer_document = nullptr;
@@ -252,35 +253,60 @@ void CAnnoRemoteViewImpl::CPduPump::Detach() {
 
 uint32_t CAnnoRemoteViewImpl::CPduPump::Push(std::unique_ptr<CAnnoPdu> pdu) {
   const uint64_t size = pdu->Encoding().Length();
-  if (queue_.size() >= kMaxQueuedPdus || queued_bytes_ + size > kMaxQueuedBytes) {
-    if (dropped_++ == 0) {
-      ANNO_LOG_WARNING("[%s] queue full (%zu PDUs, %llu bytes); dropping %s and what follows",
-                       name_, queue_.size(), static_cast<unsigned long long>(queued_bytes_),
-                       pdu->Name());
+  size_t queued = 0;
+  uint64_t queued_bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool full = queue_.size() >= kMaxQueuedPdus || queued_bytes_ + size > kMaxQueuedBytes;
+    if (full && dropped_++ != 0) return kFailed;  // the PDU goes outside the lock
+    if (!full) {
+      queued_bytes_ += size;
+      queue_.push_back({std::move(pdu), size});
     }
-    return kFailed;
+    queued = queue_.size();
+    queued_bytes = queued_bytes_;
   }
-  ReportDrops();
-  queued_bytes_ += size;
-  queue_.push_back({std::move(pdu), size});
-  return kOk;
+  if (pdu == nullptr) {  // taken by the queue
+    ReportDrops();
+    return kOk;
+  }
+  ANNO_LOG_WARNING("[%s] queue full (%zu PDUs, %llu bytes); dropping %s and what follows", name_,
+                   queued, static_cast<unsigned long long>(queued_bytes), pdu->Name());
+  return kFailed;
+}
+
+size_t CAnnoRemoteViewImpl::CPduPump::Queued() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+std::unique_ptr<CAnnoPdu> CAnnoRemoteViewImpl::CPduPump::Pop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (queue_.empty()) return nullptr;
+  tagQueued next = std::move(queue_.front());
+  queue_.pop_front();
+  queued_bytes_ -= next.size;
+  return std::move(next.pdu);
 }
 
 void CAnnoRemoteViewImpl::CPduPump::ReportDrops() {
-  if (dropped_ == 0) return;
-  ANNO_LOG_WARNING("[%s] %u PDUs were dropped while the queue was full", name_, dropped_);
-  dropped_ = 0;
+  uint32_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (dropped_ == 0) return;
+    dropped = std::exchange(dropped_, 0);
+  }
+  ANNO_LOG_WARNING("[%s] %u PDUs were dropped while the queue was full", name_, dropped);
 }
 
 uint32_t CAnnoRemoteViewImpl::CPduPump::OnTimer() {
+  const std::weak_ptr<const bool> alive = view_.lifetime_;
   uint32_t result = kOk;
-  uint32_t handled_in_tick = 0;
-  while (!queue_.empty() && handled_in_tick < quota_) {
-    ++handled_in_tick;
-    tagQueued next = std::move(queue_.front());
-    queue_.pop_front();
-    queued_bytes_ -= next.size;
-    result |= Handle(std::move(next.pdu));
+  for (uint32_t handled_in_tick = 0; handled_in_tick < quota_; ++handled_in_tick) {
+    std::unique_ptr<CAnnoPdu> next = Pop();
+    if (next == nullptr) break;
+    result |= Handle(std::move(next));
+    if (alive.expired()) return result;  // nothing of the view or this pump is left
   }
   EndTick();
   ReportDrops();
@@ -299,8 +325,10 @@ uint32_t CAnnoRemoteViewImpl::CPduSender::Handle(std::unique_ptr<CAnnoPdu> pdu) 
     return kFailed;
   }
   const CAnnoBuf& encoding = pdu->Encoding();
+  const std::weak_ptr<const bool> alive = view_.lifetime_;
   const uint32_t result = view_.observer->SendData(destination, encoding.Data(),
                                                    static_cast<uint32_t>(encoding.Length()));
+  if (alive.expired()) return result;  // the host's answer to the PDU ended the view
   if (result != kOk) ++refused_in_tick_;
   return result;
 }

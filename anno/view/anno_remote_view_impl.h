@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "anno/doc/anno_pdu_data.h"
 #include "anno/view/anno_pdu.h"
@@ -13,9 +14,11 @@
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
 
-// Everything runs on the main thread: document events, OnRecvData and both timer ticks. The
-// participant record (settings) is read at every decision, never written, and must outlive the
-// view; for this view its host_value is the presenter's user id.
+// Everything runs on the main thread: document events, both timer ticks and, usually, OnRecvData.
+// A host may also hand received bytes over from one network thread of its own while the main
+// thread runs: the queues are locked, and everything else OnRecvData reads is fixed while the view
+// lives. The participant record (settings) is read at every decision, never written, and must
+// outlive the view; for this view its host_value is the presenter's user id.
 class CAnnoRemoteViewImpl final : public CAnnoRemoteView {
  public:
   static constexpr uint32_t kTickMs = 30;
@@ -60,7 +63,8 @@ class CAnnoRemoteViewImpl final : public CAnnoRemoteView {
   size_t QueuedReceived() const { return receiver_.Queued(); }
 
  private:
-  // A FIFO of owned PDUs drained by a 30 ms timer, at most quota per tick.
+  // A FIFO of owned PDUs drained by a 30 ms timer, at most quota per tick. Push may come from
+  // another thread than the tick; each PDU is handled outside the lock.
   class CPduPump : public CAnnoTimerModule {
    public:
     CPduPump(CAnnoRemoteViewImpl& view, uint32_t quota, const char* name);
@@ -70,8 +74,9 @@ class CAnnoRemoteViewImpl final : public CAnnoRemoteView {
 
     // 1 (logged) when the queue is at its bound; the PDU is then deleted.
     uint32_t Push(std::unique_ptr<CAnnoPdu> pdu);
-    size_t Queued() const { return queue_.size(); }
-    // Handles up to quota PDUs in arrival order; the ORed results.
+    size_t Queued() const;
+    // Handles up to quota PDUs in arrival order; the ORed results. Stops at once when a call made
+    // while handling one (a host's, through its sink) destroyed the view.
     uint32_t OnTimer() override;
 
    protected:
@@ -89,9 +94,12 @@ class CAnnoRemoteViewImpl final : public CAnnoRemoteView {
       std::unique_ptr<CAnnoPdu> pdu;
       uint64_t size;  // encoded bytes counted against the bound
     };
+    // The next PDU, or null when the queue is empty.
+    std::unique_ptr<CAnnoPdu> Pop();
     // Logs how many PDUs the full queue refused since the last report.
     void ReportDrops();
 
+    mutable std::mutex mutex_;  // guards the queue, its byte count and the drop count
     std::deque<tagQueued> queue_;
     uint64_t queued_bytes_ = 0;
     uint32_t quota_;
@@ -139,6 +147,8 @@ class CAnnoRemoteViewImpl final : public CAnnoRemoteView {
   uint32_t ApplyAsPresenter(const CAnnoPdu& pdu);
   uint32_t ApplyAsAttendee(const CAnnoPdu& pdu);
 
+  // Expires when the view starts to go: a tick whose call destroyed the view sees it and stops.
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
   const CAnnoAppSettings& settings_;
   bool applying_ = false;
   // Declared in this order so that the receiver is destroyed first.

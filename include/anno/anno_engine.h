@@ -240,6 +240,33 @@ class AnnoEngine {
   ~AnnoEngine() = default;
 };
 
+// Threads. The main thread is the one the host binds with anno_port_attach_main_thread() and on
+// which it runs the main queue; the canvas windows, their drawing, input, timers and display-link
+// frames belong to it. Of one engine:
+// - Any operation may come from the main thread, or from one other host thread, never from two
+//   host threads at once (the exception is ReceiveData, below). Without an attached main thread
+//   everything runs on the calling thread.
+// - From a host thread other than the main one, StartAnnotation, StopAnnotation, SetSink,
+//   ClearSink and every operation forwarded to the active application (all but those named
+//   below) run on the main thread while the caller waits, at most 2 s: a call the main queue has
+//   not begun by then is withdrawn and answers 1; StopAnnotation then answers 0 and its teardown
+//   stays queued until the main queue runs.
+//   Sink calls made for such an operation come on the main thread while the caller waits, so a
+//   sink must never wait for the calling thread.
+// - HideAnnotation, ShowAnnotation and ReceiveWhiteboardData come from any host thread; from one
+//   other than the engine worker they return at once and finish later (on the main queue).
+// - ReceiveData runs on the calling thread. It may come from one network thread of the host while
+//   the main thread runs the main queue, but not while another host thread is inside a call of
+//   the same engine.
+// - BeginAnnotate, EndAnnotate, MarkCanvasPlaced and SetWindowTitle (the second annotation
+//   application) come from the main thread only.
+// - Releasing the engine may come from any host thread; applications still running are torn
+//   down on the main thread (waited for as above).
+// - The sink may call back into the engine from any of its calls, StopAnnotation and releasing
+//   the engine included: the application is then torn down on the main queue once the call in
+//   progress (a timer tick, a received PDU) is over, and sends nothing more.
+// - PushWhiteboardBuffer may come from any thread.
+//
 // The host interface: operations 0 to 75 in table order.
 class AnnoBase {
  public:

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -479,6 +481,35 @@ TEST_F(RemoteViewTest, FiveHundredReceivedPdusAreAppliedPerTick) {
   EXPECT_EQ(remote.QueuedReceived(), 200u);
   advance(kTick);
   EXPECT_EQ(main.calls.size(), 700u);
+  EXPECT_EQ(remote.QueuedReceived(), 0u);
+}
+
+// A host may hand received bytes over from its own network thread while the main thread runs the
+// receiver's ticks: every PDU is applied once, in arrival order, and the queue ends empty.
+TEST_F(RemoteViewTest, BytesFromANetworkThreadMeetTheReceiverTickSafely) {
+  constexpr size_t kPdus = 3000;
+  CAnnoRemoteViewImpl& remote = Make(false, 0);
+  std::vector<Bytes> wire;
+  for (size_t index = 0; index < kPdus; ++index) {
+    tagAnnoDocEvent event = EventFrom(kOtherUser);
+    event.page_id = static_cast<uint32_t>(index);
+    wire.push_back(WireFor(AnnoDocEventKind::kRemovePage, event));
+  }
+  std::atomic<size_t> refused{0};
+  std::thread network([&] {
+    for (const Bytes& bytes : wire) {
+      if (remote.OnRecvData(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0) ++refused;
+    }
+  });
+  // The main thread ticks while the bytes arrive, and on until all of them were applied.
+  for (int ticks = 0; ticks < 100000 && main.calls.size() < kPdus; ++ticks) advance(kTick);
+  network.join();
+  advance(kTick);
+  EXPECT_EQ(refused.load(), 0u);
+  ASSERT_EQ(main.calls.size(), kPdus);
+  for (size_t index = 0; index < kPdus; ++index) {
+    ASSERT_EQ(main.calls[index].page_id, index) << "applied out of arrival order";
+  }
   EXPECT_EQ(remote.QueuedReceived(), 0u);
 }
 
