@@ -31,8 +31,9 @@ class CAnnoToolScribble : public CAnnoTool {
   ~CAnnoToolScribble() override;
 
   uint32_t UpdateCursor() override;
-  // Pen defaults: a solid round colour line, blue and 2 wide, or for the
-  // highlighter light orange at alpha 0.38 and 16 wide (host units).
+  // Pen defaults: a solid round colour line, red (0x0000FF read as 0x00BBGGRR)
+  // and 2 wide, or for the highlighter light orange at alpha 0.38 and 16 wide
+  // (host units).
   uint32_t InitFormat() override;
   // Clears the feedback layer at the end of each stroke when the local user
   // shares.

@@ -325,10 +325,28 @@ uint32_t CAnnoLocalViewImpl::ScheduleAttendeeRefresh(const tagAnnoDocEvent& even
   uint32_t rate = event.ack_value & 0xFF;
   if (rate == 0) rate = kDefaultAckRate;
   const uint32_t now = AnnoMsClockNow();
-  // Unsigned arithmetic throughout: the difference and the product wrap.
-  const uint32_t interval = kMsPerSecond / rate + kAckDelayPerElapsedMs * (now - event.ack_time);
+  const uint32_t interval = kMsPerSecond / rate + kAckDelayPerElapsedMs * AckAge(event.ack_time, now);
   attendee_refresh_.Schedule(interval);
   return kOk;
+}
+
+uint32_t CAnnoLocalViewImpl::AckAge(uint32_t ack_time, uint32_t now) {
+  uint32_t age = now - ack_time;
+  // Stamped before the clock wrapped: the clock's own elapsed time counts across the wrap.
+  if (age > kMaxPlausibleAckAgeMs && ack_time > now && ack_time < kAnnoMsClockWrapMs) {
+    age = AnnoMsElapsedBetween(ack_time, now);
+  }
+  if (age <= kMaxPlausibleAckAgeMs) return age;
+  // A time ahead of the clock or older than any round trip would make the wait grow without
+  // bound and hold back every later acknowledgement's redraw: it counts as now.
+  if (!reported_implausible_ack_) {
+    reported_implausible_ack_ = true;
+    ANNO_LOG_WARNING(
+        "[CAnnoLocalView::ScheduleAttendeeRefresh] acknowledgement time %u is not a plausible "
+        "time before now (%u); taken as now (reported once)",
+        ack_time, now);
+  }
+  return 0;
 }
 
 // ---- Fading -------------------------------------------------------------------------------------

@@ -401,6 +401,89 @@ TEST_F(LocalViewAttendeeThrottleTest, ARateOfZeroCountsAsTheUsualTen) {
   EXPECT_EQ(Redraws(), 3);
 }
 
+// An acknowledgement time the clock cannot have given for a real round trip (ahead of now, or
+// far older than any delay) counts as now: the redraw waits 1000 / rate and no more, instead of
+// an interval that would hold every later acknowledgement back for weeks. Reported once a view.
+TEST_F(LocalViewAttendeeThrottleTest, AnAcknowledgementTimeAheadOrFarBackCountsAsNow) {
+  constexpr uint32_t kNowMs = 20'000;
+  advance(kNowMs);  // the clock stands well inside its range, away from the wrap
+  ASSERT_EQ(AnnoMsClockNow(), kNowMs);
+  // Times relative to the clock at each acknowledgement, or stamps no clock reading can be.
+  struct Case {
+    const char* name;
+    int64_t from_now;
+    bool relative;
+  };
+  const Case cases[] = {
+      {"one millisecond ahead", 1, true},
+      {"five seconds ahead", 5'000, true},
+      {"an hour back", -3'600'000, true},
+      {"past the clock's range", int64_t{kAnnoMsClockWrapMs} + 7, false},
+      {"the largest stamp", 0xFFFFFFFF, false},
+  };
+  int redraws = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagAnnoDocEvent event = Event(1);
+    const int64_t now = AnnoMsClockNow();
+    // An hour back lies before the clock's last wrap: the stamp a clock reading then gave.
+    const int64_t stamp = c.relative ? now + c.from_now : c.from_now;
+    event.ack_time = static_cast<uint32_t>(stamp < 0 ? stamp + kAnnoMsClockWrapMs : stamp);
+    event.ack_value = 10;
+    EXPECT_EQ(View().OnDocEvent(Kind::kAddObjAck, event), 0u);
+    advance(99);
+    EXPECT_EQ(Redraws(), redraws);
+    advance(1);
+    EXPECT_EQ(Redraws(), ++redraws);
+    EXPECT_EQ(View().PendingAttendeeRefreshes(), 0u);
+  }
+  const std::string text = logs().text();
+  const std::string line = "[CAnnoLocalView::ScheduleAttendeeRefresh]";
+  const size_t first = text.find(line);
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find(line, first + 1), std::string::npos);  // once, not for every acknowledgement
+}
+
+// Real delays keep the formula, up to the oldest plausible one.
+TEST_F(LocalViewAttendeeThrottleTest, RealDelaysUpToTheOldestPlausibleKeepTheFormula) {
+  constexpr uint32_t kOldest = View::kMaxPlausibleAckAgeMs;
+  advance(kOldest + 1'000);
+  Acknowledge(kOldest);  // waits 100 + 8 x the oldest delay
+  const uint32_t interval = 1000 / 10 + 8 * kOldest;
+  advance(interval - 50);
+  EXPECT_EQ(Redraws(), 0);
+  advance(50);
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_FALSE(logs().contains("[CAnnoLocalView::ScheduleAttendeeRefresh]"));
+}
+
+// The view is made a second before the millisecond clock wraps.
+class LocalViewThrottleAtTheWrapTest : public LocalViewRefreshTest {
+ protected:
+  static constexpr uint32_t kBeforeWrapMs = 1000;
+  void SetUp() override {
+    LocalViewRefreshTest::SetUp();
+    clock().step(kAnnoMsClockWrapMs - kBeforeWrapMs);
+    BuildCounting({.sharer = false});
+  }
+};
+
+TEST_F(LocalViewThrottleAtTheWrapTest, ADelayAcrossTheWrapKeepsItsInterval) {
+  // Stamped 50 ms before the clock wrapped, acknowledged 50 ms after it (on a tick of the
+  // controller): 100 ms old, a wait of 100 + 800 ms.
+  advance(kBeforeWrapMs + 50);
+  ASSERT_EQ(AnnoMsClockNow(), 50u);
+  tagAnnoDocEvent event = Event(1);
+  event.ack_time = kAnnoMsClockWrapMs - 50;
+  event.ack_value = 10;
+  EXPECT_EQ(View().OnDocEvent(Kind::kAddObjAck, event), 0u);
+  advance(899);
+  EXPECT_EQ(Redraws(), 0);
+  advance(1);
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_FALSE(logs().contains("[CAnnoLocalView::ScheduleAttendeeRefresh]"));
+}
+
 TEST_F(LocalViewAttendeeThrottleTest, PendingAcknowledgementsDieWithTheView) {
   Acknowledge(0);
   Acknowledge(10);
