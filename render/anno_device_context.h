@@ -204,6 +204,15 @@ class CAnnoDeviceContext {
   // Makes the bitmap's pixels the ones drawing reaches; null detaches, so that nothing is drawn
   // until the next bitmap. 1, changing nothing, for a bitmap that cannot be drawn into.
   virtual uint32_t AttachBitmap(CAnnoBitmap* bitmap) = 0;
+  // Limits drawing and clearing to a rectangle of target pixels (the dirty rectangle's space:
+  // y upward from the bottom row) until the matching PopClip; clips nest, each inside the last.
+  // A rectangle on pixel boundaries leaves no partly covered pixels at its edge. The base context
+  // cannot clip: 1, nothing changed (and PopClip then answers 1 as well).
+  virtual uint32_t PushDeviceClip(const tagAnnoRect& device_rect) {
+    (void)device_rect;
+    return 1;
+  }
+  virtual uint32_t PopClip() { return 1; }
 
   // ---- Operations of every context -----------------------------------------------------------
   // Makes the bitmap (or nothing, for null) the target: attaches it, takes one reference on it

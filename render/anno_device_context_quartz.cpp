@@ -329,6 +329,7 @@ uint32_t CAnnoDeviceContextQuartz::AttachBitmap(CAnnoBitmap* bitmap) {
   if (!context) return Refuse("AttachBitmap", "a bitmap without a bitmap context");
   context_ = std::move(context);
   path_refused_ = false;
+  clip_depth_ = 0;
   return kOk;
 }
 
@@ -457,6 +458,45 @@ void CAnnoDeviceContextQuartz::ReleaseBrush(AnnoDCBrush** brush) {
   if (brush == nullptr || *brush == nullptr) return;
   if ((*brush)->kind == kAnnoBrushReserved) return;  // nothing makes it; not ours to free
   DeleteHandle(brush);
+}
+
+// ---- Clipping ------------------------------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::PushDeviceClip(const tagAnnoRect& device_rect) {
+  constexpr char kCaller[] = "PushDeviceClip";
+  if (!context_) return NoContext(kCaller);
+  if (device_rect.right < device_rect.left || device_rect.bottom < device_rect.top) {
+    return Refuse(kCaller, "an empty rectangle");
+  }
+  const std::optional<AffineTransform> to_user = context_->ctm().inverted();
+  if (!to_user) return Refuse(kCaller, "the current matrix cannot be inverted");
+  // The device corners in user space, so that the clip lands on them under any transform.
+  const double left = device_rect.left;
+  const double right = device_rect.right;
+  const double bottom = device_rect.top;  // y runs upward: the smaller y is the lower edge
+  const double top = device_rect.bottom;
+  context_->save_gstate();
+  context_->begin_path();
+  const bool traced = context_->move_to(to_user->apply(Point{left, bottom})) &&
+                      context_->add_line_to(to_user->apply(Point{right, bottom})) &&
+                      context_->add_line_to(to_user->apply(Point{right, top})) &&
+                      context_->add_line_to(to_user->apply(Point{left, top}));
+  if (traced) context_->close_path();
+  if (!traced || !context_->clip()) {
+    context_->begin_path();
+    context_->restore_gstate();
+    return Refuse(kCaller, "the platform refused the clip");
+  }
+  ++clip_depth_;
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::PopClip() {
+  constexpr char kCaller[] = "PopClip";
+  if (!context_) return NoContext(kCaller);
+  if (clip_depth_ == 0) return Refuse(kCaller, "no clip to end");
+  --clip_depth_;
+  return context_->restore_gstate() ? kOk : Refuse(kCaller, "the platform lost the saved state");
 }
 
 // ---- Clearing ------------------------------------------------------------------------------

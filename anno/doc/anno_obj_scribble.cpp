@@ -2,7 +2,9 @@
 // smooth drawing, and the helpers the thickness scribble shares with them.
 #include "anno/doc/anno_obj_scribble.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -252,7 +254,7 @@ void CAnnoObjScribble::Rebuild() {
   SetLocalBounds(bounds);
   if (record_.points.empty()) {
     // Nothing left to show or hit: no stale display geometry from an earlier stroke.
-    display_points_.clear();
+    MapDisplayPoints(nullptr);
     display_thinned_.clear();
     SetSelectionRect(kAnnoEmptyRect);
     SetHitRect(kAnnoEmptyRect);
@@ -273,9 +275,7 @@ int64_t CAnnoObjScribble::LineWidth() const {
 uint32_t CAnnoObjScribble::UpdateRects(bool with_thinned) {
   const CAnnoTransform* transform = Transform();
   if (transform == nullptr) return kFailed;
-  uint32_t result = kOk;
-  display_points_ = record_.points;
-  result |= transform->MapPoints(display_points_);
+  uint32_t result = MapDisplayPoints(transform);
   if (with_thinned) {
     display_thinned_ = thinned_points_;
     result |= transform->MapPoints(display_thinned_);
@@ -287,6 +287,13 @@ uint32_t CAnnoObjScribble::UpdateRects(bool with_thinned) {
   if (result != kOk) {
     ANNO_LOG_WARNING("[CAnnoObjScribble::UpdateBounds] points do not fit integers once mapped");
   }
+  return result;
+}
+
+uint32_t CAnnoObjScribble::MapDisplayPoints(const CAnnoTransform* transform) {
+  display_points_ = record_.points;
+  const uint32_t result = transform != nullptr ? transform->MapPoints(display_points_) : kOk;
+  DisplayPointsChanged();
   return result;
 }
 
@@ -345,6 +352,101 @@ uint32_t CAnnoObjScribble::Draw(CAnnoDeviceContext* dc) {
   return result;
 }
 
+namespace {
+
+// How far beyond half its width a stroke's drawing may reach: the antialiased edge.
+constexpr int64_t kStrokeEdgeReach = 2;
+
+// The box of the points, grown by reach, meets area.
+bool PieceNear(std::initializer_list<tagAnnoPointF> points, const tagAnnoRect& area,
+               int64_t reach) {
+  float left = points.begin()->x;
+  float right = left;
+  float top = points.begin()->y;
+  float bottom = top;
+  for (const tagAnnoPointF& point : points) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  const auto r = static_cast<float>(reach);
+  return left - r <= static_cast<float>(area.right) && right + r >= static_cast<float>(area.left) &&
+         top - r <= static_cast<float>(area.bottom) && bottom + r >= static_cast<float>(area.top);
+}
+
+// Starts a figure at from unless the previous piece ended there.
+uint32_t ContinueAt(CAnnoPathGeometrySink& sink, const tagAnnoPointF& from, bool& in_figure) {
+  if (in_figure) return kOk;
+  in_figure = true;
+  return sink.BeginFigure(from);
+}
+
+}  // namespace
+
+uint32_t CAnnoObjScribble::DrawInArea(CAnnoDeviceContext* dc, const tagAnnoRect& area) {
+  const CAnnoLineFormat* format = LineFormat();
+  if (format == nullptr || display_points_.size() < 2 || IsEditing()) return Draw(dc);
+  const tagAnnoLineFormat& line = format->Record();
+  if (line.kind == kAnnoLineKindNone || line.color_line.cap != kAnnoCapRound ||
+      line.color_line.join != kAnnoJoinRound) {
+    return Draw(dc);
+  }
+  const int64_t reach = (int64_t{line.color_line.width} + 1) / 2 + kStrokeEdgeReach;
+  CAnnoPathGeometry pieces;
+  CAnnoPathGeometrySink sink(&pieces);
+  uint32_t recorded = kOk;
+  if (!RecordPiecesNear(sink, area, reach, recorded)) return kOk;
+  // A piece that could not be recorded: the whole stroke instead, never a part of it.
+  if (recorded != kOk || pieces.IsBroken()) return Draw(dc);
+  return AnnoDrawStrokeGeometry(dc, pieces, line);
+}
+
+bool CAnnoObjScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink, const tagAnnoRect& area,
+                                        int64_t reach, uint32_t& recorded) const {
+  bool any = false;
+  bool in_figure = false;
+  for (size_t i = 0; i + 1 < display_points_.size(); ++i) {
+    const tagAnnoPointF from = ToFloat(display_points_[i]);
+    const tagAnnoPointF to = ToFloat(display_points_[i + 1]);
+    if (!PieceNear({from, to}, area, reach)) {
+      in_figure = false;
+      continue;
+    }
+    any = true;
+    recorded |= ContinueAt(sink, from, in_figure) | sink.AddLine(to);
+  }
+  return any;
+}
+
+bool CAnnoObjSmoothScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink,
+                                              const tagAnnoRect& area, int64_t reach,
+                                              uint32_t& recorded) const {
+  const std::vector<tagAnnoPoint>& points = DisplayPoints();
+  bool any = false;
+  bool in_figure = false;
+  tagAnnoPointF start = ToFloat(points.front());
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const tagAnnoPointF control = ToFloat(points[i]);
+    const tagAnnoPointF next = ToFloat(points[i + 1]);
+    const tagAnnoPointF end{(control.x + next.x) / 2, (control.y + next.y) / 2};
+    // The curve lies inside the triangle of its ends and its control point.
+    if (PieceNear({start, control, end}, area, reach)) {
+      any = true;
+      recorded |= ContinueAt(sink, start, in_figure) | sink.AddQuadraticBezier(control, end);
+    } else {
+      in_figure = false;
+    }
+    start = end;
+  }
+  const tagAnnoPointF last = ToFloat(points.back());
+  if (PieceNear({start, last}, area, reach)) {
+    any = true;
+    recorded |= ContinueAt(sink, start, in_figure) | sink.AddLine(last);
+  }
+  return any;
+}
+
 uint32_t CAnnoObjSmoothScribble::BuildSmoothPath() {
   smooth_path_.reset();
   const std::vector<tagAnnoPoint>& points = DisplayPoints();
@@ -369,16 +471,9 @@ uint32_t CAnnoObjSmoothScribble::BuildSmoothPath() {
   return kOk;
 }
 
-uint32_t CAnnoObjSmoothScribble::UpdateBounds() {
-  return CAnnoObjScribble::UpdateBounds() | BuildSmoothPath();
-}
-
-uint32_t CAnnoObjSmoothScribble::UpdateGeometry() {
-  return CAnnoObjScribble::UpdateGeometry() | BuildSmoothPath();
-}
-
 uint32_t CAnnoObjSmoothScribble::Draw(CAnnoDeviceContext* dc) {
-  if (BuildSmoothPath() != kOk || !smooth_path_) return kFailed;
+  // The curve follows the display points; it is built on the first drawing after they changed.
+  if (!smooth_path_ && BuildSmoothPath() != kOk) return kFailed;
   const CAnnoLineFormat* line = LineFormat();
   if (line == nullptr || line->Record().kind == kAnnoLineKindNone) return kFailed;
   uint32_t result = AnnoDrawStrokeGeometry(dc, *smooth_path_, line->Record());

@@ -95,6 +95,16 @@ class CAnnoObjs : public CAnnoObj {
 
   // Members of kind 7 (window arrow) or with no removal or editing mark.
   uint32_t Draw(CAnnoDeviceContext* dc) override;
+  // The members Draw draws, each handed to draw_one instead (a redraw of part of a page); the
+  // results ORed.
+  template <typename DrawOne>
+  uint32_t DrawEach(DrawOne draw_one) const {
+    uint32_t result = 0;
+    ForEachMember([&](CAnnoObj& member) {
+      if (DrawnByDraw(member)) result |= draw_one(member);
+    });
+    return result;
+  }
   uint32_t DrawAll(CAnnoDeviceContext* dc) override;
   // Members of kind 7 or with no removal mark.
   uint32_t DrawForEdit(CAnnoDeviceContext* dc) override;
@@ -132,6 +142,7 @@ class CAnnoObjs : public CAnnoObj {
   const CAnnoObjs* AsGroup() const override { return this; }
 
  private:
+  static bool DrawnByDraw(const CAnnoObj& member);
   static IndexKey KeyOf(const CAnnoObj& object) {
     return {object.OwnerUserId(), object.GetObjId()};
   }

@@ -273,6 +273,10 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t OnFadingObjectAdded(const tagAnnoDocEvent& event);
   uint32_t ShowNameTag(uint32_t user_id, const CAnnoObj& object);
   uint32_t RefreshAfterObjectChange(uint32_t flag);
+  // The presenter's main layer redrawn where the object (removed or restored) lies: cleared to
+  // the page background there and the page's objects that reach the area drawn, clipped to it.
+  // A full Refresh when the area cannot be found.
+  uint32_t RedrawObjectArea(CAnnoObj& changed);
   uint32_t ScheduleAttendeeRefresh(const tagAnnoDocEvent& event);
   // How long ago the acknowledged PDU was stamped, 0 for a time that cannot be a real delay.
   uint32_t AckAge(uint32_t ack_time, uint32_t now);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,88 @@ TEST_F(LocalViewRefreshTest, EachDocumentEventRedrawsTheMainLayerAtOnceMergedOrN
         EXPECT_TRUE(main->IsDirty());
         break;
     }
+  }
+}
+
+// ---- Redrawing only where one object went ------------------------------------------------------
+
+class LocalViewAreaRedrawTest : public LocalViewTest {
+ protected:
+  // Every byte of the main layer.
+  std::vector<uint8_t> MainPixels() {
+    std::vector<uint8_t> bytes;
+    CAnnoLayer* main = Layer(View::kMainLayer);
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        const Pixel p = PixelOf(main, x, y);
+        bytes.insert(bytes.end(), p.begin(), p.end());
+      }
+    }
+    return bytes;
+  }
+  void Add(const CAnnoRefPtr<CAnnoObj>& object) {
+    tagAnnoDocEvent event;
+    event.object = object.Get();
+    event.page_id = document_->CurrentPageId();
+    ASSERT_EQ(document_->AddObj(event), 0u);
+  }
+  uint32_t Change(bool remove, CAnnoObj* object) {
+    tagAnnoDocEvent event;
+    event.object = object;
+    event.page_id = document_->CurrentPageId();
+    uint32_t count = 0;
+    return remove ? document_->RemoveObj(event, count) : document_->RestoreObj(event, count);
+  }
+};
+
+// Removing or restoring one object redraws only the pixels its drawing covered: they are cleared
+// and every object that reaches them drawn again, clipped there, so that translucent strokes are
+// not laid twice. The result equals a full redraw of the page, byte for byte give or take 1 for
+// rounding, and the rest of the layer is left alone.
+TEST_F(LocalViewAreaRedrawTest, RemovingOrRestoringAnObjectRedrawsItsAreaAsAFullRedrawWould) {
+  constexpr int kTolerance = 1;
+  BuildWithCanvas();
+  const CAnnoRefPtr<CAnnoObj> removed = Stroke({{8, 10}, {30, 10}});
+  const CAnnoRefPtr<CAnnoObj> crossing = Stroke({{20, 2}, {20, 40}});
+  const CAnnoRefPtr<CAnnoObj> shading =
+      Stroke({{4, 18}, {44, 18}, {40, 30}}, AnnoObjKind::kHighlighter, 0.5f);
+  const CAnnoRefPtr<CAnnoObj> smooth =
+      Stroke({{2, 22}, {16, 30}, {34, 20}, {46, 26}}, AnnoObjKind::kSmoothPen, 0.6f);
+  const CAnnoRefPtr<CAnnoObj> far_away = Stroke({{52, 44}, {62, 44}});
+  for (const auto* object : {&removed, &crossing, &shading, &smooth, &far_away}) Add(*object);
+  CAnnoDeviceContext* context = Layer(View::kMainLayer)->DeviceContext();
+  ASSERT_NE(context, nullptr);
+
+  for (const bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "removed" : "restored");
+    context->ResetDirtyRect();
+    Consume(Layer(View::kMainLayer));
+    ASSERT_EQ(Change(remove, removed.Get()), 0u);
+    EXPECT_TRUE(Layer(View::kMainLayer)->IsDirty());
+    // Only the area was marked for presenting: the far stroke's corner is outside it.
+    const tagAnnoRect dirty = context->DirtyRect();
+    EXPECT_GT(dirty.right - dirty.left, 0);
+    EXPECT_LT(dirty.right, kCanvasWidth);
+    EXPECT_GT(dirty.bottom, kCanvasHeight - 10);  // device rows run upward: y 10 is row 37
+    EXPECT_GT(dirty.top, 0);
+    // The crossing stroke is still drawn where it crosses the removed one.
+    EXPECT_TRUE(Painted(Layer(View::kMainLayer), 20, 10));
+    EXPECT_EQ(Painted(Layer(View::kMainLayer), 26, 10), !remove);
+    const std::vector<uint8_t> partial = MainPixels();
+    ASSERT_EQ(View().Refresh(), 0u);
+    const std::vector<uint8_t> full = MainPixels();
+    ASSERT_EQ(partial.size(), full.size());
+    int worst = 0;
+    size_t worst_at = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+      const int difference = std::abs(int{partial[i]} - int{full[i]});
+      if (difference > worst) {
+        worst = difference;
+        worst_at = i;
+      }
+    }
+    EXPECT_LE(worst, kTolerance) << "pixel " << worst_at / 4 % kCanvasWidth << ", "
+                                 << worst_at / 4 / kCanvasWidth;
   }
 }
 
