@@ -462,26 +462,31 @@ void CAnnoDeviceContextQuartz::ReleaseBrush(AnnoDCBrush** brush) {
 
 // ---- Clipping ------------------------------------------------------------------------------
 
-uint32_t CAnnoDeviceContextQuartz::PushDeviceClip(const tagAnnoRect& device_rect) {
+uint32_t CAnnoDeviceContextQuartz::PushDeviceClip(std::span<const tagAnnoRect> device_rects) {
   constexpr char kCaller[] = "PushDeviceClip";
   if (!context_) return NoContext(kCaller);
-  if (device_rect.right < device_rect.left || device_rect.bottom < device_rect.top) {
-    return Refuse(kCaller, "an empty rectangle");
+  if (device_rects.empty()) return Refuse(kCaller, "no rectangle");
+  for (const tagAnnoRect& rect : device_rects) {
+    if (rect.right < rect.left || rect.bottom < rect.top) return Refuse(kCaller, "an empty rectangle");
   }
   const std::optional<AffineTransform> to_user = context_->ctm().inverted();
   if (!to_user) return Refuse(kCaller, "the current matrix cannot be inverted");
-  // The device corners in user space, so that the clip lands on them under any transform.
-  const double left = device_rect.left;
-  const double right = device_rect.right;
-  const double bottom = device_rect.top;  // y runs upward: the smaller y is the lower edge
-  const double top = device_rect.bottom;
   context_->save_gstate();
   context_->begin_path();
-  const bool traced = context_->move_to(to_user->apply(Point{left, bottom})) &&
-                      context_->add_line_to(to_user->apply(Point{right, bottom})) &&
-                      context_->add_line_to(to_user->apply(Point{right, top})) &&
-                      context_->add_line_to(to_user->apply(Point{left, top}));
-  if (traced) context_->close_path();
+  bool traced = true;
+  for (const tagAnnoRect& rect : device_rects) {
+    // The device corners in user space, all in the same turn, so that the clip lands on them
+    // under any transform and the rectangles unite under the winding rule.
+    const double left = rect.left;
+    const double right = rect.right;
+    const double lower = rect.top;  // y runs upward: the smaller y is the lower edge
+    const double upper = rect.bottom;
+    traced = traced && context_->move_to(to_user->apply(Point{left, lower})) &&
+             context_->add_line_to(to_user->apply(Point{right, lower})) &&
+             context_->add_line_to(to_user->apply(Point{right, upper})) &&
+             context_->add_line_to(to_user->apply(Point{left, upper}));
+    if (traced) context_->close_path();
+  }
   if (!traced || !context_->clip()) {
     context_->begin_path();
     context_->restore_gstate();

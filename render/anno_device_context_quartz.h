@@ -179,8 +179,8 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
                                  tagAnnoRectF* bounds) override;
   // Only bitmaps of the context kind can be attached; null detaches.
   uint32_t AttachBitmap(CAnnoBitmap* bitmap) override;
-  // Saves the graphics state and clips to the rectangle, whatever the transform.
-  uint32_t PushDeviceClip(const tagAnnoRect& device_rect) override;
+  // Saves the graphics state and clips to the rectangles, whatever the transform.
+  uint32_t PushDeviceClip(std::span<const tagAnnoRect> device_rects) override;
   // Restores the state saved by the last PushDeviceClip; 1 without one.
   uint32_t PopClip() override;
 

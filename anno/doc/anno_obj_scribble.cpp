@@ -357,9 +357,12 @@ namespace {
 // How far beyond half its width a stroke's drawing may reach: the antialiased edge.
 constexpr int64_t kStrokeEdgeReach = 2;
 
-// The box of the points, grown by reach, meets area.
-bool PieceNear(std::initializer_list<tagAnnoPointF> points, const tagAnnoRect& area,
-               int64_t reach) {
+// The points per box of AddDrawnRects; neighbouring boxes share a point, so that every piece of
+// the line (a segment, or a curve inside the triangle of three points) lies in one box.
+constexpr size_t kPointsPerDrawnRect = 8;
+
+// The box of the points grown by reach, in whole units.
+tagAnnoRect ReachBox(std::initializer_list<tagAnnoPointF> points, int64_t reach) {
   float left = points.begin()->x;
   float right = left;
   float top = points.begin()->y;
@@ -370,9 +373,15 @@ bool PieceNear(std::initializer_list<tagAnnoPointF> points, const tagAnnoRect& a
     top = std::min(top, point.y);
     bottom = std::max(bottom, point.y);
   }
-  const auto r = static_cast<float>(reach);
-  return left - r <= static_cast<float>(area.right) && right + r >= static_cast<float>(area.left) &&
-         top - r <= static_cast<float>(area.bottom) && bottom + r >= static_cast<float>(area.top);
+  return {Saturate(static_cast<int64_t>(std::floor(left)) - reach),
+          Saturate(static_cast<int64_t>(std::floor(top)) - reach),
+          Saturate(static_cast<int64_t>(std::ceil(right)) + reach),
+          Saturate(static_cast<int64_t>(std::ceil(bottom)) + reach)};
+}
+
+bool PieceNear(std::initializer_list<tagAnnoPointF> points, const CAnnoRedrawArea& area,
+               int64_t reach) {
+  return area.Meets(ReachBox(points, reach));
 }
 
 // Starts a figure at from unless the previous piece ended there.
@@ -384,15 +393,51 @@ uint32_t ContinueAt(CAnnoPathGeometrySink& sink, const tagAnnoPointF& from, bool
 
 }  // namespace
 
-uint32_t CAnnoObjScribble::DrawInArea(CAnnoDeviceContext* dc, const tagAnnoRect& area) {
+void CAnnoRedrawArea::Add(const tagAnnoRect& rect) {
+  if (rect.right < rect.left || rect.bottom < rect.top) return;
+  rects_.push_back(rect);
+  UniteRect(bounds_, rect);
+}
+
+bool CAnnoRedrawArea::Meets(const tagAnnoRect& rect) const {
+  if (!RectOverlaps(rect, bounds_)) return false;
+  for (const tagAnnoRect& own : rects_) {
+    if (RectOverlaps(rect, own)) return true;
+  }
+  return false;
+}
+
+std::optional<int64_t> CAnnoObjScribble::PieceReach() const {
   const CAnnoLineFormat* format = LineFormat();
-  if (format == nullptr || display_points_.size() < 2 || IsEditing()) return Draw(dc);
+  if (format == nullptr || display_points_.size() < 2 || IsEditing()) return std::nullopt;
   const tagAnnoLineFormat& line = format->Record();
   if (line.kind == kAnnoLineKindNone || line.color_line.cap != kAnnoCapRound ||
       line.color_line.join != kAnnoJoinRound) {
-    return Draw(dc);
+    return std::nullopt;
   }
-  const int64_t reach = (int64_t{line.color_line.width} + 1) / 2 + kStrokeEdgeReach;
+  return (int64_t{line.color_line.width} + 1) / 2 + kStrokeEdgeReach;
+}
+
+void CAnnoObjScribble::AddDrawnRects(CAnnoRedrawArea& area) const {
+  const std::optional<int64_t> reach = PieceReach();
+  if (!reach) {
+    area.Add(HitRect());
+    return;
+  }
+  for (size_t first = 0; first + 1 < display_points_.size(); first += kPointsPerDrawnRect - 1) {
+    const size_t end = std::min(first + kPointsPerDrawnRect, display_points_.size());
+    tagAnnoRect box = kAnnoEmptyRect;
+    for (size_t i = first; i < end; ++i) Widen(box, display_points_[i]);
+    area.Add({Saturate(int64_t{box.left} - *reach), Saturate(int64_t{box.top} - *reach),
+              Saturate(int64_t{box.right} + *reach), Saturate(int64_t{box.bottom} + *reach)});
+  }
+}
+
+uint32_t CAnnoObjScribble::DrawInArea(CAnnoDeviceContext* dc, const CAnnoRedrawArea& area) {
+  const std::optional<int64_t> reach_or_none = PieceReach();
+  if (!reach_or_none) return Draw(dc);
+  const int64_t reach = *reach_or_none;
+  const tagAnnoLineFormat& line = LineFormat()->Record();
   CAnnoPathGeometry pieces;
   CAnnoPathGeometrySink sink(&pieces);
   uint32_t recorded = kOk;
@@ -402,7 +447,7 @@ uint32_t CAnnoObjScribble::DrawInArea(CAnnoDeviceContext* dc, const tagAnnoRect&
   return AnnoDrawStrokeGeometry(dc, pieces, line);
 }
 
-bool CAnnoObjScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink, const tagAnnoRect& area,
+bool CAnnoObjScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
                                         int64_t reach, uint32_t& recorded) const {
   bool any = false;
   bool in_figure = false;
@@ -420,7 +465,7 @@ bool CAnnoObjScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink, const tagAn
 }
 
 bool CAnnoObjSmoothScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink,
-                                              const tagAnnoRect& area, int64_t reach,
+                                              const CAnnoRedrawArea& area, int64_t reach,
                                               uint32_t& recorded) const {
   const std::vector<tagAnnoPoint>& points = DisplayPoints();
   bool any = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +63,24 @@ bool AnnoSkipSection(CAnnoBuf& stream, const char* record);
 // is not being edited.
 uint32_t AnnoDrawStrokeEditFrame(CAnnoDeviceContext* dc, const CAnnoObj& object);
 
+// ---- Redraw areas -----------------------------------------------------------------------------
+
+// A part of a page (page coordinates) made of rectangles, with their bounding box: what a redraw
+// of a changed object covers, following a long stroke instead of its whole bounding box.
+class CAnnoRedrawArea {
+ public:
+  void Add(const tagAnnoRect& rect);
+  // The rectangle (corners in either order) meets one of the area's.
+  bool Meets(const tagAnnoRect& rect) const;
+  bool IsEmpty() const { return rects_.empty(); }
+  const std::vector<tagAnnoRect>& Rects() const { return rects_; }
+  const tagAnnoRect& Bounds() const { return bounds_; }
+
+ private:
+  std::vector<tagAnnoRect> rects_;
+  tagAnnoRect bounds_ = kAnnoEmptyRect;
+};
+
 // ---- Scribble ---------------------------------------------------------------------------------
 
 // The points a pen hands over, with the framing its stroke section is written with.
@@ -95,7 +114,10 @@ class CAnnoObjScribble : public CAnnoObj {
   // round caps and joins paints the union of discs along its line, so only the pieces of the line
   // that come within half the width (and an antialiased pixel) of the area are stroked, as one
   // path. Draw itself for any other stroke. 0, nothing drawn, when no piece comes near.
-  uint32_t DrawInArea(CAnnoDeviceContext* dc, const tagAnnoRect& area);
+  uint32_t DrawInArea(CAnnoDeviceContext* dc, const CAnnoRedrawArea& area);
+  // Rectangles that together hold everything Draw paints: boxes along the line for a stroke with
+  // round caps and joins, else the hit rectangle.
+  void AddDrawnRects(CAnnoRedrawArea& area) const;
   uint32_t UpdateBounds() override;
   uint32_t UpdateGeometry() override;
 
@@ -128,7 +150,7 @@ class CAnnoObjScribble : public CAnnoObj {
   // Records into sink the pieces of the drawn line that come within reach of area; false when
   // none does. Recording failures are ORed into recorded. The plain stroke's pieces are its
   // segments.
-  virtual bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const tagAnnoRect& area,
+  virtual bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
                                 int64_t reach, uint32_t& recorded) const;
 
  private:
@@ -141,6 +163,9 @@ class CAnnoObjScribble : public CAnnoObj {
   // The widening the line format adds to the hit rectangle and the point-test tolerance.
   bool HasDrawnLine() const;
   int64_t LineWidth() const;
+  // How far from its line a stroke that can be drawn in pieces paints (half the width and an
+  // antialiased edge); nothing for any other stroke, which is drawn whole.
+  std::optional<int64_t> PieceReach() const;
 
   tagAnnoPointRecord record_;
   std::vector<tagAnnoPoint> display_points_;
@@ -176,7 +201,7 @@ class CAnnoObjSmoothScribble : public CAnnoObjScribble {
   explicit CAnnoObjSmoothScribble(AnnoObjKind kind) : CAnnoObjScribble(kind) {}
   void DisplayPointsChanged() override { smooth_path_.reset(); }
   // The curve's pieces: each quadratic with its control point, and the closing line.
-  bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const tagAnnoRect& area,
+  bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
                         int64_t reach, uint32_t& recorded) const override;
 
  private:

@@ -78,23 +78,22 @@ uint32_t ClearThenDraw(CAnnoLayer* layer, Draw draw) {
 // The changed area grows by this many pixels on every side before it is redrawn.
 constexpr int32_t kAreaPixelMargin = kAnnoDirtyAreaMargin;
 
-// The union of the redraw rectangles of the object, or of every member of a group.
-void UniteChangedArea(CAnnoObj& object, CAnnoDeviceContext* context, tagAnnoRect& area) {
+// Where the object's drawing lay: a stroke's boxes along its line, another object's redraw
+// rectangle, every member of a group.
+void AddChangedArea(CAnnoObj& object, CAnnoDeviceContext* context, CAnnoRedrawArea& area) {
   if (CAnnoObjs* group = object.AsGroup(); group != nullptr) {
-    group->ForEachMember([&](CAnnoObj& member) { UniteChangedArea(member, context, area); });
+    group->ForEachMember([&](CAnnoObj& member) { AddChangedArea(member, context, area); });
     return;
   }
-  UniteRect(area, object.GetRedrawRect(context));
+  if (const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(&object); stroke != nullptr) {
+    stroke->AddDrawnRects(area);
+    return;
+  }
+  area.Add(object.GetRedrawRect(context));
 }
 
 bool IsEmptyArea(const tagAnnoRect& area) {
   return area.right < area.left || area.bottom < area.top;
-}
-
-tagAnnoRect ChangedObjectArea(CAnnoObj& object, CAnnoDeviceContext* context) {
-  tagAnnoRect area = kAnnoEmptyRect;
-  UniteChangedArea(object, context, area);
-  return area;
 }
 
 std::optional<tagAnnoRect> AreaPixels(CAnnoDeviceContext& context, const tagAnnoRect& area) {
@@ -130,9 +129,9 @@ uint32_t ToDocumentArea(CAnnoDeviceContext& context, tagAnnoRect& area) {
 }
 
 // What of the object the full redraw paints inside area: strokes only their pieces near it.
-uint32_t DrawObjectInArea(CAnnoObj& object, const tagAnnoRect& area,
+uint32_t DrawObjectInArea(CAnnoObj& object, const CAnnoRedrawArea& area,
                           CAnnoDeviceContext* context) {
-  if (!RectOverlaps(object.GetRedrawRect(context), area)) return kOk;
+  if (!area.Meets(object.GetRedrawRect(context))) return kOk;
   if (auto* stroke = dynamic_cast<CAnnoObjScribble*>(&object); stroke != nullptr) {
     return stroke->DrawInArea(context, area);
   }
@@ -249,15 +248,23 @@ uint32_t CAnnoLocalViewImpl::RedrawObjectArea(CAnnoObj& changed) {
   CAnnoPage* page = document != nullptr ? document->CurrentPage() : nullptr;
   CAnnoDeviceContext* context = layer != nullptr ? layer->DeviceContext() : nullptr;
   if (!IsPresenter() || page == nullptr || context == nullptr) return Refresh();
-  const tagAnnoRect drawn = ChangedObjectArea(changed, context);
-  const std::optional<tagAnnoRect> pixels = AreaPixels(*context, drawn);
-  if (!pixels) return Refresh();
+  CAnnoRedrawArea drawn;
+  AddChangedArea(changed, context, drawn);
+  // Whole pixels of the layer, and the same pixels in page coordinates: what an object paints
+  // there is drawn again.
+  std::vector<tagAnnoRect> pixels;
+  CAnnoRedrawArea reach;
+  for (const tagAnnoRect& rect : drawn.Rects()) {
+    std::optional<tagAnnoRect> covered = AreaPixels(*context, rect);
+    if (!covered) continue;
+    pixels.push_back(*covered);
+    if (ToDocumentArea(*context, *covered) != kOk) return Refresh();
+    reach.Add(*covered);
+  }
+  if (pixels.empty()) return Refresh();
 
   CAnnoLayerDrawSession session(layer);
-  // The area's pixels in page coordinates: what an object paints there is drawn again.
-  tagAnnoRect reach = *pixels;
-  if (ToDocumentArea(*context, reach) != kOk) return session.End() | Refresh();
-  if (context->PushDeviceClip(*pixels) != kOk) return session.End() | Refresh();
+  if (context->PushDeviceClip(pixels) != kOk) return session.End() | Refresh();
   const uint32_t color = page->Color();
   uint32_t result = context->Clear(&color, page->FloatValue());
   const auto draw = [&reach, context](CAnnoObj& member) {
@@ -266,7 +273,7 @@ uint32_t CAnnoLocalViewImpl::RedrawObjectArea(CAnnoObj& changed) {
   result |= page->Objects()->DrawEach(draw);
   result |= page->Arrows()->DrawEach(draw);
   result |= context->PopClip();
-  context->UniteDirtyRect(*pixels);
+  for (const tagAnnoRect& rect : pixels) context->UniteDirtyRect(rect);
   return result;
 }
 

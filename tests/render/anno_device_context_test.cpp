@@ -314,7 +314,8 @@ TEST_F(DeviceContextTest, DeviceClip_LimitsDrawingAndClearingToWholePixelsUntilP
   for (const tagAnnoTransform& frame : frames) {
     SetFrame(frame);
     EXPECT_EQ(dc_.Clear(&kRgbBlack, 0), 0u);
-    EXPECT_EQ(dc_.PushDeviceClip({8, 10, 24, 20}), 0u);
+    const tagAnnoRect outer[] = {{8, 10, 24, 20}};
+    EXPECT_EQ(dc_.PushDeviceClip(outer), 0u);
     EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
     for (int row = 0; row < kSide; ++row) {
       for (int x = 0; x < kSide; ++x) {
@@ -322,18 +323,27 @@ TEST_F(DeviceContextTest, DeviceClip_LimitsDrawingAndClearingToWholePixelsUntilP
         ASSERT_EQ(AlphaAt(x, row), inside ? 255 : 0) << x << "," << row;
       }
     }
-    EXPECT_EQ(dc_.PushDeviceClip({16, 0, 40, 15}), 0u);  // inside the first: 16..24 by 10..15
+    // Two rectangles, the first inside the outer clip at 16..24 by 10..15, the second outside.
+    const tagAnnoRect inner[] = {{16, 0, 40, 15}, {50, 50, 60, 60}};
+    EXPECT_EQ(dc_.PushDeviceClip(inner), 0u);
     EXPECT_EQ(dc_.Clear(&kRgbBlack, 0), 0u);
     EXPECT_EQ(AlphaAt(20, kSide - 12), 0);
     EXPECT_EQ(AlphaAt(20, kSide - 17), 255);
     EXPECT_EQ(AlphaAt(10, kSide - 12), 255);
     EXPECT_EQ(dc_.PopClip(), 0u);
     EXPECT_EQ(dc_.PopClip(), 0u);
+    EXPECT_EQ(dc_.PushDeviceClip(inner), 0u);  // alone, the second rectangle paints too
+    EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
+    EXPECT_EQ(AlphaAt(55, kSide - 55), 255);
+    EXPECT_EQ(AlphaAt(45, kSide - 55), 0);
+    EXPECT_EQ(dc_.PopClip(), 0u);
     EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
     EXPECT_EQ(AlphaAt(40, 5), 255);  // the whole target again
   }
   EXPECT_EQ(dc_.PopClip(), 1u);                      // nothing left to pop
-  EXPECT_EQ(dc_.PushDeviceClip(kAnnoEmptyDirtyRect), 1u);  // an empty rectangle is refused
+  const tagAnnoRect empty[] = {{0, 0, 4, 4}, kAnnoEmptyDirtyRect};
+  EXPECT_EQ(dc_.PushDeviceClip(empty), 1u);  // an empty rectangle is refused
+  EXPECT_EQ(dc_.PushDeviceClip({}), 1u);
   EXPECT_EQ(dc_.PopClip(), 1u);
 }
 
