@@ -467,7 +467,9 @@ uint32_t CAnnoDeviceContextQuartz::PushDeviceClip(std::span<const tagAnnoRect> d
   if (!context_) return NoContext(kCaller);
   if (device_rects.empty()) return Refuse(kCaller, "no rectangle");
   for (const tagAnnoRect& rect : device_rects) {
-    if (rect.right < rect.left || rect.bottom < rect.top) return Refuse(kCaller, "an empty rectangle");
+    if (rect.right < rect.left || rect.bottom < rect.top) {
+      return Refuse(kCaller, "an empty rectangle");
+    }
   }
   const std::optional<AffineTransform> to_user = context_->ctm().inverted();
   if (!to_user) return Refuse(kCaller, "the current matrix cannot be inverted");

@@ -72,9 +72,7 @@ class CAnnoRedrawArea {
   void Add(const tagAnnoRect& rect);
   // The rectangle (corners in either order) meets one of the area's.
   bool Meets(const tagAnnoRect& rect) const;
-  bool IsEmpty() const { return rects_.empty(); }
   const std::vector<tagAnnoRect>& Rects() const { return rects_; }
-  const tagAnnoRect& Bounds() const { return bounds_; }
 
  private:
   std::vector<tagAnnoRect> rects_;

@@ -372,7 +372,9 @@ void CAnnoTranslucentFeedback::KeepBaseOfTile(int32_t tile_x, int32_t tile_y,
 uint32_t CAnnoTranslucentFeedback::ComposeOnto(CAnnoDeviceContext& layer_context) {
   constexpr char kCaller[] = "CAnnoTranslucentFeedback::ComposeOnto";
   if (!ready_) return Refuse(kCaller, "no scratch bitmap");
-  if (layer_context.Target() != layer_target_) return Refuse(kCaller, "the layer changed its bitmap");
+  if (layer_context.Target() != layer_target_) {
+    return Refuse(kCaller, "the layer changed its bitmap");
+  }
   const tagAnnoRect dirty = scratch_->DirtyRect();
   scratch_->ResetDirtyRect();
   // Device rows run upward from the bottom; memory rows downward from the top.

@@ -433,7 +433,8 @@ uint32_t CAnnoLocalViewImpl::ScheduleAttendeeRefresh(const tagAnnoDocEvent& even
   uint32_t rate = event.ack_value & 0xFF;
   if (rate == 0) rate = kDefaultAckRate;
   const uint32_t now = AnnoMsClockNow();
-  const uint32_t interval = kMsPerSecond / rate + kAckDelayPerElapsedMs * AckAge(event.ack_time, now);
+  const uint32_t interval =
+      kMsPerSecond / rate + kAckDelayPerElapsedMs * AckAge(event.ack_time, now);
   attendee_refresh_.Schedule(interval);
   return kOk;
 }
