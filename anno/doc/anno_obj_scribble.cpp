@@ -357,9 +357,11 @@ namespace {
 // How far beyond half its width a stroke's drawing may reach: the antialiased edge.
 constexpr int64_t kStrokeEdgeReach = 2;
 
-// The points per box of AddDrawnRects; neighbouring boxes share a point, so that every piece of
-// the line (a segment, or a curve inside the triangle of three points) lies in one box.
+// The points per box of AddDrawnRects. Neighbouring boxes share two points, so that every piece
+// of the line lies inside one box: a segment, or a curve inside the triangle of the middles of
+// two segments and the point between them (inside the box of three neighbouring points).
 constexpr size_t kPointsPerDrawnRect = 8;
+constexpr size_t kPointsSharedByDrawnRects = 2;
 
 // The box of the points grown by reach, in whole units.
 tagAnnoRect ReachBox(std::initializer_list<tagAnnoPointF> points, int64_t reach) {
@@ -424,7 +426,8 @@ void CAnnoObjScribble::AddDrawnRects(CAnnoRedrawArea& area) const {
     area.Add(HitRect());
     return;
   }
-  for (size_t first = 0; first + 1 < display_points_.size(); first += kPointsPerDrawnRect - 1) {
+  constexpr size_t kStep = kPointsPerDrawnRect - kPointsSharedByDrawnRects;
+  for (size_t first = 0; first + 1 < display_points_.size(); first += kStep) {
     const size_t end = std::min(first + kPointsPerDrawnRect, display_points_.size());
     tagAnnoRect box = kAnnoEmptyRect;
     for (size_t i = first; i < end; ++i) Widen(box, display_points_[i]);
