@@ -353,6 +353,13 @@ CAnnoTranslucentFeedback::CAnnoTranslucentFeedback(CAnnoDeviceContext& layer_con
 
 CAnnoTranslucentFeedback::~CAnnoTranslucentFeedback() = default;
 
+bool CAnnoTranslucentFeedback::Fits(const CAnnoDeviceContext& layer_context) const {
+  const CAnnoBitmap* target = layer_context.Target();
+  // The size too: a new bitmap may have been made where the old one was.
+  return ready_ && target != nullptr && target == layer_target_ &&
+         target->GetSize() == AnnoPackSize(width_, height_);
+}
+
 void CAnnoTranslucentFeedback::KeepBaseOfTile(int32_t tile_x, int32_t tile_y,
                                               const uint8_t* layer, size_t layer_stride) {
   std::vector<uint8_t>& tile =
@@ -372,9 +379,7 @@ void CAnnoTranslucentFeedback::KeepBaseOfTile(int32_t tile_x, int32_t tile_y,
 uint32_t CAnnoTranslucentFeedback::ComposeOnto(CAnnoDeviceContext& layer_context) {
   constexpr char kCaller[] = "CAnnoTranslucentFeedback::ComposeOnto";
   if (!ready_) return Refuse(kCaller, "no scratch bitmap");
-  if (layer_context.Target() != layer_target_) {
-    return Refuse(kCaller, "the layer changed its bitmap");
-  }
+  if (!Fits(layer_context)) return Refuse(kCaller, "the layer changed its bitmap");
   const tagAnnoRect dirty = scratch_->DirtyRect();
   scratch_->ResetDirtyRect();
   // Device rows run upward from the bottom; memory rows downward from the top.

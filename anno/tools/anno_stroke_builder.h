@@ -160,7 +160,8 @@ class CAnnoTranslucentFeedback {
   CAnnoTranslucentFeedback& operator=(const CAnnoTranslucentFeedback&) = delete;
 
   bool Ready() const { return ready_; }
-  const CAnnoBitmap* LayerTarget() const { return layer_target_; }
+  // The layer context still draws into the bitmap the feedback was made for, of the same size.
+  bool Fits(const CAnnoDeviceContext& layer_context) const;
   // Where the steps draw, at full opacity, with the layer's transform.
   CAnnoDeviceContext& Scratch() { return *scratch_; }
   // What the scratch drew since the last call, laid over the layer context's target at the

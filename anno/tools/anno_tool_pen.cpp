@@ -197,7 +197,7 @@ uint32_t CAnnoToolScribble::DrawFeedback(uint32_t phase) {
 void CAnnoToolScribble::PrepareTranslucentFeedback(CAnnoDeviceContext& layer_context,
                                                    bool stroke_start) {
   if (stroke_start) EndTranslucentFeedback();
-  if (translucent_ && translucent_->LayerTarget() == layer_context.Target()) return;
+  if (translucent_ && translucent_->Fits(layer_context)) return;
   if (!translucent_ && (!stroke_start || !builder_->IsTranslucent())) return;
   if (!translucent_) pen_alpha_ = builder_->LineFormat().color_line.alpha;
   EndTranslucentFeedback();

@@ -307,6 +307,25 @@ TEST_F(HighlighterFeedbackTest, TheLiveStrokeHasOneAlphaAtTurnsAndOnStraightPart
   EXPECT_EQ(At(*layer_, 61, 26), (std::array<uint8_t, 4>{0, 255, 0, 255}));
 }
 
+// A layer that gets a new bitmap mid-stroke (a resize) gets a new scratch as well: the pieces
+// after it are still drawn at the stroke's alpha, and nothing is laid past the new bitmap.
+TEST_F(HighlighterFeedbackTest, ALayerResizedMidStrokeGoesOnAtTheStrokesAlpha) {
+  settings_.sharer = 0;
+  auto highlighter = MakePen<CAnnoToolScribble>(2);
+  Send(*highlighter, kAnnoMsgLButtonDown, 8, 12);
+  Send(*highlighter, kAnnoMsgMouseMove, 56, 12);
+  ASSERT_EQ(layer_->Resize({40, 40}), 0);
+  Send(*highlighter, kAnnoMsgMouseMove, 20, 12);
+  Send(*highlighter, kAnnoMsgMouseMove, 20, 30);
+  const auto pixel = [&](int x, int y) {
+    return layer_->Target()->RetainBitmapContext()->pixel_bytes(x, 40 - 1 - y);
+  };
+  EXPECT_NEAR(pixel(20, 24)[3], 97, kAlphaTolerance);  // the last piece, on the new bitmap
+  EXPECT_NEAR(pixel(20, 12)[3], 97, kAlphaTolerance);  // the turn
+  Send(*highlighter, kAnnoMsgLButtonUp, 20, 30);
+  EXPECT_EQ(owner_.created.size(), 1u);
+}
+
 TEST_F(AnnoToolPenTest, HighlighterIsThirtyTwoWideAtDisplayScaleTwo) {
   CAnnoToolScribble highlighter(2, &settings_);
   highlighter.SetToolScale(2.0f);
