@@ -1,7 +1,8 @@
 // Benchmarks of the local view inside a real annotation application (canvas window, compositor,
 // smooth pen, manual clock): the time from one pointer drag on the canvas to its feedback being
-// presented in the canvas view, early in a stroke and 5,000 points into one, and the full redraw
-// and present of a page of 1,000 strokes, an attendee's pending ones and a presenter's.
+// presented in the canvas view, early in a stroke and 5,000 points into one, the full redraw
+// and present of a page of 1,000 strokes, an attendee's pending ones and a presenter's, and the
+// redraw and present after one of the presenter's 1,000 strokes is undone or erased.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "anno/doc/anno_line_format.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_objs.h"
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/view/anno_local_view_impl.h"
 #include "engine/anno_app.h"
@@ -424,5 +426,55 @@ void BM_LocalViewPresenterRedrawsPage(benchmark::State& state) {
 BENCHMARK(BM_LocalViewPresenterRedrawsPage)
     ->MinTime(kRedrawMinSeconds)
     ->Unit(benchmark::kMicrosecond);
+
+// ---- One stroke of a full page undone or erased --------------------------------------------
+
+// The presenter's page of 1,000 strokes; timed: the newest stroke undone (or the middle one
+// erased, as the eraser does, by the remove command), and the display frame that presents the
+// change. Untimed: the redo (the undo of the erasure) and its frame, which restore the page.
+void ChangeOneStrokeOfPage(benchmark::State& state, bool erase) {
+  PenCanvas canvas(/*presenter=*/true);
+  if (!canvas.Ready()) return state.SkipWithError("the application has no canvas");
+  if (!CommitPageOfStrokes(canvas)) return state.SkipWithError("the strokes were refused");
+  CAnnoObjs* objects = canvas.App().Document()->CurrentPage()->Objects();
+  CAnnoRefPtr<CAnnoObj> middle;
+  uint32_t index = 0;
+  objects->ForEachMember([&](CAnnoObj& member) {
+    if (index++ == kPageStrokes / 2) middle = CAnnoRefPtr<CAnnoObj>::AddRef(&member);
+  });
+  if (!middle) return state.SkipWithError("the page has no middle stroke");
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    bool handled = false;
+    const uint32_t changed = erase ? canvas.View().OnCmd(kAnnoToolCmdRemoveObj, middle.Get(),
+                                                         handled)
+                                   : canvas.App().Undo();
+    const bool presented = canvas.Turn() && NothingLeftToPresent(canvas);
+    state.SetIterationTime(SecondsSince(start));
+    if (changed != 0 || !presented || canvas.LiveStrokes() != kPageStrokes - 1) {
+      return state.SkipWithError("the stroke was not taken away");
+    }
+    const uint32_t restored = erase ? canvas.App().Undo() : canvas.App().Redo();
+    if (restored != 0 || !canvas.Turn() || canvas.LiveStrokes() != kPageStrokes) {
+      return state.SkipWithError("the stroke did not come back");
+    }
+  }
+}
+
+void BM_LocalViewPresenterUndoesOneStroke(benchmark::State& state) {
+  ChangeOneStrokeOfPage(state, /*erase=*/false);
+}
+BENCHMARK(BM_LocalViewPresenterUndoesOneStroke)
+    ->MinTime(kRedrawMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LocalViewPresenterErasesOneStroke(benchmark::State& state) {
+  ChangeOneStrokeOfPage(state, /*erase=*/true);
+}
+BENCHMARK(BM_LocalViewPresenterErasesOneStroke)
+    ->MinTime(kRedrawMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "anno/anno_engine.h"
@@ -204,6 +205,16 @@ class CAnnoDeviceContext {
   // Makes the bitmap's pixels the ones drawing reaches; null detaches, so that nothing is drawn
   // until the next bitmap. 1, changing nothing, for a bitmap that cannot be drawn into.
   virtual uint32_t AttachBitmap(CAnnoBitmap* bitmap) = 0;
+  // Limits drawing and clearing to rectangles of target pixels (the dirty rectangle's space: y
+  // upward from the bottom row; together, their union) until the matching PopClip; clips nest,
+  // each inside the last. Rectangles on pixel boundaries leave no partly covered pixels at their
+  // edges. 1, nothing changed, for no rectangles or an empty one. The base context cannot clip:
+  // 1 (and PopClip then answers 1 as well).
+  virtual uint32_t PushDeviceClip(std::span<const tagAnnoRect> device_rects) {
+    (void)device_rects;
+    return 1;
+  }
+  virtual uint32_t PopClip() { return 1; }
 
   // ---- Operations of every context -----------------------------------------------------------
   // Makes the bitmap (or nothing, for null) the target: attaches it, takes one reference on it

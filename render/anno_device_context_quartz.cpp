@@ -329,6 +329,7 @@ uint32_t CAnnoDeviceContextQuartz::AttachBitmap(CAnnoBitmap* bitmap) {
   if (!context) return Refuse("AttachBitmap", "a bitmap without a bitmap context");
   context_ = std::move(context);
   path_refused_ = false;
+  clip_depth_ = 0;
   return kOk;
 }
 
@@ -457,6 +458,52 @@ void CAnnoDeviceContextQuartz::ReleaseBrush(AnnoDCBrush** brush) {
   if (brush == nullptr || *brush == nullptr) return;
   if ((*brush)->kind == kAnnoBrushReserved) return;  // nothing makes it; not ours to free
   DeleteHandle(brush);
+}
+
+// ---- Clipping ------------------------------------------------------------------------------
+
+uint32_t CAnnoDeviceContextQuartz::PushDeviceClip(std::span<const tagAnnoRect> device_rects) {
+  constexpr char kCaller[] = "PushDeviceClip";
+  if (!context_) return NoContext(kCaller);
+  if (device_rects.empty()) return Refuse(kCaller, "no rectangle");
+  for (const tagAnnoRect& rect : device_rects) {
+    if (rect.right < rect.left || rect.bottom < rect.top) {
+      return Refuse(kCaller, "an empty rectangle");
+    }
+  }
+  const std::optional<AffineTransform> to_user = context_->ctm().inverted();
+  if (!to_user) return Refuse(kCaller, "the current matrix cannot be inverted");
+  context_->save_gstate();
+  context_->begin_path();
+  bool traced = true;
+  for (const tagAnnoRect& rect : device_rects) {
+    // The device corners in user space, all in the same turn, so that the clip lands on them
+    // under any transform and the rectangles unite under the winding rule.
+    const double left = rect.left;
+    const double right = rect.right;
+    const double lower = rect.top;  // y runs upward: the smaller y is the lower edge
+    const double upper = rect.bottom;
+    traced = traced && context_->move_to(to_user->apply(Point{left, lower})) &&
+             context_->add_line_to(to_user->apply(Point{right, lower})) &&
+             context_->add_line_to(to_user->apply(Point{right, upper})) &&
+             context_->add_line_to(to_user->apply(Point{left, upper}));
+    if (traced) context_->close_path();
+  }
+  if (!traced || !context_->clip()) {
+    context_->begin_path();
+    context_->restore_gstate();
+    return Refuse(kCaller, "the platform refused the clip");
+  }
+  ++clip_depth_;
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::PopClip() {
+  constexpr char kCaller[] = "PopClip";
+  if (!context_) return NoContext(kCaller);
+  if (clip_depth_ == 0) return Refuse(kCaller, "no clip to end");
+  --clip_depth_;
+  return context_->restore_gstate() ? kOk : Refuse(kCaller, "the platform lost the saved state");
 }
 
 // ---- Clearing ------------------------------------------------------------------------------

@@ -179,6 +179,10 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
                                  tagAnnoRectF* bounds) override;
   // Only bitmaps of the context kind can be attached; null detaches.
   uint32_t AttachBitmap(CAnnoBitmap* bitmap) override;
+  // Saves the graphics state and clips to the rectangles, whatever the transform.
+  uint32_t PushDeviceClip(std::span<const tagAnnoRect> device_rects) override;
+  // Restores the state saved by the last PushDeviceClip; 1 without one.
+  uint32_t PopClip() override;
 
   // CAnnoPathBuilder: the platform context's current path. A point the platform refuses is
   // remembered until the next BeginPath, so that the drawing of the path answers 1.
@@ -211,4 +215,5 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
 
   std::shared_ptr<port::gfx::BitmapContext> context_;
   bool path_refused_ = false;  // a path operation since the last BeginPath was refused
+  uint32_t clip_depth_ = 0;     // PushDeviceClip states not yet popped, on this platform context
 };

@@ -2,7 +2,9 @@
 // smooth drawing, and the helpers the thickness scribble shares with them.
 #include "anno/doc/anno_obj_scribble.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -252,7 +254,7 @@ void CAnnoObjScribble::Rebuild() {
   SetLocalBounds(bounds);
   if (record_.points.empty()) {
     // Nothing left to show or hit: no stale display geometry from an earlier stroke.
-    display_points_.clear();
+    MapDisplayPoints(nullptr);
     display_thinned_.clear();
     SetSelectionRect(kAnnoEmptyRect);
     SetHitRect(kAnnoEmptyRect);
@@ -273,9 +275,7 @@ int64_t CAnnoObjScribble::LineWidth() const {
 uint32_t CAnnoObjScribble::UpdateRects(bool with_thinned) {
   const CAnnoTransform* transform = Transform();
   if (transform == nullptr) return kFailed;
-  uint32_t result = kOk;
-  display_points_ = record_.points;
-  result |= transform->MapPoints(display_points_);
+  uint32_t result = MapDisplayPoints(transform);
   if (with_thinned) {
     display_thinned_ = thinned_points_;
     result |= transform->MapPoints(display_thinned_);
@@ -287,6 +287,13 @@ uint32_t CAnnoObjScribble::UpdateRects(bool with_thinned) {
   if (result != kOk) {
     ANNO_LOG_WARNING("[CAnnoObjScribble::UpdateBounds] points do not fit integers once mapped");
   }
+  return result;
+}
+
+uint32_t CAnnoObjScribble::MapDisplayPoints(const CAnnoTransform* transform) {
+  display_points_ = record_.points;
+  const uint32_t result = transform != nullptr ? transform->MapPoints(display_points_) : kOk;
+  DisplayPointsChanged();
   return result;
 }
 
@@ -345,6 +352,149 @@ uint32_t CAnnoObjScribble::Draw(CAnnoDeviceContext* dc) {
   return result;
 }
 
+namespace {
+
+// How far beyond half its width a stroke's drawing may reach: the antialiased edge.
+constexpr int64_t kStrokeEdgeReach = 2;
+
+// The points per box of AddDrawnRects. Neighbouring boxes share two points, so that every piece
+// of the line lies inside one box: a segment, or a curve inside the triangle of the middles of
+// two segments and the point between them (inside the box of three neighbouring points).
+constexpr size_t kPointsPerDrawnRect = 8;
+constexpr size_t kPointsSharedByDrawnRects = 2;
+
+// The box of the points grown by reach, in whole units.
+tagAnnoRect ReachBox(std::initializer_list<tagAnnoPointF> points, int64_t reach) {
+  float left = points.begin()->x;
+  float right = left;
+  float top = points.begin()->y;
+  float bottom = top;
+  for (const tagAnnoPointF& point : points) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  return {Saturate(static_cast<int64_t>(std::floor(left)) - reach),
+          Saturate(static_cast<int64_t>(std::floor(top)) - reach),
+          Saturate(static_cast<int64_t>(std::ceil(right)) + reach),
+          Saturate(static_cast<int64_t>(std::ceil(bottom)) + reach)};
+}
+
+bool PieceNear(std::initializer_list<tagAnnoPointF> points, const CAnnoRedrawArea& area,
+               int64_t reach) {
+  return area.Meets(ReachBox(points, reach));
+}
+
+// Starts a figure at from unless the previous piece ended there.
+uint32_t ContinueAt(CAnnoPathGeometrySink& sink, const tagAnnoPointF& from, bool& in_figure) {
+  if (in_figure) return kOk;
+  in_figure = true;
+  return sink.BeginFigure(from);
+}
+
+}  // namespace
+
+void CAnnoRedrawArea::Add(const tagAnnoRect& rect) {
+  if (rect.right < rect.left || rect.bottom < rect.top) return;
+  rects_.push_back(rect);
+  UniteRect(bounds_, rect);
+}
+
+bool CAnnoRedrawArea::Meets(const tagAnnoRect& rect) const {
+  if (!RectOverlaps(rect, bounds_)) return false;
+  for (const tagAnnoRect& own : rects_) {
+    if (RectOverlaps(rect, own)) return true;
+  }
+  return false;
+}
+
+std::optional<int64_t> CAnnoObjScribble::PieceReach() const {
+  const CAnnoLineFormat* format = LineFormat();
+  if (format == nullptr || display_points_.size() < 2 || IsEditing()) return std::nullopt;
+  const tagAnnoLineFormat& line = format->Record();
+  if (line.kind == kAnnoLineKindNone || line.color_line.cap != kAnnoCapRound ||
+      line.color_line.join != kAnnoJoinRound) {
+    return std::nullopt;
+  }
+  return (int64_t{line.color_line.width} + 1) / 2 + kStrokeEdgeReach;
+}
+
+void CAnnoObjScribble::AddDrawnRects(CAnnoRedrawArea& area) const {
+  const std::optional<int64_t> reach = PieceReach();
+  if (!reach) {
+    area.Add(HitRect());
+    return;
+  }
+  constexpr size_t kStep = kPointsPerDrawnRect - kPointsSharedByDrawnRects;
+  for (size_t first = 0; first + 1 < display_points_.size(); first += kStep) {
+    const size_t end = std::min(first + kPointsPerDrawnRect, display_points_.size());
+    tagAnnoRect box = kAnnoEmptyRect;
+    for (size_t i = first; i < end; ++i) Widen(box, display_points_[i]);
+    area.Add({Saturate(int64_t{box.left} - *reach), Saturate(int64_t{box.top} - *reach),
+              Saturate(int64_t{box.right} + *reach), Saturate(int64_t{box.bottom} + *reach)});
+  }
+}
+
+uint32_t CAnnoObjScribble::DrawInArea(CAnnoDeviceContext* dc, const CAnnoRedrawArea& area) {
+  const std::optional<int64_t> reach_or_none = PieceReach();
+  if (!reach_or_none) return Draw(dc);
+  const int64_t reach = *reach_or_none;
+  const tagAnnoLineFormat& line = LineFormat()->Record();
+  CAnnoPathGeometry pieces;
+  CAnnoPathGeometrySink sink(&pieces);
+  uint32_t recorded = kOk;
+  if (!RecordPiecesNear(sink, area, reach, recorded)) return kOk;
+  // A piece that could not be recorded: the whole stroke instead, never a part of it.
+  if (recorded != kOk || pieces.IsBroken()) return Draw(dc);
+  return AnnoDrawStrokeGeometry(dc, pieces, line);
+}
+
+bool CAnnoObjScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
+                                        int64_t reach, uint32_t& recorded) const {
+  bool any = false;
+  bool in_figure = false;
+  for (size_t i = 0; i + 1 < display_points_.size(); ++i) {
+    const tagAnnoPointF from = ToFloat(display_points_[i]);
+    const tagAnnoPointF to = ToFloat(display_points_[i + 1]);
+    if (!PieceNear({from, to}, area, reach)) {
+      in_figure = false;
+      continue;
+    }
+    any = true;
+    recorded |= ContinueAt(sink, from, in_figure) | sink.AddLine(to);
+  }
+  return any;
+}
+
+bool CAnnoObjSmoothScribble::RecordPiecesNear(CAnnoPathGeometrySink& sink,
+                                              const CAnnoRedrawArea& area, int64_t reach,
+                                              uint32_t& recorded) const {
+  const std::vector<tagAnnoPoint>& points = DisplayPoints();
+  bool any = false;
+  bool in_figure = false;
+  tagAnnoPointF start = ToFloat(points.front());
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const tagAnnoPointF control = ToFloat(points[i]);
+    const tagAnnoPointF next = ToFloat(points[i + 1]);
+    const tagAnnoPointF end{(control.x + next.x) / 2, (control.y + next.y) / 2};
+    // The curve lies inside the triangle of its ends and its control point.
+    if (PieceNear({start, control, end}, area, reach)) {
+      any = true;
+      recorded |= ContinueAt(sink, start, in_figure) | sink.AddQuadraticBezier(control, end);
+    } else {
+      in_figure = false;
+    }
+    start = end;
+  }
+  const tagAnnoPointF last = ToFloat(points.back());
+  if (PieceNear({start, last}, area, reach)) {
+    any = true;
+    recorded |= ContinueAt(sink, start, in_figure) | sink.AddLine(last);
+  }
+  return any;
+}
+
 uint32_t CAnnoObjSmoothScribble::BuildSmoothPath() {
   smooth_path_.reset();
   const std::vector<tagAnnoPoint>& points = DisplayPoints();
@@ -369,16 +519,9 @@ uint32_t CAnnoObjSmoothScribble::BuildSmoothPath() {
   return kOk;
 }
 
-uint32_t CAnnoObjSmoothScribble::UpdateBounds() {
-  return CAnnoObjScribble::UpdateBounds() | BuildSmoothPath();
-}
-
-uint32_t CAnnoObjSmoothScribble::UpdateGeometry() {
-  return CAnnoObjScribble::UpdateGeometry() | BuildSmoothPath();
-}
-
 uint32_t CAnnoObjSmoothScribble::Draw(CAnnoDeviceContext* dc) {
-  if (BuildSmoothPath() != kOk || !smooth_path_) return kFailed;
+  // The curve follows the display points; it is built on the first drawing after they changed.
+  if (!smooth_path_ && BuildSmoothPath() != kOk) return kFailed;
   const CAnnoLineFormat* line = LineFormat();
   if (line == nullptr || line->Record().kind == kAnnoLineKindNone) return kFailed;
   uint32_t result = AnnoDrawStrokeGeometry(dc, *smooth_path_, line->Record());

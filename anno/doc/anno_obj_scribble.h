@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/anno_buf.h"
 #include "engine/anno_geometry_types.h"
 #include "render/anno_path_geometry.h"
+
+class CAnnoPathGeometrySink;
 
 // ---- Stroke helpers shared by every freehand stroke -------------------------------------------
 
@@ -60,6 +63,22 @@ bool AnnoSkipSection(CAnnoBuf& stream, const char* record);
 // is not being edited.
 uint32_t AnnoDrawStrokeEditFrame(CAnnoDeviceContext* dc, const CAnnoObj& object);
 
+// ---- Redraw areas -----------------------------------------------------------------------------
+
+// A part of a page (page coordinates) made of rectangles, with their bounding box: what a redraw
+// of a changed object covers, following a long stroke instead of its whole bounding box.
+class CAnnoRedrawArea {
+ public:
+  void Add(const tagAnnoRect& rect);
+  // The rectangle (corners in either order) meets one of the area's.
+  bool Meets(const tagAnnoRect& rect) const;
+  const std::vector<tagAnnoRect>& Rects() const { return rects_; }
+
+ private:
+  std::vector<tagAnnoRect> rects_;
+  tagAnnoRect bounds_ = kAnnoEmptyRect;
+};
+
 // ---- Scribble ---------------------------------------------------------------------------------
 
 // The points a pen hands over, with the framing its stroke section is written with.
@@ -89,6 +108,14 @@ class CAnnoObjScribble : public CAnnoObj {
   uint32_t Deserialize(CAnnoBuf& stream) override;
 
   uint32_t Draw(CAnnoDeviceContext* dc) override;
+  // What Draw paints inside area (page coordinates), for a redraw clipped to it: a stroke with
+  // round caps and joins paints the union of discs along its line, so only the pieces of the line
+  // that come within half the width (and an antialiased pixel) of the area are stroked, as one
+  // path. Draw itself for any other stroke. 0, nothing drawn, when no piece comes near.
+  uint32_t DrawInArea(CAnnoDeviceContext* dc, const CAnnoRedrawArea& area);
+  // Rectangles that together hold everything Draw paints: boxes along the line for a stroke with
+  // round caps and joins, else the hit rectangle.
+  void AddDrawnRects(CAnnoRedrawArea& area) const;
   uint32_t UpdateBounds() override;
   uint32_t UpdateGeometry() override;
 
@@ -116,14 +143,27 @@ class CAnnoObjScribble : public CAnnoObj {
 
  protected:
   explicit CAnnoObjScribble(AnnoObjKind kind) : CAnnoObj(kind) {}
+  // Runs whenever the display points have been replaced; what is derived from them is stale.
+  virtual void DisplayPointsChanged() {}
+  // Records into sink the pieces of the drawn line that come within reach of area; false when
+  // none does. Recording failures are ORed into recorded. The plain stroke's pieces are its
+  // segments.
+  virtual bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
+                                int64_t reach, uint32_t& recorded) const;
 
  private:
   void Rebuild();
+  // The one place the display points change: the points mapped through transform (copied as
+  // they are for none), then DisplayPointsChanged.
+  uint32_t MapDisplayPoints(const CAnnoTransform* transform);
   // Selection and hit rectangles and display points; the display thinned points too when asked.
   uint32_t UpdateRects(bool with_thinned);
   // The widening the line format adds to the hit rectangle and the point-test tolerance.
   bool HasDrawnLine() const;
   int64_t LineWidth() const;
+  // How far from its line a stroke that can be drawn in pieces paints (half the width and an
+  // antialiased edge); nothing for any other stroke, which is drawn whole.
+  std::optional<int64_t> PieceReach() const;
 
   tagAnnoPointRecord record_;
   std::vector<tagAnnoPoint> display_points_;
@@ -145,19 +185,22 @@ class CAnnoObjHighlighter final : public CAnnoObjScribble {
 };
 
 // A stroke drawn as a curve through its display points: a quadratic Bézier to the middle of each
-// next segment, with a line to the last point. The path is rebuilt with every geometry update and
-// before every drawing.
+// next segment, with a line to the last point. The curve is built on the first drawing and kept
+// until the display points change (a new transform, new points), so that redrawing a page does
+// not record every stroke's curve again.
 class CAnnoObjSmoothScribble : public CAnnoObjScribble {
  public:
   uint32_t Draw(CAnnoDeviceContext* dc) override;
-  uint32_t UpdateBounds() override;
-  uint32_t UpdateGeometry() override;
 
-  // Null until built, and after a build that failed.
+  // Null until drawn, after a change of the display points, and after a build that failed.
   const CAnnoPathGeometry* SmoothPath() const { return smooth_path_.get(); }
 
  protected:
   explicit CAnnoObjSmoothScribble(AnnoObjKind kind) : CAnnoObjScribble(kind) {}
+  void DisplayPointsChanged() override { smooth_path_.reset(); }
+  // The curve's pieces: each quadratic with its control point, and the closing line.
+  bool RecordPiecesNear(CAnnoPathGeometrySink& sink, const CAnnoRedrawArea& area,
+                        int64_t reach, uint32_t& recorded) const override;
 
  private:
   uint32_t BuildSmoothPath();

@@ -246,13 +246,13 @@ CAnnoRefPtr<CAnnoObjs> CAnnoObjs::LiveSnapshot() const {
 
 // ---- Drawing and bounds of members ------------------------------------------------------------
 
+bool CAnnoObjs::DrawnByDraw(const CAnnoObj& member) {
+  const bool marked = (member.StateFlags() & (kStateRemovalBits | kStateEditing)) != 0;
+  return member.Kind() == AnnoObjKind::kWindowArrow || !marked;
+}
+
 uint32_t CAnnoObjs::Draw(CAnnoDeviceContext* dc) {
-  uint32_t result = kOk;
-  ForEachMember([&](CAnnoObj& member) {
-    const bool marked = (member.StateFlags() & (kStateRemovalBits | kStateEditing)) != 0;
-    if (member.Kind() == AnnoObjKind::kWindowArrow || !marked) result |= member.Draw(dc);
-  });
-  return result;
+  return DrawEach([dc](CAnnoObj& member) { return member.Draw(dc); });
 }
 
 uint32_t CAnnoObjs::DrawAll(CAnnoDeviceContext* dc) {

@@ -96,6 +96,16 @@ class CAnnoObjs : public CAnnoObj {
 
   // Members of kind 7 (window arrow) or with no removal or editing mark.
   uint32_t Draw(CAnnoDeviceContext* dc) override;
+  // The members Draw draws, each handed to draw_one instead (a redraw of part of a page); the
+  // results ORed.
+  template <typename DrawOne>
+  uint32_t DrawEach(DrawOne draw_one) const {
+    uint32_t result = 0;
+    ForEachMember([&](CAnnoObj& member) {
+      if (DrawnByDraw(member)) result |= draw_one(member);
+    });
+    return result;
+  }
   uint32_t DrawAll(CAnnoDeviceContext* dc) override;
   // Members of kind 7 or with no removal mark.
   uint32_t DrawForEdit(CAnnoDeviceContext* dc) override;
@@ -140,6 +150,7 @@ class CAnnoObjs : public CAnnoObj {
   // Re-owns the members that matches accepts and indexes every member again.
   uint32_t ReownMatching(const std::function<bool(const CAnnoObj&)>& matches,
                          uint32_t owner_user_id, uint32_t doc_id, uint32_t page_id);
+  static bool DrawnByDraw(const CAnnoObj& member);
   static IndexKey KeyOf(const CAnnoObj& object) {
     return {object.OwnerUserId(), object.GetObjId()};
   }

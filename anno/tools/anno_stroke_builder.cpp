@@ -1,12 +1,14 @@
 // The plain, smooth and thickness stroke builders, their factory and the scoped drawing handles.
 #include "anno/tools/anno_stroke_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
 
 #include "anno/doc/anno_float_convert.h"
 #include "engine/anno_log.h"
+#include "render/anno_device_context_quartz.h"
 #include "render/anno_path_sink.h"
 
 namespace {
@@ -319,6 +321,108 @@ uint32_t CAnnoThicknessScribble::FillEnd(CAnnoDeviceContext* dc) {
                                 tip_sink.AddLine(current_[0]) | tip_sink.Close();
   const uint32_t tip_result = Recorded(tip_recorded, kCaller);
   return result | (tip_result == kOk ? FillAndInvalidate(dc, point, Color()) : tip_result);
+}
+
+// ---- CAnnoTranslucentFeedback -------------------------------------------------------------
+
+CAnnoTranslucentFeedback::CAnnoTranslucentFeedback(CAnnoDeviceContext& layer_context, float alpha)
+    : scratch_(std::make_unique<CAnnoDeviceContextQuartz>()),
+      layer_target_(layer_context.Target()),
+      alpha_(alpha) {
+  CAnnoBitmap* target = layer_context.Target();
+  if (target == nullptr || target->GetPixelFormat() != kAnnoPixelFormatBgra ||
+      !std::isfinite(alpha) || alpha < 0 || alpha > 1) {
+    return;
+  }
+  const uint64_t size = target->GetSize();
+  width_ = AnnoPackedWidth(size);
+  height_ = AnnoPackedHeight(size);
+  CAnnoBitmap* scratch = nullptr;
+  if (scratch_->CreateBitmap(size, kAnnoPixelFormatBgra, &scratch) != kOk ||
+      scratch_->SetTarget(scratch) != kOk) {
+    return;
+  }
+  CAnnoTransform transform;
+  layer_context.GetTransform(transform);
+  if (scratch_->SetTransform(transform) != kOk) return;
+  tiles_across_ = (width_ + kTileSide - 1) / kTileSide;
+  const int32_t tiles_down = (height_ + kTileSide - 1) / kTileSide;
+  base_tiles_.resize(static_cast<size_t>(tiles_across_) * static_cast<size_t>(tiles_down));
+  ready_ = true;
+}
+
+CAnnoTranslucentFeedback::~CAnnoTranslucentFeedback() = default;
+
+bool CAnnoTranslucentFeedback::Fits(const CAnnoDeviceContext& layer_context) const {
+  const CAnnoBitmap* target = layer_context.Target();
+  // The size too: a new bitmap may have been made where the old one was.
+  return ready_ && target != nullptr && target == layer_target_ &&
+         target->GetSize() == AnnoPackSize(width_, height_);
+}
+
+void CAnnoTranslucentFeedback::KeepBaseOfTile(int32_t tile_x, int32_t tile_y,
+                                              const uint8_t* layer, size_t layer_stride) {
+  std::vector<uint8_t>& tile =
+      base_tiles_[static_cast<size_t>(tile_y) * tiles_across_ + static_cast<size_t>(tile_x)];
+  if (!tile.empty()) return;
+  const int32_t x0 = tile_x * kTileSide;
+  const int32_t row0 = tile_y * kTileSide;
+  const int32_t columns = std::min(kTileSide, width_ - x0);
+  const int32_t rows = std::min(kTileSide, height_ - row0);
+  tile.resize(static_cast<size_t>(kTileSide) * kTileSide * 4);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* from = layer + static_cast<size_t>(row0 + r) * layer_stride + x0 * 4;
+    std::copy(from, from + columns * 4, tile.begin() + static_cast<ptrdiff_t>(r) * kTileSide * 4);
+  }
+}
+
+uint32_t CAnnoTranslucentFeedback::ComposeOnto(CAnnoDeviceContext& layer_context) {
+  constexpr char kCaller[] = "CAnnoTranslucentFeedback::ComposeOnto";
+  if (!ready_) return Refuse(kCaller, "no scratch bitmap");
+  if (!Fits(layer_context)) return Refuse(kCaller, "the layer changed its bitmap");
+  const tagAnnoRect dirty = scratch_->DirtyRect();
+  scratch_->ResetDirtyRect();
+  // Device rows run upward from the bottom; memory rows downward from the top.
+  const int32_t left = std::max(0, dirty.left);
+  const int32_t right = std::min(width_, dirty.right);
+  const int32_t first_row = std::max(0, height_ - dirty.bottom);
+  const int32_t end_row = std::min(height_, height_ - dirty.top);
+  if (left >= right || first_row >= end_row) return kOk;
+  const std::shared_ptr<port::gfx::BitmapContext> layer_pixels =
+      layer_target_->RetainBitmapContext();
+  const std::shared_ptr<port::gfx::BitmapContext> scratch_pixels =
+      scratch_->Target()->RetainBitmapContext();
+  if (!layer_pixels || !scratch_pixels) return Refuse(kCaller, "a bitmap without pixels");
+  uint8_t* layer = layer_pixels->data();
+  const uint8_t* scratch = scratch_pixels->data();
+  const size_t layer_stride = layer_pixels->bytes_per_row();
+  const size_t scratch_stride = scratch_pixels->bytes_per_row();
+  for (int32_t ty = first_row / kTileSide; ty <= (end_row - 1) / kTileSide; ++ty) {
+    for (int32_t tx = left / kTileSide; tx <= (right - 1) / kTileSide; ++tx) {
+      KeepBaseOfTile(tx, ty, layer, layer_stride);
+    }
+  }
+  // Premultiplied source over the kept base: out = s·a + base·(1 − s_alpha·a).
+  const auto scale = static_cast<uint32_t>(std::lround(alpha_ * 65536.0f));
+  for (int32_t row = first_row; row < end_row; ++row) {
+    const std::vector<uint8_t>* tiles =
+        &base_tiles_[static_cast<size_t>(row / kTileSide) * tiles_across_];
+    const size_t tile_row = static_cast<size_t>(row % kTileSide) * kTileSide * 4;
+    uint8_t* out = layer + static_cast<size_t>(row) * layer_stride;
+    const uint8_t* in = scratch + static_cast<size_t>(row) * scratch_stride;
+    for (int32_t x = left; x < right; ++x) {
+      const uint8_t* base = tiles[x / kTileSide].data() + tile_row + (x % kTileSide) * 4;
+      const uint8_t* source = in + x * 4;
+      const uint32_t source_alpha = (source[3] * scale + 32768) >> 16;
+      for (int channel = 0; channel < 4; ++channel) {
+        const uint32_t laid = (source[channel] * scale + 32768) >> 16;
+        const uint32_t kept = (base[channel] * (255 - source_alpha) + 127) / 255;
+        out[x * 4 + channel] = static_cast<uint8_t>(std::min<uint32_t>(255, laid + kept));
+      }
+    }
+  }
+  layer_context.UniteDirtyRect({left, height_ - end_row, right, height_ - first_row});
+  return kOk;
 }
 
 // ---- Factory and handles -------------------------------------------------------------------

@@ -53,6 +53,9 @@ class CAnnoScribble {
                                  std::vector<AnnoThicknessPoint>& points);
 
   const tagAnnoLineFormat& LineFormat() const { return line_; }
+  // The alpha the steps draw with; the translucent feedback draws its pieces at 1.
+  void SetDrawingAlpha(float alpha) { line_.color_line.alpha = alpha; }
+  bool IsTranslucent() const { return !IsOpaque(); }
   const tagAnnoPoint& LastPoint() const { return last_point_; }
   void SetLastPoint(const tagAnnoPoint& point) { last_point_ = point; }
 
@@ -138,6 +141,47 @@ class CAnnoThicknessScribble final : public CAnnoScribble {
   tagAnnoPointF outline_position_{0, 0};
   std::vector<tagAnnoPointF> previous_;
   std::vector<tagAnnoPointF> current_;
+};
+
+// The live feedback of a translucent pen drawn as its finished stroke will look. Pieces drawn one
+// by one at the pen's alpha darken wherever they overlap (every turn of a highlighter); the
+// finished stroke is one shape at one alpha. So the pieces are drawn at full opacity into a
+// scratch bitmap the size of the layer, where overlaps change nothing, and what each step drew
+// is laid over the layer at the pen's alpha, on top of what the layer showed when the stroke
+// began (kept tile by tile the first time a step reaches it).
+//
+// Only layers whose bytes the drawing writes directly (the B, G, R, A format) can be composed
+// this way; Ready() is false for others, and when the scratch cannot be made.
+class CAnnoTranslucentFeedback {
+ public:
+  CAnnoTranslucentFeedback(CAnnoDeviceContext& layer_context, float alpha);
+  ~CAnnoTranslucentFeedback();
+  CAnnoTranslucentFeedback(const CAnnoTranslucentFeedback&) = delete;
+  CAnnoTranslucentFeedback& operator=(const CAnnoTranslucentFeedback&) = delete;
+
+  bool Ready() const { return ready_; }
+  // The layer context still draws into the bitmap the feedback was made for, of the same size.
+  bool Fits(const CAnnoDeviceContext& layer_context) const;
+  // Where the steps draw, at full opacity, with the layer's transform.
+  CAnnoDeviceContext& Scratch() { return *scratch_; }
+  // What the scratch drew since the last call, laid over the layer context's target at the
+  // alpha; the layer context's dirty rectangle grows by it. 1 when the layer's target is no longer
+  // the one the feedback was made for (nothing composed then).
+  uint32_t ComposeOnto(CAnnoDeviceContext& layer_context);
+
+ private:
+  static constexpr int32_t kTileSide = 64;
+
+  void KeepBaseOfTile(int32_t tile_x, int32_t tile_y, const uint8_t* layer, size_t layer_stride);
+
+  std::unique_ptr<CAnnoDeviceContext> scratch_;
+  const CAnnoBitmap* layer_target_;  // identity only: the target the feedback was made for
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  float alpha_;
+  int32_t tiles_across_ = 0;
+  std::vector<std::vector<uint8_t>> base_tiles_;  // rows of the layer's pixels; empty: not kept
+  bool ready_ = false;
 };
 
 // The builder of the kind, made from the tool's format; null for an unknown kind.

@@ -68,6 +68,7 @@ float CAnnoToolScribble::GetWidthFactor() { return 1.0f; }
 
 uint32_t CAnnoToolScribble::Reset() {
   points_.clear();
+  EndTranslucentFeedback();
   CAnnoCmdObserver* owner = Owner();
   if (owner == nullptr) return 1;
   bool handled = false;
@@ -81,6 +82,7 @@ uint32_t CAnnoToolScribble::CancelDrawing(bool& handled) {
   handled = true;
   const uint32_t result = CAnnoTool::CancelDrawing(handled);
   points_.clear();
+  EndTranslucentFeedback();
   return result;
 }
 
@@ -168,6 +170,7 @@ uint32_t CAnnoToolScribble::OnMouseMove(int32_t x, int32_t y, bool& handled) {
 
 uint32_t CAnnoToolScribble::OnLButtonUp(bool& handled) {
   handled = true;
+  EndTranslucentFeedback();
   uint32_t result = CommitStroke();
   if ((flags_ & kAnnoToolClearsFeedbackAtEnd) != 0) result |= ClearFeedbackLayer(Owner());
   points_.clear();
@@ -181,13 +184,37 @@ uint32_t CAnnoToolScribble::DrawFeedback(uint32_t phase) {
   CAnnoLayer* layer = owner->GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId);
   if (layer == nullptr) return 1;
   CAnnoLayerDrawSession session(layer);
-  if (session.DeviceContext() == nullptr) return 1;
+  CAnnoDeviceContext* context = session.DeviceContext();
+  if (context == nullptr) return 1;
+  PrepareTranslucentFeedback(*context, phase == kAnnoDrawStyleStart);
   const tagAnnoPointF point{static_cast<float>(last_point_.x), static_cast<float>(last_point_.y)};
-  uint32_t result = AnnoDrawWithStyle(session.DeviceContext(), phase, point, builder_.get());
+  CAnnoDeviceContext* drawn_on = translucent_ ? &translucent_->Scratch() : context;
+  uint32_t result = AnnoDrawWithStyle(drawn_on, phase, point, builder_.get());
+  if (translucent_) result |= translucent_->ComposeOnto(*context);
   return result | session.End();
 }
 
+void CAnnoToolScribble::PrepareTranslucentFeedback(CAnnoDeviceContext& layer_context,
+                                                   bool stroke_start) {
+  if (stroke_start) EndTranslucentFeedback();
+  if (translucent_ && translucent_->Fits(layer_context)) return;
+  if (!translucent_ && (!stroke_start || !builder_->IsTranslucent())) return;
+  if (!translucent_) pen_alpha_ = builder_->LineFormat().color_line.alpha;
+  EndTranslucentFeedback();
+  auto feedback = std::make_unique<CAnnoTranslucentFeedback>(layer_context, pen_alpha_);
+  if (!feedback->Ready()) return;
+  builder_->SetDrawingAlpha(1.0f);
+  translucent_ = std::move(feedback);
+}
+
+void CAnnoToolScribble::EndTranslucentFeedback() {
+  if (!translucent_) return;
+  translucent_.reset();
+  if (builder_) builder_->SetDrawingAlpha(pen_alpha_);
+}
+
 uint32_t CAnnoToolScribble::CreateScribbleOfKind(AnnoScribbleKind kind) {
+  EndTranslucentFeedback();
   builder_.reset();
   builder_ = ::CreateScribble(static_cast<uint32_t>(kind), format_);
   return builder_ == nullptr ? 1 : 0;

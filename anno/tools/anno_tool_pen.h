@@ -31,8 +31,9 @@ class CAnnoToolScribble : public CAnnoTool {
   ~CAnnoToolScribble() override;
 
   uint32_t UpdateCursor() override;
-  // Pen defaults: a solid round colour line, blue and 2 wide, or for the
-  // highlighter light orange at alpha 0.38 and 16 wide (host units).
+  // Pen defaults: a solid round colour line, red (0x0000FF read as 0x00BBGGRR)
+  // and 2 wide, or for the highlighter light orange at alpha 0.38 and 16 wide
+  // (host units).
   uint32_t InitFormat() override;
   // Clears the feedback layer at the end of each stroke when the local user
   // shares.
@@ -75,10 +76,17 @@ class CAnnoToolScribble : public CAnnoTool {
   // Phase kAnnoDrawStyleStart draws the first point, kAnnoDrawStylePiece the
   // newest segment.
   uint32_t DrawFeedback(uint32_t phase);
+  // A translucent builder's steps go through a CAnnoTranslucentFeedback over the layer's context,
+  // made at the stroke's start (and again should the layer get a new bitmap); without one they
+  // draw on the layer at the pen's alpha.
+  void PrepareTranslucentFeedback(CAnnoDeviceContext& layer_context, bool stroke_start);
+  void EndTranslucentFeedback();
   uint32_t PassAsMessage(uint32_t message, const AnnoPointerEvent& event, bool& handled);
 
   std::vector<tagAnnoPoint> points_;
   std::unique_ptr<CAnnoScribble> builder_;
+  std::unique_ptr<CAnnoTranslucentFeedback> translucent_;
+  float pen_alpha_ = 1.0f;  // the builder's own alpha while translucent_ draws it opaque
 };
 
 // Strokes whose width follows the pointer; used inside the multi-pointer tool.

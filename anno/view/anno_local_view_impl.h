@@ -57,6 +57,9 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   static constexpr uint32_t kToolInputMoveIntervalMs = 67;
   // The acknowledgement rate this system's presenter sends; a rate of 0 counts as this one.
   static constexpr uint32_t kDefaultAckRate = 10;
+  // The oldest acknowledged time taken as a real round trip; older ones, and times ahead of the
+  // clock, count as now.
+  static constexpr uint32_t kMaxPlausibleAckAgeMs = 10'000;
   // What OnKeyEvent answers for Escape, which the view leaves to the host.
   static constexpr uint32_t kEscapeKeyResult = 124008;
 
@@ -270,7 +273,13 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t OnFadingObjectAdded(const tagAnnoDocEvent& event);
   uint32_t ShowNameTag(uint32_t user_id, const CAnnoObj& object);
   uint32_t RefreshAfterObjectChange(uint32_t flag);
+  // The presenter's main layer redrawn where the object (removed or restored) lies: cleared to
+  // the page background there and the page's objects that reach the area drawn, clipped to it.
+  // A full Refresh when the area cannot be found.
+  uint32_t RedrawObjectArea(CAnnoObj& changed);
   uint32_t ScheduleAttendeeRefresh(const tagAnnoDocEvent& event);
+  // How long ago the acknowledged PDU was stamped, 0 for a time that cannot be a real delay.
+  uint32_t AckAge(uint32_t ack_time, uint32_t now);
   uint32_t ClearLayer(size_t index);
   uint32_t DrawObjectInto(size_t index, CAnnoObj& object);
   void ShowFadeLayer(bool show);
@@ -304,4 +313,5 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   CAnnoRefreshViewTransaction refresh_now_;
   CAnnoTransactionMerge refresh_merge_;
   CAnnoAnimationDetector animation_;
+  bool reported_implausible_ack_ = false;  // such a time is logged once per view
 };

@@ -2,14 +2,19 @@
 // tick, or, on an attendee, after the presenter's acknowledgement has waited out its interval),
 // name tags of new objects, cleared layers, and the fading of transient objects.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "anno/doc/anno_doc.h"
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_objs.h"
 #include "anno/doc/anno_viewer_doc.h"
 #include "anno/view/anno_local_view_impl.h"
 #include "anno/view/anno_local_view_impl_p.h"
 #include "engine/anno_log.h"
 #include "engine/anno_ms_clock.h"
+#include "render/anno_compositor.h"
+#include "render/anno_dirty_rect.h"
 #include "render/anno_layer_draw_session.h"
 
 using namespace anno_local_view;
@@ -68,6 +73,69 @@ uint32_t ClearThenDraw(CAnnoLayer* layer, Draw draw) {
   const uint32_t clear = kClearColor;
   const uint32_t result = context->ClearAndInvalidate(&clear, kClearAlpha);
   return result | draw(*context);
+}
+
+// The changed area grows by this many pixels on every side before it is redrawn.
+constexpr int32_t kAreaPixelMargin = kAnnoDirtyAreaMargin;
+
+// Where the object's drawing lay: a stroke's boxes along its line, another object's redraw
+// rectangle, every member of a group.
+void AddChangedArea(CAnnoObj& object, CAnnoDeviceContext* context, CAnnoRedrawArea& area) {
+  if (CAnnoObjs* group = object.AsGroup(); group != nullptr) {
+    group->ForEachMember([&](CAnnoObj& member) { AddChangedArea(member, context, area); });
+    return;
+  }
+  if (const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(&object); stroke != nullptr) {
+    stroke->AddDrawnRects(area);
+    return;
+  }
+  area.Add(object.GetRedrawRect(context));
+}
+
+bool IsEmptyArea(const tagAnnoRect& area) {
+  return area.right < area.left || area.bottom < area.top;
+}
+
+std::optional<tagAnnoRect> AreaPixels(CAnnoDeviceContext& context, const tagAnnoRect& area) {
+  CAnnoBitmap* target = context.Target();
+  if (target == nullptr || IsEmptyArea(area)) return std::nullopt;
+  CAnnoTransform transform;
+  context.GetTransform(transform);
+  const uint64_t size = target->GetSize();
+  const int32_t width = AnnoPackedWidth(size);
+  const int32_t height = AnnoPackedHeight(size);
+  CAnnoDirtyRect mapped;
+  const tagAnnoRectF drawn{static_cast<float>(area.left), static_cast<float>(area.top),
+                           static_cast<float>(area.right), static_cast<float>(area.bottom)};
+  if (!mapped.UniteDrawn(drawn, 0, transform, width, height) || mapped.IsEmpty()) {
+    return std::nullopt;
+  }
+  // Whole pixels, one more on every side for the rounding of the mapping, clamped to the target.
+  const tagAnnoRect& r = mapped.Rect();
+  const int32_t grow = kAreaPixelMargin + 1;
+  tagAnnoRect pixels{std::max(0, r.left - grow), std::max(0, r.top - grow),
+                     std::min(width, r.right + grow), std::min(height, r.bottom + grow)};
+  if (pixels.right <= pixels.left || pixels.bottom <= pixels.top) return std::nullopt;
+  return pixels;
+}
+
+uint32_t ToDocumentArea(CAnnoDeviceContext& context, tagAnnoRect& area) {
+  CAnnoTransform transform;
+  context.GetTransform(transform);
+  if (transform.UnmapRect(area) != kOk) return kFailed;
+  area = {std::min(area.left, area.right) - 1, std::min(area.top, area.bottom) - 1,
+          std::max(area.left, area.right) + 1, std::max(area.top, area.bottom) + 1};
+  return kOk;
+}
+
+// What of the object the full redraw paints inside area: strokes only their pieces near it.
+uint32_t DrawObjectInArea(CAnnoObj& object, const CAnnoRedrawArea& area,
+                          CAnnoDeviceContext* context) {
+  if (!area.Meets(object.GetRedrawRect(context))) return kOk;
+  if (auto* stroke = dynamic_cast<CAnnoObjScribble*>(&object); stroke != nullptr) {
+    return stroke->DrawInArea(context, area);
+  }
+  return object.Draw(context);
 }
 
 }  // namespace
@@ -174,6 +242,41 @@ uint32_t CAnnoLocalViewImpl::Refresh() {
   });
 }
 
+uint32_t CAnnoLocalViewImpl::RedrawObjectArea(CAnnoObj& changed) {
+  if (compositor_ == nullptr) return kOk;
+  CAnnoLayer* layer = ViewLayer(kMainLayer);
+  CAnnoPage* page = document != nullptr ? document->CurrentPage() : nullptr;
+  CAnnoDeviceContext* context = layer != nullptr ? layer->DeviceContext() : nullptr;
+  if (!IsPresenter() || page == nullptr || context == nullptr) return Refresh();
+  CAnnoRedrawArea drawn;
+  AddChangedArea(changed, context, drawn);
+  // Whole pixels of the layer, and the same pixels in page coordinates: what an object paints
+  // there is drawn again.
+  std::vector<tagAnnoRect> pixels;
+  CAnnoRedrawArea reach;
+  for (const tagAnnoRect& rect : drawn.Rects()) {
+    std::optional<tagAnnoRect> covered = AreaPixels(*context, rect);
+    if (!covered) continue;
+    pixels.push_back(*covered);
+    if (ToDocumentArea(*context, *covered) != kOk) return Refresh();
+    reach.Add(*covered);
+  }
+  if (pixels.empty()) return Refresh();
+
+  CAnnoLayerDrawSession session(layer);
+  if (context->PushDeviceClip(pixels) != kOk) return session.End() | Refresh();
+  const uint32_t color = page->Color();
+  uint32_t result = context->Clear(&color, page->FloatValue());
+  const auto draw = [&reach, context](CAnnoObj& member) {
+    return DrawObjectInArea(member, reach, context);
+  };
+  result |= page->Objects()->DrawEach(draw);
+  result |= page->Arrows()->DrawEach(draw);
+  result |= context->PopClip();
+  for (const tagAnnoRect& rect : pixels) context->UniteDirtyRect(rect);
+  return result;
+}
+
 uint32_t CAnnoLocalViewImpl::ClearLayer(size_t index) {
   return ClearThenDraw(ViewLayer(index), [](CAnnoDeviceContext&) { return kOk; });
 }
@@ -233,6 +336,11 @@ uint32_t CAnnoLocalViewImpl::OnPresenterDocEvent(AnnoDocEventKind kind,
       return OnObjectAdded(event);
     case Kind::kRemoveObj:
     case Kind::kRestoreObj:
+      // One object (or a group) that went or came back: only the area it covers changed.
+      if (event.received == 0 && event.object != nullptr) {
+        return EndToolEditing() | RedrawObjectArea(*event.object);
+      }
+      return RefreshAfterObjectChange(event.received);
     case Kind::kRemoveUserObj:
     case Kind::kRestoreUserObj:
     case Kind::kRemoveOthersObj:
@@ -325,10 +433,29 @@ uint32_t CAnnoLocalViewImpl::ScheduleAttendeeRefresh(const tagAnnoDocEvent& even
   uint32_t rate = event.ack_value & 0xFF;
   if (rate == 0) rate = kDefaultAckRate;
   const uint32_t now = AnnoMsClockNow();
-  // Unsigned arithmetic throughout: the difference and the product wrap.
-  const uint32_t interval = kMsPerSecond / rate + kAckDelayPerElapsedMs * (now - event.ack_time);
+  const uint32_t interval =
+      kMsPerSecond / rate + kAckDelayPerElapsedMs * AckAge(event.ack_time, now);
   attendee_refresh_.Schedule(interval);
   return kOk;
+}
+
+uint32_t CAnnoLocalViewImpl::AckAge(uint32_t ack_time, uint32_t now) {
+  uint32_t age = now - ack_time;
+  // Stamped before the clock wrapped: the clock's own elapsed time counts across the wrap.
+  if (age > kMaxPlausibleAckAgeMs && ack_time > now && ack_time < kAnnoMsClockWrapMs) {
+    age = AnnoMsElapsedBetween(ack_time, now);
+  }
+  if (age <= kMaxPlausibleAckAgeMs) return age;
+  // A time ahead of the clock or older than any round trip would make the wait grow without
+  // bound and hold back every later acknowledgement's redraw: it counts as now.
+  if (!reported_implausible_ack_) {
+    reported_implausible_ack_ = true;
+    ANNO_LOG_WARNING(
+        "[CAnnoLocalView::ScheduleAttendeeRefresh] acknowledgement time %u is not a plausible "
+        "time before now (%u); taken as now (reported once)",
+        ack_time, now);
+  }
+  return 0;
 }
 
 // ---- Fading -------------------------------------------------------------------------------------

@@ -306,6 +306,47 @@ TEST_F(DeviceContextTest, ClearRect_ClearsEverythingAndMakesTheWholeTargetDirty)
   EXPECT_EQ(dirty.bottom, kSide);
 }
 
+// Device rectangles are in target pixels with y upward: rows 10 to 19 from the bottom are memory
+// rows 44 to 53. The clip holds under any transform, leaves whole pixels at its edge, clears only
+// inside, nests, and ends with its pop.
+TEST_F(DeviceContextTest, DeviceClip_LimitsDrawingAndClearingToWholePixelsUntilPopped) {
+  const tagAnnoTransform frames[] = {kFlippedFrame, {2, 0, 0, -2, 5, 70}};
+  for (const tagAnnoTransform& frame : frames) {
+    SetFrame(frame);
+    EXPECT_EQ(dc_.Clear(&kRgbBlack, 0), 0u);
+    const tagAnnoRect outer[] = {{8, 10, 24, 20}};
+    EXPECT_EQ(dc_.PushDeviceClip(outer), 0u);
+    EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
+    for (int row = 0; row < kSide; ++row) {
+      for (int x = 0; x < kSide; ++x) {
+        const bool inside = x >= 8 && x < 24 && row >= kSide - 20 && row < kSide - 10;
+        ASSERT_EQ(AlphaAt(x, row), inside ? 255 : 0) << x << "," << row;
+      }
+    }
+    // Two rectangles, the first inside the outer clip at 16..24 by 10..15, the second outside.
+    const tagAnnoRect inner[] = {{16, 0, 40, 15}, {50, 50, 60, 60}};
+    EXPECT_EQ(dc_.PushDeviceClip(inner), 0u);
+    EXPECT_EQ(dc_.Clear(&kRgbBlack, 0), 0u);
+    EXPECT_EQ(AlphaAt(20, kSide - 12), 0);
+    EXPECT_EQ(AlphaAt(20, kSide - 17), 255);
+    EXPECT_EQ(AlphaAt(10, kSide - 12), 255);
+    EXPECT_EQ(dc_.PopClip(), 0u);
+    EXPECT_EQ(dc_.PopClip(), 0u);
+    EXPECT_EQ(dc_.PushDeviceClip(inner), 0u);  // alone, the second rectangle paints too
+    EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
+    EXPECT_EQ(AlphaAt(55, kSide - 55), 255);
+    EXPECT_EQ(AlphaAt(45, kSide - 55), 0);
+    EXPECT_EQ(dc_.PopClip(), 0u);
+    EXPECT_EQ(dc_.FillRectangle({-100, -100, 200, 200}, Color(kRgbBlack)), 0u);
+    EXPECT_EQ(AlphaAt(40, 5), 255);  // the whole target again
+  }
+  EXPECT_EQ(dc_.PopClip(), 1u);                      // nothing left to pop
+  const tagAnnoRect empty[] = {{0, 0, 4, 4}, kAnnoEmptyDirtyRect};
+  EXPECT_EQ(dc_.PushDeviceClip(empty), 1u);  // an empty rectangle is refused
+  EXPECT_EQ(dc_.PushDeviceClip({}), 1u);
+  EXPECT_EQ(dc_.PopClip(), 1u);
+}
+
 // ---- Strokes: widths, caps, joins, dashes ------------------------------------------------------
 
 struct DashCase {

@@ -559,6 +559,39 @@ TEST_F(ScribbleDrawTest, SmoothAndFadingStrokesDrawTheirCurve) {
   }
 }
 
+// The curve is recorded on the first drawing and kept for the next ones; a new transform (or new
+// points) drops it, and the next drawing follows the moved points.
+TEST_F(ScribbleDrawTest, TheSmoothCurveIsKeptBetweenDrawingsUntilItsPointsMove) {
+  auto stroke = StrokeOf({{10, 10}, {32, 10}, {54, 10}}, SolidLine(4).Get(),
+                         AnnoObjKind::kSmoothPen);
+  auto* smooth = dynamic_cast<CAnnoObjSmoothScribble*>(stroke.Get());
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_EQ(smooth->SmoothPath(), nullptr);  // nothing recorded before it is drawn
+  EXPECT_EQ(stroke->Draw(&dc_), 0u);
+  const CAnnoPathGeometry* first = smooth->SmoothPath();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(stroke->Draw(&dc_), 0u);
+  EXPECT_EQ(smooth->SmoothPath(), first);
+  EXPECT_TRUE(IsRed(20, 10));
+
+  stroke->SetTransform(new CAnnoTransform(tagAnnoTransform{1, 0, 0, 1, 0, 30}));
+  EXPECT_EQ(smooth->SmoothPath(), nullptr);
+  const uint32_t transparent = 0;
+  dc_.ClearAndInvalidate(&transparent, 0);
+  EXPECT_EQ(stroke->Draw(&dc_), 0u);
+  EXPECT_TRUE(IsRed(20, 40));
+  EXPECT_FALSE(Painted(20, 10));
+
+  tagAnnoPointRecord record;
+  record.points = {{10, 20}, {54, 20}};
+  smooth->SetPoints(record);
+  EXPECT_EQ(smooth->SmoothPath(), nullptr);
+  dc_.ClearAndInvalidate(&transparent, 0);
+  EXPECT_EQ(stroke->Draw(&dc_), 0u);
+  EXPECT_TRUE(IsRed(32, 50));  // the new points, through the transform
+  EXPECT_FALSE(Painted(20, 40));
+}
+
 TEST_F(ScribbleDrawTest, WithoutLineFormatNothingIsDrawn) {
   for (AnnoObjKind kind : {AnnoObjKind::kPen, AnnoObjKind::kSmoothPen}) {
     auto stroke = StrokeOf({{10, 32}, {54, 32}}, nullptr, kind);

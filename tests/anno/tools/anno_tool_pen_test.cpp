@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/anno_ref_ptr.h"
 #include "port/test/port_test.h"
 #include "render/anno_bitmap.h"
+#include "render/anno_device_context.h"
 #include "render/anno_layer.h"
 #include "render/anno_layer_desc.h"
 #include "tests/anno/doc/anno_obj_test_support.h"
@@ -224,6 +227,103 @@ TEST_F(AnnoToolPenTest, EachPenCommitsItsKindWithItsCommandAndDefaults) {
     EXPECT_EQ(stroke->LineFormat()->Record().color_line.color, c.color) << c.name;
     EXPECT_FLOAT_EQ(stroke->LineFormat()->Record().color_line.alpha, c.alpha) << c.name;
   }
+}
+
+// ---- The highlighter's live stroke looks like the stroke it commits ----------------------------
+
+class HighlighterFeedbackTest : public AnnoToolPenTest {
+ protected:
+  // Alpha may differ by this much: antialiased edges of pieces laid on each other are not the
+  // edges of one shape, and rounding of premultiplied bytes.
+  static constexpr int kAlphaTolerance = 3;
+
+  static std::array<uint8_t, 4> At(CAnnoLayer& layer, int x, int y) {
+    // The layer's user space is y-up from its bottom row, as its memory is top-down.
+    return layer.Target()->RetainBitmapContext()->pixel_bytes(x, kLayerSide - 1 - y);
+  }
+  // An opaque green square that lay on the layer before the stroke (an attendee's pending
+  // strokes stay on the feedback layer while it draws).
+  static void Underlay(CAnnoLayer& layer) {
+    CAnnoDeviceContext* dc = layer.DeviceContext();
+    const uint32_t green = 0x00FF00;
+    AnnoDCColor* color = dc->CreateColor(&green, 1.0f);
+    dc->FillRectangle({54, 22, 62, 30}, color);
+    dc->ReleaseColor(&color);
+  }
+};
+
+// Bands drawn one by one at 0.38 overlap at every turn (alpha about 158 against 97 on the
+// straight parts); the stroke committed on release is one shape at 0.38. The live stroke now
+// has the committed stroke's alpha everywhere, over an empty layer and over what lay beneath.
+TEST_F(HighlighterFeedbackTest, TheLiveStrokeHasOneAlphaAtTurnsAndOnStraightPartsAsCommitted) {
+  settings_.sharer = 0;  // the feedback stays on the layer
+  Underlay(*layer_);
+  auto highlighter = MakePen<CAnnoToolScribble>(2);
+  // Right, a sharp turn down, then back left: three turns at (50, 12), (50, 36), (20, 36).
+  const std::vector<tagAnnoPoint> path = {{8, 12},  {20, 12}, {32, 12}, {50, 12}, {50, 24},
+                                          {50, 36}, {36, 36}, {20, 36}, {30, 50}};
+  Send(*highlighter, kAnnoMsgLButtonDown, path.front().x, path.front().y);
+  for (size_t i = 1; i < path.size(); ++i) {
+    Send(*highlighter, kAnnoMsgMouseMove, path[i].x, path[i].y);
+  }
+  struct Probe {
+    const char* name;
+    int x;
+    int y;
+  };
+  const Probe probes[] = {
+      {"straight", 26, 12},    {"first turn", 50, 12},     {"inside the first turn", 47, 15},
+      {"second turn", 50, 36}, {"over the green", 56, 26}, {"third turn", 20, 36},
+      {"last piece", 25, 43},
+  };
+  std::vector<std::array<uint8_t, 4>> live;
+  for (const Probe& probe : probes) live.push_back(At(*layer_, probe.x, probe.y));
+  Send(*highlighter, kAnnoMsgLButtonUp, path.back().x, path.back().y);
+  ASSERT_EQ(owner_.created.size(), 1u);
+  // The object keeps the pen's own format.
+  ASSERT_NE(owner_.created[0]->LineFormat(), nullptr);
+  EXPECT_FLOAT_EQ(owner_.created[0]->LineFormat()->Record().color_line.alpha, 0.38f);
+
+  // The committed stroke drawn over the same underlay on a fresh layer.
+  std::unique_ptr<CAnnoLayer> committed = CAnnoLayer::Create(
+      nullptr, nullptr, {{0, 0, kLayerSide, kLayerSide}, kAnnoPixelFormatBgra, 4, 0, 0.0f, 0, 0});
+  ASSERT_NE(committed, nullptr);
+  Underlay(*committed);
+  ASSERT_EQ(owner_.created[0]->Draw(committed->DeviceContext()), 0u);
+
+  const int straight_alpha = live[0][3];
+  EXPECT_NEAR(straight_alpha, 97, kAlphaTolerance);  // 0.38 of 255
+  for (size_t i = 0; i < std::size(probes); ++i) {
+    SCOPED_TRACE(probes[i].name);
+    const std::array<uint8_t, 4> drawn = At(*committed, probes[i].x, probes[i].y);
+    for (int channel = 0; channel < 4; ++channel) {
+      EXPECT_NEAR(live[i][channel], drawn[channel], kAlphaTolerance) << "channel " << channel;
+    }
+    if (std::string(probes[i].name) != "over the green") {
+      EXPECT_NEAR(live[i][3], straight_alpha, kAlphaTolerance);
+    }
+  }
+  // Beside the stroke the green lies as it was.
+  EXPECT_EQ(At(*layer_, 61, 26), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+}
+
+// A layer that gets a new bitmap mid-stroke (a resize) gets a new scratch as well: the pieces
+// after it are still drawn at the stroke's alpha, and nothing is laid past the new bitmap.
+TEST_F(HighlighterFeedbackTest, ALayerResizedMidStrokeGoesOnAtTheStrokesAlpha) {
+  settings_.sharer = 0;
+  auto highlighter = MakePen<CAnnoToolScribble>(2);
+  Send(*highlighter, kAnnoMsgLButtonDown, 8, 12);
+  Send(*highlighter, kAnnoMsgMouseMove, 56, 12);
+  ASSERT_EQ(layer_->Resize({40, 40}), 0);
+  Send(*highlighter, kAnnoMsgMouseMove, 20, 12);
+  Send(*highlighter, kAnnoMsgMouseMove, 20, 30);
+  const auto pixel = [&](int x, int y) {
+    return layer_->Target()->RetainBitmapContext()->pixel_bytes(x, 40 - 1 - y);
+  };
+  EXPECT_NEAR(pixel(20, 24)[3], 97, kAlphaTolerance);  // the last piece, on the new bitmap
+  EXPECT_NEAR(pixel(20, 12)[3], 97, kAlphaTolerance);  // the turn
+  Send(*highlighter, kAnnoMsgLButtonUp, 20, 30);
+  EXPECT_EQ(owner_.created.size(), 1u);
 }
 
 TEST_F(AnnoToolPenTest, HighlighterIsThirtyTwoWideAtDisplayScaleTwo) {

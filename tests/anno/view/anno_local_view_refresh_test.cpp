@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,88 @@ TEST_F(LocalViewRefreshTest, EachDocumentEventRedrawsTheMainLayerAtOnceMergedOrN
         EXPECT_TRUE(main->IsDirty());
         break;
     }
+  }
+}
+
+// ---- Redrawing only where one object went ------------------------------------------------------
+
+class LocalViewAreaRedrawTest : public LocalViewTest {
+ protected:
+  // Every byte of the main layer.
+  std::vector<uint8_t> MainPixels() {
+    std::vector<uint8_t> bytes;
+    CAnnoLayer* main = Layer(View::kMainLayer);
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        const Pixel p = PixelOf(main, x, y);
+        bytes.insert(bytes.end(), p.begin(), p.end());
+      }
+    }
+    return bytes;
+  }
+  void Add(const CAnnoRefPtr<CAnnoObj>& object) {
+    tagAnnoDocEvent event;
+    event.object = object.Get();
+    event.page_id = document_->CurrentPageId();
+    ASSERT_EQ(document_->AddObj(event), 0u);
+  }
+  uint32_t Change(bool remove, CAnnoObj* object) {
+    tagAnnoDocEvent event;
+    event.object = object;
+    event.page_id = document_->CurrentPageId();
+    uint32_t count = 0;
+    return remove ? document_->RemoveObj(event, count) : document_->RestoreObj(event, count);
+  }
+};
+
+// Removing or restoring one object redraws only the pixels its drawing covered: they are cleared
+// and every object that reaches them drawn again, clipped there, so that translucent strokes are
+// not laid twice. The result equals a full redraw of the page, byte for byte give or take 1 for
+// rounding, and the rest of the layer is left alone.
+TEST_F(LocalViewAreaRedrawTest, RemovingOrRestoringAnObjectRedrawsItsAreaAsAFullRedrawWould) {
+  constexpr int kTolerance = 1;
+  BuildWithCanvas();
+  const CAnnoRefPtr<CAnnoObj> removed = Stroke({{8, 10}, {30, 10}});
+  const CAnnoRefPtr<CAnnoObj> crossing = Stroke({{20, 2}, {20, 40}});
+  const CAnnoRefPtr<CAnnoObj> shading =
+      Stroke({{4, 18}, {44, 18}, {40, 30}}, AnnoObjKind::kHighlighter, 0.5f);
+  const CAnnoRefPtr<CAnnoObj> smooth =
+      Stroke({{2, 22}, {16, 30}, {34, 20}, {46, 26}}, AnnoObjKind::kSmoothPen, 0.6f);
+  const CAnnoRefPtr<CAnnoObj> far_away = Stroke({{52, 44}, {62, 44}});
+  for (const auto* object : {&removed, &crossing, &shading, &smooth, &far_away}) Add(*object);
+  CAnnoDeviceContext* context = Layer(View::kMainLayer)->DeviceContext();
+  ASSERT_NE(context, nullptr);
+
+  for (const bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "removed" : "restored");
+    context->ResetDirtyRect();
+    Consume(Layer(View::kMainLayer));
+    ASSERT_EQ(Change(remove, removed.Get()), 0u);
+    EXPECT_TRUE(Layer(View::kMainLayer)->IsDirty());
+    // Only the area was marked for presenting: the far stroke's corner is outside it.
+    const tagAnnoRect dirty = context->DirtyRect();
+    EXPECT_GT(dirty.right - dirty.left, 0);
+    EXPECT_LT(dirty.right, kCanvasWidth);
+    EXPECT_GT(dirty.bottom, kCanvasHeight - 10);  // device rows run upward: y 10 is row 37
+    EXPECT_GT(dirty.top, 0);
+    // The crossing stroke is still drawn where it crosses the removed one.
+    EXPECT_TRUE(Painted(Layer(View::kMainLayer), 20, 10));
+    EXPECT_EQ(Painted(Layer(View::kMainLayer), 26, 10), !remove);
+    const std::vector<uint8_t> partial = MainPixels();
+    ASSERT_EQ(View().Refresh(), 0u);
+    const std::vector<uint8_t> full = MainPixels();
+    ASSERT_EQ(partial.size(), full.size());
+    int worst = 0;
+    size_t worst_at = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+      const int difference = std::abs(int{partial[i]} - int{full[i]});
+      if (difference > worst) {
+        worst = difference;
+        worst_at = i;
+      }
+    }
+    EXPECT_LE(worst, kTolerance) << "pixel " << worst_at / 4 % kCanvasWidth << ", "
+                                 << worst_at / 4 / kCanvasWidth;
   }
 }
 
@@ -399,6 +482,89 @@ TEST_F(LocalViewAttendeeThrottleTest, ARateOfZeroCountsAsTheUsualTen) {
   Acknowledge(0, 50);
   advance(50);
   EXPECT_EQ(Redraws(), 3);
+}
+
+// An acknowledgement time the clock cannot have given for a real round trip (ahead of now, or
+// far older than any delay) counts as now: the redraw waits 1000 / rate and no more, instead of
+// an interval that would hold every later acknowledgement back for weeks. Reported once a view.
+TEST_F(LocalViewAttendeeThrottleTest, AnAcknowledgementTimeAheadOrFarBackCountsAsNow) {
+  constexpr uint32_t kNowMs = 20'000;
+  advance(kNowMs);  // the clock stands well inside its range, away from the wrap
+  ASSERT_EQ(AnnoMsClockNow(), kNowMs);
+  // Times relative to the clock at each acknowledgement, or stamps no clock reading can be.
+  struct Case {
+    const char* name;
+    int64_t from_now;
+    bool relative;
+  };
+  const Case cases[] = {
+      {"one millisecond ahead", 1, true},
+      {"five seconds ahead", 5'000, true},
+      {"an hour back", -3'600'000, true},
+      {"past the clock's range", int64_t{kAnnoMsClockWrapMs} + 7, false},
+      {"the largest stamp", 0xFFFFFFFF, false},
+  };
+  int redraws = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagAnnoDocEvent event = Event(1);
+    const int64_t now = AnnoMsClockNow();
+    // An hour back lies before the clock's last wrap: the stamp a clock reading then gave.
+    const int64_t stamp = c.relative ? now + c.from_now : c.from_now;
+    event.ack_time = static_cast<uint32_t>(stamp < 0 ? stamp + kAnnoMsClockWrapMs : stamp);
+    event.ack_value = 10;
+    EXPECT_EQ(View().OnDocEvent(Kind::kAddObjAck, event), 0u);
+    advance(99);
+    EXPECT_EQ(Redraws(), redraws);
+    advance(1);
+    EXPECT_EQ(Redraws(), ++redraws);
+    EXPECT_EQ(View().PendingAttendeeRefreshes(), 0u);
+  }
+  const std::string text = logs().text();
+  const std::string line = "[CAnnoLocalView::ScheduleAttendeeRefresh]";
+  const size_t first = text.find(line);
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find(line, first + 1), std::string::npos);  // once, not for every acknowledgement
+}
+
+// Real delays keep the formula, up to the oldest plausible one.
+TEST_F(LocalViewAttendeeThrottleTest, RealDelaysUpToTheOldestPlausibleKeepTheFormula) {
+  constexpr uint32_t kOldest = View::kMaxPlausibleAckAgeMs;
+  advance(kOldest + 1'000);
+  Acknowledge(kOldest);  // waits 100 + 8 x the oldest delay
+  const uint32_t interval = 1000 / 10 + 8 * kOldest;
+  advance(interval - 50);
+  EXPECT_EQ(Redraws(), 0);
+  advance(50);
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_FALSE(logs().contains("[CAnnoLocalView::ScheduleAttendeeRefresh]"));
+}
+
+// The view is made a second before the millisecond clock wraps.
+class LocalViewThrottleAtTheWrapTest : public LocalViewRefreshTest {
+ protected:
+  static constexpr uint32_t kBeforeWrapMs = 1000;
+  void SetUp() override {
+    LocalViewRefreshTest::SetUp();
+    clock().step(kAnnoMsClockWrapMs - kBeforeWrapMs);
+    BuildCounting({.sharer = false});
+  }
+};
+
+TEST_F(LocalViewThrottleAtTheWrapTest, ADelayAcrossTheWrapKeepsItsInterval) {
+  // Stamped 50 ms before the clock wrapped, acknowledged 50 ms after it (on a tick of the
+  // controller): 100 ms old, a wait of 100 + 800 ms.
+  advance(kBeforeWrapMs + 50);
+  ASSERT_EQ(AnnoMsClockNow(), 50u);
+  tagAnnoDocEvent event = Event(1);
+  event.ack_time = kAnnoMsClockWrapMs - 50;
+  event.ack_value = 10;
+  EXPECT_EQ(View().OnDocEvent(Kind::kAddObjAck, event), 0u);
+  advance(899);
+  EXPECT_EQ(Redraws(), 0);
+  advance(1);
+  EXPECT_EQ(Redraws(), 1);
+  EXPECT_FALSE(logs().contains("[CAnnoLocalView::ScheduleAttendeeRefresh]"));
 }
 
 TEST_F(LocalViewAttendeeThrottleTest, PendingAcknowledgementsDieWithTheView) {
