@@ -99,9 +99,15 @@ int32_t Truncate(float value) {
   return value < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
 }
 
+// Adds a half with the value's sign and truncates, in single precision. It runs for every point
+// of every range the simplification measures, so it rounds inline rather than through the
+// general conversion; like that one it never casts a value outside the 32-bit range or one that
+// is not a number.
 int32_t RoundHalfAwayFromZero(float value) {
+  const float shifted = value >= 0 ? value + 0.5f : value - 0.5f;
+  constexpr float kBeyondInt32 = 2147483648.0f;  // 2^31
+  if (shifted > -kBeyondInt32 && shifted < kBeyondInt32) return static_cast<int32_t>(shifted);
   if (std::isnan(value)) return 0;
-  if (const auto whole = FloatToInt32(value)) return *whole;
   return value < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
 }
 
@@ -139,20 +145,118 @@ float ClosedLength(std::span<const tagAnnoPoint> points) {
   return length;
 }
 
-// Squared distance from q to the segment from f to e, the foot point rounded to whole units.
-float SquaredDistanceToSegment(tagAnnoPoint q, tagAnnoPoint f, tagAnnoPoint e) {
+// The point of a range farthest from the chord between the range's ends (the first of equals),
+// by the squared distance to the segment with the foot point rounded to whole units.
+struct Farthest {
+  size_t index = 0;
+  float squared = -1;
+};
+
+// Any 32-bit coordinates: products in 128 bits.
+Farthest FarthestFromChord(std::span<const tagAnnoPoint> points, size_t first, size_t last) {
+  const tagAnnoPoint f = points[first];
+  const tagAnnoPoint e = points[last];
   const Wide dx = static_cast<Wide>(e.x) - f.x;
   const Wide dy = static_cast<Wide>(e.y) - f.y;
   const Wide length_squared = dx * dx + dy * dy;
-  if (length_squared == 0) return SquaredDistance(q, f);
-  const Wide dot = (static_cast<Wide>(q.x) - f.x) * dx + (static_cast<Wide>(q.y) - f.y) * dy;
-  const float t = static_cast<float>(dot) / static_cast<float>(length_squared);
-  if (t < 0) return SquaredDistance(q, f);
-  if (t > 1) return SquaredDistance(q, e);
-  const tagAnnoPoint foot{
-      RoundHalfAwayFromZero(static_cast<float>(f.x) + t * static_cast<float>(dx)),
-      RoundHalfAwayFromZero(static_cast<float>(f.y) + t * static_cast<float>(dy))};
-  return SquaredDistance(q, foot);
+  Farthest best{first + 1, -1};
+  for (size_t i = first + 1; i < last; ++i) {
+    const tagAnnoPoint q = points[i];
+    float d = 0;
+    const Wide dot = (static_cast<Wide>(q.x) - f.x) * dx + (static_cast<Wide>(q.y) - f.y) * dy;
+    const float t = length_squared == 0 ? 0 : static_cast<float>(dot) /
+                                                  static_cast<float>(length_squared);
+    if (length_squared == 0 || t < 0) {
+      d = SquaredDistance(q, f);
+    } else if (t > 1) {
+      d = SquaredDistance(q, e);
+    } else {
+      const tagAnnoPoint foot{
+          RoundHalfAwayFromZero(static_cast<float>(f.x) + t * static_cast<float>(dx)),
+          RoundHalfAwayFromZero(static_cast<float>(f.y) + t * static_cast<float>(dy))};
+      d = SquaredDistance(q, foot);
+    }
+    if (d > best.squared) best = {i, d};
+  }
+  return best;
+}
+
+// Within this bound coordinates and their sums are exact in single precision and every product
+// fits 64 bits. The rounded foot point then lies less than kFootSlack units from the exact foot
+// (float rounding of t along a chord of at most 2^23.5 units, of the addition and of the
+// rounding to whole units), and at t = 0 and t = 1 it is exactly the chord's end.
+constexpr int32_t kNarrowCoordinates = 1 << 22;
+constexpr double kFootSlack = 4;
+
+bool AllNarrow(std::span<const tagAnnoPoint> points) {
+  return std::all_of(points.begin(), points.end(), [](const tagAnnoPoint& p) {
+    return p.x >= -kNarrowCoordinates && p.x <= kNarrowCoordinates &&
+           p.y >= -kNarrowCoordinates && p.y <= kNarrowCoordinates;
+  });
+}
+
+// The same result as FarthestFromChord for coordinates within kNarrowCoordinates, found faster:
+// it runs for every point of every range the simplification splits, which dominates the
+// recogniser's time. Points whose distance to the chord's line is so far below the farthest so
+// far that no foot rounding can lift them above it are passed over without the division.
+Farthest FarthestFromChordNarrow(std::span<const tagAnnoPoint> points, size_t first,
+                                 size_t last) {
+  const tagAnnoPoint f = points[first];
+  const tagAnnoPoint e = points[last];
+  const int64_t dx = static_cast<int64_t>(e.x) - f.x;
+  const int64_t dy = static_cast<int64_t>(e.y) - f.y;
+  const int64_t length_squared = dx * dx + dy * dy;
+  if (length_squared == 0) return FarthestFromChord(points, first, last);
+  const double chord_length = std::sqrt(static_cast<double>(length_squared));
+  const auto squared = [](int64_t x, int64_t y) { return static_cast<float>(x * x + y * y); };
+  Farthest best{first + 1, -1};
+  // |cross| below this (a distance to the line times the chord's length) cannot beat best.
+  double pass_below = 0;
+  for (size_t i = first + 1; i < last; ++i) {
+    const int64_t rx = static_cast<int64_t>(points[i].x) - f.x;
+    const int64_t ry = static_cast<int64_t>(points[i].y) - f.y;
+    const int64_t dot = rx * dx + ry * dy;
+    float d = 0;
+    if (dot <= 0) {
+      d = squared(rx, ry);
+    } else if (dot >= length_squared) {
+      d = squared(rx - dx, ry - dy);
+    } else {
+      const int64_t cross = rx * dy - ry * dx;
+      if (static_cast<double>(cross < 0 ? -cross : cross) < pass_below) continue;
+      const float t = static_cast<float>(dot) / static_cast<float>(length_squared);
+      const tagAnnoPoint foot{
+          RoundHalfAwayFromZero(static_cast<float>(f.x) + t * static_cast<float>(dx)),
+          RoundHalfAwayFromZero(static_cast<float>(f.y) + t * static_cast<float>(dy))};
+      d = squared(static_cast<int64_t>(points[i].x) - foot.x,
+                  static_cast<int64_t>(points[i].y) - foot.y);
+    }
+    if (d > best.squared) {
+      best = {i, d};
+      pass_below = (std::sqrt(static_cast<double>(d)) - kFootSlack) * chord_length * (1 - 1e-9);
+    }
+  }
+  return best;
+}
+
+// Marks in keep the points that the simplification keeps; the ends are marked by the caller.
+// Each range is split at its farthest point independently of the others, so working through a
+// stack of ranges keeps the same points as splitting recursively, without a call depth that
+// grows with the stroke.
+void MarkKeptPoints(std::span<const tagAnnoPoint> points, float limit, std::vector<bool>& keep) {
+  const bool narrow = AllNarrow(points);
+  std::vector<std::pair<size_t, size_t>> ranges{{0, points.size() - 1}};
+  while (!ranges.empty()) {
+    const auto [first, last] = ranges.back();
+    ranges.pop_back();
+    if (last - first < 2) continue;
+    const Farthest farthest = narrow ? FarthestFromChordNarrow(points, first, last)
+                                     : FarthestFromChord(points, first, last);
+    if (!(farthest.squared > limit)) continue;
+    keep[farthest.index] = true;
+    ranges.emplace_back(first, farthest.index);
+    ranges.emplace_back(farthest.index, last);
+  }
 }
 
 // The line from a to b, laid exactly horizontal or vertical when it is within 2 degrees of it.
@@ -578,30 +682,9 @@ void SimplifyPolyline(std::vector<tagAnnoPoint>& points, float tolerance) {
   const size_t n = points.size();
   if (n < 3) return;
   const float limit = tolerance * tolerance;
-  // Each range is split at its farthest point independently of the others, so working through a
-  // stack of ranges keeps the same points as splitting recursively, without a call depth that
-  // grows with the stroke.
   std::vector<bool> keep(n, false);
   keep[0] = keep[n - 1] = true;
-  std::vector<std::pair<size_t, size_t>> ranges{{0, n - 1}};
-  while (!ranges.empty()) {
-    const auto [first, last] = ranges.back();
-    ranges.pop_back();
-    if (last - first < 2) continue;
-    size_t farthest = first + 1;
-    float largest = -1;
-    for (size_t i = first + 1; i < last; ++i) {
-      const float d = SquaredDistanceToSegment(points[i], points[first], points[last]);
-      if (d > largest) {
-        largest = d;
-        farthest = i;
-      }
-    }
-    if (!(largest > limit)) continue;
-    keep[farthest] = true;
-    ranges.emplace_back(first, farthest);
-    ranges.emplace_back(farthest, last);
-  }
+  MarkKeptPoints(points, limit, keep);
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
     if (keep[i]) points[kept++] = points[i];
