@@ -270,6 +270,58 @@ TEST(RecognizeShape, PolygonIsOpen) {
   EXPECT_NE(shape.points.front(), shape.points.back());
 }
 
+// Whatever the stroke, the result is one of the kinds with the points that kind has; no step
+// may divide by nothing or convert a value that is not a number (the sanitizer build traps such a
+// conversion). The strokes here are random scribbles, shapes blown up to the edge of the 32-bit
+// range and strokes pressed against its corners.
+TEST(RecognizeShape, AnyStrokeGivesAWellFormedResult) {
+  uint64_t state = 2024;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+  };
+  constexpr double kEdge = 2147483647.0;
+  std::vector<std::vector<tagAnnoPoint>> strokes;
+  for (int k = 0; k < 300; ++k) {
+    std::vector<tagAnnoPoint> stroke;
+    const int count = 2 + static_cast<int>(next() * 60);
+    const double spread = std::pow(10.0, next() * 9.3);
+    for (int i = 0; i < count; ++i) {
+      const double x = std::clamp((next() - 0.5) * spread, -kEdge - 1, kEdge);
+      const double y = std::clamp((next() - 0.5) * spread, -kEdge - 1, kEdge);
+      stroke.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    }
+    strokes.push_back(stroke);
+  }
+  HandStroke hand(5, 5000000);
+  strokes.push_back(hand.Ellipse({0, 0}, 400, 300, 10, 0.08));
+  strokes.push_back(hand.Rectangle({0, 0}, 400, 400, 30, 0.06));
+  strokes.push_back({{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX},
+                     {INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MIN + 10}});
+  strokes.push_back({{INT32_MAX, 0}, {INT32_MAX, 5}, {INT32_MAX, 0}, {INT32_MAX, 9}});
+  for (const std::vector<tagAnnoPoint>& stroke : strokes) {
+    AnnoRecognizedShape shape;
+    ASSERT_EQ(RecognizeShape(stroke, shape), 0u);
+    switch (shape.kind) {
+      case kAnnoShapeLine:
+      case kAnnoShapeEllipse:
+        EXPECT_EQ(shape.points.size(), 2u);
+        break;
+      case kAnnoShapeAngle:
+        EXPECT_EQ(shape.points.size(), 3u);
+        break;
+      case kAnnoShapeCurve:
+        EXPECT_GE(shape.points.size(), 3u);
+        break;
+      case kAnnoShapePolygon:
+        EXPECT_GE(shape.points.size(), 3u);
+        break;
+      default:
+        ADD_FAILURE() << "kind " << shape.kind;
+    }
+  }
+}
+
 TEST(SimplifyPolyline, KeepsPointsFartherThanTheToleranceFromTheChord) {
   struct Case {
     const char* name;
