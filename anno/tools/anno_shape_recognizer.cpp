@@ -182,11 +182,11 @@ Farthest FarthestFromChord(std::span<const tagAnnoPoint> points, size_t first, s
 }
 
 // Within this bound coordinates and their sums are exact in single precision and every product
-// fits 64 bits. The rounded foot point then lies less than kFootSlack units from the exact foot
-// (float rounding of t along a chord of at most 2^23.5 units, of the addition and of the
-// rounding to whole units), and at t = 0 and t = 1 it is exactly the chord's end.
+// fits 64 bits. The rounded foot point then lies within 4 units of the exact foot (float rounding
+// of t along a chord of at most 2^23.5 units, of the product and the addition, and the rounding
+// to whole units), well inside kFootSlack, and at t = 0 and t = 1 it is exactly the chord's end.
 constexpr int32_t kNarrowCoordinates = 1 << 22;
-constexpr double kFootSlack = 4;
+constexpr double kFootSlack = 8;
 
 bool AllNarrow(std::span<const tagAnnoPoint> points) {
   return std::all_of(points.begin(), points.end(), [](const tagAnnoPoint& p) {
@@ -206,10 +206,17 @@ Farthest FarthestFromChordNarrow(std::span<const tagAnnoPoint> points, size_t fi
   const int64_t dx = static_cast<int64_t>(e.x) - f.x;
   const int64_t dy = static_cast<int64_t>(e.y) - f.y;
   const int64_t length_squared = dx * dx + dy * dy;
-  if (length_squared == 0) return FarthestFromChord(points, first, last);
-  const double chord_length = std::sqrt(static_cast<double>(length_squared));
   const auto squared = [](int64_t x, int64_t y) { return static_cast<float>(x * x + y * y); };
   Farthest best{first + 1, -1};
+  if (length_squared == 0) {  // a closed range: every distance is to its end point
+    for (size_t i = first + 1; i < last; ++i) {
+      const float d = squared(static_cast<int64_t>(points[i].x) - f.x,
+                              static_cast<int64_t>(points[i].y) - f.y);
+      if (d > best.squared) best = {i, d};
+    }
+    return best;
+  }
+  const double chord_length = std::sqrt(static_cast<double>(length_squared));
   // |cross| below this (a distance to the line times the chord's length) cannot beat best.
   double pass_below = 0;
   for (size_t i = first + 1; i < last; ++i) {
