@@ -176,7 +176,10 @@ uint32_t CAnnoObjAutoShape::Deserialize(CAnnoBuf& stream) {
   if (ReadObjSection(stream) != kOk) return kFailed;
   stream.SetPosition(end);
   shape_rect_ = staged;
-  if (UpdateFromRect() != kOk || !CornersWithinLimit(display_rect_)) {
+  // Only the shape's own geometry decides: a text frame whose ranges cannot be placed (margins
+  // that are not finite) is carried as its reader took it.
+  UpdateFromRect();
+  if (Transform() == nullptr || !has_geometry_ || !CornersWithinLimit(display_rect_)) {
     has_geometry_ = false;
     ANNO_LOG_WARNING("[CAnnoObjAutoShape::Deserialize] the transform carries the shape of kind "
                      "%u beyond the drawable range; object refused",

@@ -545,6 +545,20 @@ TEST_F(ShapeObjReceivedTest, ATransformThatIsNotFiniteOrThrowsTheShapeAwayIsRefu
   EXPECT_TRUE(RectsEqual(shape->DisplayRect(), {20, 40, 220, 140}));
 }
 
+TEST_F(ShapeObjReceivedTest, ATextFrameWhoseRangesCannotBePlacedDoesNotRefuseTheShape) {
+  auto sent = ShapeOf(AnnoObjKind::kAutoRectangle, {0, 0, 400, 200}, SolidLine(2).Get(),
+                      NoFill().Get());
+  auto frame = anno_test::MakeFrame({u"text"});
+  frame->MutableRecord().margin_right = std::numeric_limits<float>::quiet_NaN();
+  sent->SetTextFrame(frame.Get());
+  const Bytes bytes = Serialized(*sent);
+  auto read = NewShape(AnnoObjKind::kAutoRectangle);
+  CAnnoBuf stream = StreamOf(bytes);
+  EXPECT_EQ(read->Deserialize(stream), 0u);
+  EXPECT_TRUE(read->HasGeometry());
+  EXPECT_TRUE(read->HitTestShape({150, 60}));  // the frame's shown rectangle still follows
+}
+
 TEST_F(ShapeObjReceivedTest, ABrokenShapeSectionIsRefused) {
   // Section length 22 but only 10 bytes of it arrived.
   const Bytes cut(kRectangleBytes.begin(), kRectangleBytes.end() - 12);
