@@ -12,6 +12,7 @@
 
 #include "anno/doc/anno_doc_event.h"
 #include "anno/doc/anno_fill_format.h"
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "anno/doc/anno_page.h"
 #include "anno/doc/anno_transform.h"
@@ -182,6 +183,30 @@ Bytes AddThicknessStroke() {
   return WithObject(Kind::kAddObj, *stroke);
 }
 
+// A filled rectangle as the auto-shape tool finishes it, moved and scaled by a transform.
+Bytes AddShape() {
+  auto shape = MakeAnnoRef<CAnnoObjAutoRectangle>();
+  auto line = MakeAnnoRef<CAnnoLineFormat>();
+  line->MutableRecord().color_line.width = kPenWidth;
+  line->MutableRecord().color_line.color = 0x000000FF;
+  line->MutableRecord().color_line.alpha = 1.0f;
+  shape->SetLineFormat(line.Get());
+  auto fill = MakeAnnoRef<CAnnoFillFormat>();
+  fill->MutableRecord().kind = kAnnoFillKindColor;
+  fill->MutableRecord().color_fill.color = 0x0000AA00;
+  fill->MutableRecord().color_fill.alpha = 0.5f;
+  shape->SetFillFormat(fill.Get());
+  tagAnnoShapeRect record;
+  record.rect = {40, 260, 180, 340};
+  shape->SetShapeRect(record);
+  auto transform = MakeAnnoRef<CAnnoTransform>();
+  transform->SetMatrix({1.25f, 0.0f, 0.0f, 1.25f, -6.0f, 4.0f});
+  shape->SetTransform(transform.Get());
+  shape->UpdateFromRect();
+  shape->SetObjId(kStrokeSerial + 5);
+  return WithObject(Kind::kAddObj, *shape);
+}
+
 Bytes ById(Kind kind, const std::vector<uint32_t>& ids, uint32_t user = kOtherAttendeeUser) {
   tagAnnoDocEvent event = FromAttendee(user);
   const CAnnoRefPtr<CAnnoObjs> named = Named(ids, user, kAttendeeDocId);
@@ -268,6 +293,8 @@ std::vector<tagSeed> Seeds() {
         Arrow(Kind::kChangeArrow, kAttendeeUser, 60),
         ById(Kind::kRemoveArrow, {ObjIdOf(anno_fuzz::kArrowSerial, kAttendeeUser)}, kAttendeeUser),
         RequestDraw()}},
+      // Last, so that the sequence numbers of the seeds above stay as they were.
+      {"presenter-add-obj-shape", presenter, {AddShape()}},
   };
 }
 

@@ -1,6 +1,7 @@
 // Objects by kind and the per-participant arrow map of a document.
 #include "anno/doc/anno_obj_factory.h"
 
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "engine/anno_log.h"
@@ -27,6 +28,31 @@ CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind) {
       return Make<CAnnoObjThicknessScribble>();
     case AnnoObjKind::kFadePen:
       return Make<CAnnoObFadePen>();
+    case AnnoObjKind::kAutoLine:
+      return Make<CAnnoObjAutoLine>();
+    case AnnoObjKind::kAutoArrow1:
+      return Make<CAnnoObjAutoArrow1>();
+    case AnnoObjKind::kAutoArrow2:
+      return Make<CAnnoObjAutoArrow2>();
+    case AnnoObjKind::kAutoRectangle:
+      return Make<CAnnoObjAutoRectangle>();
+    case AnnoObjKind::kAutoRoundedRectangle:
+      return Make<CAnnoObjAutoRoundedRectangle>();
+    case AnnoObjKind::kAutoEllipse:
+      return Make<CAnnoObjAutoEllipse>();
+    case AnnoObjKind::kAutoDoubleArrow:
+      return Make<CAnnoObjAutoDoubleArrow>();
+    case AnnoObjKind::kAutoDiamond:
+      return Make<CAnnoObjAutoDiamond>();
+    case AnnoObjKind::kAutoTriangle:
+      return Make<CAnnoObjAutoTriangle>();
+    case AnnoObjKind::kStamp1:
+    case AnnoObjKind::kStamp2:
+    case AnnoObjKind::kStamp3:
+    case AnnoObjKind::kStamp4:
+    case AnnoObjKind::kStamp5:
+    case AnnoObjKind::kStamp6:
+      return CAnnoRefPtr<CAnnoObj>(MakeAnnoRef<CAnnoObjAutoStamp>(static_cast<AnnoObjKind>(kind)));
     default:
       ANNO_LOG_INFO("[CreateAnnoObjByKind] no class makes objects of kind %d", kind);
       return nullptr;
