@@ -98,6 +98,18 @@ TEST_F(RemoteArrowTest, AReceivedAddArrowMakesTheArrowAndChangeArrowMovesIt) {
   EXPECT_EQ(document_->ArrowFactory().Count(), 1u);
 }
 
+TEST_F(RemoteArrowTest, AReceivedArrowIsDrawnIntoTheMainLayer) {
+  BuildWithCanvas({.mode = 1});  // arrow events redraw the view
+  CAnnoRefPtr<CAnnoObjArrow> sent = SentArrow(60, 24, L"");  // shaft y 16 to 32 from x -22
+  CAnnoLayer* main = Layer(CAnnoLocalViewImpl::kMainLayer);
+  EXPECT_FALSE(Painted(main, 10, 24)) << "nothing before the arrow arrives";
+  Deliver(Wire(AnnoDocEventKind::kAddArrow, *sent));
+  advance(CAnnoLocalViewImpl::kRefreshMergePeriodMs);
+  EXPECT_TRUE(Painted(main, 55, 24));   // in the head
+  EXPECT_TRUE(Painted(main, 10, 24));   // in the shaft
+  EXPECT_FALSE(Painted(main, 10, 10));  // above the shaft
+}
+
 TEST_F(RemoteArrowTest, ABrokenArrowNameRefusesThePduAndMakesNoArrow) {
   Build({.mode = 1});
   CAnnoRefPtr<CAnnoObjArrow> sent = SentArrow(100, 50, std::wstring(2000, L'x'));
