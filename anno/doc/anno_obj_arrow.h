@@ -8,6 +8,7 @@
 
 #include "anno/doc/anno_obj.h"
 #include "anno/doc/anno_obj_factory.h"
+#include "anno/doc/anno_pdu_data.h"
 #include "engine/anno_buf.h"
 #include "engine/anno_geometry_types.h"
 
@@ -36,7 +37,8 @@ struct tagAnnoArrowRecord {
 // the rectangle test uses the outline.
 class CAnnoObjArrow : public CAnnoObj, public CAnnoArrowName {
  public:
-  static constexpr size_t kMaxNameUnits = 1024;
+  // As long as a page or user name may be.
+  static constexpr size_t kMaxNameUnits = kAnnoPduMaxNameLength;
 
   CAnnoObjArrow();
   ~CAnnoObjArrow() override = default;
