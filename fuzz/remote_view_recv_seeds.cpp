@@ -223,11 +223,7 @@ std::vector<uint32_t> OtherAttendeeIds() {
 }
 
 Bytes Arrow(Kind kind, uint32_t user, int32_t x) {
-  auto arrow = MakeAnnoRef<anno_fuzz::CFuzzArrow>();
-  arrow->SetObjId(anno_fuzz::kArrowSerial);
-  auto transform = MakeAnnoRef<CAnnoTransform>();
-  transform->SetMatrix({1.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(x), 64.0f});
-  arrow->SetTransform(transform.Get());
+  CAnnoRefPtr<CAnnoObjArrow> arrow = anno_fuzz::MakeArrow(anno_fuzz::kArrowSerial, x, 64, L"Al");
   return WithObject(kind, *arrow, user);
 }
 
@@ -281,6 +277,8 @@ std::vector<tagSeed> Seeds() {
        {ById(Kind::kRestoreAllObjByHost, {}, kPresenterUser)}},
       {"presenter-add-arrow", presenter, {Arrow(Kind::kAddArrow, kOtherAttendeeUser, 80)}},
       {"presenter-add-arrow-new-sender", presenter, {Arrow(Kind::kAddArrow, kAttendeeUser, 90)}},
+      {"presenter-mode1-add-arrow-new-sender", presenter_mode1,
+       {Arrow(Kind::kAddArrow, kAttendeeUser, 90)}},
       {"presenter-change-arrow", presenter, {Arrow(Kind::kChangeArrow, kOtherAttendeeUser, 120)}},
       {"presenter-remove-arrow", presenter, {ById(Kind::kRemoveArrow, {arrow_id})}},
       {"presenter-tool-input", presenter, {ToolInput()}, false},

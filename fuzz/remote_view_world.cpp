@@ -47,10 +47,6 @@ class CDroppingLogSink final : public tkb::log_sink {
   size_t length_ = 0;
 };
 
-CAnnoRefPtr<CAnnoObj> MakeFuzzArrow(CAnnoDoc& /*doc*/, uint32_t kind) {
-  return CAnnoRefPtr<CAnnoObj>(MakeAnnoRef<CFuzzArrow>(static_cast<AnnoObjKind>(kind)));
-}
-
 CAnnoRefPtr<CAnnoLineFormat> MakeLine(uint32_t width) {
   auto line = MakeAnnoRef<CAnnoLineFormat>();
   tagAnnoColorLine& colour = line->MutableRecord().color_line;
@@ -113,8 +109,7 @@ void FillMainDocument(CAnnoDoc& doc) {
   uint32_t removed = 0;
   if (doc.RemoveObj(removal, removed) != 0 || removed != 1) Fail("no stroke was removed", removed);
 
-  auto arrow = MakeAnnoRef<CFuzzArrow>();
-  arrow->SetObjId(kArrowSerial);
+  CAnnoRefPtr<CAnnoObjArrow> arrow = MakeArrow(kArrowSerial, 60, 40, L"Other");
   arrow->SetOwner(kOtherAttendeeUser, kPresenterDocId, kPageIds[0]);
   doc.ArrowFactory().SetArrow(kOtherAttendeeUser, arrow.Get());
   tagAnnoDocEvent shown;
@@ -187,10 +182,19 @@ CAnnoRefPtr<CAnnoObjScribble> MakePenStroke(AnnoObjKind kind, uint32_t point_cou
   return held;
 }
 
-bool CFuzzArrow::SetArrowName(const std::wstring& name) {
-  if (name == name_) return false;
-  name_ = name;
-  return true;
+CAnnoRefPtr<CAnnoObjArrow> MakeArrow(uint32_t serial, int32_t x, int32_t y,
+                                     const std::wstring& name) {
+  auto arrow = MakeAnnoRef<CAnnoObjArrow>();
+  arrow->SetObjId(serial);
+  tagAnnoArrowRecord record;
+  record.tip = {x, y};
+  record.width = 40;
+  record.height = 30;
+  record.color = kStrokeColor;
+  record.alpha = 255;
+  record.name = name;
+  arrow->SetArrow(record);
+  return arrow;
 }
 
 // ---- Process ----------------------------------------------------------------------------------
@@ -204,7 +208,7 @@ CReceiverProcess::CReceiverProcess() {
   port::rt::set_clock(&clock_);
   port::rt::MainQueue::instance().attach_current_thread();
   tkb::set_log_sink(std::make_shared<CDroppingLogSink>(), tkb::log_level::debug);
-  SetAnnoPduObjMakers({&CreateAnnoObjByKind, &MakeFuzzArrow});
+  SetAnnoPduObjMakers(tagAnnoPduObjMakers{});  // the engine's own
   auto canvas = std::make_unique<CAnnoDeviceContextQuartz>();
   CAnnoBitmap* bitmap = nullptr;
   if (canvas->CreateBitmap(AnnoPackSize(kCanvasSide, kCanvasSide), kAnnoPixelFormatBgra, &bitmap) ==

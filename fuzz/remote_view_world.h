@@ -10,6 +10,7 @@
 
 #include "anno/doc/anno_doc.h"
 #include "anno/doc/anno_obj.h"
+#include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/doc/anno_viewer_doc.h"
 #include "anno/view/anno_remote_view_impl.h"
@@ -63,23 +64,13 @@ uint32_t ObjIdOf(uint32_t serial, uint32_t user);
 CAnnoRefPtr<CAnnoObjScribble> MakePenStroke(AnnoObjKind kind, uint32_t point_count, int32_t x,
                                             int32_t y, uint32_t width);
 
-// A remote pointer: no class draws one in the engine yet, so received arrow PDUs get this one.
-class CFuzzArrow final : public CAnnoObj, public CAnnoArrowName {
- public:
-  explicit CFuzzArrow(AnnoObjKind kind = AnnoObjKind::kArrow) : CAnnoObj(kind) {}
-  void Destroy() override { delete this; }
-  uint32_t Draw(CAnnoDeviceContext* /*dc*/) override { return 0; }
-  uint32_t UpdateBounds() override { return 0; }
-  uint32_t UpdateGeometry() override { return 0; }
-  bool SetArrowName(const std::wstring& name) override;
-
- private:
-  std::wstring name_;
-};
+// A participant's arrow with its tip at (x, y), named.
+CAnnoRefPtr<CAnnoObjArrow> MakeArrow(uint32_t serial, int32_t x, int32_t y,
+                                     const std::wstring& name);
 
 // Once per process: a manual clock as the process clock, the main queue bound to the calling
-// thread, every log line formatted and dropped (debug and up), received arrows made as
-// CFuzzArrow, and a small canvas the documents draw on. Lives until the process ends.
+// thread, every log line formatted and dropped (debug and up), the engine's own makers for
+// received objects and arrows, and a small canvas the documents draw on. Lives until the process ends.
 class CReceiverProcess {
  public:
   static CReceiverProcess& Instance();

@@ -1,6 +1,7 @@
 // Objects by kind and the per-participant arrow map of a document.
 #include "anno/doc/anno_obj_factory.h"
 
+#include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
@@ -57,6 +58,21 @@ CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind) {
       ANNO_LOG_INFO("[CreateAnnoObjByKind] no class makes objects of kind %d", kind);
       return nullptr;
   }
+}
+
+CAnnoRefPtr<CAnnoObj> CreateAnnoObjFromDesc(const CAnnoArrowFactory& factory,
+                                            CAnnoCanvasView* canvas_view) {
+  constexpr uint32_t kModeWindowArrows = 0;
+  constexpr uint32_t kLastPlainMode = 2;
+  const uint32_t mode = factory.Mode();
+  if (mode > kLastPlainMode) return nullptr;
+  const bool plain = mode != kModeWindowArrows ||
+                     (factory.Flags() & CAnnoArrowFactory::kArrowFlagPlain) != 0;
+  if (plain) return Make<CAnnoObjArrow>();
+  // The window arrow shows itself in a window over the canvas view; no class of the engine makes
+  // one yet.
+  (void)canvas_view;
+  return nullptr;
 }
 
 CAnnoObj* CAnnoArrowFactory::FindArrow(uint32_t user_id) const {

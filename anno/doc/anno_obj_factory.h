@@ -9,10 +9,20 @@
 #include "anno/doc/anno_obj.h"
 #include "engine/anno_ref_ptr.h"
 
+class CAnnoArrowFactory;
+class CAnnoCanvasView;
+
 // A new object of the class that kind names, held by its first reference; null for a kind no
 // class makes. Groups (kind 0) and arrows (6, 7) are never made by kind. Only the classes built
 // into the engine so far are listed.
 CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind);
+
+// A participant's new arrow as the document's arrow factory decides, held by its first reference:
+// modes 1 and 2 a plain arrow; mode 0 a plain arrow when the arrow flags ask for one (kArrowFlag-
+// Plain), else a window arrow over canvas_view; null for other modes, and for a window arrow
+// without canvas view or while the engine has no window arrow class.
+CAnnoRefPtr<CAnnoObj> CreateAnnoObjFromDesc(const CAnnoArrowFactory& factory,
+                                            CAnnoCanvasView* canvas_view);
 
 // What the document asks of a participant's arrow beyond the object base; the arrow classes
 // implement it.
@@ -49,6 +59,9 @@ class CAnnoObjFactory {
 // mode and the flags choose the arrow class when one is made.
 class CAnnoArrowFactory {
  public:
+  // Arrows of mode 0 are drawn into the layer rather than shown in windows of their own.
+  static constexpr uint32_t kArrowFlagPlain = 8;
+
   CAnnoArrowFactory(uint32_t local_user_id, uint32_t mode, uint32_t flags)
       : local_user_id_(local_user_id), mode_(mode), flags_(flags) {}
   virtual ~CAnnoArrowFactory() = default;

@@ -1,7 +1,6 @@
 // The local view as its tools' owner: the commands it runs against the documents, the window or
 // itself, the tools' notifications (tool input becomes a tool-input PDU), new objects with fresh
 // ids, and the layers and name tags the tools ask for.
-#include <atomic>
 #include <iterator>
 #include <memory>
 
@@ -73,14 +72,6 @@ enum ToolInputInfo : size_t {
   kInfoFirstValue = 3,
   kInfoSecondValue = 4,
 };
-
-// Arrows are numbered apart from the other objects, by a counter of their own.
-std::atomic<uint32_t> g_arrow_counter{0};
-
-uint32_t NextArrowId(uint32_t user_id) {
-  const uint32_t serial = g_arrow_counter.fetch_add(1, std::memory_order_relaxed) + 1;
-  return AnnoObjIdWithAuthor(serial, user_id);
-}
 
 uint32_t RunOnDocument(CAnnoDoc* doc, uint32_t command, uintptr_t parameter, uint8_t& handled) {
   return doc != nullptr ? doc->DoCommand(command, parameter, handled) : kOk;
@@ -269,7 +260,7 @@ CAnnoRefPtr<CAnnoObj> CAnnoLocalViewImpl::CreateObj(uint32_t object_type) {
 }
 
 CAnnoRefPtr<CAnnoObj> CAnnoLocalViewImpl::CreateArrow(uint32_t object_type) {
-  if (document->GetLocalCanvasView() == nullptr) return nullptr;
+  if (document->CurrentPage() == nullptr) return nullptr;
   CAnnoArrowFactory& arrows = document->ArrowFactory();
   const uint32_t user_id = arrows.LocalUserId();
   if (user_id == kAnnoUnsetUserId) return nullptr;
@@ -279,7 +270,8 @@ CAnnoRefPtr<CAnnoObj> CAnnoLocalViewImpl::CreateArrow(uint32_t object_type) {
   if (make_arrow == nullptr) return nullptr;
   CAnnoRefPtr<CAnnoObj> arrow = make_arrow(*document, object_type);
   if (!arrow) return nullptr;
-  arrow->SetObjId(NextArrowId(user_id));
+  // Numbered like every other object, so that no id of a received arrow can equal it.
+  arrow->SetObjId(NextAnnoObjId(user_id));
   arrows.SetArrow(user_id, arrow.Get());
   return arrow;
 }

@@ -115,6 +115,10 @@ uint32_t Result(bool ok, uint32_t finished) {
 
 }  // namespace
 
+CAnnoRefPtr<CAnnoObj> AnnoMakeDocArrow(CAnnoDoc& doc, uint32_t /*kind*/) {
+  return CreateAnnoObjFromDesc(doc.ArrowFactory(), doc.GetLocalCanvasView());
+}
+
 const tagAnnoPduObjMakers& AnnoPduObjMakers() { return g_obj_makers; }
 
 tagAnnoPduObjMakers SetAnnoPduObjMakers(const tagAnnoPduObjMakers& makers) {

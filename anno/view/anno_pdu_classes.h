@@ -32,12 +32,16 @@ class CAnnoSectionWriter;
 
 // ---- Received objects -------------------------------------------------------------------------
 
+// A participant's first arrow in doc: whatever the document's arrow factory makes over the
+// document's local canvas view (CreateAnnoObjFromDesc); the kind received does not choose it.
+CAnnoRefPtr<CAnnoObj> AnnoMakeDocArrow(CAnnoDoc& doc, uint32_t kind);
+
 // How received object and arrow PDUs make the objects they carry. by_kind makes an empty object
 // of a kind (the object factory by default); new_arrow makes a participant's first arrow (kind 6
-// or 7) for the document, and has no default until an arrow class is built into the engine.
+// or 7) for the document (the document's arrow factory by default).
 struct tagAnnoPduObjMakers {
   CAnnoRefPtr<CAnnoObj> (*by_kind)(int32_t kind) = &CreateAnnoObjByKind;
-  CAnnoRefPtr<CAnnoObj> (*new_arrow)(CAnnoDoc& doc, uint32_t kind) = nullptr;
+  CAnnoRefPtr<CAnnoObj> (*new_arrow)(CAnnoDoc& doc, uint32_t kind) = &AnnoMakeDocArrow;
 };
 
 // The makers in use (process-wide; PDUs are read on the main thread). Set returns the previous.

@@ -368,7 +368,6 @@ class LocalViewArrowTest : public LocalViewTest {
 
 TEST_F(LocalViewArrowTest, EachParticipantHasOneArrowForBothKinds) {
   Build();
-  EXPECT_FALSE(View().CreateObj(6));  // no canvas view for the arrow yet
   ASSERT_EQ(View().CreateWindow(false), 0u);
   CAnnoRefPtr<CAnnoObj> arrow = View().CreateObj(6);
   ASSERT_TRUE(arrow);
