@@ -73,14 +73,14 @@ class DeviceContextTextTest : public port::test::PortTest {
 };
 
 TEST_F(DeviceContextTextTest, DefaultAttributesAreWhiteBoldSystemNineCentredTruncated) {
-  const port::text::StringAttributes& a = attributes_->attributes;
+  const port::text::TextAttributes& a = attributes_->attributes;
   EXPECT_EQ(a.font.family_name(), port::text::kSystemFontFamily);
   EXPECT_TRUE(a.font.is_bold());
   EXPECT_FALSE(a.font.is_italic());
   EXPECT_DOUBLE_EQ(a.font.point_size(), 9);
   EXPECT_EQ(a.foreground_color, (port::gfx::Color{1, 1, 1, 1}));
-  EXPECT_EQ(a.alignment, port::text::TextAlignment::kCenter);
-  EXPECT_EQ(a.line_break_mode, port::text::LineBreakMode::kTruncatingTail);
+  EXPECT_EQ(a.paragraph_style.alignment, port::text::TextAlignment::kCenter);
+  EXPECT_EQ(a.paragraph_style.line_break_mode, port::text::LineBreakMode::kTruncatingTail);
 
   CAnnoDeviceContextQuartz without_bitmap;
   AnnoDCTextAttributes* made = without_bitmap.CreateDefaultTextAttributes();
