@@ -744,8 +744,6 @@ using port::text::LayoutManager;
 // The platform's default text attributes: white, in the bold system font of this size.
 constexpr double kDefaultTextPointSize = 9;
 constexpr uint32_t kDefaultTextRgb = 0xFFFFFF;
-// The family asked for when the font descriptor's is unknown.
-constexpr char kFallbackFamily[] = "Helvetica";
 // Formatted text is drawn into its rectangle grown by this much, so that it is never cut short.
 constexpr float kFormatGrowRight = 1920;
 constexpr float kFormatGrowDown = 1080;
@@ -916,7 +914,10 @@ AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateTextAttributes(
   const std::string family = FamilyOf(*font);
   std::optional<port::text::Font> made;
   if (!family.empty()) made = port::text::Font::find(family, traits, weight, font->size);
-  if (!made) made = port::text::Font::find(kFallbackFamily, traits, weight, font->size);
+  // A family the platform does not have falls back to the one every platform has.
+  if (!made) {
+    made = port::text::Font::find(port::text::kHelveticaFamily, traits, weight, font->size);
+  }
   if (!made) return RefuseHandle<AnnoDCTextAttributes>(kCaller, "no font of that size");
 
   port::text::ParagraphStyle style = port::text::ParagraphStyle::default_style();

@@ -174,13 +174,15 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
   // Always with the non-zero winding rule.
   uint32_t FillGeometry(const CAnnoPathGeometry& geometry, const AnnoDCColor* color,
                         tagAnnoRectF* bounds) override;
-  // One line of text in the rectangle with origin (left, top) and size (right − left,
-  // bottom − top), hanging from its top edge in the engine's flipped (y-down) frame and clipped to
-  // it. The colour becomes the attributes' foreground colour. Checked in this order: 1 without a
+  // The text in the rectangle with origin (left, top) and size (right − left, bottom − top),
+  // hanging from its top edge in the engine's flipped (y-down) frame, broken into lines as the
+  // attributes' paragraph style says, clipped to it and its last visible line truncated. The
+  // colour becomes the attributes' foreground colour. Checked in this order: 1 without a
   // bitmap or for text that is not valid UTF-16; 0, nothing drawn, for a rectangle without area;
   // 1 without attributes or colour, or when the platform refuses the text.
   uint32_t DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
                     AnnoDCTextAttributes* attributes, const std::wstring& text) override;
+  // The attributed string drawn as DrawText draws (lists and bullets are the rich-text view's).
   uint32_t DrawRichText(const tagAnnoRectF& rect,
                         const port::text::AttributedString* text) override;
   uint32_t DrawTextWithFormat(const tagAnnoRectF& rect, const AnnoDCColor* color,

@@ -249,8 +249,6 @@ std::optional<LayoutManager> LayoutManager::create(const AttributedString& text,
   return LayoutManager(std::move(impl));
 }
 
-const AttributedString& LayoutManager::text() const { return impl_->text; }
-double LayoutManager::container_width() const { return impl_->width; }
 
 Rect LayoutManager::bounding_rect_for_character(size_t index) const {
   if (index >= impl_->character_rects.size()) return {};

@@ -48,9 +48,6 @@ class LayoutManager {
   LayoutManager& operator=(const LayoutManager&) = delete;
   ~LayoutManager();
 
-  const AttributedString& text() const;
-  double container_width() const;
-
   // The rectangle of the glyphs that show the unit at index: their cluster's advance by the
   // line's height. A paragraph separator has a zero-width rectangle at the end of its line. An
   // empty rectangle for an index at or past the end.

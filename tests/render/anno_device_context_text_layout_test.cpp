@@ -338,7 +338,7 @@ TEST_F(TextLayoutContextTest, SizeList_EmptyOrUnusableListKeepsTheFontsOwnSize) 
   }
 }
 
-// ---- Growing boxes -------------------------------------------------------------------------------
+// ---- Growing boxes ------------------------------------------------------------------------------
 
 TEST_F(TextLayoutContextTest, GrowingBox_DoublesItsHeightThenTrimsToTheLastGlyph) {
   struct Case {
@@ -381,7 +381,7 @@ TEST_F(TextLayoutContextTest, GrowingBox_TextGrowingCannotFitStopsAtTheCapAndRep
   EXPECT_TRUE(logs().contains("text still overflows")) << logs().text();
 }
 
-// ---- Glyph rectangles and drawing ----------------------------------------------------------------
+// ---- Glyph rectangles and drawing ---------------------------------------------------------------
 
 TEST_F(TextLayoutContextTest, GlyphRects_OnePerUnitPlacedByTheVerticalAlignment) {
   struct Case {
@@ -452,7 +452,7 @@ TEST_F(TextLayoutContextTest, DrawTextLayout_OverflowMarkIsThreeSquaresAtTheBoun
   }
 }
 
-// ---- Selection and caret -------------------------------------------------------------------------
+// ---- Selection and caret ------------------------------------------------------------------------
 
 TEST_F(TextLayoutContextTest, DrawTextSelection_FillsInsideTheTextRectangleInTheHighlight) {
   FakeTextBox& box = Box({20, 20, 120, 120}, L"text", 12);
@@ -538,7 +538,7 @@ TEST_F(TextLayoutContextTest, DrawTextCaret_OfAnEmptyTextFollowsTheAlignmentCode
   }
 }
 
-// ---- Updating a box's layout ---------------------------------------------------------------------
+// ---- Updating a box's layout --------------------------------------------------------------------
 
 TEST_F(TextLayoutContextTest, UpdateTextLayout_RebuildsOnlyWhenTheBoxAsks) {
   FakeTextBox& box = Box({20, 20, 180, 120}, L"one", 12);
