@@ -72,7 +72,11 @@ std::optional<Font> Font::create(std::string_view family, double point_size,
 
 std::optional<Font> Font::find(std::string_view family, FontTraitMask traits, int weight,
                                double point_size) {
-  if (weight < 0 || weight > kMaxFontWeight) return refuse("a weight off the font manager's scale");
+  if (weight < 0 || weight > kMaxFontWeight) {
+    tkb::logf(detail::kLoggerName, tkb::log_level::warning,
+              "[port::text::Font::find] refused weight %d, off the font manager's scale", weight);
+    return std::nullopt;
+  }
   if (weight >= kBoldFontWeight) traits |= kBoldFontMask;
   std::optional<Font> font = create(family, point_size, traits);
   if (!font) return std::nullopt;

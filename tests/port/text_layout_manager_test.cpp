@@ -144,6 +144,53 @@ TEST_F(TextLayoutTest, WordWrapping_BreaksAtTheContainerWidth) {
   EXPECT_NEAR(narrow.line_fragments()[0].rect.width, word + 5, kTolerance);
 }
 
+TEST_F(TextLayoutTest, ParagraphStyle_AlignsLinesAndSpacesParagraphs) {
+  struct Case {
+    port::text::TextAlignment alignment;
+    port::text::LineBreakMode mode;
+    double expected_left;  // as a fraction of the room the line leaves
+  };
+  constexpr double kWidth = 200;
+  const double line = Layout(u"Hi", LayoutManager::kUnlimitedWidth).used_rect().width;
+  using port::text::LineBreakMode;
+  using port::text::TextAlignment;
+  const Case cases[] = {
+      {TextAlignment::kLeft, LineBreakMode::kWordWrapping, 0},
+      {TextAlignment::kNatural, LineBreakMode::kWordWrapping, 0},
+      {TextAlignment::kCenter, LineBreakMode::kWordWrapping, 0.5},
+      {TextAlignment::kRight, LineBreakMode::kWordWrapping, 1},
+      {TextAlignment::kCenter, LineBreakMode::kClipping, 0.5},
+      {TextAlignment::kRight, LineBreakMode::kClipping, 1},
+      {TextAlignment::kCenter, LineBreakMode::kTruncatingTail, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment) * 10 + static_cast<int>(c.mode));
+    TextAttributes attributes = Attributes();
+    attributes.paragraph_style.alignment = c.alignment;
+    attributes.paragraph_style.line_break_mode = c.mode;
+    const std::optional<LayoutManager> layout =
+        LayoutManager::create(*AttributedString::create(u"Hi", attributes), kWidth);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_NEAR(layout->bounding_rect_for_character(0).x, c.expected_left * (kWidth - line),
+                1e-3);
+  }
+  // Spacing: after the first paragraph and before the second, between a paragraph's lines.
+  TextAttributes spaced = Attributes();
+  spaced.paragraph_style.paragraph_spacing_before = 3;
+  spaced.paragraph_style.paragraph_spacing = 5;
+  spaced.paragraph_style.line_spacing = 7;
+  const std::optional<LayoutManager> layout =
+      LayoutManager::create(*AttributedString::create(u"a\nb", spaced), kWidth);
+  ASSERT_TRUE(layout.has_value());
+  const double h = layout->default_line_height();
+  EXPECT_NEAR(layout->bounding_rect_for_character(0).y, 0, 1e-3);  // none above the first
+  EXPECT_NEAR(layout->bounding_rect_for_character(2).y, h + 5 + 3, 1e-3);
+  const std::optional<LayoutManager> wrapped =
+      LayoutManager::create(*AttributedString::create(u"aaaa bbbb", spaced), 50);
+  ASSERT_TRUE(wrapped.has_value());
+  EXPECT_NEAR(wrapped->bounding_rect_for_character(5).y, h + 7, 1e-3);
+}
+
 TEST_F(TextLayoutTest, TruncateToHeight_KeepsTheLinesThatFit) {
   LayoutManager layout = Layout(u"one two three four five six seven eight", 40);
   ASSERT_GT(layout.line_fragments().size(), 3u);
@@ -151,6 +198,10 @@ TEST_F(TextLayoutTest, TruncateToHeight_KeepsTheLinesThatFit) {
   layout.truncate_to_height(2.5 * h);
   ASSERT_EQ(layout.line_fragments().size(), 2u);
   EXPECT_LE(layout.used_rect().height, 2.5 * h);
+  // The rest of the paragraph went into the ellipsis that ends the second line.
+  const Rect last = layout.bounding_rect_for_character(38);  // the last letter of "eight"
+  EXPECT_NEAR(last.y, h, kTolerance);
+  EXPECT_LE(last.x + last.width, 40 + kTolerance);
   // Even a height below one line keeps the first.
   LayoutManager low = Layout(u"one\ntwo", 100);
   low.truncate_to_height(1);
