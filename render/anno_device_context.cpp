@@ -1,7 +1,8 @@
 // The parts of the drawing interface every context shares: the target and its reference, clearing
-// with invalidation, the dirty rectangle and the image cache.
+// with invalidation, the dirty rectangle, the image cache and the text-layout update.
 #include "render/anno_device_context.h"
 
+#include "anno/text/anno_text_box.h"
 #include "engine/anno_log.h"
 
 CAnnoDeviceContext::CAnnoDeviceContext() = default;
@@ -61,4 +62,14 @@ AnnoImageHandle CAnnoDeviceContext::ImageLoader::LoadImageFile(const std::wstrin
 void CAnnoDeviceContext::ImageLoader::ReleaseImageHandle(AnnoImageHandle image) {
   AnnoDCImage* handle = static_cast<AnnoDCImage*>(image);
   context_.ReleaseImage(&handle);
+}
+
+void CAnnoDeviceContext::UpdateTextLayout(CAnnoTextBox* text_box) {
+  if (text_box == nullptr || !text_box->NeedsLayout()) return;
+  AnnoDCTextLayout* layout = text_box->GetTextLayout();
+  if (layout != nullptr) ReleaseTextLayout(&layout);
+  text_box->SetTextLayout(nullptr);
+  layout = CreateTextLayout(text_box);
+  text_box->SetTextLayout(layout);
+  MeasureTextLayout(text_box, layout);
 }

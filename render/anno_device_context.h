@@ -228,6 +228,10 @@ class CAnnoDeviceContext {
   // Grows the dirty rectangle by a rectangle just drawn with a line of line_width (user space):
   // see CAnnoDirtyRect::UniteDrawn. Nothing without a target.
   void InvalidateDrawnRect(const tagAnnoRectF& rect, float line_width);
+  // When the text box asks for a new layout: releases the one it holds, builds a new one, stores
+  // it in the box (null when none could be built, so that the box never keeps the released one)
+  // and measures it. Nothing for a null box.
+  void UpdateTextLayout(CAnnoTextBox* text_box);
 
   // The dirty rectangle in target pixels; reset only by its reader, the layer refresh.
   const tagAnnoRect& DirtyRect() const { return dirty_.Rect(); }

@@ -1,9 +1,10 @@
 // The bitmap device context: transforms, bitmaps, colours, stroke styles and their dash
 // patterns, gradients, brushes, images, clearing, shapes and recorded paths over port::gfx, and
-// plain text over port::text.
+// text over port::text: attributes, formats, measuring, drawing and the layouts of text boxes.
 #include "render/anno_device_context_quartz.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -11,6 +12,8 @@
 
 #include "anno/doc/anno_float_convert.h"
 #include "anno/doc/anno_path_replay.h"
+#include "anno/text/anno_text_box.h"
+#include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
 #include "port/gfx/png_codec.h"
 
@@ -126,40 +129,17 @@ bool IsUsableTransform(const tagAnnoTransform& m) {
   return std::isfinite(determinant) && !CountsAsZero(determinant);
 }
 
-// The wide string's elements as UTF-16 code units (their low 16 bits), as UTF-8; none when the
-// units are not valid UTF-16 (an unpaired surrogate).
+// The elements' low 16 bits, each a UTF-16 code unit.
+std::u16string UnitsFromWide(const std::wstring& text) {
+  std::u16string units(text.size(), u'\0');
+  std::transform(text.begin(), text.end(), units.begin(),
+                 [](wchar_t element) { return static_cast<char16_t>(element & 0xFFFF); });
+  return units;
+}
+
+// The wide string's UTF-16 units as UTF-8; none when they are not valid UTF-16.
 std::optional<std::string> Utf8FromWide(const std::wstring& text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t unit = static_cast<uint32_t>(text[i]) & 0xFFFF;
-    uint32_t code = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 1 >= text.size()) return std::nullopt;
-      const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFF;
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      ++i;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      return std::nullopt;
-    }
-    if (code < 0x80) {
-      utf8 += static_cast<char>(code);
-    } else if (code < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (code >> 6));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (code >> 12));
-      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (code >> 18));
-      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
+  return port::text::utf8_from_utf16(UnitsFromWide(text));
 }
 
 // A gradient of count stops whose colours come from to_color(i); none for missing arrays, a
@@ -801,24 +781,153 @@ void CAnnoDeviceContextQuartz::CurveTo(const tagAnnoPointF& control1, const tagA
   }
 }
 
-// ---- Text: default attributes and plain text; the rest is not drawn by this context yet -------
+// ---- Text ------------------------------------------------------------------------------------
 
 namespace {
+
+using port::text::AttributedString;
+using port::text::LayoutManager;
 
 // The platform's default text attributes: white, in the bold system font of this size.
 constexpr double kDefaultTextPointSize = 9;
 constexpr uint32_t kDefaultTextRgb = 0xFFFFFF;
+// Formatted text is drawn into its rectangle grown by this much, so that it is never cut short.
+constexpr float kFormatGrowRight = 1920;
+constexpr float kFormatGrowDown = 1080;
+// A growing text box of height 0 first becomes this tall.
+constexpr int64_t kFirstGrownHeight = 20;
+// Fills of the selection, caret and overflow mark are marked dirty with this margin.
+constexpr float kMarkMargin = 2;
+constexpr float kCaretWidth = 2;
+constexpr int32_t kOverflowSquareSide = 2;
 
-uint32_t NoText(const char* caller) {
-  ANNO_LOG_INFO("[CAnnoDeviceContextQuartz::%s] text is not drawn by this context", caller);
-  return kFailed;
+enum ParagraphAlignmentCode : int32_t { kCodeLeft = 0, kCodeCentred = 1, kCodeRight = 2 };
+
+// Letters that the platform's fonts join into one ligature glyph after an 'f'.
+constexpr char16_t kLetterF = u'f';
+bool JoinsAfterF(char16_t unit) { return unit == u'l' || unit == u'i'; }
+bool IsLineEnd(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
+
+
+// The descriptor's family up to its first NUL, never past its array; empty when it is not
+// UTF-16.
+std::string FamilyOf(const tagAnnoFontDescriptor& font) {
+  const uint16_t* name = font.face_name;
+  const size_t length = static_cast<size_t>(
+      std::find(name, name + std::size(font.face_name), uint16_t{0}) - name);
+  const std::optional<std::string> family =
+      port::text::utf8_from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(name),
+                                                      length));
+  return family.value_or(std::string());
 }
 
-template <typename Handle>
-uint32_t ReleaseUnmadeHandle(Handle** handle, const char* caller) {
-  if (handle == nullptr || *handle == nullptr) return kOk;
-  // This context never makes handles of this kind, so this one is not its own to free.
-  return Refuse(caller, "a text handle this context did not make");
+// The font manager's weight of a descriptor weight: truncated, and kept on the manager's scale.
+int FontManagerWeight(float weight) {
+  const std::optional<int32_t> whole = Truncated(weight);
+  if (!whole) return 0;
+  return std::clamp<int32_t>(*whole, 0, port::text::kMaxFontWeight);
+}
+
+port::text::TextAlignment AlignmentOfCode(int32_t code) {
+  switch (ToPlatformAlignment(code)) {
+    case AnnoPlatformTextAlignment::kCenter: return port::text::TextAlignment::kCenter;
+    case AnnoPlatformTextAlignment::kRight: return port::text::TextAlignment::kRight;
+    case AnnoPlatformTextAlignment::kJustified: return port::text::TextAlignment::kJustified;
+    case AnnoPlatformTextAlignment::kNatural: return port::text::TextAlignment::kNatural;
+    default: return port::text::TextAlignment::kLeft;
+  }
+}
+
+// Underline and strikethrough as the descriptor's flags ask.
+void AddLineStyles(port::text::TextAttributes& attributes, uint32_t flags) {
+  if ((flags & kFontStyleUnderline) != 0) {
+    attributes.underline_style = port::text::kUnderlineStyleSingle;
+  }
+  if ((flags & kFontStyleStrikethrough) != 0) {
+    attributes.strikethrough_style = port::text::kUnderlineStyleSingle;
+  }
+}
+
+// The sizes of the box's list that a font descriptor can carry (1 to kAnnoMaxFontSize), in the
+// list's order.
+std::vector<uint8_t> UsableFontSizes(const CAnnoTextBox& box) {
+  std::vector<uint8_t> sizes;
+  for (const uint32_t size : box.GetFontSizes()) {
+    if (size >= 1 && size <= kAnnoMaxFontSize) sizes.push_back(static_cast<uint8_t>(size));
+  }
+  return sizes;
+}
+
+tagAnnoRectF Offset(const port::gfx::Rect& r, const tagAnnoPointF& origin) {
+  const auto x = static_cast<float>(r.x);
+  const auto y = static_cast<float>(r.y);
+  return {x + origin.x, y + origin.y, x + static_cast<float>(r.width) + origin.x,
+          y + static_cast<float>(r.height) + origin.y};
+}
+
+float Width(const tagAnnoRectF& r) { return r.right - r.left; }
+float Height(const tagAnnoRectF& r) { return r.bottom - r.top; }
+
+// The bounding rectangle of the glyph rectangles, widened on every side by the margin between
+// the box's bounds and its text rectangle, as the rectangle the text uses.
+void ReportUsedTextRect(CAnnoTextBox& box) {
+  const std::vector<tagAnnoRectF>& rects = box.GetGlyphRects();
+  if (rects.empty()) return;
+  tagAnnoRectF all = rects.front();
+  for (const tagAnnoRectF& r : rects) {
+    all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+           std::max(all.bottom, r.bottom)};
+  }
+  const float margin = (Width(box.GetBounds()) - Width(box.GetTextRect())) / 2;
+  box.SetUsedTextRect(all.left - margin, all.top - margin, Width(all) + 2 * margin,
+                      Height(all) + 2 * margin);
+}
+
+// The box's bounds truncated to integers; none when they do not fit.
+std::optional<tagAnnoRect> TruncatedBounds(const CAnnoTextBox& box) {
+  const tagAnnoRectF bounds = box.GetBounds();
+  const std::optional<int32_t> left = Truncated(bounds.left);
+  const std::optional<int32_t> top = Truncated(bounds.top);
+  const std::optional<int32_t> right = Truncated(bounds.right);
+  const std::optional<int32_t> bottom = Truncated(bounds.bottom);
+  if (!left || !top || !right || !bottom) return std::nullopt;
+  return tagAnnoRect{*left, *top, *right, *bottom};
+}
+
+// Doubles the height of an overflowing growing box (a box of height 0 becomes
+// kFirstGrownHeight tall); false, leaving it alone, when that would pass
+// kAnnoMaxGrownTextBoxHeight or the bounds are not integers.
+bool GrowTextBox(CAnnoTextBox& box) {
+  const std::optional<tagAnnoRect> bounds = TruncatedBounds(box);
+  if (!bounds) return false;
+  const int64_t height = std::max<int64_t>(0, int64_t{bounds->bottom} - bounds->top);
+  const int64_t grown = height == 0 ? kFirstGrownHeight : 2 * height;
+  if (grown > kAnnoMaxGrownTextBoxHeight || bounds->top + grown > INT32_MAX) return false;
+  box.SetBounds({bounds->left, bounds->top, bounds->right,
+                 static_cast<int32_t>(bounds->top + grown)});
+  return true;
+}
+
+// After a growing box's text fits: its bottom moves to the last glyph's bottom plus the margin
+// between bounds and text rectangle, or, without glyphs, down to hold one empty line.
+void TrimGrownTextBox(CAnnoTextBox& box, double line_height) {
+  const std::optional<tagAnnoRect> bounds = TruncatedBounds(box);
+  if (!bounds) return;
+  const std::optional<int32_t> margin =
+      Truncated((Width(box.GetBounds()) - Width(box.GetTextRect())) * 0.5);
+  if (!margin) return;
+  const std::vector<tagAnnoRectF>& rects = box.GetGlyphRects();
+  if (box.GetText().empty() || rects.empty()) {
+    const std::optional<int32_t> needed = Truncated(2.0 * *margin + line_height);
+    if (needed && *needed > int64_t{bounds->bottom} - bounds->top &&
+        int64_t{bounds->top} + *needed <= INT32_MAX) {
+      box.SetBounds({bounds->left, bounds->top, bounds->right, bounds->top + *needed});
+    }
+    return;
+  }
+  const std::optional<int32_t> bottom =
+      Truncated(static_cast<double>(*margin) + rects.back().bottom);
+  if (bottom) box.SetBounds({bounds->left, bounds->top, bounds->right, *bottom});
 }
 
 }  // namespace
@@ -828,34 +937,63 @@ AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateDefaultTextAttributes() {
   if (!font) {
     return RefuseHandle<AnnoDCTextAttributes>("CreateDefaultTextAttributes", "no system font");
   }
-  return new AnnoDCTextAttributes{{std::move(*font), ColorFromRgb(kDefaultTextRgb, 1.0f),
-                                   port::text::TextAlignment::kCenter,
-                                   port::text::LineBreakMode::kTruncatingTail}};
+  port::text::ParagraphStyle style = port::text::ParagraphStyle::default_style();
+  style.alignment = port::text::TextAlignment::kCenter;
+  style.line_break_mode = port::text::LineBreakMode::kTruncatingTail;
+  return new AnnoDCTextAttributes{{std::move(*font), ColorFromRgb(kDefaultTextRgb, 1.0f), style}};
 }
 
 AnnoDCTextAttributes* CAnnoDeviceContextQuartz::CreateTextAttributes(
     const tagAnnoFontDescriptor* font, const tagAnnoParagraphFormat* paragraph) {
-  (void)font, (void)paragraph;
-  NoText("CreateTextAttributes");
-  return nullptr;
-}
+  constexpr char kCaller[] = "CreateTextAttributes";
+  if (font == nullptr || paragraph == nullptr) {
+    return RefuseHandle<AnnoDCTextAttributes>(kCaller, "no font or paragraph format");
+  }
+  // A received font is checked before any of it reaches the platform.
+  if (!std::isfinite(font->field16) || !std::isfinite(paragraph->spacing_before) ||
+      !std::isfinite(paragraph->spacing_after) || !std::isfinite(paragraph->line_spacing)) {
+    return RefuseHandle<AnnoDCTextAttributes>(kCaller, "an alpha or spacing that is not finite");
+  }
+  port::text::FontTraitMask traits = 0;
+  if ((font->field24 & kFontStyleItalic) != 0) traits |= port::text::kItalicFontMask;
+  if (font->field20 >= kFontBoldWeight) traits |= port::text::kBoldFontMask;
+  const int weight = FontManagerWeight(font->field20);
+  const std::string family = FamilyOf(*font);
+  std::optional<port::text::Font> made;
+  if (!family.empty()) made = port::text::Font::find(family, traits, weight, font->size);
+  // A family the platform does not have falls back to the one every platform has.
+  if (!made) {
+    made = port::text::Font::find(port::text::kHelveticaFamily, traits, weight, font->size);
+  }
+  if (!made) return RefuseHandle<AnnoDCTextAttributes>(kCaller, "no font of that size");
 
-AnnoDCTextLayout* CAnnoDeviceContextQuartz::CreateTextLayout(CAnnoTextBox* text_box) {
-  (void)text_box;
-  NoText("CreateTextLayout");
-  return nullptr;
+  port::text::ParagraphStyle style = port::text::ParagraphStyle::default_style();
+  style.alignment = AlignmentOfCode(paragraph->alignment);
+  style.line_break_mode = port::text::LineBreakMode::kWordWrapping;
+  style.line_spacing = paragraph->line_spacing;
+  style.paragraph_spacing_before = paragraph->spacing_before;
+  style.paragraph_spacing = paragraph->spacing_after;
+  const float alpha = std::clamp(font->field16, 0.0f, 1.0f);
+  return new AnnoDCTextAttributes{{std::move(*made), ColorFromRgb(font->field12, alpha), style}};
 }
 
 AnnoDCTextFormat* CAnnoDeviceContextQuartz::CreateTextFormat(
     const std::wstring& text, const tagAnnoRectF& rect, const tagAnnoFontDescriptor* font,
     const tagAnnoParagraphFormat* paragraph) {
-  (void)text, (void)rect, (void)font, (void)paragraph;
-  NoText("CreateTextFormat");
-  return nullptr;
+  if (text.empty()) return nullptr;
+  auto format = std::make_unique<AnnoDCTextFormat>();
+  format->rect = rect;
+  if (!port::text::utf8_from_utf16(UnitsFromWide(text))) return format.release();
+  std::unique_ptr<AnnoDCTextAttributes> attributes(CreateTextAttributes(font, paragraph));
+  if (attributes) {
+    AddLineStyles(attributes->attributes, font->field24);
+    format->attributes = std::move(attributes);
+  }
+  return format.release();
 }
 
 uint32_t CAnnoDeviceContextQuartz::ReleaseTextFormat(AnnoDCTextFormat** format) {
-  return ReleaseUnmadeHandle(format, "ReleaseTextFormat");
+  return ReleaseTextLayout(format);
 }
 
 uint32_t CAnnoDeviceContextQuartz::ReleaseTextAttributes(AnnoDCTextAttributes** attributes) {
@@ -863,13 +1001,26 @@ uint32_t CAnnoDeviceContextQuartz::ReleaseTextAttributes(AnnoDCTextAttributes** 
 }
 
 uint32_t CAnnoDeviceContextQuartz::ReleaseTextLayout(AnnoDCTextLayout** layout) {
-  return ReleaseUnmadeHandle(layout, "ReleaseTextLayout");
+  return DeleteHandle(layout);
 }
 
 uint32_t CAnnoDeviceContextQuartz::MeasureText(AnnoDCTextAttributes* attributes,
                                                const std::wstring& text, float* size) {
-  (void)attributes, (void)text, (void)size;
-  return NoText("MeasureText");
+  constexpr char kCaller[] = "MeasureText";
+  if (!context_) return NoContext(kCaller);
+  if (attributes == nullptr || size == nullptr) return Refuse(kCaller, "no attributes or size");
+  std::optional<AttributedString> string =
+      AttributedString::create(UnitsFromWide(text), attributes->attributes);
+  if (!string) return Refuse(kCaller, "text that is not valid UTF-16");
+  // A width that is no width at all lays the text out on unbroken lines.
+  const double width = std::isfinite(size[0]) && size[0] > 0 ? size[0]
+                                                             : LayoutManager::kUnlimitedWidth;
+  const std::optional<LayoutManager> layout = LayoutManager::create(*string, width);
+  if (!layout) return Refuse(kCaller, "the text could not be laid out");
+  const port::gfx::Rect used = text.empty() ? port::gfx::Rect{} : layout->used_rect();
+  size[0] = static_cast<float>(used.width);
+  size[1] = static_cast<float>(used.height);
+  return kOk;
 }
 
 uint32_t CAnnoDeviceContextQuartz::DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
@@ -877,16 +1028,19 @@ uint32_t CAnnoDeviceContextQuartz::DrawText(const tagAnnoRectF& rect, const Anno
                                             const std::wstring& text) {
   constexpr char kCaller[] = "DrawText";
   if (!context_) return NoContext(kCaller);
-  const std::optional<std::string> utf8 = Utf8FromWide(text);
-  if (!utf8) return Refuse(kCaller, "text that is not valid UTF-16");
+  const std::u16string units = UnitsFromWide(text);
+  if (!port::text::utf8_from_utf16(units)) return Refuse(kCaller, "text that is not valid UTF-16");
   const Rect box = RectFromEdges(rect);
   if (!box.is_finite()) return Refuse(kCaller, "a rectangle that is not finite");
   if (!(box.width > 0) || !(box.height > 0)) return kOk;
   if (attributes == nullptr) return Refuse(kCaller, "no text attributes");
   if (color == nullptr) return Refuse(kCaller, "no colour");
   attributes->attributes.foreground_color = color->color;
-  if (!port::text::draw_string_in_rect(*context_, *utf8, box, attributes->attributes,
-                                       port::text::CoordinateSpace::kFlipped)) {
+  const std::optional<AttributedString> string =
+      AttributedString::create(units, attributes->attributes);
+  if (!string) return Refuse(kCaller, "text that is too long");
+  if (!port::text::draw_attributed_string_in_rect(*context_, *string, box,
+                                                  port::text::CoordinateSpace::kFlipped)) {
     return Refuse(kCaller, "the platform refused the text");
   }
   return kOk;
@@ -894,38 +1048,241 @@ uint32_t CAnnoDeviceContextQuartz::DrawText(const tagAnnoRectF& rect, const Anno
 
 uint32_t CAnnoDeviceContextQuartz::DrawRichText(const tagAnnoRectF& rect,
                                                 const port::text::AttributedString* text) {
-  (void)rect;
+  constexpr char kCaller[] = "DrawRichText";
   if (text == nullptr) return kOk;  // no string: nothing to draw
-  return NoText("DrawRichText");
+  if (!context_) return NoContext(kCaller);
+  const Rect box = RectFromEdges(rect);
+  if (!box.is_finite()) return Refuse(kCaller, "a rectangle that is not finite");
+  if (!(box.width > 0) || !(box.height > 0)) return kOk;
+  if (!context_->set_line_dash(0, {})) return Refuse(kCaller, "the platform refused a solid line");
+  if (!port::text::draw_attributed_string_in_rect(*context_, *text, box,
+                                                  port::text::CoordinateSpace::kFlipped)) {
+    return Refuse(kCaller, "the platform refused the text");
+  }
+  return kOk;
 }
 
 uint32_t CAnnoDeviceContextQuartz::DrawTextWithFormat(const tagAnnoRectF& rect,
                                                       const AnnoDCColor* color,
                                                       AnnoDCTextFormat* format,
                                                       const std::wstring& text) {
-  (void)rect, (void)color, (void)format;
   if (text.empty()) return kOk;  // nothing to draw, even without a format
-  return NoText("DrawTextWithFormat");
+  if (format == nullptr) return Refuse("DrawTextWithFormat", "no text format");
+  const tagAnnoRectF grown{rect.left, rect.top, rect.right + kFormatGrowRight,
+                           rect.bottom + kFormatGrowDown};
+  return DrawText(grown, color, format->attributes.get(), text);
 }
 
-uint32_t CAnnoDeviceContextQuartz::DrawTextLayout(CAnnoTextBox* text_box, const AnnoDCColor* color,
-                                                  AnnoDCTextLayout* layout) {
-  (void)text_box, (void)color, (void)layout;
-  return NoText("DrawTextLayout");
+std::unique_ptr<AnnoDCTextLayout> CAnnoDeviceContextQuartz::BuildTextLayout(
+    CAnnoTextBox& box, const tagAnnoFontDescriptor& font, const tagAnnoParagraphFormat& paragraph,
+    const std::u16string& units) {
+  constexpr char kCaller[] = "CreateTextLayout";
+  std::unique_ptr<AnnoDCTextAttributes> attributes(CreateTextAttributes(&font, &paragraph));
+  if (!attributes) return nullptr;
+  AddLineStyles(attributes->attributes, font.field24);
+  std::optional<AttributedString> string = AttributedString::create(units, attributes->attributes);
+  if (!string) return nullptr;
+  const tagAnnoRectF text_rect = box.GetTextRect();
+  const float width = Width(text_rect);
+  if (!std::isfinite(width) || !std::isfinite(Height(text_rect)) ||
+      !std::isfinite(text_rect.left) || !std::isfinite(text_rect.top)) {
+    Refuse(kCaller, "a text rectangle that is not finite");
+    return nullptr;
+  }
+  std::optional<LayoutManager> layout = LayoutManager::create(*string, width);
+  if (!layout) {
+    Refuse(kCaller, "the text could not be laid out");
+    return nullptr;
+  }
+
+  double text_height = 0;
+  if (!units.empty()) {
+    text_height = layout->character_rects().back().y + layout->character_rects().back().height -
+                  layout->character_rects().front().y;
+    if (text_height == 0) text_height = Height(text_rect);
+  }
+  double offset = 0;
+  switch (box.GetVerticalAlignment()) {
+    case 2: offset = Height(text_rect) - text_height; break;
+    case 1: offset = (Height(text_rect) - text_height) / 2; break;
+    default: break;
+  }
+  auto made = std::make_unique<AnnoDCTextLayout>();
+  made->attributes = std::move(attributes);
+  made->layout = std::move(layout);
+  const auto moved = static_cast<float>(offset);
+  made->origin = {text_rect.left, text_rect.top + moved};
+  made->end = {text_rect.right, text_rect.bottom + moved};
+  MeasureTextLayout(&box, made.get());
+  return made;
 }
 
-uint32_t CAnnoDeviceContextQuartz::DrawTextSelection(CAnnoTextBox* text_box) {
-  (void)text_box;
-  return NoText("DrawTextSelection");
-}
-
-uint32_t CAnnoDeviceContextQuartz::DrawTextCaret(CAnnoTextBox* text_box, AnnoDCTextLayout* layout) {
-  (void)text_box, (void)layout;
-  return NoText("DrawTextCaret");
+AnnoDCTextLayout* CAnnoDeviceContextQuartz::CreateTextLayout(CAnnoTextBox* text_box) {
+  constexpr char kCaller[] = "CreateTextLayout";
+  if (text_box == nullptr) return nullptr;
+  CAnnoTextBox& box = *text_box;
+  CAnnoFontDescriptor font(box.GetFontDescriptor().Record());
+  const tagAnnoParagraphFormat paragraph = box.GetParagraphFormat().Record();
+  const bool fits_from_list = box.HasFontSizeList();
+  const std::vector<uint8_t> sizes = fits_from_list ? UsableFontSizes(box) : std::vector<uint8_t>{};
+  size_t size_index = sizes.size();
+  if (!sizes.empty()) {
+    size_index = sizes.size() - 1;
+    font.MutableRecord().size = sizes[size_index];
+  }
+  const std::u16string units = UnitsFromWide(box.GetText());
+  if (!port::text::utf8_from_utf16(units)) {
+    return RefuseHandle<AnnoDCTextLayout>(kCaller, "text that is not valid UTF-16");
+  }
+  for (;;) {
+    std::unique_ptr<AnnoDCTextLayout> layout =
+        BuildTextLayout(box, font.Record(), paragraph, units);
+    if (!layout) return nullptr;
+    if (fits_from_list) {
+      if (box.IsOverflowing() && size_index > 0 && size_index < sizes.size()) {
+        font.MutableRecord().size = sizes[--size_index];
+        box.SetFontDescriptor(font);
+        continue;
+      }
+      if (box.IsOverflowing()) ReportUsedTextRect(box);
+      return layout.release();
+    }
+    if (box.IsOverflowing()) {
+      if (GrowTextBox(box)) continue;
+      ANNO_LOG_WARNING("[CAnnoDeviceContextQuartz::%s] text still overflows at the largest "
+                       "height a text box grows to", kCaller);
+      ReportUsedTextRect(box);
+      return layout.release();
+    }
+    TrimGrownTextBox(box, layout->layout->default_line_height());
+    return layout.release();
+  }
 }
 
 uint32_t CAnnoDeviceContextQuartz::MeasureTextLayout(CAnnoTextBox* text_box,
                                                      AnnoDCTextLayout* layout) {
-  (void)text_box, (void)layout;
-  return NoText("MeasureTextLayout");
+  if (text_box == nullptr) return kFailed;
+  if (text_box->GetText().empty()) return kOk;
+  if (layout == nullptr || !layout->layout) return kFailed;
+  const std::vector<port::gfx::Rect>& rects = layout->layout->character_rects();
+  std::vector<tagAnnoRectF> glyphs;
+  glyphs.reserve(rects.size());
+  for (const port::gfx::Rect& r : rects) glyphs.push_back(Offset(r, layout->origin));
+  text_box->SetGlyphRects(std::move(glyphs));
+  return kOk;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawOverflowMark(CAnnoTextBox& box, const AnnoDCColor* color) {
+  const int32_t side = std::max(kOverflowSquareSide, DpiScaleInt(kOverflowSquareSide));
+  const tagAnnoRectF bounds = box.GetBounds();
+  const float x = (bounds.left + bounds.right) / 2;
+  const float y = (bounds.top + bounds.bottom) / 2;
+  const auto d = static_cast<float>(side);
+  uint32_t result = kOk;
+  for (const float left : {x - 2 * d, x, x + 2 * d}) {
+    const tagAnnoRectF square{left, y, left + d, y + d};
+    result |= FillRectangle(square, color);
+    InvalidateDrawnRect(square, kMarkMargin);
+  }
+  return result;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextLayout(CAnnoTextBox* text_box, const AnnoDCColor* color,
+                                                  AnnoDCTextLayout* layout) {
+  constexpr char kCaller[] = "DrawTextLayout";
+  if (text_box == nullptr) return Refuse(kCaller, "no text box");
+  if (text_box->GetText().empty()) return kOk;
+  if (layout == nullptr || !layout->layout) return Refuse(kCaller, "no text layout");
+  if (!context_) return NoContext(kCaller);
+  context_->save_gstate();
+  uint32_t result = context_->set_line_dash(0, {}) ? kOk : kFailed;
+  const tagAnnoRectF text_rect = text_box->GetTextRect();
+  const port::gfx::Rect used = layout->layout->used_rect();
+  if (used.width > Width(text_rect) || used.height > Height(text_rect)) {
+    result |= DrawOverflowMark(*text_box, color);
+  } else if (!layout->layout->draw(*context_, {layout->origin.x, layout->origin.y},
+                                   port::text::CoordinateSpace::kFlipped)) {
+    result = Refuse(kCaller, "the platform refused the text");
+  }
+  if (!context_->restore_gstate()) result = kFailed;
+  return result;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextSelection(CAnnoTextBox* text_box) {
+  constexpr char kCaller[] = "DrawTextSelection";
+  if (text_box == nullptr) return Refuse(kCaller, "no text box");
+  if (!context_) return NoContext(kCaller);
+  std::vector<tagAnnoRectF> rects;
+  text_box->GetSelectionRects(rects);
+  const tagAnnoRectF text_rect = text_box->GetTextRect();
+  AnnoDCColor* color = CreateColor(&kAnnoTextSelectionRgb, kAnnoTextSelectionAlpha);
+  uint32_t result = kOk;
+  for (tagAnnoRectF r : rects) {
+    r.right = std::min(r.right, text_rect.right);
+    if (!(r.top >= text_rect.top && r.bottom <= text_rect.bottom)) continue;
+    result |= FillRectangle(r, color);
+    InvalidateDrawnRect(r, kMarkMargin);
+  }
+  ReleaseColor(&color);
+  return result;
+}
+
+uint32_t CAnnoDeviceContextQuartz::DrawTextCaret(CAnnoTextBox* text_box, AnnoDCTextLayout* layout) {
+  constexpr char kCaller[] = "DrawTextCaret";
+  if (text_box == nullptr) return Refuse(kCaller, "no text box");
+  if (layout == nullptr || !layout->layout) return Refuse(kCaller, "no text layout");
+  const LayoutManager& laid_out = *layout->layout;
+  const std::u16string units = UnitsFromWide(text_box->GetText());
+  const size_t n = units.size();
+  const size_t k = text_box->GetCaretIndex();
+  const tagAnnoRectF text_rect = text_box->GetTextRect();
+  const double line_height = laid_out.default_line_height();
+
+  // The caret of an empty line: placed by the paragraph's alignment, on the line after the last
+  // glyph or, with no glyph at all, where a first line starts.
+  const auto empty_line = [&](bool after_last_glyph) {
+    double x = 0;
+    switch (text_box->GetParagraphFormat().Record().alignment) {
+      case kCodeCentred: x = (text_rect.left + text_rect.right) / 2 - 1; break;
+      case kCodeLeft: x = text_rect.left; break;
+      case kCodeRight: x = text_rect.right; break;
+      default: break;
+    }
+    double top = text_rect.top;
+    if (after_last_glyph) {
+      const double last_top = layout->origin.y + laid_out.bounding_rect_for_character(n - 1).y;
+      top = Truncated(last_top).value_or(0) + line_height;
+    } else if (text_box->HasFontSizeList()) {
+      top = (text_rect.top + text_rect.bottom) / 2 - line_height / 2;
+    }
+    return tagAnnoRectF{static_cast<float>(x), static_cast<float>(top),
+                        static_cast<float>(x) + kCaretWidth, static_cast<float>(top + line_height)};
+  };
+
+  tagAnnoRectF caret{};
+  if (n == 0) {
+    caret = empty_line(false);
+  } else if (k + 1 >= n && IsLineEnd(units[n - 1])) {
+    caret = empty_line(true);
+  } else if (k < n) {
+    const tagAnnoRectF glyph = Offset(laid_out.bounding_rect_for_character(k), layout->origin);
+    float x = glyph.left;
+    // The two letters share one ligature glyph: the caret goes between them.
+    if (k >= 1 && units[k - 1] == kLetterF && JoinsAfterF(units[k])) x += Width(glyph) / 2;
+    caret = {x, glyph.top, x + kCaretWidth, glyph.bottom};
+  } else {
+    const tagAnnoRectF last = Offset(laid_out.bounding_rect_for_character(n - 1), layout->origin);
+    caret = {last.right, last.top, last.right + kCaretWidth, last.bottom};
+  }
+  const bool inside = caret.left >= text_rect.left && caret.right <= text_rect.right &&
+                      caret.top >= text_rect.top && caret.bottom <= text_rect.bottom &&
+                      caret.right <= text_box->GetBounds().right;
+  if (!inside) return kOk;
+  if (!context_) return NoContext(kCaller);
+  constexpr uint32_t kBlack = 0;
+  AnnoDCColor* color = CreateColor(&kBlack, 1.0f);
+  const uint32_t result = FillRectangle(caret, color);
+  InvalidateDrawnRect(caret, kMarkMargin);
+  ReleaseColor(&color);
+  return result;
 }

@@ -11,6 +11,8 @@
 #include "port/gfx/bitmap_context.h"
 #include "port/gfx/gradient.h"
 #include "port/gfx/image.h"
+#include "port/text/attributed_string.h"
+#include "port/text/layout_manager.h"
 #include "port/text/string_drawing.h"
 #include "render/anno_device_context.h"
 #include "render/anno_path_builder_sink.h"
@@ -60,11 +62,33 @@ struct AnnoDCImage {
   port::gfx::Image image;
 };
 
-// Text attributes: the font, foreground colour, alignment and line-break mode of plain text.
+// Text attributes: the font, foreground colour, paragraph style, underline and strikethrough.
 // Drawing text stores the colour it draws with as the foreground colour.
 struct AnnoDCTextAttributes {
-  port::text::StringAttributes attributes;
+  port::text::TextAttributes attributes;
 };
+
+// Text formats and text layouts share this shape. A format holds its rectangle and its attributes
+// (none when they could not be made) and no layout; a layout holds the attributes, the text laid
+// out in the text box's text rectangle, the origin of its first line fragment in context
+// coordinates and the text rectangle's far corner moved down as the origin was.
+struct AnnoDCTextLayout {
+  std::unique_ptr<AnnoDCTextAttributes> attributes;
+  std::optional<port::text::LayoutManager> layout;
+  tagAnnoRectF rect{};
+  tagAnnoPointF origin{};
+  tagAnnoPointF end{};
+};
+
+// A text box without a font size list grows (doubling its height) while its text overflows, but
+// never past this height: text that growing cannot fit (a glyph wider than the box) would
+// otherwise double it without end.
+inline constexpr int32_t kAnnoMaxGrownTextBoxHeight = 16384;
+// The selection highlight: 0x00BBGGRR with its alpha.
+inline constexpr uint32_t kAnnoTextSelectionRgb = 0xEB710F;
+inline constexpr float kAnnoTextSelectionAlpha = 50.0f / 255.0f;
+// Font sizes of the list a text box fits itself from are one byte, like the font descriptor's.
+inline constexpr uint32_t kAnnoMaxFontSize = 255;
 
 // The dash lengths of a dash style for a line of width w (multiples of w: dash 4, 4; dot 0.5, 4;
 // dash-dot 4, 4, 0.5, 4; dash-dot-dot 4, 4, 0.5, 4, 0.5, 4). Empty for solid and any unknown style.
@@ -80,9 +104,10 @@ const std::vector<double>& AnnoBuildDashLengths(AnnoDCStrokeStyle& style, float 
 // format from a received object may hold any width). Matrices are checked before they reach the
 // platform: singular or non-finite ones are refused.
 //
-// Text: the default text attributes and plain text drawn into a rectangle (DrawText). Attributes
-// from a font descriptor, text formats, measuring, layouts and rich text are not made or drawn by
-// this context yet: those operations answer 1 or null.
+// Text: attributes from font descriptors (an unknown family falls back to Helvetica), text formats,
+// measuring, text drawn into rectangles, rich text drawn as one attributed string, and the text
+// layouts of text boxes: fitting through the font size list or growing, glyph rectangles, the
+// overflow mark, the selection highlight and the caret.
 //
 // Recorded paths are replayed into the context itself, which is their path target
 // (CAnnoPathBuilder); the path operations build the platform context's current path.
@@ -149,13 +174,15 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
   // Always with the non-zero winding rule.
   uint32_t FillGeometry(const CAnnoPathGeometry& geometry, const AnnoDCColor* color,
                         tagAnnoRectF* bounds) override;
-  // One line of text in the rectangle with origin (left, top) and size (right − left,
-  // bottom − top), hanging from its top edge in the engine's flipped (y-down) frame and clipped to
-  // it. The colour becomes the attributes' foreground colour. Checked in this order: 1 without a
+  // The text in the rectangle with origin (left, top) and size (right − left, bottom − top),
+  // hanging from its top edge in the engine's flipped (y-down) frame, broken into lines as the
+  // attributes' paragraph style says, clipped to it and its last visible line truncated. The
+  // colour becomes the attributes' foreground colour. Checked in this order: 1 without a
   // bitmap or for text that is not valid UTF-16; 0, nothing drawn, for a rectangle without area;
   // 1 without attributes or colour, or when the platform refuses the text.
   uint32_t DrawText(const tagAnnoRectF& rect, const AnnoDCColor* color,
                     AnnoDCTextAttributes* attributes, const std::wstring& text) override;
+  // The attributed string drawn as DrawText draws (lists and bullets are the rich-text view's).
   uint32_t DrawRichText(const tagAnnoRectF& rect,
                         const port::text::AttributedString* text) override;
   uint32_t DrawTextWithFormat(const tagAnnoRectF& rect, const AnnoDCColor* color,
@@ -212,6 +239,15 @@ class CAnnoDeviceContextQuartz final : public CAnnoDeviceContext, public CAnnoPa
                           const char* caller);
   uint32_t FillBrushRegion(const AnnoDCBrush& brush, port::gfx::FillRule rule);
   uint32_t NoContext(const char* caller) const;
+  // One pass of CreateTextLayout: the text in the font and paragraph laid out in the box's text
+  // rectangle and placed by its vertical alignment, then measured; null when no attributes or
+  // layout can be made.
+  std::unique_ptr<AnnoDCTextLayout> BuildTextLayout(CAnnoTextBox& box,
+                                                    const tagAnnoFontDescriptor& font,
+                                                    const tagAnnoParagraphFormat& paragraph,
+                                                    const std::u16string& units);
+  // Three squares at the centre of the box's bounds, for text that does not fit its rectangle.
+  uint32_t DrawOverflowMark(CAnnoTextBox& box, const AnnoDCColor* color);
 
   std::shared_ptr<port::gfx::BitmapContext> context_;
   bool path_refused_ = false;  // a path operation since the last BeginPath was refused

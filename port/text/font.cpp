@@ -70,6 +70,21 @@ std::optional<Font> Font::create(std::string_view family, double point_size,
   return Font(std::string(family), point_size, traits & kKnownTraits);
 }
 
+std::optional<Font> Font::find(std::string_view family, FontTraitMask traits, int weight,
+                               double point_size) {
+  if (weight < 0 || weight > kMaxFontWeight) {
+    tkb::logf(detail::kLoggerName, tkb::log_level::warning,
+              "[port::text::Font::find] refused weight %d, off the font manager's scale", weight);
+    return std::nullopt;
+  }
+  if (weight >= kBoldFontWeight) traits |= kBoldFontMask;
+  std::optional<Font> font = create(family, point_size, traits);
+  if (!font) return std::nullopt;
+  if (g_ascii_strcasecmp(font->family_.c_str(), kHelveticaFamily) == 0) return font;
+  if (font->is_substituted()) return std::nullopt;
+  return font;
+}
+
 std::optional<Font> Font::system_font(double point_size) {
   return create(kSystemFontFamily, point_size);
 }

@@ -19,6 +19,14 @@ inline constexpr FontTraitMask kBoldFontMask = 1u << 1;
 // Debian's fonts-dejavu-core, so this family is always there.
 inline constexpr char kSystemFontFamily[] = "DejaVu Sans";
 
+// The family every platform has. Here it is whatever sans family fontconfig gives for the name,
+// so a lookup of it is never reported as missing.
+inline constexpr char kHelveticaFamily[] = "Helvetica";
+
+// The font manager's weight scale: 5 is regular, 9 and above bold.
+inline constexpr int kMaxFontWeight = 15;
+inline constexpr int kBoldFontWeight = 9;
+
 // A value: copying a font copies its description; nothing is loaded until text is laid out.
 class Font {
  public:
@@ -31,6 +39,12 @@ class Font {
   // bits are ignored. A family that is not installed still makes a font: see is_substituted().
   static std::optional<Font> create(std::string_view family, double point_size,
                                     FontTraitMask traits = 0);
+  // The font manager's lookup: the font of the family with the traits, weight and size, or none
+  // when the platform has no such family (fontconfig would draw it in another) or create()
+  // refuses it. A weight of 0 leaves boldness to the traits; weights from kBoldFontWeight up to
+  // kMaxFontWeight make the font bold; others are refused. kHelveticaFamily is always found.
+  static std::optional<Font> find(std::string_view family, FontTraitMask traits, int weight,
+                                  double point_size);
   static std::optional<Font> system_font(double point_size);
   static std::optional<Font> bold_system_font(double point_size);
 

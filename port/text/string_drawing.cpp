@@ -40,20 +40,6 @@ struct PathDestroy {
   void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
 };
 
-// Widths beyond what pango units hold are as good as unlimited for one line.
-int pango_width(double width) {
-  return static_cast<int>(std::min(width * PANGO_SCALE, static_cast<double>(INT_MAX)));
-}
-
-// Where a line of line_width starts inside a box of box_width.
-double aligned_offset(TextAlignment alignment, double box_width, double line_width) {
-  switch (alignment) {
-    case TextAlignment::kCenter: return (box_width - line_width) / 2;
-    case TextAlignment::kRight: return box_width - line_width;
-    default: return 0;
-  }
-}
-
 PangoRectangle logical_extents(PangoLayout* layout) {
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
@@ -76,18 +62,39 @@ detail::LayoutPtr lay_out_line(PangoContext* context, std::string_view utf8,
   const bool too_long = static_cast<double>(logical.width) / PANGO_SCALE > box_width;
   if (attributes.line_break_mode == LineBreakMode::kTruncatingTail && too_long) {
     // An ellipsized paragraph is one line that fits the width, which is less than the line's.
-    pango_layout_set_width(layout.get(), pango_width(box_width));
+    pango_layout_set_width(layout.get(), detail::pango_width(box_width));
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     logical = logical_extents(layout.get());
   }
-  *offset = aligned_offset(attributes.alignment, box_width,
+  *offset = detail::aligned_offset(attributes.alignment, box_width,
                            static_cast<double>(logical.width) / PANGO_SCALE) -
             static_cast<double>(logical.x) / PANGO_SCALE;
   return layout;
 }
 
-// The glyph outlines of the layout, its top-left corner at the origin, in the layout's y-down
-// units.
+// From the layout's y-down units to user space, the layout's top-left corner `offset` right of
+// the rectangle's top-left corner as the space sees it.
+AffineTransform placement(const Rect& rect, double offset, CoordinateSpace space) {
+  const double left = rect.x + offset;
+  if (space == CoordinateSpace::kFlipped) return AffineTransform::translation(left, rect.y);
+  return {1, 0, 0, -1, left, rect.y + rect.height};
+}
+
+bool fill_clipped(port::gfx::BitmapContext& context, const Path& glyphs, const Rect& rect,
+                  const port::gfx::Color& color) {
+  context.save_gstate();
+  context.begin_path();
+  const bool drawn = context.clip_to_rect(rect) && context.set_fill_color(color) &&
+                     context.add_path(glyphs) && context.fill_path(port::gfx::FillRule::kWinding);
+  context.begin_path();  // whatever a refusal left of the outlines
+  const bool restored = context.restore_gstate();
+  return drawn && restored;
+}
+
+}  // namespace
+
+namespace detail {
+
 std::optional<Path> outline_of(PangoLayout* layout) {
   // Outlines need no pixels, but a surface with an extent drops the glyphs that lie outside it:
   // an unbounded recording surface carries the cairo context that collects them.
@@ -116,26 +123,7 @@ std::optional<Path> outline_of(PangoLayout* layout) {
   return outline;
 }
 
-// From the layout's y-down units to user space, the layout's top-left corner `offset` right of
-// the rectangle's top-left corner as the space sees it.
-AffineTransform placement(const Rect& rect, double offset, CoordinateSpace space) {
-  const double left = rect.x + offset;
-  if (space == CoordinateSpace::kFlipped) return AffineTransform::translation(left, rect.y);
-  return {1, 0, 0, -1, left, rect.y + rect.height};
-}
-
-bool fill_clipped(port::gfx::BitmapContext& context, const Path& glyphs, const Rect& rect,
-                  const port::gfx::Color& color) {
-  context.save_gstate();
-  context.begin_path();
-  const bool drawn = context.clip_to_rect(rect) && context.set_fill_color(color) &&
-                     context.add_path(glyphs) && context.fill_path(port::gfx::FillRule::kWinding);
-  context.begin_path();  // whatever a refusal left of the outlines
-  const bool restored = context.restore_gstate();
-  return drawn && restored;
-}
-
-}  // namespace
+}  // namespace detail
 
 bool draw_string_in_rect(port::gfx::BitmapContext& context, std::string_view utf8,
                          const Rect& rect, const StringAttributes& attributes,
@@ -153,7 +141,7 @@ bool draw_string_in_rect(port::gfx::BitmapContext& context, std::string_view utf
   double offset = 0;
   const detail::LayoutPtr layout =
       lay_out_line(pango_context.get(), utf8, attributes, rect.width, &offset);
-  const std::optional<Path> outline = outline_of(layout.get());
+  const std::optional<Path> outline = detail::outline_of(layout.get());
   if (!outline) return refuse("glyph outlines that could not be collected");
   if (outline->is_empty()) return true;  // only blanks
 

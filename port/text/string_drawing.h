@@ -9,14 +9,9 @@
 #include "port/gfx/geometry.h"
 #include "port/gfx/gfx_types.h"
 #include "port/text/font.h"
+#include "port/text/paragraph_style.h"
 
 namespace port::text {
-
-enum class TextAlignment { kLeft, kCenter, kRight };
-
-// What happens to a line longer than the rectangle is wide: cut at the rectangle's edge, or ended
-// early with an ellipsis so that it fits.
-enum class LineBreakMode { kClipping, kTruncatingTail };
 
 struct StringAttributes {
   Font font;
@@ -30,6 +25,9 @@ struct StringAttributes {
 // of a flipped view (the context's transform turns it over): the line hangs from the smaller y.
 // Glyphs stand upright in both, as long as the transform really is what the space says.
 enum class CoordinateSpace { kYUp, kFlipped };
+
+// Line breaking in single-line drawing: kWordWrapping is drawn as kClipping. Justified and natural
+// alignment are drawn left.
 
 // Longer strings are refused rather than laid out on one line.
 inline constexpr size_t kMaxDrawnStringBytes = size_t{1} << 20;

@@ -189,7 +189,9 @@ TEST_F(TextStringDrawingTest, AlignsTheLineBetweenTheEdges) {
     const int left_margin = ink.left - kBoxLeft;
     const int right_margin = kBoxRight - 1 - ink.right;
     switch (c.alignment) {
-      case TextAlignment::kLeft: EXPECT_LE(left_margin, kBearingTolerance); break;
+      case TextAlignment::kLeft:
+      case TextAlignment::kJustified:
+      case TextAlignment::kNatural: EXPECT_LE(left_margin, kBearingTolerance); break;
       case TextAlignment::kRight: EXPECT_LE(right_margin, kBearingTolerance); break;
       case TextAlignment::kCenter:
         EXPECT_LE(std::abs(left_margin - right_margin), kBearingTolerance);

@@ -1063,9 +1063,17 @@ TEST_F(DeviceContextTest, Releases_ClearHandlesAndAcceptNull) {
 }
 
 // Default attributes and DrawText are tested in anno_device_context_text_test.cpp.
-TEST_F(DeviceContextTest, TextOperations_AnswerOneUntilTextIsDrawn) {
+TEST_F(DeviceContextTest, TextOperations_AnswerForMissingArguments) {
   EXPECT_EQ(dc_.CreateTextAttributes(nullptr, nullptr), nullptr);
-  EXPECT_EQ(dc_.CreateTextFormat(L"label", {0, 0, 10, 10}, nullptr, nullptr), nullptr);
+  // A format without font keeps its rectangle and no attributes, and draws nothing.
+  AnnoDCTextFormat* format = dc_.CreateTextFormat(L"label", {0, 0, 10, 10}, nullptr, nullptr);
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->attributes, nullptr);
+  EXPECT_EQ(format->rect.right, 10);
+  EXPECT_EQ(dc_.DrawTextWithFormat({0, 0, 10, 10}, nullptr, format, L"label"), 1u);
+  EXPECT_EQ(dc_.ReleaseTextFormat(&format), 0u);
+  EXPECT_EQ(format, nullptr);
+  EXPECT_EQ(dc_.CreateTextFormat(L"", {0, 0, 10, 10}, nullptr, nullptr), nullptr);
   EXPECT_EQ(dc_.CreateTextLayout(nullptr), nullptr);
   float size[2] = {100, 0};
   EXPECT_EQ(dc_.MeasureText(nullptr, L"label", size), 1u);

@@ -12,6 +12,7 @@
 #include "port/test/port_test.h"
 #include "port/text/font.h"
 #include "render/anno_device_context_quartz.h"
+#include "tests/render/ink_test_support.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ constexpr int kColorTolerance = 1;
 // The engine's layer frame: user (x, y) covers the memory pixel in column x, row y.
 constexpr tagAnnoTransform kFlippedFrame{1, 0, 0, -1, 0, kSide};
 
-// Where ink landed, in memory columns and rows (row 0 at the top), inclusive.
-struct Ink {
-  int count = 0;
-  int left = kSide;
-  int right = -1;
-  int top = kSide;
-  int bottom = -1;
-};
+using anno_test::Ink;
 
 class DeviceContextTextTest : public port::test::PortTest {
  protected:
@@ -51,21 +45,7 @@ class DeviceContextTextTest : public port::test::PortTest {
     PortTest::TearDown();
   }
 
-  Ink InkOfTarget() {
-    port::gfx::BitmapContext& pixels = *dc_.Target()->RetainBitmapContext();
-    Ink ink;
-    for (int row = 0; row < kSide; ++row) {
-      for (int column = 0; column < kSide; ++column) {
-        if (pixels.pixel_bytes(column, row)[3] == 0) continue;
-        ++ink.count;
-        ink.left = std::min(ink.left, column);
-        ink.right = std::max(ink.right, column);
-        ink.top = std::min(ink.top, row);
-        ink.bottom = std::max(ink.bottom, row);
-      }
-    }
-    return ink;
-  }
+  Ink InkOfTarget() { return anno_test::InkIn(*dc_.Target()->RetainBitmapContext()); }
 
   CAnnoDeviceContextQuartz dc_;
   AnnoDCColor* color_ = nullptr;
@@ -73,14 +53,14 @@ class DeviceContextTextTest : public port::test::PortTest {
 };
 
 TEST_F(DeviceContextTextTest, DefaultAttributesAreWhiteBoldSystemNineCentredTruncated) {
-  const port::text::StringAttributes& a = attributes_->attributes;
+  const port::text::TextAttributes& a = attributes_->attributes;
   EXPECT_EQ(a.font.family_name(), port::text::kSystemFontFamily);
   EXPECT_TRUE(a.font.is_bold());
   EXPECT_FALSE(a.font.is_italic());
   EXPECT_DOUBLE_EQ(a.font.point_size(), 9);
   EXPECT_EQ(a.foreground_color, (port::gfx::Color{1, 1, 1, 1}));
-  EXPECT_EQ(a.alignment, port::text::TextAlignment::kCenter);
-  EXPECT_EQ(a.line_break_mode, port::text::LineBreakMode::kTruncatingTail);
+  EXPECT_EQ(a.paragraph_style.alignment, port::text::TextAlignment::kCenter);
+  EXPECT_EQ(a.paragraph_style.line_break_mode, port::text::LineBreakMode::kTruncatingTail);
 
   CAnnoDeviceContextQuartz without_bitmap;
   AnnoDCTextAttributes* made = without_bitmap.CreateDefaultTextAttributes();
