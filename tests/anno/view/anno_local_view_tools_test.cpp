@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
@@ -410,6 +412,54 @@ TEST_F(LocalViewTest, APenStrokeDrawnThroughTheWindowEndsOnThePageAndInTheMainLa
   EXPECT_TRUE(Painted(main, 30, 20));
   EXPECT_FALSE(Painted(main, 30, 30));
   EXPECT_FALSE(observer_.Of(19).empty());  // the pen's drawing state reached the host side
+}
+
+// Two fingers draw at once with the multi-pointer pen: the page gets both strokes when the last
+// finger lifts, the one that finished first first, and the main layer shows them.
+TEST_F(LocalViewTest, TwoPointersDrawingAtOnceLandOnThePageTogetherWhenTheLastLifts) {
+  Build();
+  CAnnoMultiTool* tool = Hold(new CAnnoMultiTool(29, &settings_));
+  tool->InitFormat();
+  tool->InitFlags();
+  tagAnnoToolFormat thinner = tool->Format();  // the white pen's 32 would cover the whole canvas
+  thinner.line.color_line.width = 4;
+  ASSERT_EQ(tool->SetFormat({}, thinner), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  Forget();
+  const auto send = [&](uint32_t code, uint32_t pointer, int32_t x, int32_t y) {
+    bool handled = false;
+    const AnnoPointerEvent event{code, pointer, x, y};
+    return View().OnPointerEvent(&event, handled);
+  };
+  EXPECT_EQ(send(kAnnoPointerDown, 1, 10, 10), 0u);
+  EXPECT_EQ(send(kAnnoPointerDown, 2, 10, 34), 0u);
+  for (int32_t x = 14; x <= 50; x += 4) {
+    EXPECT_EQ(send(kAnnoPointerUpdate, 1, x, 10), 0u);
+    EXPECT_EQ(send(kAnnoPointerUpdate, 2, x, 34), 0u);
+  }
+  EXPECT_EQ(send(kAnnoPointerUp, 2, 50, 34), 0u);
+  const CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  EXPECT_EQ(objects->LiveCount(), 0u);  // the first finger still draws
+  EXPECT_EQ(send(kAnnoPointerUp, 1, 50, 10), 0u);
+
+  ASSERT_EQ(objects->LiveCount(), 2u);
+  std::vector<int32_t> rows;
+  objects->ForEachMember([&](const CAnnoObj& object) {
+    const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(&object);
+    ASSERT_NE(stroke, nullptr);
+    rows.push_back(stroke->PointRecord().points.front().y);
+    EXPECT_EQ(stroke->LineFormat()->Record().color_line.color, 0xFFFFFFu);  // the white pen
+  });
+  EXPECT_EQ(rows, (std::vector<int32_t>{34, 10}));  // in the order the fingers lifted
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 30, 10));
+  EXPECT_TRUE(Painted(main, 30, 34));
+  EXPECT_FALSE(Painted(main, 30, 22));
+  // The host heard the drawing state go to 1 and back to 0.
+  const std::vector<ViewEventRecord> states = observer_.Of(19);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), (ViewEventRecord{19, 29, 1}));
+  EXPECT_EQ(states.back(), (ViewEventRecord{19, 29, 0}));
 }
 
 }  // namespace
