@@ -77,8 +77,8 @@ uint32_t CAnnoMultiTool::InitFormat() {
   if (ToolType() == kMultiNoPen) return SetFormat({}, AnnoRoundPenFormat(0, 0.0f, 0));
   if (!HasPen(ToolType())) return kFailed;
   const bool white = ToolType() == kMultiPens;
-  return SetFormat({}, AnnoRoundPenFormat(white ? kWhite : kRed, kOpaque,
-                                          white ? kWhitePenWidth : kPenWidth));
+  return SetFormat(
+      {}, AnnoRoundPenFormat(white ? kWhite : kRed, kOpaque, white ? kWhitePenWidth : kPenWidth));
 }
 
 uint32_t CAnnoMultiTool::InitFlags() {
@@ -145,7 +145,7 @@ uint32_t CAnnoMultiTool::HandlePointerMessage(const AnnoPointerEvent& event, boo
   return result | UpdateOwnDrawingState();
 }
 
-const CAnnoTool* CAnnoMultiTool::ActiveTool(uint32_t pointer_id) const {
+CAnnoTool* CAnnoMultiTool::ActiveTool(uint32_t pointer_id) const {
   const auto it = active_.find(pointer_id);
   return it == active_.end() ? nullptr : it->second.Get();
 }
@@ -161,8 +161,9 @@ CAnnoTool* CAnnoMultiTool::ToolForPointer(uint32_t pointer_id, uint32_t& result)
   }
   if (!pen) {
     if (pool_.size() >= kPoolLimit) {
-      ANNO_LOG_WARNING("[CAnnoMultiTool::HandlePointerMessage] pointer %u refused: %zu draw already",
-                       pointer_id, active_.size());
+      ANNO_LOG_WARNING(
+          "[CAnnoMultiTool::HandlePointerMessage] pointer %u refused: %zu draw already", pointer_id,
+          active_.size());
       return nullptr;
     }
     pen = NewInnerTool(result);
@@ -209,8 +210,8 @@ uint32_t CAnnoMultiTool::FinishPointer(uint32_t pointer_id) {
 uint32_t CAnnoMultiTool::RedrawFeedback() {
   CAnnoCmdObserver* owner = Owner();
   uint32_t result = ClearFeedbackLayer(owner);
-  CAnnoLayer* layer = owner != nullptr ? owner->GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId)
-                                       : nullptr;
+  CAnnoLayer* layer =
+      owner != nullptr ? owner->GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId) : nullptr;
   if (layer == nullptr) return result | kFailed;
   CAnnoLayerDrawSession session(layer);
   CAnnoDeviceContext* context = session.DeviceContext();

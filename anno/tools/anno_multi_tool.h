@@ -35,7 +35,7 @@ class CAnnoMultiTool final : public CAnnoTool, public CAnnoCmdObserver {
   uint32_t Activate() override;
   // Hands over what was finished and drops the pointers still drawing (their strokes with them).
   uint32_t Deactivate() override;
-  // As Deactivate, without letting the inner pens go: a pointer that never lifted frees its pen.
+  // As Deactivate, while the pens keep their owner: a pointer that never lifted gives up its pen.
   uint32_t Reset() override;
   // Mouse and key messages are not the multi tool's: nothing is handled.
   uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled) override;
@@ -64,7 +64,7 @@ class CAnnoMultiTool final : public CAnnoTool, public CAnnoCmdObserver {
   size_t ActivePointers() const { return active_.size(); }
   size_t CollectedObjects() const { return collected_.size(); }
   // The inner pen drawing for the pointer, or null.
-  const CAnnoTool* ActiveTool(uint32_t pointer_id) const;
+  CAnnoTool* ActiveTool(uint32_t pointer_id) const;
 
  private:
   // The pen for a pointer: its own, an idle one of the pool, or a new one while the pool is not
@@ -80,7 +80,7 @@ class CAnnoMultiTool final : public CAnnoTool, public CAnnoCmdObserver {
   uint32_t DropActivePointers();
   uint32_t UpdateOwnDrawingState();
 
-  std::vector<CAnnoRefPtr<CAnnoTool>> pool_;            // every inner pen made, in order made
+  std::vector<CAnnoRefPtr<CAnnoTool>> pool_;           // every inner pen made, in order made
   std::map<uint32_t, CAnnoRefPtr<CAnnoTool>> active_;  // pointer id to the pen it draws with
   std::vector<CAnnoRefPtr<CAnnoObj>> collected_;       // finished strokes, in finish order
 };

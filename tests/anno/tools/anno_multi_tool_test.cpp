@@ -215,10 +215,14 @@ TEST_F(AnnoMultiToolTest, EachTypeHasItsDefaultLineAndFlags) {
   constexpr uint16_t kClear = kAnnoToolClearsFeedbackAtEnd;
   constexpr uint16_t kRedraw = kAnnoToolRedrawsInnerOverlays;
   const Case cases[] = {
-      {28, false, 0x0000FF, 2, kOwn, 0},          {28, true, 0x0000FF, 2, kOwn | kClear, 0},
-      {29, false, 0xFFFFFF, 32, kOwn, 0},         {29, true, 0xFFFFFF, 32, kOwn | kClear, 0},
-      {30, true, 0x0000FF, 2, kOwn | kClear, 0},  {34, false, 0x0000FF, 2, kOwn | kRedraw, 0},
-      {34, true, 0x0000FF, 2, kOwn | kRedraw, 0}, {35, true, 0, 0, kOwn, 0},
+      {28, false, 0x0000FF, 2, kOwn, 0},
+      {28, true, 0x0000FF, 2, kOwn | kClear, 0},
+      {29, false, 0xFFFFFF, 32, kOwn, 0},
+      {29, true, 0xFFFFFF, 32, kOwn | kClear, 0},
+      {30, true, 0x0000FF, 2, kOwn | kClear, 0},
+      {34, false, 0x0000FF, 2, kOwn | kRedraw, 0},
+      {34, true, 0x0000FF, 2, kOwn | kRedraw, 0},
+      {35, true, 0, 0, kOwn, 0},
       {1, true, 0, 0, kOwn, 1},
   };
   for (const Case& c : cases) {
@@ -305,9 +309,9 @@ TEST_F(AnnoMultiToolTest, PensFollowTheToolSetsScaleAndFormats) {
   ASSERT_EQ(owner_.added.size(), 4u);
   for (size_t i = 2; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const tagAnnoColorLine& line =
-        dynamic_cast<const CAnnoObjScribble*>(owner_.added[i].Get())->LineFormat()->Record()
-            .color_line;
+    const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(owner_.added[i].Get());
+    ASSERT_NE(stroke, nullptr);
+    const tagAnnoColorLine& line = stroke->LineFormat()->Record().color_line;
     EXPECT_EQ(line.color, 0x00FF00u);
     EXPECT_EQ(line.width, 6u);
   }
@@ -341,8 +345,8 @@ void Smudge(CAnnoLayer& layer, int x, int y) {
 
 TEST_F(AnnoMultiToolTest, EachFinishedShapeRedrawsTheFeedbackWithTheTracksAndShapesLeft) {
   anno_test::HandStroke hand(7, 1);
-  const std::vector<tagAnnoPoint> line = hand.Line({40, 40}, 0, 300);     // along y = 40
-  const std::vector<tagAnnoPoint> track = hand.Line({40, 300}, 0, 300);   // along y = 300
+  const std::vector<tagAnnoPoint> line = hand.Line({40, 40}, 0, 300);    // along y = 40
+  const std::vector<tagAnnoPoint> track = hand.Line({40, 300}, 0, 300);  // along y = 300
   auto tool = MakeTool(34);
   Press(*tool, 1, line);
   Press(*tool, 2, track);
@@ -352,9 +356,9 @@ TEST_F(AnnoMultiToolTest, EachFinishedShapeRedrawsTheFeedbackWithTheTracksAndSha
   Up(*tool, 1, line.back());
   EXPECT_TRUE(owner_.added.empty());
   ASSERT_EQ(tool->CollectedObjects(), 1u);
-  EXPECT_FALSE(PaintedAt(*layer_, 203, 153));  // cleared
-  EXPECT_TRUE(PaintedNear(*layer_, 190, 40));    // the recognised line, still waiting
-  EXPECT_TRUE(PaintedNear(*layer_, 190, 300));   // the track of the pointer still down
+  EXPECT_FALSE(PaintedAt(*layer_, 203, 153));   // cleared
+  EXPECT_TRUE(PaintedNear(*layer_, 190, 40));   // the recognised line, still waiting
+  EXPECT_TRUE(PaintedNear(*layer_, 190, 300));  // the track of the pointer still down
 
   Up(*tool, 2, track.back());
   ASSERT_EQ(owner_.added.size(), 2u);
@@ -424,8 +428,7 @@ TEST_F(AnnoMultiToolTest, ResetDropsAPointerThatNeverLiftedAndFreesItsPen) {
   Press(*tool, 2, kSecondStroke);
   Up(*tool, 2, kSecondStroke.back());
   ASSERT_EQ(tool->CollectedObjects(), 1u);
-  const CAnnoRefPtr<CAnnoTool> abandoned =
-      CAnnoRefPtr<CAnnoTool>::AddRef(const_cast<CAnnoTool*>(tool->ActiveTool(1)));
+  const CAnnoRefPtr<CAnnoTool> abandoned = CAnnoRefPtr<CAnnoTool>::AddRef(tool->ActiveTool(1));
   ASSERT_TRUE(abandoned);
 
   EXPECT_EQ(tool->Reset(), 0u);
@@ -500,8 +503,8 @@ TEST_F(AnnoMultiToolTest, OtherCommandsOfThePensReachTheOwner) {
 TEST_F(AnnoMultiToolTest, TheFactoryBuildsAMultiToolForEachPenCode) {
   for (int32_t code : {28, 29, 30, 34}) {
     SCOPED_TRACE(code);
-    const CAnnoRefPtr<CAnnoTool> tool = CAnnoRefPtr<CAnnoTool>::AddRef(AnnoCreateTool(code,
-                                                                                      &settings_));
+    const CAnnoRefPtr<CAnnoTool> tool =
+        CAnnoRefPtr<CAnnoTool>::AddRef(AnnoCreateTool(code, &settings_));
     ASSERT_NE(dynamic_cast<CAnnoMultiTool*>(tool.Get()), nullptr);
     EXPECT_EQ(tool->ToolType(), static_cast<uint32_t>(code));
   }
