@@ -118,6 +118,8 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   CAnnoCmdObserver* Owner() const { return owner_; }
   void SetOwner(CAnnoCmdObserver* owner) { owner_ = owner; }
   uint16_t Flags() const { return flags_; }
+  // The multi-pointer tool sets up the capability flags of the pens it owns.
+  void SetFlags(uint16_t flags) { flags_ = flags; }
   bool IsPressed() const { return pressed_; }
   uint32_t ActivePointerId() const { return active_pointer_id_; }
   uint32_t DrawingState() const { return drawing_state_; }

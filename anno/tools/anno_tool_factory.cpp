@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_pen.h"
 
 namespace {
@@ -74,6 +75,11 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolScribble(code, settings);
     case ClassicTool::kFadePen:
       return new CAnnoToolFadePen(code, settings);
+    case ClassicTool::kMultiSmoothPens:
+    case ClassicTool::kMultiPens:
+    case ClassicTool::kMultiThicknessPens:
+    case ClassicTool::kMultiShapeDetectors:
+      return new CAnnoMultiTool(code, settings);
     default:
       return nullptr;
   }

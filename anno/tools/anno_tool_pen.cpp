@@ -31,19 +31,24 @@ constexpr float kHighlighterAlpha = 0.38f;
 constexpr uint32_t kHighlighterWidth = 16;
 
 tagAnnoToolFormat PenDefaultFormat(bool highlighter) {
+  return highlighter ? AnnoRoundPenFormat(kHighlighterColor, kHighlighterAlpha, kHighlighterWidth)
+                     : AnnoRoundPenFormat(kPenColor, kPenAlpha, kPenWidth);
+}
+
+}  // namespace
+
+tagAnnoToolFormat AnnoRoundPenFormat(uint32_t color, float alpha, uint32_t width) {
   tagAnnoToolFormat format = AnnoEmptyToolFormat();
   format.line.kind = kLineKindColor;
   tagAnnoColorLine& line = format.line.color_line;
   line.dash_style = 0;
   line.join = kRoundJoin;
   line.cap = kRoundCap;
-  line.color = highlighter ? kHighlighterColor : kPenColor;
-  line.alpha = highlighter ? kHighlighterAlpha : kPenAlpha;
-  line.width = highlighter ? kHighlighterWidth : kPenWidth;
+  line.color = color;
+  line.alpha = alpha;
+  line.width = width;
   return format;
 }
-
-}  // namespace
 
 CAnnoToolScribble::CAnnoToolScribble(uint32_t tool_type, const CAnnoAppSettings* settings)
     : CAnnoTool(tool_type, settings) {}

@@ -13,6 +13,10 @@
 #include "engine/anno_app_settings.h"
 #include "engine/anno_geometry_types.h"
 
+// A solid colour line with round joins and caps (0x00BBGGRR colour, host units), as the pens
+// draw by default; the fill and font parts stay empty.
+tagAnnoToolFormat AnnoRoundPenFormat(uint32_t color, float alpha, uint32_t width);
+
 // Tool type 0: handles no input.
 class CAnnoToolNone final : public CAnnoTool {
  public:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_obj_scribble.h"
+#include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
@@ -409,6 +411,91 @@ TEST_F(LocalViewTest, APenStrokeDrawnThroughTheWindowEndsOnThePageAndInTheMainLa
   EXPECT_TRUE(Painted(main, 30, 20));
   EXPECT_FALSE(Painted(main, 30, 30));
   EXPECT_FALSE(observer_.Of(19).empty());  // the pen's drawing state reached the host side
+}
+
+// The multi-pointer tool of a type as the view's current tool, fed touch records as the window
+// hands them over.
+class LocalViewMultiToolTest : public LocalViewTest {
+ protected:
+  CAnnoMultiTool* UseMultiTool(uint32_t type) {
+    CAnnoMultiTool* tool = Hold(new CAnnoMultiTool(type, &settings_));
+    tool->InitFormat();
+    tool->InitFlags();
+    EXPECT_EQ(View().SetCurrentTool(tool), 0u);
+    return tool;
+  }
+  uint32_t Touch(uint32_t code, uint32_t pointer, int32_t x, int32_t y) {
+    bool handled = false;
+    const AnnoPointerEvent event{code, pointer, x, y};
+    return View().OnPointerEvent(&event, handled);
+  }
+};
+
+// Two fingers draw at once with the multi-pointer pen: the page gets both strokes when the last
+// finger lifts, the one that finished first first, and the main layer shows them.
+TEST_F(LocalViewMultiToolTest, TwoPointersDrawingAtOnceLandOnThePageTogetherWhenTheLastLifts) {
+  Build();
+  CAnnoMultiTool* tool = UseMultiTool(29);
+  tagAnnoToolFormat thinner = tool->Format();  // the white pen's 32 would cover the whole canvas
+  thinner.line.color_line.width = 4;
+  ASSERT_EQ(tool->SetFormat({}, thinner), 0u);
+  Forget();
+  EXPECT_EQ(Touch(kAnnoPointerDown, 1, 10, 10), 0u);
+  EXPECT_EQ(Touch(kAnnoPointerDown, 2, 10, 34), 0u);
+  for (int32_t x = 14; x <= 50; x += 4) {
+    EXPECT_EQ(Touch(kAnnoPointerUpdate, 1, x, 10), 0u);
+    EXPECT_EQ(Touch(kAnnoPointerUpdate, 2, x, 34), 0u);
+  }
+  EXPECT_EQ(Touch(kAnnoPointerUp, 2, 50, 34), 0u);
+  const CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  EXPECT_EQ(objects->LiveCount(), 0u);  // the first finger still draws
+  EXPECT_EQ(Touch(kAnnoPointerUp, 1, 50, 10), 0u);
+
+  ASSERT_EQ(objects->LiveCount(), 2u);
+  std::vector<int32_t> rows;
+  objects->ForEachMember([&](const CAnnoObj& object) {
+    const auto* stroke = dynamic_cast<const CAnnoObjScribble*>(&object);
+    ASSERT_NE(stroke, nullptr);
+    rows.push_back(stroke->PointRecord().points.front().y);
+    EXPECT_EQ(stroke->LineFormat()->Record().color_line.color, 0xFFFFFFu);  // the white pen
+  });
+  EXPECT_EQ(rows, (std::vector<int32_t>{34, 10}));  // in the order the fingers lifted
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 30, 10));
+  EXPECT_TRUE(Painted(main, 30, 34));
+  EXPECT_FALSE(Painted(main, 30, 22));
+  // The host heard the drawing state go to 1 and back to 0.
+  const std::vector<ViewEventRecord> states = observer_.Of(19);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), (ViewEventRecord{19, 29, 1}));
+  EXPECT_EQ(states.back(), (ViewEventRecord{19, 29, 0}));
+}
+
+// Another tool is chosen while one finger is still down: the stroke that finger finished earlier
+// is kept, the one still being drawn is dropped, and the pen back in use takes new fingers.
+TEST_F(LocalViewMultiToolTest, SwitchingToolsMidGestureKeepsFinishedStrokesAndDropsTheUnfinished) {
+  Build();
+  CAnnoMultiTool* tool = UseMultiTool(28);
+  Touch(kAnnoPointerDown, 1, 10, 10);
+  Touch(kAnnoPointerUpdate, 1, 40, 10);
+  Touch(kAnnoPointerDown, 2, 10, 30);
+  Touch(kAnnoPointerUpdate, 2, 40, 30);
+  Touch(kAnnoPointerUp, 2, 40, 30);
+  const CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  EXPECT_EQ(objects->LiveCount(), 0u);
+
+  ASSERT_EQ(View().SetCurrentTool(&Tool(2)), 0u);
+  EXPECT_EQ(objects->LiveCount(), 1u);
+  EXPECT_EQ(tool->ActivePointers(), 0u);
+  EXPECT_EQ(tool->DrawingState(), kAnnoToolIdle);
+  EXPECT_EQ(tool->PoolSize(), 1u);  // the pen of the finger still down is gone
+
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  Touch(kAnnoPointerUp, 1, 40, 10);  // the dropped finger's late lift adds nothing
+  EXPECT_EQ(objects->LiveCount(), 1u);
+  Touch(kAnnoPointerDown, 3, 10, 20);
+  Touch(kAnnoPointerUp, 3, 30, 20);
+  EXPECT_EQ(objects->LiveCount(), 2u);
 }
 
 }  // namespace
