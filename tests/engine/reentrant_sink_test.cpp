@@ -23,7 +23,7 @@ constexpr uint32_t kHostEventStopped = 1;
 
 // A sink that does `action` to its own engine from inside the first `trigger` callback once
 // armed, and counts what reaches it afterwards.
-class EndingSink final : public AnnoHostSink {
+class EndingSink final : public QuietSink {
  public:
   EndingSink(MeetingEngine& engine, Trigger trigger, Action action)
       : engine_(engine), trigger_(trigger), action_(action) {}
@@ -36,32 +36,17 @@ class EndingSink final : public AnnoHostSink {
   std::vector<uint32_t> events_after;
   std::vector<std::vector<uint8_t>> sent;
 
-  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return 1;
-  }
-  uint32_t Encrypt(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t*) override {
-    return 1;
-  }
   uint32_t OnAppEvent(uint32_t code, uint64_t, uint64_t, uint64_t) override {
     if (fired > 0) events_after.push_back(code);
     Maybe(Trigger::kOnAppEvent);
     return 0;
   }
-  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
   uint32_t OnSendData(uint32_t, const uint8_t* bytes, uint32_t length) override {
     sent.emplace_back(bytes, bytes + length);
     if (fired > 0) ++sends_after;
     Maybe(Trigger::kOnSendData);
     return 0;
   }
-  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
-  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t, uint32_t*) override { return 1; }
-  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return 1;
-  }
-  uint32_t SendPacket(uint32_t, const uint8_t*, uint32_t) override { return 1; }
 
  private:
   void Maybe(Trigger trigger) {
