@@ -107,10 +107,7 @@ void CAnnoObserverLink::Cut() {
   target_ = nullptr;
 }
 
-void CAnnoObserverLink::StopSending() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  sending_ = false;
-}
+void CAnnoObserverLink::StopSending() { sending_.store(false); }
 
 uint32_t CAnnoObserverLink::OnAppEvent(uint32_t code, uint64_t data, uint64_t value,
                                        uint64_t extra) {
@@ -119,11 +116,8 @@ uint32_t CAnnoObserverLink::OnAppEvent(uint32_t code, uint64_t data, uint64_t va
 
 uint32_t CAnnoObserverLink::OnSendData(uint32_t dest_user_id, const uint8_t* bytes,
                                        uint32_t length) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    // A stopped application's queue is dropped: the host asked for nothing more from it.
-    if (!sending_) return 0;
-  }
+  // A stopped application's queue is dropped: the host asked for nothing more from it.
+  if (!sending_.load()) return 0;
   return Relay([&](CAnnoAppObserver& target) {
     return target.OnSendData(dest_user_id, bytes, length);
   });

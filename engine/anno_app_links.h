@@ -6,6 +6,7 @@
 // frees). In both cases the teardown is posted to the main queue.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,7 +31,8 @@ uint32_t AnnoCallOnMainThread(const char* operation, const std::function<uint32_
 
 // Relays an application's notifications to the engine until it is cut. A relay in progress holds
 // the link's lock, so Cut waits for a relay running on another thread (and a relay that releases
-// the engine from the same thread cuts it safely).
+// the engine from the same thread cuts it safely). StopSending takes no lock: a host thread
+// stopping the application never waits for a sink call in progress on the main thread.
 class CAnnoObserverLink final : public CAnnoAppObserver {
  public:
   explicit CAnnoObserverLink(CAnnoAppObserver* target) : target_(target) {}
@@ -39,7 +41,8 @@ class CAnnoObserverLink final : public CAnnoAppObserver {
 
   // Nothing reaches the engine any more: every relay answers 1.
   void Cut();
-  // The host stopped the application: the PDUs it still has queued are dropped (answered 0).
+  // The host stopped the application: the PDUs it still has queued are dropped (answered 0),
+  // from the next one the application hands over.
   void StopSending();
 
   uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) override;
@@ -55,7 +58,7 @@ class CAnnoObserverLink final : public CAnnoAppObserver {
 
   std::recursive_mutex mutex_;
   CAnnoAppObserver* target_;  // none once cut
-  bool sending_ = true;
+  std::atomic<bool> sending_{true};
 };
 
 class CAnnoAppLinks {

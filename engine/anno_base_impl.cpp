@@ -265,7 +265,10 @@ uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_
     CAnnoAppBase* app = AttachNewAnnotationApp(second_);
     // Active while it starts, so that what the host does on its notifications reaches it.
     SetActive(app);
+    const std::weak_ptr<const bool> alive = lifetime_;
     const uint32_t result = app->BeginAnnotate(record, value);
+    // The host may have released the engine from inside a notification of the start.
+    if (alive.expired()) return result;
     if (result != 0 && active_ == app) {
       // A refused start leaves the running application in charge (unless the host ended that
       // one meanwhile).

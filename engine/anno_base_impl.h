@@ -180,6 +180,9 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   CAnnoRtpPacketSink* PacketSink() const;
 
   uint64_t live_generation_ = 0;
+  // Expires with the engine: a host call that goes on after one of the host's sink calls sees
+  // whether the host released the engine from inside it.
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
   AnnoHostSink* sink_ = nullptr;                 // the host's, not owned
   // How the annotation applications report to the engine, and where they are torn down.
   CAnnoAppLinks app_links_;

@@ -252,16 +252,22 @@ class AnnoEngine {
 //   not begun by then is withdrawn and answers 1; StopAnnotation then answers 0 and its teardown
 //   stays queued until the main queue runs.
 //   Sink calls made for such an operation come on the main thread while the caller waits, so a
-//   sink must never wait for the calling thread.
+//   sink must never wait for the calling thread. StartWhiteboard, StopWhiteboard and the
+//   operations only the whiteboard application takes run on the calling thread.
 // - HideAnnotation, ShowAnnotation and ReceiveWhiteboardData come from any host thread; from one
 //   other than the engine worker they return at once and finish later (on the main queue).
+//   Hides and shows asked faster than they run are coalesced: only the newest of them is
+//   applied. ReceiveWhiteboardData answers 1, keeping nothing, while no whiteboard application
+//   exists, for more bytes than one copy may take, and while the data waiting for the worker
+//   would pass 64 MiB.
 // - ReceiveData runs on the calling thread. It may come from one network thread of the host while
 //   the main thread runs the main queue, but not while another host thread is inside a call of
 //   the same engine.
 // - BeginAnnotate, EndAnnotate, MarkCanvasPlaced and SetWindowTitle (the second annotation
 //   application) come from the main thread only.
 // - Releasing the engine may come from any host thread; applications still running are torn
-//   down on the main thread (waited for as above).
+//   down on the main thread (waited for as above). Released from a host thread other than the
+//   main one, it first waits for a sink call in progress on the main thread to return.
 // - The sink may call back into the engine from any of its calls, StopAnnotation and releasing
 //   the engine included: the application is then torn down on the main queue once the call in
 //   progress (a timer tick, a received PDU) is over, and sends nothing more.

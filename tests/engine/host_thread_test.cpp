@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/anno_app_links.h"
 #include "port/rt/main_queue.h"
@@ -202,6 +203,64 @@ TEST_F(HostThreadTest, AForwardedCallIsWithdrawnWhenTheMainQueueIsNotRun) {
   uint32_t tool = 9;
   ASSERT_EQ(presenter_.base->GetCurrentToolType(&tool), 0u);
   EXPECT_EQ(tool, 0u) << "a withdrawn call ran after all";
+  EndMeeting();
+}
+
+// A sink whose first OnSendData after it is armed takes long, as a slow network send would: it
+// runs what it was armed with from inside the call.
+class SlowSendSink final : public QuietSink {
+ public:
+  std::function<void()> inside_send;  // run once, then cleared
+  int sends_after = 0;                // OnSendData calls after the slow one
+
+  uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override {
+    if (fired_) {
+      ++sends_after;
+    } else if (inside_send) {
+      fired_ = true;
+      std::exchange(inside_send, nullptr)();
+    }
+    return 0;
+  }
+
+ private:
+  bool fired_ = false;
+};
+
+// A host thread stops annotating while the main thread is inside a slow sink call of a sender
+// tick: the stop still returns after its bounded wait (the teardown cannot begin meanwhile), and
+// the PDUs left in that tick are dropped.
+TEST_F(HostThreadTest, AStopFromAHostThreadDoesNotWaitForASinkCallInProgress) {
+  constexpr auto kSlowSend = std::chrono::seconds(30);  // far beyond the stop's bounded wait
+  SlowSendSink sink;
+  JoinAttendee(&sink);
+  advance(kMeetingTickMs);
+  pump();
+  std::promise<uint32_t> stop;
+  std::future<uint32_t> stopped = stop.get_future();
+  std::thread host;
+  bool returned_inside = false;
+  sink.inside_send = [&] {
+    host = std::thread([&] { stop.set_value(attendee_.base->StopAnnotation()); });
+    returned_inside = stopped.wait_for(kSlowSend) == std::future_status::ready;
+  };
+  // Three strokes, so that the tick still has PDUs to send after the first.
+  for (int stroke = 0; stroke < 3; ++stroke) {
+    ASSERT_EQ(port::test::drag_along(AttendeeStrokePath(40 + 30 * stroke)),
+              port::ui::kInputDelivered);
+  }
+  advance(kMeetingTickMs);
+  pump();
+  ASSERT_TRUE(host.joinable()) << "the tick sent nothing";
+  host.join();
+  EXPECT_TRUE(returned_inside) << "the stop waited for the sink call on the main thread";
+  EXPECT_EQ(stopped.get(), 0u);
+  EXPECT_TRUE(logs().contains("did not run within"));
+  pump();
+  const port::gfx::Point centre = CanvasCentre(false);
+  EXPECT_EQ(anno_port_window_at(centre.x, centre.y), meeting_window_->window_number())
+      << "the canvas outlived the teardown";
+  EXPECT_EQ(sink.sends_after, 0) << "PDUs went out after the host stopped annotating";
   EndMeeting();
 }
 

@@ -54,6 +54,27 @@ struct MeetingEngine {
   }
 };
 
+// A sink that takes every call and keeps nothing (no encryption, no packets); a test overrides
+// the calls it watches.
+class QuietSink : public AnnoHostSink {
+ public:
+  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override { return 1; }
+  uint32_t Encrypt(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t*) override {
+    return 1;
+  }
+  uint32_t OnAppEvent(uint32_t, uint64_t, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
+  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
+  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t, uint32_t*) override { return 1; }
+  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
+    return 1;
+  }
+  uint32_t SendPacket(uint32_t, const uint8_t*, uint32_t) override { return 1; }
+};
+
 inline tagAnnoCreateRecord MeetingRecord(uint32_t user_id, bool presenter) {
   tagAnnoCreateRecord record{};
   record.mode = 0;

@@ -23,7 +23,7 @@ constexpr uint32_t kHostEventStopped = 1;
 
 // A sink that does `action` to its own engine from inside the first `trigger` callback once
 // armed, and counts what reaches it afterwards.
-class EndingSink final : public AnnoHostSink {
+class EndingSink final : public QuietSink {
  public:
   EndingSink(MeetingEngine& engine, Trigger trigger, Action action)
       : engine_(engine), trigger_(trigger), action_(action) {}
@@ -36,32 +36,17 @@ class EndingSink final : public AnnoHostSink {
   std::vector<uint32_t> events_after;
   std::vector<std::vector<uint8_t>> sent;
 
-  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return 1;
-  }
-  uint32_t Encrypt(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t*) override {
-    return 1;
-  }
   uint32_t OnAppEvent(uint32_t code, uint64_t, uint64_t, uint64_t) override {
     if (fired > 0) events_after.push_back(code);
     Maybe(Trigger::kOnAppEvent);
     return 0;
   }
-  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
   uint32_t OnSendData(uint32_t, const uint8_t* bytes, uint32_t length) override {
     sent.emplace_back(bytes, bytes + length);
     if (fired > 0) ++sends_after;
     Maybe(Trigger::kOnSendData);
     return 0;
   }
-  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
-  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t, uint32_t*) override { return 1; }
-  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t*, uint32_t, uint8_t*, uint32_t*) override {
-    return 1;
-  }
-  uint32_t SendPacket(uint32_t, const uint8_t*, uint32_t) override { return 1; }
 
  private:
   void Maybe(Trigger trigger) {
@@ -86,6 +71,17 @@ struct EndingCase {
   Action action;
 };
 
+// Makes the presenter's engine with its sink and starts annotating with the pen on its canvas.
+void StartPresenter(MeetingEngine& presenter, AnnoHostSink& sink) {
+  presenter.Create();
+  ASSERT_EQ(presenter.base->SetSink(&sink), 0u);
+  const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
+  ASSERT_EQ(presenter.base->StartAnnotation(&record, 0), 0u);
+  const tagAnnoWindow frame = PresenterCanvasFrame();
+  ASSERT_EQ(presenter.base->SetCanvasFrame(&frame), 0u);
+  ASSERT_EQ(presenter.base->SelectTool(kMeetingPen, nullptr), 0u);
+}
+
 class ReentrantSinkTest : public MeetingTest, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(ReentrantSinkTest, EndingFromInsideTheSinkTearsDownAfterTheTick) {
@@ -93,13 +89,7 @@ TEST_P(ReentrantSinkTest, EndingFromInsideTheSinkTearsDownAfterTheTick) {
   port::test::FakeHostSink attendee_sink;
   EndingSink presenter_sink(presenter_, param.trigger, param.action);
   JoinAttendee(&attendee_sink);
-  presenter_.Create();
-  ASSERT_EQ(presenter_.base->SetSink(&presenter_sink), 0u);
-  const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
-  ASSERT_EQ(presenter_.base->StartAnnotation(&record, 0), 0u);
-  const tagAnnoWindow frame = PresenterCanvasFrame();
-  ASSERT_EQ(presenter_.base->SetCanvasFrame(&frame), 0u);
-  ASSERT_EQ(presenter_.base->SelectTool(kMeetingPen, nullptr), 0u);
+  StartPresenter(presenter_, presenter_sink);
   advance(kMeetingTickMs);
   pump();
   ASSERT_NE(PresenterCanvasWindow(), 0);
@@ -132,6 +122,8 @@ TEST_P(ReentrantSinkTest, EndingFromInsideTheSinkTearsDownAfterTheTick) {
     EXPECT_EQ(presenter_sink.events_after,
               (std::vector<uint32_t>{kHostEventCanvasView, kHostEventStopped}));
     // The engine goes on: annotating starts again.
+    const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
+    const tagAnnoWindow frame = PresenterCanvasFrame();
     ASSERT_EQ(presenter_.base->StartAnnotation(&record, 0), 0u);
     ASSERT_EQ(presenter_.base->SetCanvasFrame(&frame), 0u);
     ASSERT_EQ(presenter_.base->SelectTool(kMeetingPen, nullptr), 0u);
@@ -154,8 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ReleaseInsideOnAppEvent", Trigger::kOnAppEvent, Action::kReleaseEngine}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
-// The same from inside a host call: the first report StartAnnotation makes to the host.
-class ReentrantStartTest : public MeetingTest, public ::testing::WithParamInterface<Action> {};
+// The same from inside a host call: the first report StartAnnotation makes to the host, or what
+// a second start reports before it is refused.
+class ReentrantStartTest : public MeetingTest, public ::testing::WithParamInterface<Action> {
+ protected:
+  void RunTicks(int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      advance(kMeetingTickMs);
+      pump();
+    }
+  }
+};
 
 TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
   const Action action = GetParam();
@@ -166,10 +167,7 @@ TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
   presenter_sink.Arm();
   const uint32_t started = presenter_.base->StartAnnotation(&record, 0);
   ASSERT_EQ(presenter_sink.fired, 1);
-  for (int tick = 0; tick < 3; ++tick) {
-    advance(kMeetingTickMs);
-    pump();
-  }
+  RunTicks(3);
   EXPECT_EQ(PresenterCanvasWindow(), 0);
   if (action == Action::kStopAnnotation) {
     EXPECT_EQ(started, 0u);
@@ -180,6 +178,35 @@ TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
     EXPECT_EQ(presenter_.base->GetCurrentToolType(&tool), 1u) << "no application is active";
   } else {
     // What the application still had to report found no engine.
+    EXPECT_TRUE(presenter_sink.engine_gone);
+  }
+  EndMeeting();
+}
+
+// A second start that the application refuses (no canvas frame was given for it, yet it reports
+// its canvas window first): the engine decides what is active after the refusal, which must not
+// touch an engine the host released meanwhile, nor hand control back to the first application
+// the host stopped.
+TEST_P(ReentrantStartTest, EndingFromInsideARefusedSecondStartLeavesNothingActive) {
+  const Action action = GetParam();
+  EndingSink presenter_sink(presenter_, Trigger::kOnAppEvent, action);
+  StartPresenter(presenter_, presenter_sink);
+  RunTicks(1);
+  ASSERT_NE(PresenterCanvasWindow(), 0);
+
+  tagAnnoCreateRecord second = MeetingRecord(kMeetingPresenterId, true);
+  second.mode = 1;
+  presenter_sink.Arm();
+  EXPECT_NE(presenter_.base->BeginAnnotate(&second, nullptr), 0u);
+  ASSERT_EQ(presenter_sink.fired, 1) << "the refused start reported nothing\n" << logs().text();
+  RunTicks(3);
+  EXPECT_EQ(PresenterCanvasWindow(), 0) << "the first canvas outlived the teardown";
+  if (action == Action::kStopAnnotation) {
+    EXPECT_EQ(presenter_sink.stop_result, 0u);
+    uint32_t tool = 9;
+    EXPECT_EQ(presenter_.base->GetCurrentToolType(&tool), 1u) << "the stopped application is "
+                                                                  "active again";
+  } else {
     EXPECT_TRUE(presenter_sink.engine_gone);
   }
   EndMeeting();
