@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 
 namespace {
@@ -74,6 +75,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolScribble(code, settings);
     case ClassicTool::kFadePen:
       return new CAnnoToolFadePen(code, settings);
+    case ClassicTool::kEraser:
+      return new CAnnoToolEraser(settings);
     default:
       return nullptr;
   }

@@ -25,18 +25,20 @@
 #include "render/anno_layer.h"
 #include "render/anno_layer_desc.h"
 #include "tests/anno/doc/anno_obj_test_support.h"
+#include "tests/anno/tools/anno_tool_test_support.h"
 
 namespace {
 
 using anno_test::Append;
 using anno_test::Bytes;
+using anno_test::PaintedPixels;
 using anno_test::Serialized;
 
 constexpr int kLayerSide = 64;
 
 // An owner that makes real stroke objects and keeps what it was asked for and
 // sent.
-class StrokeOwner final : public CAnnoCmdObserver {
+class StrokeOwner final : public anno_test::QuietToolOwner {
  public:
   struct Cmd {
     uint32_t command;
@@ -58,15 +60,6 @@ class StrokeOwner final : public CAnnoCmdObserver {
     if (object) created.push_back(object);
     return object;
   }
-  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc&) override { return nullptr; }
-  void* GetWindowHandle() override { return nullptr; }
-  tagAnnoWindow GetViewTransform() override { return {}; }
-  CAnnoLayer* GetLayer(uint32_t layer_number, uint32_t) override {
-    return layer_number == kAnnoFeedbackLayer ? feedback_layer : nullptr;
-  }
-  CAnnoNameTag* GetNameTag(uint32_t) override { return nullptr; }
-  void DocToView(tagAnnoPoint&) override {}
-  void ViewToDoc(tagAnnoPoint&) override {}
 
   std::vector<uint32_t> CommandCodes() const {
     std::vector<uint32_t> codes;
@@ -78,7 +71,6 @@ class StrokeOwner final : public CAnnoCmdObserver {
   std::vector<std::pair<uint32_t, uint32_t>> states;  // (tool type, state)
   std::vector<uint32_t> created_types;
   std::vector<CAnnoRefPtr<CAnnoObj>> created;
-  CAnnoLayer* feedback_layer = nullptr;
   bool make_wrong_kind = false;
 
  private:
@@ -106,17 +98,6 @@ class StrokeOwner final : public CAnnoCmdObserver {
     return CAnnoRefPtr<CAnnoObj>::AddRef(object);
   }
 };
-
-// Pixels of the layer whose alpha is not zero (the layer starts fully
-// transparent).
-int PaintedPixels(CAnnoLayer& layer) {
-  std::unique_ptr<uint8_t[]> pixels;
-  uint32_t size = 0;
-  if (layer.Target() == nullptr || layer.Target()->CopyPixels(pixels, size) != 0) return -1;
-  int painted = 0;
-  for (uint32_t i = 3; i < size; i += 4) painted += pixels[i] != 0 ? 1 : 0;
-  return painted;
-}
 
 class AnnoToolPenTest : public port::test::PortTest {
  protected:

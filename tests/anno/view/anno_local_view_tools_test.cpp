@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
@@ -410,6 +411,36 @@ TEST_F(LocalViewTest, APenStrokeDrawnThroughTheWindowEndsOnThePageAndInTheMainLa
   EXPECT_TRUE(Painted(main, 30, 20));
   EXPECT_FALSE(Painted(main, 30, 30));
   EXPECT_FALSE(observer_.Of(19).empty());  // the pen's drawing state reached the host side
+}
+
+TEST_F(LocalViewTest, AnEraserDraggedAcrossAStrokeThroughTheWindowRemovesItFromThePage) {
+  Build();
+  CAnnoRefPtr<CAnnoObj> stroke = Stroke({{10, 20}, {50, 20}});
+  CAnnoRefPtr<CAnnoObj> apart = Stroke({{10, 60}, {50, 60}});
+  uint8_t added = 0;
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(stroke.Get()), added);
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(apart.Get()), added);
+  ASSERT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 2u);
+  CAnnoToolEraser* eraser = Hold(new CAnnoToolEraser(&settings_));
+  eraser->InitFormat();
+  eraser->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(eraser), 0u);
+  bool handled = false;
+  const auto send = [&](uint32_t code, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  // Down beside the stroke and across it from above to below.
+  EXPECT_EQ(send(kAnnoInputLeftDown, 30, 5), 0u);
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 2u);
+  for (int32_t y = 10; y <= 35; y += 5) EXPECT_EQ(send(kAnnoInputMouseMove, 30, y), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 30, 35), 0u);
+  EXPECT_TRUE(stroke->IsRemoved());
+  EXPECT_FALSE(apart->IsRemoved());
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 1u);
+  // Undoable as every removal.
+  uint8_t undone = 0;
+  document_->DoCommand(29, 0, undone);
+  EXPECT_FALSE(stroke->IsRemoved());
 }
 
 }  // namespace
