@@ -19,7 +19,8 @@
 namespace {
 
 constexpr uint32_t kFailed = 1;
-constexpr int32_t kLineKindColor = 1;
+constexpr int32_t kSquareJoin = 0;
+constexpr int32_t kFlatCap = 0;
 constexpr uint32_t kEraserColor = 0xFFFF96;  // 0x00BBGGRR: pale yellow
 constexpr float kEraserAlpha = 1.0f;
 constexpr uint32_t kEraserWidth = 6;
@@ -44,15 +45,8 @@ tagAnnoPointF ToFloat(const tagAnnoPoint& point) {
 uint32_t CAnnoToolEraser::UpdateCursor() { return 0; }
 
 uint32_t CAnnoToolEraser::InitFormat() {
-  tagAnnoToolFormat format = AnnoEmptyToolFormat();
-  format.line.kind = kLineKindColor;
-  tagAnnoColorLine& line = format.line.color_line;
-  line.dash_style = 0;
-  line.join = 0;
-  line.cap = 0;
-  line.color = kEraserColor;
-  line.alpha = kEraserAlpha;
-  line.width = kEraserWidth;
+  const tagAnnoToolFormat format =
+      AnnoSolidLineToolFormat({kEraserColor, kEraserAlpha, kEraserWidth, kSquareJoin, kFlatCap});
   // Host units: SetFormat scales the width by the display scale and derives the stroke style.
   return SetFormat({}, format);
 }

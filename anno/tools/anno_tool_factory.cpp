@@ -6,6 +6,7 @@
 
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_picker.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolFadePen(code, settings);
     case ClassicTool::kEraser:
       return new CAnnoToolEraser(settings);
+    case ClassicTool::kPicker:
+      return new CAnnoToolPicker(settings);
     default:
       return nullptr;
   }

@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kHighlighterToolType = 2;
 constexpr uint32_t kFadePenToolType = 36;
 
-constexpr int32_t kLineKindColor = 1;
 constexpr int32_t kRoundJoin = 1;
 constexpr int32_t kRoundCap = 1;
 constexpr uint32_t kPenColor = 0x0000FF;
@@ -31,16 +30,11 @@ constexpr float kHighlighterAlpha = 0.38f;
 constexpr uint32_t kHighlighterWidth = 16;
 
 tagAnnoToolFormat PenDefaultFormat(bool highlighter) {
-  tagAnnoToolFormat format = AnnoEmptyToolFormat();
-  format.line.kind = kLineKindColor;
-  tagAnnoColorLine& line = format.line.color_line;
-  line.dash_style = 0;
-  line.join = kRoundJoin;
-  line.cap = kRoundCap;
-  line.color = highlighter ? kHighlighterColor : kPenColor;
-  line.alpha = highlighter ? kHighlighterAlpha : kPenAlpha;
-  line.width = highlighter ? kHighlighterWidth : kPenWidth;
-  return format;
+  if (highlighter) {
+    return AnnoSolidLineToolFormat(
+        {kHighlighterColor, kHighlighterAlpha, kHighlighterWidth, kRoundJoin, kRoundCap});
+  }
+  return AnnoSolidLineToolFormat({kPenColor, kPenAlpha, kPenWidth, kRoundJoin, kRoundCap});
 }
 
 }  // namespace
