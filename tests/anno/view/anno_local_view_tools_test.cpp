@@ -10,6 +10,7 @@
 
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_picker.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 
@@ -441,6 +442,50 @@ TEST_F(LocalViewTest, AnEraserDraggedAcrossAStrokeThroughTheWindowRemovesItFromT
   uint8_t undone = 0;
   document_->DoCommand(29, 0, undone);
   EXPECT_FALSE(stroke->IsRemoved());
+}
+
+TEST_F(LocalViewTest, APickedStrokeIsMovedAndThenRemovedWithDeleteThroughTheWindow) {
+  Build();
+  CAnnoRefPtr<CAnnoObj> stroke = Stroke({{10, 10}, {30, 30}, {50, 50}});
+  uint8_t added = 0;
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(stroke.Get()), added);
+  ASSERT_NE(name_tags_, nullptr);
+  name_tags_->SetUserName(stroke->OwnerUserId(), L"Ann");
+  CAnnoToolPicker* picker = Hold(new CAnnoToolPicker(&settings_));
+  picker->InitFormat();
+  picker->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(picker), 0u);
+  bool handled = false;
+  const auto send = [&](uint32_t code, uint64_t w_param, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, w_param, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  // Pressed on the stroke's middle and dragged down: the stroke is selected, moved and
+  // committed.
+  EXPECT_EQ(send(kAnnoInputLeftDown, 0, 30, 30), 0u);
+  EXPECT_EQ(picker->Editor().Object(), stroke.Get());
+  EXPECT_TRUE(stroke->IsEditing());
+  const tagAnnoRect before = stroke->GetSelectionRect();
+  for (int32_t y = 35; y <= 60; y += 5) EXPECT_EQ(send(kAnnoInputMouseMove, 0, 30, y), 0u);
+  EXPECT_EQ(picker->Editor().HitPart(), CAnnoObj::kPartBody);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 0, 30, 60), 0u);
+  const int32_t moved = stroke->GetSelectionRect().top - before.top;
+  EXPECT_EQ(moved, 30);
+  EXPECT_EQ(stroke->GetSelectionRect().left, before.left);
+  // The author's tag shows by the moved stroke.
+  const FakeNameTag& tag = name_tags_->tags[stroke->OwnerUserId()];
+  EXPECT_EQ(tag.shows, (std::vector<bool>{false}));
+
+  EXPECT_EQ(send(kAnnoInputKeyDown, kAnnoKeyDelete, 0, 0), 0u);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(stroke->IsRemoved());
+  EXPECT_FALSE(stroke->IsEditing());
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 0u);
+  EXPECT_EQ(picker->Editor().Object(), nullptr);
+  // Undo brings it back where it was moved to.
+  uint8_t undone = 0;
+  document_->DoCommand(29, 0, undone);
+  EXPECT_FALSE(stroke->IsRemoved());
+  EXPECT_EQ(stroke->GetSelectionRect().top, before.top + moved);
 }
 
 }  // namespace
