@@ -118,6 +118,16 @@ uint32_t CAnnoToolPicker::ClearEditFeedback() {
 
 uint32_t CAnnoToolPicker::ClearSelection() { return editor_.Release(); }
 
+uint32_t CAnnoToolPicker::Deactivate() {
+  ClearEditingFields();
+  return 0;
+}
+
+void CAnnoToolPicker::ClearEditingFields() {
+  HideNameTag();
+  hover_.Reset();
+}
+
 // ---- Input --------------------------------------------------------------------------------------
 
 uint32_t CAnnoToolPicker::HandleMessage(const AnnoToolMessage& message, bool& handled) {

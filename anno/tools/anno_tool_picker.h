@@ -31,6 +31,10 @@ class CAnnoToolPicker final : public CAnnoTool {
   uint32_t EndEditing() override;
   uint32_t ClearEditFeedback() override;
   uint32_t ClearSelection() override;
+  // Another tool became current, or the canvas goes: the name tag is hidden and forgotten (its
+  // pool may destroy it before the picker is current again), and the hover object let go.
+  uint32_t Deactivate() override;
+  void ClearEditingFields() override;
   // The rubber band: a grey outline over a translucent black fill.
   uint32_t InitFormat() override;
   // Only when the local user shares: bit 5, and in the annotation applications bit 2 as well.

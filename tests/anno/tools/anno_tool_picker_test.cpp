@@ -454,6 +454,28 @@ TEST_F(AnnoToolPickerTest, HoveringShowsTheAuthorsTagBesideThePointerAndHidesItO
   EXPECT_EQ(picker_->NameTag(), nullptr);
 }
 
+TEST_F(AnnoToolPickerTest, LeavingThePickerOrTheCanvasForgetsTheTagBeforeItsPoolGoes) {
+  owner_.page.push_back(Box({20, 20, 60, 60}));
+  for (const bool deactivate : {true, false}) {
+    SCOPED_TRACE(deactivate ? "deactivated" : "editing fields cleared");
+    Send(kAnnoMsgMouseMove, 30, 30);
+    ASSERT_NE(picker_->NameTag(), nullptr);
+    owner_.tag_log.clear();
+    if (deactivate) {
+      EXPECT_EQ(picker_->Deactivate(), 0u);
+    } else {
+      picker_->ClearEditingFields();
+    }
+    EXPECT_EQ(owner_.tag_log, (std::vector<std::string>{"hide"}));
+    EXPECT_EQ(picker_->NameTag(), nullptr);
+    EXPECT_EQ(picker_->HoverObject(), nullptr);
+    owner_.tags.clear();  // the pool's tags are gone
+    Send(kAnnoMsgMouseMove, 31, 30);
+    EXPECT_EQ(owner_.tag_log.back(), "show stay");  // a tag fetched anew
+    EXPECT_EQ(owner_.tag_log[owner_.tag_log.size() - 3], "get 1024");
+  }
+}
+
 TEST_F(AnnoToolPickerTest, TheHoverObjectIsHeldWhileThePointerRestsOnIt) {
   bool destroyed = false;
   {
