@@ -5,7 +5,9 @@
 #include <array>
 
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_picker.h"
 
 namespace {
 
@@ -80,6 +82,10 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
     case ClassicTool::kMultiThicknessPens:
     case ClassicTool::kMultiShapeDetectors:
       return new CAnnoMultiTool(code, settings);
+    case ClassicTool::kEraser:
+      return new CAnnoToolEraser(settings);
+    case ClassicTool::kPicker:
+      return new CAnnoToolPicker(settings);
     default:
       return nullptr;
   }

@@ -144,6 +144,20 @@ tagAnnoToolFormat AnnoEmptyToolFormat() {
   return format;
 }
 
+tagAnnoToolFormat AnnoSolidLineToolFormat(const AnnoSolidLine& line) {
+  constexpr int32_t kLineKindColor = 1;
+  tagAnnoToolFormat format = AnnoEmptyToolFormat();
+  format.line.kind = kLineKindColor;
+  tagAnnoColorLine& color_line = format.line.color_line;
+  color_line.dash_style = 0;
+  color_line.join = line.join;
+  color_line.cap = line.cap;
+  color_line.color = line.color;
+  color_line.alpha = line.alpha;
+  color_line.width = line.width;
+  return format;
+}
+
 uint32_t AnnoPackColorForDrawing(uint32_t color, float alpha) {
   const float bounded = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
   const uint32_t alpha_byte = static_cast<uint32_t>(bounded * kAlphaToByte);

@@ -19,6 +19,17 @@ inline constexpr uint32_t kAnnoMaxHostLineWidth = 32;
 // The empty tool format: line header length 44, fill header length 28, every other field 0.
 tagAnnoToolFormat AnnoEmptyToolFormat();
 
+// The fields of a solid colour line (line kind 1, dash style 0).
+struct AnnoSolidLine {
+  uint32_t color;  // 0x00BBGGRR
+  float alpha;
+  uint32_t width;  // host units
+  int32_t join;
+  int32_t cap;
+};
+// The empty tool format with that line.
+tagAnnoToolFormat AnnoSolidLineToolFormat(const AnnoSolidLine& line);
+
 // A format colour (0x00BBGGRR) and alpha packed for drawing: red in the highest byte, then green,
 // then blue, alpha × 255 (truncated, alpha taken within 0 to 1) in the lowest byte.
 uint32_t AnnoPackColorForDrawing(uint32_t color, float alpha);

@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kHighlighterToolType = 2;
 constexpr uint32_t kFadePenToolType = 36;
 
-constexpr int32_t kLineKindColor = 1;
 constexpr int32_t kRoundJoin = 1;
 constexpr int32_t kRoundCap = 1;
 constexpr uint32_t kPenColor = 0x0000FF;
@@ -38,16 +37,7 @@ tagAnnoToolFormat PenDefaultFormat(bool highlighter) {
 }  // namespace
 
 tagAnnoToolFormat AnnoRoundPenFormat(uint32_t color, float alpha, uint32_t width) {
-  tagAnnoToolFormat format = AnnoEmptyToolFormat();
-  format.line.kind = kLineKindColor;
-  tagAnnoColorLine& line = format.line.color_line;
-  line.dash_style = 0;
-  line.join = kRoundJoin;
-  line.cap = kRoundCap;
-  line.color = color;
-  line.alpha = alpha;
-  line.width = width;
-  return format;
+  return AnnoSolidLineToolFormat({color, alpha, width, kRoundJoin, kRoundCap});
 }
 
 CAnnoToolScribble::CAnnoToolScribble(uint32_t tool_type, const CAnnoAppSettings* settings)

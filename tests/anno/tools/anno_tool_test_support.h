@@ -15,6 +15,7 @@ namespace anno_test {
 // name tags, and its document and view coordinates are the same. Tests add what they record.
 class FeedbackLayerOwner : public CAnnoCmdObserver {
  public:
+  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t) override { return nullptr; }
   CAnnoLayer* CreateLayer(const tagAnnoLayerDesc&) override { return nullptr; }
   void* GetWindowHandle() override { return nullptr; }
   tagAnnoWindow GetViewTransform() override { return {}; }
@@ -27,6 +28,9 @@ class FeedbackLayerOwner : public CAnnoCmdObserver {
 
   CAnnoLayer* feedback_layer = nullptr;  // not owned
 };
+
+// The eraser's and picker's tests use the same owner under the name that says how they use it.
+using QuietToolOwner = FeedbackLayerOwner;
 
 // Pixels of the layer whose alpha is not zero (a layer starts fully transparent); -1 when the
 // layer has no pixels to read.

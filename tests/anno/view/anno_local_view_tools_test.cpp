@@ -10,7 +10,9 @@
 
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_picker.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 
@@ -496,6 +498,80 @@ TEST_F(LocalViewMultiToolTest, SwitchingToolsMidGestureKeepsFinishedStrokesAndDr
   Touch(kAnnoPointerDown, 3, 10, 20);
   Touch(kAnnoPointerUp, 3, 30, 20);
   EXPECT_EQ(objects->LiveCount(), 2u);
+}
+
+TEST_F(LocalViewTest, AnEraserDraggedAcrossAStrokeThroughTheWindowRemovesItFromThePage) {
+  Build();
+  CAnnoRefPtr<CAnnoObj> stroke = Stroke({{10, 20}, {50, 20}});
+  CAnnoRefPtr<CAnnoObj> apart = Stroke({{10, 60}, {50, 60}});
+  uint8_t added = 0;
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(stroke.Get()), added);
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(apart.Get()), added);
+  ASSERT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 2u);
+  CAnnoToolEraser* eraser = Hold(new CAnnoToolEraser(&settings_));
+  eraser->InitFormat();
+  eraser->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(eraser), 0u);
+  bool handled = false;
+  const auto send = [&](uint32_t code, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  // Down beside the stroke and across it from above to below.
+  EXPECT_EQ(send(kAnnoInputLeftDown, 30, 5), 0u);
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 2u);
+  for (int32_t y = 10; y <= 35; y += 5) EXPECT_EQ(send(kAnnoInputMouseMove, 30, y), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 30, 35), 0u);
+  EXPECT_TRUE(stroke->IsRemoved());
+  EXPECT_FALSE(apart->IsRemoved());
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 1u);
+  // Undoable as every removal.
+  uint8_t undone = 0;
+  document_->DoCommand(29, 0, undone);
+  EXPECT_FALSE(stroke->IsRemoved());
+}
+
+TEST_F(LocalViewTest, APickedStrokeIsMovedAndThenRemovedWithDeleteThroughTheWindow) {
+  Build();
+  CAnnoRefPtr<CAnnoObj> stroke = Stroke({{10, 10}, {30, 30}, {50, 50}});
+  uint8_t added = 0;
+  document_->DoCommand(1, reinterpret_cast<uintptr_t>(stroke.Get()), added);
+  ASSERT_NE(name_tags_, nullptr);
+  name_tags_->SetUserName(stroke->OwnerUserId(), L"Ann");
+  CAnnoToolPicker* picker = Hold(new CAnnoToolPicker(&settings_));
+  picker->InitFormat();
+  picker->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(picker), 0u);
+  bool handled = false;
+  const auto send = [&](uint32_t code, uint64_t w_param, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, w_param, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  // Pressed on the stroke's middle and dragged down: the stroke is selected, moved and
+  // committed.
+  EXPECT_EQ(send(kAnnoInputLeftDown, 0, 30, 30), 0u);
+  EXPECT_EQ(picker->Editor().Object(), stroke.Get());
+  EXPECT_TRUE(stroke->IsEditing());
+  const tagAnnoRect before = stroke->GetSelectionRect();
+  for (int32_t y = 35; y <= 60; y += 5) EXPECT_EQ(send(kAnnoInputMouseMove, 0, 30, y), 0u);
+  EXPECT_EQ(picker->Editor().HitPart(), CAnnoObj::kPartBody);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 0, 30, 60), 0u);
+  const int32_t moved = stroke->GetSelectionRect().top - before.top;
+  EXPECT_EQ(moved, 30);
+  EXPECT_EQ(stroke->GetSelectionRect().left, before.left);
+  // The author's tag shows by the moved stroke.
+  const FakeNameTag& tag = name_tags_->tags[stroke->OwnerUserId()];
+  EXPECT_EQ(tag.shows, (std::vector<bool>{false}));
+
+  EXPECT_EQ(send(kAnnoInputKeyDown, kAnnoKeyDelete, 0, 0), 0u);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(stroke->IsRemoved());
+  EXPECT_FALSE(stroke->IsEditing());
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 0u);
+  EXPECT_EQ(picker->Editor().Object(), nullptr);
+  // Undo brings it back where it was moved to.
+  uint8_t undone = 0;
+  document_->DoCommand(29, 0, undone);
+  EXPECT_FALSE(stroke->IsRemoved());
+  EXPECT_EQ(stroke->GetSelectionRect().top, before.top + moved);
 }
 
 }  // namespace
