@@ -57,12 +57,13 @@ CAnnoRtpRecvChannel::CStreamState::~CStreamState() {
 
 bool CAnnoRtpRecvChannel::CStreamState::Enqueue(const uint8_t* packet, uint32_t length) {
   const std::lock_guard lock(mutex_);
-  if (queued_bytes_ + length > kRtpMaxQueuedBytes) {
+  // Counted by the buffers' size, not the packets': that is the memory a queue holds.
+  if (queued_bytes_ + kRtpMaxPacketSize > kRtpMaxQueuedBytes) {
     if (!queue_full_logged_) {
       queue_full_logged_ = true;
       ANNO_LOG_WARNING("[CAnnoRtpRecvChannel::AcceptPacket] stream %" PRIu32 ": packets refused "
-                       "while %" PRIu64 " bytes wait (at most %" PRIu32 ")",
-                       stream_id_, queued_bytes_, kRtpMaxQueuedBytes);
+                       "while %zu wait (%" PRIu64 " bytes of buffers, at most %" PRIu32 ")",
+                       stream_id_, queue_.size(), queued_bytes_, kRtpMaxQueuedBytes);
     }
     return false;
   }
@@ -74,7 +75,7 @@ bool CAnnoRtpRecvChannel::CStreamState::Enqueue(const uint8_t* packet, uint32_t 
     return false;
   }
   queue_.push_back(buffer);
-  queued_bytes_ += length;
+  queued_bytes_ += kRtpMaxPacketSize;
   queue_full_logged_ = false;
   return true;
 }

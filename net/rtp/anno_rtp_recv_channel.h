@@ -17,8 +17,9 @@
 
 inline constexpr uint32_t kRtpPacketAccepted = 0;
 inline constexpr uint32_t kRtpPacketRefused = 1;
-// Bytes of packets one stream may have waiting for a pass; more are refused (a peer sending
-// faster than the passes drain would otherwise grow the queue without bound).
+// Bytes of packet buffers (2048 each, whatever the packet's length) one stream may have waiting
+// for a pass; more are refused (a peer sending faster than the passes drain would otherwise grow
+// the queue without bound).
 inline constexpr uint32_t kRtpMaxQueuedBytes = kRtpMaxMessageSize;
 inline constexpr int32_t kRtpRecvWaitIntervalMs = 500;
 
@@ -35,7 +36,7 @@ class CAnnoRtpRecvChannel {
     CStreamState& operator=(const CStreamState&) = delete;
 
     // Copies the packet into a pooled buffer and queues it. False, the first time logged, when
-    // no buffer can be had or the queue would exceed kRtpMaxQueuedBytes.
+    // no buffer can be had or the queue's buffers would exceed kRtpMaxQueuedBytes.
     bool Enqueue(const uint8_t* packet, uint32_t length);
     // Moves the queue's packets (one reference each) to out and leaves the queue empty.
     void TakeQueue(std::vector<Whiteboard::CSimpleBuffer*>* out);

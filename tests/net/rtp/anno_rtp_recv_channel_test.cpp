@@ -132,27 +132,32 @@ TEST_F(CAnnoRtpRecvChannelTest, QueuedPacketsReassembleIntoTheMessage) {
   out[0].message->Release();
 }
 
-// A peer sending faster than the passes drain used to grow a stream's queue without bound.
+// A peer sending faster than the passes drain used to grow a stream's queue without bound. Each
+// queued packet holds a 2048-byte buffer however short it is, so short packets count as much.
 TEST_F(CAnnoRtpRecvChannelTest, StreamQueueIsBoundedAndLogsOnce) {
   RtpHeaderParams params;
   params.ssrc = kSsrc;
   params.marker_and_type = kRtpWhiteboardPayloadType << 1;
   const Bytes block = {0xBE, 0xDE, 0x00, 0x03, 0x35, 0x01, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x00};
-  Bytes packet(kRtpMaxPacketSize);
-  uint32_t size = 0;
-  ASSERT_EQ(1u, BuildRtpHeader(packet.data(), kRtpMaxPacketSize, params, block.data(), nullptr,
-                               kRtpMaxPacketSize - 28, &size));
   const uint32_t fit = kRtpMaxQueuedBytes / kRtpMaxPacketSize;
-  for (uint32_t i = 0; i < fit; ++i) ASSERT_EQ(kRtpPacketAccepted, Accept(packet)) << i;
-  EXPECT_EQ(kRtpPacketRefused, Accept(packet));
-  EXPECT_EQ(kRtpPacketRefused, Accept(packet));
-  const std::string text = logs().text();
-  const auto first = text.find("packets refused while");
-  EXPECT_NE(std::string::npos, first);
-  EXPECT_EQ(std::string::npos, text.find("packets refused while", first + 1));
+  for (const uint32_t packet_size : {kRtpMaxPacketSize, 29u}) {
+    logs().clear();
+    Bytes packet(packet_size);
+    uint32_t size = 0;
+    ASSERT_EQ(1u, BuildRtpHeader(packet.data(), packet_size, params, block.data(), nullptr,
+                                 packet_size - 28, &size));
+    for (uint32_t i = 0; i < fit; ++i) ASSERT_EQ(kRtpPacketAccepted, Accept(packet)) << i;
+    EXPECT_EQ(kRtpPacketRefused, Accept(packet));
+    EXPECT_EQ(kRtpPacketRefused, Accept(packet));
+    const std::string text = logs().text();
+    const auto first = text.find("packets refused while 8192 wait");
+    EXPECT_NE(std::string::npos, first) << text.substr(0, 300);
+    EXPECT_EQ(std::string::npos, text.find("packets refused while", first + 1));
 
-  EXPECT_EQ(fit, Take().size());
-  EXPECT_EQ(kRtpPacketAccepted, Accept(packet));
+    EXPECT_EQ(fit, Take().size());
+    EXPECT_EQ(kRtpPacketAccepted, Accept(packet));
+    Take();
+  }
 }
 
 TEST_F(CAnnoRtpRecvChannelTest, ChannelStartsRunningWithTheChannelsSettings) {
