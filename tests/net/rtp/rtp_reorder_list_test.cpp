@@ -25,7 +25,7 @@ constexpr uint8_t kLast = kRtpLastPacketFlag;
 constexpr uint8_t kOnly = kRtpFirstPacketFlag | kRtpLastPacketFlag;
 constexpr uint32_t kSsrc = 0x0A0B0C0D;
 
-struct PacketSpec {
+struct PacketFields {
   uint16_t sequence;
   uint8_t flags = 0;
   Bytes payload = {0x00};
@@ -64,37 +64,37 @@ class RtpReassemblyTest : public port::test::PortTest {
   }
 
   // A packet with one reference, the caller's.
-  CSimpleBuffer* Packet(const PacketSpec& spec) {
-    const uint8_t element3[] = {0x35, spec.mode_byte, spec.flags,
-                                static_cast<uint8_t>(spec.message_id >> 8),
-                                static_cast<uint8_t>(spec.message_id), 0, 0};
-    const uint8_t element5[] = {0x50, spec.element5};
+  CSimpleBuffer* Packet(const PacketFields& fields) {
+    const uint8_t element3[] = {0x35, fields.mode_byte, fields.flags,
+                                static_cast<uint8_t>(fields.message_id >> 8),
+                                static_cast<uint8_t>(fields.message_id), 0, 0};
+    const uint8_t element5[] = {0x50, fields.element5};
     const uint8_t* elements[] = {element3, element5};
     uint8_t block[16];
     uint32_t block_size = 0;
     EXPECT_TRUE(BuildRtpHeaderExtension(block, elements, 2, &block_size));
     RtpHeaderParams params;
-    params.sequence = spec.sequence;
-    params.timestamp = spec.timestamp;
+    params.sequence = fields.sequence;
+    params.timestamp = fields.timestamp;
     params.ssrc = kSsrc;
     params.marker_and_type = static_cast<uint8_t>(kRtpWhiteboardPayloadType << 1);
     CSimpleBuffer* packet = packets_.GetBuffer(kRtpMaxPacketSize);
     uint32_t size = 0;
-    EXPECT_EQ(1u, BuildRtpHeader(packet->Data(), kRtpMaxPacketSize, params, block, spec.payload.data(),
-                                 static_cast<uint32_t>(spec.payload.size()), &size));
-    if (spec.padding > 0) {
+    EXPECT_EQ(1u, BuildRtpHeader(packet->Data(), kRtpMaxPacketSize, params, block, fields.payload.data(),
+                                 static_cast<uint32_t>(fields.payload.size()), &size));
+    if (fields.padding > 0) {
       packet->Data()[0] |= kRtpPaddingBit;
-      for (uint8_t i = 0; i < spec.padding; ++i) packet->Data()[size + i] = 0xEE;
-      size += spec.padding;
-      packet->Data()[size - 1] = spec.padding;
+      for (uint8_t i = 0; i < fields.padding; ++i) packet->Data()[size + i] = 0xEE;
+      size += fields.padding;
+      packet->Data()[size - 1] = fields.padding;
     }
     packet->SetLength(size);
     return packet;
   }
 
   // Inserts and gives up the caller's reference, as the stream does.
-  RtpInsertResult Insert(RtpReorderList& list, const PacketSpec& spec) {
-    CSimpleBuffer* packet = Packet(spec);
+  RtpInsertResult Insert(RtpReorderList& list, const PacketFields& fields) {
+    CSimpleBuffer* packet = Packet(fields);
     const RtpInsertResult result = list.Insert(packet);
     packet->Release();
     return result;
