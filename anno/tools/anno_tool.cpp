@@ -192,6 +192,11 @@ void CAnnoTool::SendPointerPosition(int32_t x, int32_t y) {
 }
 
 uint32_t CAnnoTool::ClearFeedbackLayer(CAnnoCmdObserver* owner) {
+  return ClearFeedbackLayerAndDraw(owner, {});
+}
+
+uint32_t CAnnoTool::ClearFeedbackLayerAndDraw(
+    CAnnoCmdObserver* owner, const std::function<uint32_t(CAnnoDeviceContext&)>& draw) {
   if (owner == nullptr) return kFailed;
   CAnnoLayer* layer = owner->GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId);
   if (layer == nullptr) return kFailed;
@@ -199,7 +204,8 @@ uint32_t CAnnoTool::ClearFeedbackLayer(CAnnoCmdObserver* owner) {
   CAnnoDeviceContext* context = session.DeviceContext();
   if (context == nullptr) return kFailed;
   const uint32_t clear_color = kFeedbackClearColor;
-  const uint32_t result = context->ClearAndInvalidate(&clear_color, kFeedbackClearAlpha);
+  uint32_t result = context->ClearAndInvalidate(&clear_color, kFeedbackClearAlpha);
+  if (draw) result |= draw(*context);
   session.End();  // presents the layer: it becomes dirty
   return result;
 }

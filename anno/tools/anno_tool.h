@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool_format.h"
@@ -11,6 +12,7 @@
 #include "engine/anno_app_settings.h"
 #include "engine/anno_ref_count.h"
 
+class CAnnoDeviceContext;
 class CAnnoLayerDrawSession;
 
 // Receives edit-state changes (0 to 4) from the object editor and the text editor.
@@ -112,6 +114,10 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   void SendPointerPosition(int32_t x, int32_t y);
   // Clears the owner's feedback layer inside a draw session; 1 without owner, layer or context.
   static uint32_t ClearFeedbackLayer(CAnnoCmdObserver* owner);
+  // The same, then draw (when given) paints on the cleared layer in the same session; its
+  // result is ORed in.
+  static uint32_t ClearFeedbackLayerAndDraw(
+      CAnnoCmdObserver* owner, const std::function<uint32_t(CAnnoDeviceContext&)>& draw);
 
   // The tool-type code it was built for (several codes may share one class).
   uint32_t ToolType() const { return tool_type_; }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "anno/tools/anno_tool_auto_shape.h"
 #include "anno/tools/anno_tool_pen.h"
 
 namespace {
@@ -74,6 +75,16 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolScribble(code, settings);
     case ClassicTool::kFadePen:
       return new CAnnoToolFadePen(code, settings);
+    case ClassicTool::kAutoLinear:
+      return new CAnnoToolAutoLinear(code, settings);
+    case ClassicTool::kAutoRectangle:
+      return new CAnnoToolAutoRectangle(code, settings);
+    case ClassicTool::kAutoEllipse:
+      return new CAnnoToolAutoEllipse(code, settings);
+    case ClassicTool::kAutoDiamond:
+      return new CAnnoToolAutoDiamond(code, settings);
+    case ClassicTool::kAutoTriangle:
+      return new CAnnoToolAutoTriangle(code, settings);
     default:
       return nullptr;
   }

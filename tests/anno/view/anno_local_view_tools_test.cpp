@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_obj_auto_shape.h"
+#include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
@@ -410,6 +412,36 @@ TEST_F(LocalViewTest, APenStrokeDrawnThroughTheWindowEndsOnThePageAndInTheMainLa
   EXPECT_TRUE(Painted(main, 30, 20));
   EXPECT_FALSE(Painted(main, 30, 30));
   EXPECT_FALSE(observer_.Of(19).empty());  // the pen's drawing state reached the host side
+}
+
+TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInTheMainLayer) {
+  Build();
+  CAnnoTool* tool = Hold(AnnoCreateTool(14, &settings_));
+  ASSERT_NE(tool, nullptr);
+  tool->InitFormat();
+  tool->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  bool handled = false;
+  const auto send = [&](uint32_t code, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  EXPECT_EQ(send(kAnnoInputLeftDown, 20, 30), 0u);
+  for (int32_t x = 30; x <= 80; x += 10) EXPECT_EQ(send(kAnnoInputMouseMove, x, x), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 80, 80), 0u);
+
+  CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  ASSERT_EQ(objects->LiveCount(), 1u);
+  const CAnnoObjAutoShape* rectangle = nullptr;
+  objects->ForEachMember(
+      [&](CAnnoObj& member) { rectangle = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_EQ(rectangle->Kind(), AnnoObjKind::kAutoRectangle);
+  const tagAnnoRect& rect = rectangle->ShapeRect().rect;
+  EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<int32_t>{20, 30, 80, 80}));
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 50, 30));   // the top edge
+  EXPECT_FALSE(Painted(main, 50, 55));  // an outline only
 }
 
 }  // namespace
