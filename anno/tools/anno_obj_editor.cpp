@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "anno/doc/anno_objs.h"
+#include "anno/doc/anno_transform.h"
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool.h"
 #include "render/anno_draw_routines.h"
@@ -44,7 +45,35 @@ bool IsBox(AnnoObjKind kind) {
   }
 }
 
+// Lines and arrows, whose direction the constrain flag snaps.
+bool IsLine(AnnoObjKind kind) {
+  return kind == AnnoObjKind::kAutoLine || kind == AnnoObjKind::kAutoArrow1 ||
+         kind == AnnoObjKind::kAutoArrow2 || kind == AnnoObjKind::kAutoDoubleArrow;
+}
+
+// The tangents of 7.5, 22.5, 37.5, 52.5, 67.5 and 82.5 degrees: the bounds of the bands a line's
+// slope snaps within, to 0, 15, 30, 45, 60, 75 and 90 degrees.
+constexpr float kSnapBounds[] = {0.1316525f, 0.41421357f, 0.767327f,
+                                 1.3032254f, 2.4142137f,  7.595754f};
+constexpr float kTan15 = 0.26794919f;
+constexpr float kTan30 = 0.57735026f;
+constexpr float kTan60 = 1.7320508f;
+constexpr float kTan75 = 3.7320509f;
+// What flattens a line onto its anchor's height (or width) without making it degenerate.
+constexpr float kFlatFactor = 1e-6f;
+constexpr float kFlatTranslation = 0.99999899f;
+
 bool CountsAsOne(float value) { return std::fabs(value - 1.0f) < 1e-6f; }
+
+// Objects are drawn without a transform until they are first moved or resized; the drag scales
+// from the transform the object has, so one without gets the identity to start from.
+void GiveIdentityTransforms(CAnnoObj& object) {
+  if (CAnnoObjs* group = object.AsGroup()) {
+    group->ForEachMember([](CAnnoObj& member) { GiveIdentityTransforms(member); });
+    return;
+  }
+  if (object.Transform() == nullptr) object.SetTransform(new CAnnoTransform());
+}
 
 int32_t RoundHalfAway(float value) {
   return static_cast<int32_t>(value + (value < 0.0f ? -0.5f : 0.5f));
@@ -181,13 +210,18 @@ bool CAnnoObjEditor::ScalingForPart(const tagAnnoPoint& pointer, const tagAnnoPo
 }
 
 void CAnnoObjEditor::KeepAspect(Scaling& scaling) const {
-  if (!IsBox(object_->Kind())) return;
+  const bool box = IsBox(object_->Kind());
+  if (!box && !IsLine(object_->Kind())) return;
   if (CountsAsOne(scaling.kx) && CountsAsOne(scaling.ky)) return;
   const float w = Width(saved_rect_);
   const float h = Height(saved_rect_);
   if (w == 0.0f || h == 0.0f) return;
   const float a = scaling.kx * w;
   const float b = scaling.ky * h;
+  if (!box) {
+    SnapDirection(a, b, w, h, scaling);
+    return;
+  }
   if (a > b) {
     scaling.ky = a / h;
     scaling.ty = (1.0f - scaling.ky) * static_cast<float>(anchor_.y);
@@ -197,12 +231,51 @@ void CAnnoObjEditor::KeepAspect(Scaling& scaling) const {
   }
 }
 
+void CAnnoObjEditor::SnapDirection(float a, float b, float w, float h, Scaling& scaling) const {
+  const float slope = b / a;
+  if (std::isnan(slope)) return;
+  const float sign = slope < 0.0f ? -1.0f : 1.0f;
+  const float steepness = std::fabs(slope);
+  const auto ax = static_cast<float>(anchor_.x);
+  const auto ay = static_cast<float>(anchor_.y);
+  const auto set_height = [&](float height) {
+    scaling.ky = height / h;
+    scaling.ty = (1.0f - scaling.ky) * ay;
+  };
+  const auto set_width = [&](float width) {
+    scaling.kx = width / w;
+    scaling.tx = (1.0f - scaling.kx) * ax;
+  };
+  if (steepness <= kSnapBounds[0]) {
+    scaling.ky = kFlatFactor;
+    scaling.ty = kFlatTranslation * ay;
+  } else if (steepness <= kSnapBounds[1]) {
+    set_height(a * sign * kTan15);
+  } else if (steepness <= kSnapBounds[2]) {
+    set_height(a * sign * kTan30);
+  } else if (steepness <= kSnapBounds[3]) {
+    if (steepness <= 1.0f) {
+      set_height(a * sign);
+    } else {
+      set_width(b * sign);
+    }
+  } else if (steepness <= kSnapBounds[4]) {
+    set_width(b / (sign * kTan60));
+  } else if (steepness <= kSnapBounds[5]) {
+    set_width(b / (sign * kTan75));
+  } else {
+    scaling.kx = kFlatFactor;
+    scaling.tx = kFlatTranslation * ax;
+  }
+}
+
 uint32_t CAnnoObjEditor::Drag(const tagAnnoPoint& pointer, const tagAnnoPoint& press,
                               bool constrain) {
   if (!object_) return kFailed;
   if (!dragging_) {
     dragging_ = true;
     saved_rect_ = object_->GetSelectionRect();
+    GiveIdentityTransforms(*object_);
   }
   Scaling scaling;
   uint32_t result = ScalingForPart(pointer, press, scaling) ? 0 : kFailed;

@@ -49,7 +49,8 @@ class CAnnoObjEditor {
   // releases it.
   uint32_t HitTest(const tagAnnoPoint& point);
   // Moves (body) or resizes (handle) the held object from where it was when the drag began, so
-  // that the press point follows the pointer; with constrain, boxes keep their aspect. 1 without
+  // that the press point follows the pointer; with constrain, boxes keep their aspect and lines
+  // and arrows snap to multiples of 15 degrees. 1 without
   // object or for a part that is neither body nor handle.
   uint32_t Drag(const tagAnnoPoint& pointer, const tagAnnoPoint& press, bool constrain);
   // Makes the drag undoable and tells the document the object changed; 1 without object.
@@ -85,8 +86,11 @@ class CAnnoObjEditor {
   // From the hit part; false for a part that is neither body nor handle.
   bool ScalingForPart(const tagAnnoPoint& pointer, const tagAnnoPoint& press,
                       Scaling& scaling) const;
-  // Boxes keep the aspect of the rectangle the drag began with.
+  // Boxes keep the aspect of the rectangle the drag began with; lines snap their direction.
   void KeepAspect(Scaling& scaling) const;
+  // Snaps the direction of the new signed extents a by b (of the w by h rectangle the drag
+  // began with) to a multiple of 15 degrees; a slope that is not a number changes nothing.
+  void SnapDirection(float a, float b, float w, float h, Scaling& scaling) const;
   uint32_t ReportEditState(uint32_t state);
   // Draws the object after a drag step, clearing where it was.
   uint32_t RedrawAfterStep(const tagAnnoRect& before);
