@@ -6,6 +6,7 @@
 
 #include "anno/tools/anno_tool_auto_shape.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_stamp.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolAutoDiamond(code, settings);
     case ClassicTool::kAutoTriangle:
       return new CAnnoToolAutoTriangle(code, settings);
+    case ClassicTool::kAutoStamp:
+      return new CAnnoToolAutoStamp(code, settings);
     default:
       return nullptr;
   }
