@@ -68,14 +68,6 @@ constexpr std::array<ClassicTool, kToolCodeCount> kClassicTools = MakeClassicTab
 // constructed here is not available yet, and its codes get no tool.
 CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSettings* settings) {
   switch (tool) {
-    case ClassicTool::kToolNone:
-      return new CAnnoToolNone(settings);
-    case ClassicTool::kSmoothPen:
-      return new CAnnoToolSmoothPen(code, settings);
-    case ClassicTool::kHighlighter:
-      return new CAnnoToolScribble(code, settings);
-    case ClassicTool::kFadePen:
-      return new CAnnoToolFadePen(code, settings);
     case ClassicTool::kAutoLinear:
       return new CAnnoToolAutoLinear(code, settings);
     case ClassicTool::kAutoRectangle:
@@ -88,6 +80,14 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolAutoTriangle(code, settings);
     case ClassicTool::kAutoStamp:
       return new CAnnoToolAutoStamp(code, settings);
+    case ClassicTool::kToolNone:
+      return new CAnnoToolNone(settings);
+    case ClassicTool::kSmoothPen:
+      return new CAnnoToolSmoothPen(code, settings);
+    case ClassicTool::kHighlighter:
+      return new CAnnoToolScribble(code, settings);
+    case ClassicTool::kFadePen:
+      return new CAnnoToolFadePen(code, settings);
     default:
       return nullptr;
   }
