@@ -425,9 +425,9 @@ TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInThe
   const auto send = [&](uint32_t code, int32_t x, int32_t y) {
     return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
   };
-  EXPECT_EQ(send(kAnnoInputLeftDown, 20, 30), 0u);
-  for (int32_t x = 30; x <= 80; x += 10) EXPECT_EQ(send(kAnnoInputMouseMove, x, x), 0u);
-  EXPECT_EQ(send(kAnnoInputLeftUp, 80, 80), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftDown, 10, 10), 0u);
+  for (int32_t x = 20; x <= 50; x += 10) EXPECT_EQ(send(kAnnoInputMouseMove, x, x - 10), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 50, 40), 0u);
 
   CAnnoObjs* objects = document_->CurrentPage()->Objects();
   ASSERT_EQ(objects->LiveCount(), 1u);
@@ -438,10 +438,38 @@ TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInThe
   EXPECT_EQ(rectangle->Kind(), AnnoObjKind::kAutoRectangle);
   const tagAnnoRect& rect = rectangle->ShapeRect().rect;
   EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
-            (std::vector<int32_t>{20, 30, 80, 80}));
+            (std::vector<int32_t>{10, 10, 50, 40}));
   CAnnoLayer* main = Layer(View::kMainLayer);
-  EXPECT_TRUE(Painted(main, 50, 30));   // the top edge
-  EXPECT_FALSE(Painted(main, 50, 55));  // an outline only
+  EXPECT_TRUE(Painted(main, 30, 10));   // the top edge
+  EXPECT_FALSE(Painted(main, 30, 25));  // an outline only
+}
+
+TEST_F(LocalViewTest, AHeartStampedThroughTheWindowEndsOnThePageAndInTheMainLayer) {
+  Build();
+  CAnnoTool* tool = Hold(AnnoCreateTool(32, &settings_));
+  ASSERT_NE(tool, nullptr);
+  tool->InitFormat();
+  tool->InitFlags();
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  bool handled = false;
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputLeftDown, 0, AnnoPackMessagePoint(30, 24)}, handled),
+            0u);
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputLeftUp, 0, AnnoPackMessagePoint(30, 24)}, handled),
+            0u);
+
+  CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  ASSERT_EQ(objects->LiveCount(), 1u);
+  const CAnnoObjAutoShape* stamp = nullptr;
+  objects->ForEachMember(
+      [&](CAnnoObj& member) { stamp = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->Kind(), AnnoObjKind::kStamp5);
+  const tagAnnoRect& rect = stamp->ShapeRect().rect;
+  EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<int32_t>{20, 14, 40, 34}));
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 30, 24));
+  EXPECT_FALSE(Painted(main, 50, 24));
 }
 
 }  // namespace
