@@ -414,13 +414,34 @@ TEST_F(LocalViewTest, APenStrokeDrawnThroughTheWindowEndsOnThePageAndInTheMainLa
   EXPECT_FALSE(observer_.Of(19).empty());  // the pen's drawing state reached the host side
 }
 
-TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInTheMainLayer) {
-  Build();
-  CAnnoTool* tool = Hold(AnnoCreateTool(14, &settings_));
+// The factory's tool for code made the view's current tool, as the application sets it up.
+void UseFactoryTool(CAnnoLocalViewImpl& view, CAnnoTool* tool) {
   ASSERT_NE(tool, nullptr);
   tool->InitFormat();
   tool->InitFlags();
-  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  ASSERT_EQ(view.SetCurrentTool(tool), 0u);
+}
+
+// The kind and corners of the one auto shape on the current page; empty (with a failure) when
+// the page holds anything else.
+std::vector<int32_t> OnlyShapeOnPage(CAnnoDoc& document, AnnoObjKind kind) {
+  CAnnoObjs* objects = document.CurrentPage()->Objects();
+  EXPECT_EQ(objects->LiveCount(), 1u);
+  const CAnnoObjAutoShape* shape = nullptr;
+  objects->ForEachMember(
+      [&](CAnnoObj& member) { shape = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
+  if (objects->LiveCount() != 1 || shape == nullptr) {
+    ADD_FAILURE() << "not one auto shape on the page";
+    return {};
+  }
+  EXPECT_EQ(shape->Kind(), kind);
+  const tagAnnoRect& rect = shape->ShapeRect().rect;
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInTheMainLayer) {
+  Build();
+  UseFactoryTool(View(), Hold(AnnoCreateTool(14, &settings_)));
   bool handled = false;
   const auto send = [&](uint32_t code, int32_t x, int32_t y) {
     return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
@@ -429,15 +450,7 @@ TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInThe
   for (int32_t x = 20; x <= 50; x += 10) EXPECT_EQ(send(kAnnoInputMouseMove, x, x - 10), 0u);
   EXPECT_EQ(send(kAnnoInputLeftUp, 50, 40), 0u);
 
-  CAnnoObjs* objects = document_->CurrentPage()->Objects();
-  ASSERT_EQ(objects->LiveCount(), 1u);
-  const CAnnoObjAutoShape* rectangle = nullptr;
-  objects->ForEachMember(
-      [&](CAnnoObj& member) { rectangle = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
-  ASSERT_NE(rectangle, nullptr);
-  EXPECT_EQ(rectangle->Kind(), AnnoObjKind::kAutoRectangle);
-  const tagAnnoRect& rect = rectangle->ShapeRect().rect;
-  EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
+  EXPECT_EQ(OnlyShapeOnPage(*document_, AnnoObjKind::kAutoRectangle),
             (std::vector<int32_t>{10, 10, 50, 40}));
   CAnnoLayer* main = Layer(View::kMainLayer);
   EXPECT_TRUE(Painted(main, 30, 10));   // the top edge
@@ -446,26 +459,12 @@ TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInThe
 
 TEST_F(LocalViewTest, AHeartStampedThroughTheWindowEndsOnThePageAndInTheMainLayer) {
   Build();
-  CAnnoTool* tool = Hold(AnnoCreateTool(32, &settings_));
-  ASSERT_NE(tool, nullptr);
-  tool->InitFormat();
-  tool->InitFlags();
-  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  UseFactoryTool(View(), Hold(AnnoCreateTool(32, &settings_)));
   bool handled = false;
-  EXPECT_EQ(View().OnInputEvent({kAnnoInputLeftDown, 0, AnnoPackMessagePoint(30, 24)}, handled),
-            0u);
-  EXPECT_EQ(View().OnInputEvent({kAnnoInputLeftUp, 0, AnnoPackMessagePoint(30, 24)}, handled),
-            0u);
-
-  CAnnoObjs* objects = document_->CurrentPage()->Objects();
-  ASSERT_EQ(objects->LiveCount(), 1u);
-  const CAnnoObjAutoShape* stamp = nullptr;
-  objects->ForEachMember(
-      [&](CAnnoObj& member) { stamp = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
-  ASSERT_NE(stamp, nullptr);
-  EXPECT_EQ(stamp->Kind(), AnnoObjKind::kStamp5);
-  const tagAnnoRect& rect = stamp->ShapeRect().rect;
-  EXPECT_EQ((std::vector<int32_t>{rect.left, rect.top, rect.right, rect.bottom}),
+  for (uint32_t code : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
+    EXPECT_EQ(View().OnInputEvent({code, 0, AnnoPackMessagePoint(30, 24)}, handled), 0u);
+  }
+  EXPECT_EQ(OnlyShapeOnPage(*document_, AnnoObjKind::kStamp5),
             (std::vector<int32_t>{20, 14, 40, 34}));
   CAnnoLayer* main = Layer(View::kMainLayer);
   EXPECT_TRUE(Painted(main, 30, 24));
