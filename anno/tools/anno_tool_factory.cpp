@@ -5,9 +5,11 @@
 #include <array>
 
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_auto_shape.h"
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/tools/anno_tool_picker.h"
+#include "anno/tools/anno_tool_stamp.h"
 
 namespace {
 
@@ -69,6 +71,18 @@ constexpr std::array<ClassicTool, kToolCodeCount> kClassicTools = MakeClassicTab
 // constructed here is not available yet, and its codes get no tool.
 CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSettings* settings) {
   switch (tool) {
+    case ClassicTool::kAutoLinear:
+      return new CAnnoToolAutoLinear(code, settings);
+    case ClassicTool::kAutoRectangle:
+      return new CAnnoToolAutoRectangle(code, settings);
+    case ClassicTool::kAutoEllipse:
+      return new CAnnoToolAutoEllipse(code, settings);
+    case ClassicTool::kAutoDiamond:
+      return new CAnnoToolAutoDiamond(code, settings);
+    case ClassicTool::kAutoTriangle:
+      return new CAnnoToolAutoTriangle(code, settings);
+    case ClassicTool::kAutoStamp:
+      return new CAnnoToolAutoStamp(code, settings);
     case ClassicTool::kToolNone:
       return new CAnnoToolNone(settings);
     case ClassicTool::kSmoothPen:

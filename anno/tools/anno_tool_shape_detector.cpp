@@ -5,7 +5,9 @@
 
 #include "anno/doc/anno_line_format.h"
 #include "anno/doc/anno_obj.h"
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/tools/anno_auto_shape_commit.h"
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_shape_recognizer.h"
 #include "engine/anno_ref_ptr.h"
@@ -23,6 +25,7 @@ uint32_t CAnnoToolShapeDetector::CommitStroke() {
   const uint32_t recognised = RecognizeShape(Points(), shape);
   if (recognised != 0) return 1;
 
+  if (shape.kind == kAnnoShapeEllipse) return recognised | CommitEllipse(shape);
   uint32_t object_type = 0;
   switch (shape.kind) {
     case kAnnoShapeLine:
@@ -35,7 +38,7 @@ uint32_t CAnnoToolShapeDetector::CommitStroke() {
       object_type = static_cast<uint32_t>(AnnoObjKind::kSmoothPen);
       break;
     default:
-      return 1;  // a dot, or an ellipse (no auto-shape object yet)
+      return 1;  // a dot
   }
   // The polygon object draws an open polyline, so the outline is closed by its points.
   if (shape.kind == kAnnoShapePolygon) shape.points.push_back(shape.points.front());
@@ -50,4 +53,20 @@ uint32_t CAnnoToolShapeDetector::CommitStroke() {
   stroke->SetPoints(record);
   bool handled = false;
   return recognised | owner->OnCmd(kAnnoToolCmdAddObj, object.Get(), handled);
+}
+
+uint32_t CAnnoToolShapeDetector::CommitEllipse(const AnnoRecognizedShape& shape) {
+  if (shape.points.size() < 2) return 1;
+  CAnnoCmdObserver* owner = Owner();
+  if (owner == nullptr) return 1;
+  const CAnnoRefPtr<CAnnoObj> object =
+      owner->CreateObj(static_cast<uint32_t>(AnnoObjKind::kAutoEllipse));
+  auto* ellipse = dynamic_cast<CAnnoObjAutoShape*>(object.Get());
+  if (ellipse == nullptr) return 1;
+  const tagAnnoPoint& top_left = shape.points[0];
+  const tagAnnoPoint& bottom_right = shape.points[1];
+  uint32_t result =
+      AnnoFillAutoShape(*ellipse, format_, {top_left.x, top_left.y, bottom_right.x, bottom_right.y});
+  bool handled = false;
+  return result | owner->OnCmd(kAnnoToolCmdAddObj, object.Get(), handled);
 }

@@ -1,7 +1,7 @@
 // Tests of the shape-detecting pen: a hand-drawn stroke dragged through the tool's mouse messages
 // becomes one clean object at release (pen objects for lines, angles and closed polygons, a smooth
-// pen object for curves, nothing for clicks and ellipses), and its overlay draws the points
-// collected so far.
+// pen object for curves, an auto-shape ellipse for ellipses and circles, nothing for clicks), and
+// its overlay draws the points collected so far.
 #include "anno/tools/anno_tool_shape_detector.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_fill_format.h"
 #include "anno/doc/anno_line_format.h"
 #include "anno/doc/anno_obj.h"
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_transform.h"
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_shape_recognizer.h"
 #include "anno/tools/anno_tool_message.h"
@@ -28,13 +31,15 @@
 
 namespace {
 
+using anno_test::Corners;
 using anno_test::HandStroke;
 using anno_test::PaintedPixels;
 
 constexpr uint32_t kShapeToolType = 34;
 constexpr int kLayerSide = 64;
 
-// Makes pen and smooth pen objects (or, when asked, none) and keeps the objects it was sent.
+// Makes pen, smooth pen and ellipse objects (or, when asked, none) and keeps the objects it was
+// sent. An ellipse gets the transform given, if any.
 class ShapeOwner final : public anno_test::FeedbackLayerOwner {
  public:
   uint32_t OnCmd(uint32_t command, void* parameter, bool&) override {
@@ -49,6 +54,9 @@ class ShapeOwner final : public anno_test::FeedbackLayerOwner {
       object = new CAnnoObjPen();
     } else if (!refuse && object_type == static_cast<uint32_t>(AnnoObjKind::kSmoothPen)) {
       object = new CAnnoObjSmoothPen();
+    } else if (!refuse && object_type == static_cast<uint32_t>(AnnoObjKind::kAutoEllipse)) {
+      object = new CAnnoObjAutoEllipse();
+      if (ellipse_transform) object->SetTransform(ellipse_transform.Get());
     }
     if (object == nullptr) return nullptr;
     created.push_back(CAnnoRefPtr<CAnnoObj>::AddRef(object));
@@ -59,6 +67,7 @@ class ShapeOwner final : public anno_test::FeedbackLayerOwner {
   std::vector<CAnnoRefPtr<CAnnoObj>> created;
   std::vector<CAnnoObj*> added;
   bool refuse = false;
+  CAnnoRefPtr<CAnnoTransform> ellipse_transform;
 };
 
 std::unique_ptr<CAnnoLayer> MakeLayer(float width, float height) {
@@ -124,7 +133,6 @@ std::vector<CommitCase> CommitCases() {
        static_cast<uint32_t>(AnnoObjKind::kPen)},
       {"triangle", hand.Polygon({{300, 420}, {412, 222}, {530, 416}}, 0.06),
        static_cast<uint32_t>(AnnoObjKind::kPen)},
-      {"circle", hand.Ellipse({400, 300}, 110, 110, 0, 0.08), 0},
       {"click", {{50, 60}}, 0},
   };
 }
@@ -178,6 +186,91 @@ TEST_F(AnnoToolShapeDetectorTest, CommitWithoutOwnerOrObjectAddsNothing) {
   owner_.refuse = false;
   EXPECT_EQ(tool_->CommitStroke(), 0u);
   EXPECT_EQ(owner_.added.size(), 1u);
+}
+
+// The ellipse object the tool added; null (with a failure) when not exactly one was.
+const CAnnoObjAutoShape* AddedEllipse(const ShapeOwner& owner) {
+  EXPECT_EQ(owner.added.size(), 1u);
+  if (owner.added.size() != 1) return nullptr;
+  const auto* shape = dynamic_cast<const CAnnoObjAutoShape*>(owner.added[0]);
+  EXPECT_NE(shape, nullptr);
+  if (shape != nullptr) {
+    EXPECT_EQ(shape->Kind(), AnnoObjKind::kAutoEllipse);
+  }
+  return shape;
+}
+
+// A hand-drawn circle and a tilted ellipse become one ellipse object each, over the box the
+// recogniser found, with the tool's line and fill formats framed as object sections.
+TEST_F(AnnoToolShapeDetectorTest, EllipsesBecomeEllipseObjectsOverTheirBox) {
+  struct EllipseCase {
+    std::string name;
+    std::vector<tagAnnoPoint> stroke;
+    tagAnnoRect about;  // the box the stroke was drawn in, within 10 pixels
+  };
+  HandStroke hand(5, 1);
+  const std::vector<EllipseCase> cases = {
+      {"circle", hand.Ellipse({400, 300}, 110, 110, 0, 0.08), {290, 190, 510, 410}},
+      {"upright ellipse", hand.Ellipse({300, 250}, 60, 140, 0, 0.04), {240, 110, 360, 390}},
+  };
+  tagAnnoToolFormat format = tool_->Format();
+  format.fill.kind = 1;
+  format.fill.color_fill.color = 0x00FF00;
+  format.fill.color_fill.alpha = 0.5f;
+  tool_->SetFormat({}, format);
+  for (const EllipseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner_.added.clear();
+    owner_.created_types.clear();
+    AnnoRecognizedShape shape;
+    RecognizeShape(c.stroke, shape);
+    ASSERT_EQ(shape.kind, kAnnoShapeEllipse);
+    Drag(c.stroke);
+    EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{14}));
+    const CAnnoObjAutoShape* ellipse = AddedEllipse(owner_);
+    ASSERT_NE(ellipse, nullptr);
+    const tagAnnoRect& rect = ellipse->ShapeRect().rect;
+    EXPECT_EQ(Corners(rect), (std::vector<int32_t>{shape.points[0].x, shape.points[0].y,
+                                                   shape.points[1].x, shape.points[1].y}));
+    EXPECT_NEAR(rect.left, c.about.left, 10);
+    EXPECT_NEAR(rect.top, c.about.top, 10);
+    EXPECT_NEAR(rect.right, c.about.right, 10);
+    EXPECT_NEAR(rect.bottom, c.about.bottom, 10);
+    EXPECT_EQ(ellipse->ShapeRect().header_length, 22);
+    EXPECT_EQ(ellipse->ShapeRect().section_length, 22u);
+
+    anno_test::ExpectFramedToolFormats(*ellipse, tool_->Format());
+    ASSERT_NE(ellipse->FillFormat(), nullptr);
+    EXPECT_EQ(ellipse->FillFormat()->Record().kind, 1);
+  }
+}
+
+// The box is in view coordinates: an object made with a transform holds it mapped back.
+TEST_F(AnnoToolShapeDetectorTest, EllipseBoxIsMappedBackThroughTheObjectsTransform) {
+  owner_.ellipse_transform =
+      CAnnoRefPtr<CAnnoTransform>::AddRef(new CAnnoTransform({2, 0, 0, 2, 100, 50}));
+  HandStroke hand(5, 1);
+  const std::vector<tagAnnoPoint> circle = hand.Ellipse({400, 300}, 110, 110, 0, 0.08);
+  AnnoRecognizedShape shape;
+  RecognizeShape(circle, shape);
+  ASSERT_EQ(shape.kind, kAnnoShapeEllipse);
+  Drag(circle);
+  const CAnnoObjAutoShape* ellipse = AddedEllipse(owner_);
+  ASSERT_NE(ellipse, nullptr);
+  tagAnnoRect expected{shape.points[0].x, shape.points[0].y, shape.points[1].x,
+                       shape.points[1].y};
+  owner_.ellipse_transform->UnmapRect(expected);
+  EXPECT_EQ(Corners(ellipse->ShapeRect().rect), Corners(expected));
+  EXPECT_NEAR(ellipse->DisplayRect().left, shape.points[0].x, 1);
+  EXPECT_NEAR(ellipse->DisplayRect().bottom, shape.points[1].y, 1);
+}
+
+TEST_F(AnnoToolShapeDetectorTest, EllipseThatTheOwnerDoesNotMakeAddsNothing) {
+  owner_.refuse = true;
+  HandStroke hand(5, 1);
+  Drag(hand.Ellipse({400, 300}, 110, 110, 0, 0.08));
+  EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{14}));
+  EXPECT_TRUE(owner_.added.empty());
 }
 
 TEST_F(AnnoToolShapeDetectorTest, OverlayDrawsThePointsCollectedSoFar) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/tools/anno_tool_picker.h"
@@ -575,4 +577,61 @@ TEST_F(LocalViewTest, APickedStrokeIsMovedAndThenRemovedWithDeleteThroughTheWind
 }
 
 }  // namespace
+// The factory's tool for code made the view's current tool, as the application sets it up.
+void UseFactoryTool(CAnnoLocalViewImpl& view, CAnnoTool* tool) {
+  ASSERT_NE(tool, nullptr);
+  tool->InitFormat();
+  tool->InitFlags();
+  ASSERT_EQ(view.SetCurrentTool(tool), 0u);
+}
+
+// The kind and corners of the one auto shape on the current page; empty (with a failure) when
+// the page holds anything else.
+std::vector<int32_t> OnlyShapeOnPage(CAnnoDoc& document, AnnoObjKind kind) {
+  CAnnoObjs* objects = document.CurrentPage()->Objects();
+  EXPECT_EQ(objects->LiveCount(), 1u);
+  const CAnnoObjAutoShape* shape = nullptr;
+  objects->ForEachMember(
+      [&](CAnnoObj& member) { shape = dynamic_cast<const CAnnoObjAutoShape*>(&member); });
+  if (objects->LiveCount() != 1 || shape == nullptr) {
+    ADD_FAILURE() << "not one auto shape on the page";
+    return {};
+  }
+  EXPECT_EQ(shape->Kind(), kind);
+  const tagAnnoRect& rect = shape->ShapeRect().rect;
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+TEST_F(LocalViewTest, ARectangleDraggedWithTheRectangleToolEndsOnThePageAndInTheMainLayer) {
+  Build();
+  UseFactoryTool(View(), Hold(AnnoCreateTool(14, &settings_)));
+  bool handled = false;
+  const auto send = [&](uint32_t code, int32_t x, int32_t y) {
+    return View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled);
+  };
+  EXPECT_EQ(send(kAnnoInputLeftDown, 10, 10), 0u);
+  for (int32_t x = 20; x <= 50; x += 10) EXPECT_EQ(send(kAnnoInputMouseMove, x, x - 10), 0u);
+  EXPECT_EQ(send(kAnnoInputLeftUp, 50, 40), 0u);
+
+  EXPECT_EQ(OnlyShapeOnPage(*document_, AnnoObjKind::kAutoRectangle),
+            (std::vector<int32_t>{10, 10, 50, 40}));
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 30, 10));   // the top edge
+  EXPECT_FALSE(Painted(main, 30, 25));  // an outline only
+}
+
+TEST_F(LocalViewTest, AHeartStampedThroughTheWindowEndsOnThePageAndInTheMainLayer) {
+  Build();
+  UseFactoryTool(View(), Hold(AnnoCreateTool(32, &settings_)));
+  bool handled = false;
+  for (uint32_t code : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
+    EXPECT_EQ(View().OnInputEvent({code, 0, AnnoPackMessagePoint(30, 24)}, handled), 0u);
+  }
+  EXPECT_EQ(OnlyShapeOnPage(*document_, AnnoObjKind::kStamp5),
+            (std::vector<int32_t>{20, 14, 40, 34}));
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  EXPECT_TRUE(Painted(main, 30, 24));
+  EXPECT_FALSE(Painted(main, 50, 24));
+}
+
 }  // namespace anno_view_test
