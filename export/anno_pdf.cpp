@@ -99,8 +99,13 @@ bool EncodePdfImage(tagAnnoSaveImage& image, std::vector<uint8_t>& out) {
                      image.page_number, image.byte_length, image.width, image.height);
     return false;
   }
+  if (pixel_count * 3 > CAnnoFileStream::kMaxTotalLength) {
+    ANNO_LOG_WARNING("[CAnnoPdf::EncodeImage] page %u: a %d x %d image does not fit a document",
+                     image.page_number, image.width, image.height);
+    return false;
+  }
   ConvertToRgb(image.buffer.get(), pixel_count, *layout);
-  // Below the byte length, which is a u32: fits zlib's counts.
+  // Below the document's bound: fits zlib's 32-bit counts, as does its worst-case growth.
   const uLong rgb_bytes = static_cast<uLong>(pixel_count * 3);
 
   z_stream stream{};
