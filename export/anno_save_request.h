@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-// What a save produces (per page, and at the end).
+// What a save produces (per page, and at the end). The saver handles 6 like 1, and 5 and 7 like
+// 3; the host tells them apart.
 enum AnnoSaveKind : uint32_t {
   kAnnoSavePngFiles = 1,   // a PNG file per page named after the path
   kAnnoSavePdfFile = 2,    // raw page images, then a PDF file at the path
   kAnnoSavePngBytes = 3,   // the PNG bytes of each page
   kAnnoSavePdfBytes = 4,   // raw page images, then the PDF bytes as one image entry
-  kAnnoSavePngBytesB = 5,
-  kAnnoSavePngFilesB = 6,
-  kAnnoSavePngBytesC = 7,
+  kAnnoSavePngBytes5 = 5,
+  kAnnoSavePngFiles6 = 6,
+  kAnnoSavePngBytes7 = 7,
 };
 
 // The byte layout of a raw page image's pixels. Rows are stored top row first, each width times
