@@ -20,6 +20,8 @@ packages=(
   fonts-dejavu-core
   clang-14
   libclang-rt-14-dev
+  qpdf
+  poppler-utils
 )
 
 missing=()
