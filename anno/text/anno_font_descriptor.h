@@ -69,3 +69,8 @@ class CAnnoFontDescriptor final : public CAnnoSeriable {
   // Serialize stores the section sizes it wrote in the framing fields.
   mutable tagAnnoFontDescriptor record_{};
 };
+
+// Whether a font, perhaps received, may go to the text system: a size of at least 1 point and a
+// finite alpha and weight. Logs the reason, under caller ("Class::Method"), when it may not. A
+// family the platform does not know is no reason: the text system falls back to its own.
+bool AnnoFontIsDrawable(const CAnnoFontDescriptor& font, const char* caller);

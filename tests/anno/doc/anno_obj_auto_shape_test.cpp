@@ -20,6 +20,7 @@
 #include "anno/doc/anno_pdu_data.h"
 #include "render/anno_layer_draw_session.h"
 #include "tests/anno/doc/anno_obj_test_support.h"
+#include "tests/anno/doc/anno_received_obj_support.h"
 #include "tests/anno/doc/anno_stroke_canvas_fixture.h"
 #include "tests/anno/view/anno_pdu_test_support.h"
 
@@ -576,42 +577,27 @@ TEST_F(ShapeObjReceivedTest, ABrokenShapeSectionIsRefused) {
   EXPECT_EQ(shape->Kind(), AnnoObjKind::kAutoRectangle);
 }
 
-TEST_F(ShapeObjReceivedTest, AReceivedAddObjOfAShapeKindCarriesARealShape) {
-  constexpr uint32_t kLocalUser = 0x00010000;
-  constexpr uint32_t kSender = 0x00020400;
-  CAnnoDoc doc(kLocalUser, 0, 1, 0);
-  anno_test::CPduOwnerView owner;
-  owner.document = &doc;
-  ASSERT_EQ(doc.Init(), 0u);
+class ShapeObjReceivedAddObjTest : public anno_test::ReceivedObjTest {};
 
-  // What the sender's view sends for a shape; bad_corner replaces the first corner's x.
+TEST_F(ShapeObjReceivedAddObjTest, AReceivedAddObjOfAShapeKindCarriesARealShape) {
+  // What the sender's view sends for a shape whose first corner has the given x.
   auto sent_by = [&](AnnoObjKind kind, int32_t x0) {
     auto shape = ShapeOf(kind, {x0, 40, 120, 90}, SolidLine(2).Get(), MakeFill(0xFF, 1).Get());
-    shape->SetOwner(kSender, 0, doc.CurrentPageId());
-    tagAnnoDocEvent event;
-    event.user_id = kSender;
-    event.page_id = doc.CurrentPageId();
-    event.object = shape.Get();
-    std::unique_ptr<CAnnoPdu> pdu = CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddObj,
-                                                                    event);
-    return pdu ? anno_test::EncodingOf(*pdu) : Bytes{};
+    return SentAddObj(*shape);
   };
 
   for (const AnnoObjKind kind : {AnnoObjKind::kAutoEllipse, AnnoObjKind::kAutoDoubleArrow,
                                  AnnoObjKind::kStamp2, AnnoObjKind::kAutoTriangle}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    std::unique_ptr<CAnnoPdu> received = anno_test::Receive(sent_by(kind, 10), &owner);
-    ASSERT_NE(received, nullptr);
-    tagAnnoPduData data;
-    received->FillPduData(data);
-    auto* shape = dynamic_cast<CAnnoObjAutoShape*>(data.object.Get());
+    CAnnoRefPtr<CAnnoObj> received = ReceivedObject(sent_by(kind, 10));
+    auto* shape = dynamic_cast<CAnnoObjAutoShape*>(received.Get());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->Kind(), kind);
     EXPECT_TRUE(RectsEqual(shape->DisplayRect(), {10, 40, 120, 90}));
     EXPECT_TRUE(shape->HasGeometry());
   }
   // Corners no drawing can take make the PDU a parse error, with the reason in the log.
-  EXPECT_EQ(anno_test::Receive(sent_by(AnnoObjKind::kAutoEllipse, 1 << 30), &owner), nullptr);
+  EXPECT_EQ(ReceivedObject(sent_by(AnnoObjKind::kAutoEllipse, 1 << 30)), nullptr);
   EXPECT_TRUE(logs().contains("beyond the drawable range"));
 }
 
