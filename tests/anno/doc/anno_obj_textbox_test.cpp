@@ -57,15 +57,7 @@ CAnnoRefPtr<CAnnoTextFrame> FrameOf(const tagAnnoRect& rect, std::u16string text
 CAnnoRefPtr<CAnnoObjTextbox> TextboxOf(const tagAnnoRect& rect, CAnnoTextFrame* frame,
                                        CAnnoLineFormat* line = nullptr,
                                        CAnnoFillFormat* fill = nullptr) {
-  auto box = MakeAnnoRef<CAnnoObjTextbox>();
-  box->SetLineFormat(line);
-  box->SetFillFormat(fill);
-  box->SetTextFrame(frame);
-  tagAnnoShapeRect record;
-  record.rect = rect;
-  box->SetShapeRect(record);
-  box->UpdateFromRect();
-  return box;
+  return anno_test::Placed(MakeAnnoRef<CAnnoObjTextbox>(), rect, line, fill, frame);
 }
 
 CAnnoRefPtr<CAnnoObjTextbox> TextboxOf(const tagAnnoRect& rect,
