@@ -94,7 +94,6 @@ class CAnnoObjAutoShape : public CAnnoObj {
  protected:
   explicit CAnnoObjAutoShape(AnnoObjKind kind);
 
- protected:
   // The new frame learns that this shape owns it; the old one that it no longer does.
   void OnTextFrameChanged(CAnnoTextFrame* old_frame) override;
 

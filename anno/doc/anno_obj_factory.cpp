@@ -3,8 +3,8 @@
 
 #include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_auto_shape.h"
-#include "anno/doc/anno_obj_textbox.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_textbox.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "engine/anno_log.h"
 

@@ -10,7 +10,9 @@ namespace {
 
 // Floats compare by their bits: a frame read back or copied compares equal to itself even where
 // a received field is not a number.
-bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameFloat(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 bool SameFrameFormat(const tagAnnoTextFrame& a, const tagAnnoTextFrame& b) {
   return std::memcmp(a.text_flags, b.text_flags, sizeof(a.text_flags)) == 0 &&

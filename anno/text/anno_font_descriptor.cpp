@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
-
-#include <cmath>
 
 #include "anno/text/anno_text_section.h"
 #include "engine/anno_log.h"

@@ -1,5 +1,6 @@
 // The font of a text range or bullet: the host's plain tagAnnoFontDescriptor with its section
-// serialisation, and the rule that keeps each of its four names NUL-terminated.
+// serialisation, the rule that keeps each of its four names NUL-terminated, and the check that a
+// received font may reach the text system.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// Serialisation of the text frame with its ranges and ruler, and the transform reference that
-// places the frame and its ranges on the page.
+// Serialisation of the text frame with its ranges and ruler, the transform reference that
+// places the frame and its ranges on the page, and the hit test and text measure of the frame.
 #include "anno/text/anno_text_frame.h"
 
 #include <algorithm>
