@@ -13,6 +13,7 @@
 #include "anno/doc/anno_doc_event.h"
 #include "anno/doc/anno_fill_format.h"
 #include "anno/doc/anno_obj_auto_shape.h"
+#include "anno/doc/anno_obj_textbox.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "anno/doc/anno_page.h"
 #include "anno/doc/anno_transform.h"
@@ -207,6 +208,35 @@ Bytes AddShape() {
   return WithObject(Kind::kAddObj, *shape);
 }
 
+// A text box with one range of text in a named font, centred in its shape, as typed on a page.
+Bytes AddTextbox() {
+  auto frame = MakeAnnoRef<CAnnoTextFrame>();
+  tagAnnoTextFrame& record = frame->MutableRecord();
+  for (uint8_t& flag : record.text_flags) flag = 1;
+  record.margin_bottom = 4.0f;
+  record.shape_text = 1;
+  record.rect = {60, 200, 220, 260};
+  CAnnoTextRange range(*frame);
+  range.MutableRecord().rect = {2, 2, 158, 56};
+  range.SetText(u"Shared text");
+  tagAnnoFontDescriptor& font = range.MutableFont().MutableRecord();
+  font.size = 14;
+  font.field12 = 0x00AA0000;
+  font.field16 = 1.0f;
+  const std::u16string family = u"DejaVu Sans";
+  for (size_t i = 0; i < family.size(); ++i) font.face_name[i] = family[i];
+  frame->AppendRange(range);
+
+  auto box = MakeAnnoRef<CAnnoObjTextbox>();
+  box->SetTextFrame(frame.Get());
+  tagAnnoShapeRect shape;
+  shape.rect = record.rect;
+  box->SetShapeRect(shape);
+  box->UpdateFromRect();
+  box->SetObjId(kStrokeSerial + 6);
+  return WithObject(Kind::kAddObj, *box);
+}
+
 Bytes ById(Kind kind, const std::vector<uint32_t>& ids, uint32_t user = kOtherAttendeeUser) {
   tagAnnoDocEvent event = FromAttendee(user);
   const CAnnoRefPtr<CAnnoObjs> named = Named(ids, user, kAttendeeDocId);
@@ -293,6 +323,7 @@ std::vector<tagSeed> Seeds() {
         RequestDraw()}},
       // Last, so that the sequence numbers of the seeds above stay as they were.
       {"presenter-add-obj-shape", presenter, {AddShape()}},
+      {"presenter-add-obj-textbox", presenter, {AddTextbox()}},
   };
 }
 

@@ -119,10 +119,14 @@ void CAnnoObj::SetFillFormat(CAnnoFillFormat* format) {
 }
 
 void CAnnoObj::SetTextFrame(CAnnoTextFrame* frame) {
-  const bool changed = frame != text_frame_.Get();
+  if (frame == text_frame_.Get()) {
+    UpdateMaskBit(kFormatTextFrame, frame != nullptr && frame->CarriesText());
+    return;
+  }
+  const CAnnoRefPtr<CAnnoTextFrame> old = std::move(text_frame_);
   text_frame_ = CAnnoRefPtr<CAnnoTextFrame>::AddRef(frame);
   UpdateMaskBit(kFormatTextFrame, frame != nullptr && frame->CarriesText());
-  if (changed) OnTextFrameChanged();
+  OnTextFrameChanged(old.Get());
 }
 
 void CAnnoObj::SetEditingFlag(bool editing) {
@@ -234,8 +238,9 @@ uint32_t CAnnoObj::ReadObjSection(CAnnoBuf& stream) {
   if ((mask & kFormatFill) == 0) fill.ResetToEmpty();
   UnsharedRecord(fill_format_).MutableRecord() = fill.Record();
   if (frame) {
+    const CAnnoRefPtr<CAnnoTextFrame> old = std::move(text_frame_);
     text_frame_ = std::move(frame);
-    OnTextFrameChanged();
+    OnTextFrameChanged(old.Get());
   }
   return kParseOk;
 }

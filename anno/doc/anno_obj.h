@@ -355,8 +355,9 @@ class CAnnoObj : public CAnnoObjId, public CAnnoRefCount, public CAnnoSeriable {
   // Whether a received section of this kind may be read into this object. The probe that finds
   // a received object's kind accepts every kind.
   virtual bool AcceptsWireKind(uint32_t kind) const { return kind == static_cast<uint32_t>(kind_); }
-  // Called after a text frame is attached or replaced (the auto shape tells the frame its owner).
-  virtual void OnTextFrameChanged() {}
+  // Called after a text frame is attached or replaced, with the frame held before (null for
+  // none): the auto shape tells the new frame its owner and the old one that it has none.
+  virtual void OnTextFrameChanged(CAnnoTextFrame* /*old_frame*/) {}
 
   void SetLocalBounds(const tagAnnoRect& rect) { local_bounds_ = rect; }
   void SetSelectionRect(const tagAnnoRect& rect) { selection_rect_ = rect; }

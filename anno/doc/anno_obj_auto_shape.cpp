@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "anno/doc/anno_geometry.h"
 #include "anno/doc/anno_hit_test.h"
@@ -14,6 +15,7 @@
 #include "anno/text/anno_text_section.h"
 #include "anno/tools/anno_auto_shape_draw.h"
 #include "engine/anno_log.h"
+#include "render/anno_device_context.h"
 #include "render/anno_layer_draw_session.h"
 
 namespace {
@@ -127,6 +129,16 @@ bool ParseShapeSection(CAnnoBuf& stream, tagAnnoShapeRect& record) {
 
 CAnnoObjAutoShape::CAnnoObjAutoShape(AnnoObjKind kind)
     : CAnnoObj(kind), family_(FamilyOrRectangle(kind)) {}
+
+CAnnoObjAutoShape::~CAnnoObjAutoShape() {
+  CAnnoTextFrame* frame = TextFrame();
+  if (frame != nullptr && frame->OwnerShape() == this) frame->SetOwnerShape(nullptr);
+}
+
+void CAnnoObjAutoShape::OnTextFrameChanged(CAnnoTextFrame* old_frame) {
+  if (old_frame != nullptr && old_frame->OwnerShape() == this) old_frame->SetOwnerShape(nullptr);
+  if (TextFrame() != nullptr) TextFrame()->SetOwnerShape(this);
+}
 
 bool CAnnoObjAutoShape::FamilyOfKind(AnnoObjKind kind, HitFamily& family) {
   for (const KindFamily& entry : kFamilies) {
@@ -339,13 +351,18 @@ bool CAnnoObjAutoShape::HitTestShape(const tagAnnoPoint& point) const {
   return RectContainsPoint(Normalised(frame->Bounds()), point);
 }
 
-tagAnnoRect CAnnoObjAutoShape::GetRedrawRect(CAnnoDeviceContext* /*dc*/) const {
+tagAnnoRect CAnnoObjAutoShape::GetRedrawRect(CAnnoDeviceContext* dc) const {
   tagAnnoRect redraw = HitRect();
   if (!has_geometry_) return redraw;
   if (LineFormat() != nullptr && FillFormat() != nullptr) {
     UniteRect(redraw, Normalised(display_rect_));
   }
   if (IsEditing()) UniteRect(redraw, SelectionRect());
+  const CAnnoTextFrame* frame = TextFrame();
+  if (frame != nullptr) {
+    const tagAnnoRect text = frame->GetTextRect(dc);
+    if (text.right > text.left && text.bottom > text.top) UniteRect(redraw, text);
+  }
   return redraw;
 }
 
@@ -368,5 +385,47 @@ uint32_t CAnnoObjAutoShape::Draw(CAnnoDeviceContext* dc) {
                             fill->Record());
   }
   result |= AnnoDrawStrokeEditFrame(dc, *this);
+  result |= DrawFrameText(dc);
+  return result;
+}
+
+uint32_t CAnnoObjAutoShape::DrawFrameText(CAnnoDeviceContext* dc) const {
+  constexpr char kCaller[] = "CAnnoObjAutoShape::Draw";
+  const CAnnoTextFrame* frame = TextFrame();
+  // While the text is being edited the editor shows it.
+  if (frame == nullptr || frame->Record().frame_value != 0 || dc == nullptr) return kOk;
+  const CAnnoTextRange* range = frame->FirstTextRange();
+  if (range == nullptr) return kOk;
+  const CAnnoFontDescriptor& font = range->Font();
+  if (!AnnoFontIsDrawable(font, kCaller)) return kFailed;
+
+  const tagAnnoRect& area = range->Bounds();
+  float top = static_cast<float>(area.top);
+  const float height = std::max(0.0f, static_cast<float>(int64_t{area.bottom} - area.top));
+  if (frame->CentresInShape() && frame->OwnerShape() == this) {
+    const tagAnnoRect& shape = SelectionRect();
+    top = static_cast<float>(shape.top) +
+          (static_cast<float>(int64_t{shape.bottom} - shape.top) - height) * 0.5f;
+  }
+  const tagAnnoRectF rect{static_cast<float>(area.left), top, static_cast<float>(area.right),
+                          top + height};
+
+  const uint32_t rgb = font.Color();
+  AnnoDCColor* color = dc->CreateColor(&rgb, std::clamp(font.Alpha(), 0.0f, 1.0f));
+  AnnoDCTextAttributes* attributes =
+      dc->CreateTextAttributes(&font.Record(), &range->Paragraph().Record());
+  uint32_t result = kOk;
+  if (color == nullptr || attributes == nullptr) {
+    result = kFailed;
+  } else {
+    const std::wstring text(range->Text().begin(), range->Text().end());
+    result = dc->DrawText(rect, color, attributes, text);
+    constexpr float kTextMargin = 2;
+    dc->InvalidateDrawnRect({rect.left - kTextMargin, rect.top - kTextMargin,
+                             rect.right + kTextMargin, rect.bottom + kTextMargin},
+                            0);
+  }
+  if (color != nullptr) dc->ReleaseColor(&color);
+  if (attributes != nullptr) dc->ReleaseTextAttributes(&attributes);
   return result;
 }

@@ -38,7 +38,8 @@ class CAnnoObjAutoShape : public CAnnoObj {
   // (its rectangle, always as filled).
   enum class HitFamily { kSegment, kRectangle, kEllipse, kDiamond, kTriangle, kStamp };
 
-  ~CAnnoObjAutoShape() override = default;
+  // A frame still held elsewhere (an undo record) forgets this shape.
+  ~CAnnoObjAutoShape() override;
 
   // The object section, then the shape section. 0, or 1 when the stream could not take them.
   uint32_t Serialize(CAnnoBuf& stream) const override;
@@ -48,7 +49,9 @@ class CAnnoObjAutoShape : public CAnnoObj {
   // and leaves the object without geometry: it then neither draws nor is hit.
   uint32_t Deserialize(CAnnoBuf& stream) override;
 
-  // The shape by its kind as shape code (when both formats exist), then the edit frame.
+  // The shape by its kind as shape code (when both formats exist), then the edit frame, then
+  // the text of the frame's first range (unless it is being edited) in the range's area, centred
+  // vertically in the selection rectangle when the frame asks for it.
   uint32_t Draw(CAnnoDeviceContext* dc) override;
   // Selection, display and hit rectangles from the local bounds, the shape rectangle and the
   // transform; the text frame's shown rectangle follows (the frame then holds the transform in
@@ -64,8 +67,9 @@ class CAnnoObjAutoShape : public CAnnoObj {
   // The point lies in the text frame's shown rectangle (corners in either order, sides included);
   // false without frame, and always for lines, arrows and stamps.
   bool HitTestShape(const tagAnnoPoint& point) const override;
-  // Hit rectangle, united with the normalised display rectangle when both formats exist and with
-  // the selection rectangle while the object is being edited.
+  // Hit rectangle, united with the normalised display rectangle when both formats exist, with
+  // the selection rectangle while the object is being edited, and with the text frame's measured
+  // text rectangle when the context measures one.
   tagAnnoRect GetRedrawRect(CAnnoDeviceContext* dc) const override;
   // The display-rectangle corner with the greater y (the second corner when equal).
   tagAnnoPointF GetLabelPoint() const override;
@@ -90,7 +94,11 @@ class CAnnoObjAutoShape : public CAnnoObj {
  protected:
   explicit CAnnoObjAutoShape(AnnoObjKind kind);
 
+  // The new frame learns that this shape owns it; the old one that it no longer does.
+  void OnTextFrameChanged(CAnnoTextFrame* old_frame) override;
+
  private:
+  uint32_t DrawFrameText(CAnnoDeviceContext* dc) const;
   uint32_t UpdateRects();
   bool HasDrawnLine() const;
   bool IsFilled() const;

@@ -4,6 +4,7 @@
 #include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_textbox.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "engine/anno_log.h"
 
@@ -47,6 +48,8 @@ CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind) {
       return Make<CAnnoObjAutoDiamond>();
     case AnnoObjKind::kAutoTriangle:
       return Make<CAnnoObjAutoTriangle>();
+    case AnnoObjKind::kTextbox:
+      return Make<CAnnoObjTextbox>();
     case AnnoObjKind::kStamp1:
     case AnnoObjKind::kStamp2:
     case AnnoObjKind::kStamp3:

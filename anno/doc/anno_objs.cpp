@@ -175,6 +175,8 @@ uint32_t CAnnoObjs::SetEditingMarkById(CAnnoObj* object, bool editing) {
   CAnnoObj* member = MemberByKey(KeyOf(*object));
   if (member == nullptr) return kFailed;
   member->SetEditingFlag(editing);
+  // The text being edited is shown by the editor; the object leaves it out meanwhile.
+  if (CAnnoTextFrame* frame = member->TextFrame()) frame->SetMarked(editing);
   return kOk;
 }
 

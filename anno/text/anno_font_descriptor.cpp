@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "anno/text/anno_text_section.h"
+#include "engine/anno_log.h"
 
 namespace {
 
@@ -127,4 +129,17 @@ uint32_t CAnnoFontDescriptor::Deserialize(CAnnoBuf& stream) {
   }
   stream.SetPosition(stream.Position() + units * sizeof(uint16_t));
   return reader.Finish();
+}
+
+bool AnnoFontIsDrawable(const CAnnoFontDescriptor& font, const char* caller) {
+  if (font.Size() == 0) {
+    ANNO_LOG_WARNING("[%s] a font of size 0; its text is not drawn", caller);
+    return false;
+  }
+  if (!std::isfinite(font.Alpha()) || !std::isfinite(font.Weight())) {
+    ANNO_LOG_WARNING("[%s] a font whose alpha or weight is not finite; its text is not drawn",
+                     caller);
+    return false;
+  }
+  return true;
 }

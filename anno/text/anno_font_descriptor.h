@@ -1,5 +1,6 @@
 // The font of a text range or bullet: the host's plain tagAnnoFontDescriptor with its section
-// serialisation, and the rule that keeps each of its four names NUL-terminated.
+// serialisation, the rule that keeps each of its four names NUL-terminated, and the check that a
+// received font may reach the text system.
 #pragma once
 
 #include <cstddef>
@@ -69,3 +70,8 @@ class CAnnoFontDescriptor final : public CAnnoSeriable {
   // Serialize stores the section sizes it wrote in the framing fields.
   mutable tagAnnoFontDescriptor record_{};
 };
+
+// Whether a font, perhaps received, may go to the text system: a size of at least 1 point and a
+// finite alpha and weight. Logs the reason, under caller ("Class::Method"), when it may not. A
+// family the platform does not know is no reason: the text system falls back to its own.
+bool AnnoFontIsDrawable(const CAnnoFontDescriptor& font, const char* caller);

@@ -1,11 +1,29 @@
-// Serialisation of the text frame with its ranges and ruler, and the transform reference that
-// places the frame and its ranges on the page.
+// Serialisation of the text frame with its ranges and ruler, the transform reference that
+// places the frame and its ranges on the page, and the hit test and text measure of the frame.
 #include "anno/text/anno_text_frame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "anno/doc/anno_float_convert.h"
+#include "anno/doc/anno_obj.h"
 #include "anno/text/anno_text_section.h"
 #include "engine/anno_log.h"
+#include "render/anno_device_context.h"
+
+namespace {
+
+// A measured side as a whole number of units, no longer than the frame lets a measure be.
+std::optional<int32_t> MeasuredExtent(float measured) {
+  const std::optional<int32_t> whole = FloatToInt32(measured);
+  if (!whole || *whole < 0) return std::nullopt;
+  return std::min(*whole, CAnnoTextFrame::kMaxMeasuredTextExtent);
+}
+
+}  // namespace
 
 uint32_t CAnnoTextFrame::Serialize(CAnnoBuf& stream) const {
   CAnnoSectionWriter writer(stream, "CAnnoTextFrame");
@@ -82,4 +100,55 @@ uint32_t CAnnoTextFrame::UpdateRangeBounds() {
   uint32_t result = kSectionOk;
   for (CAnnoTextRange& range : ranges_) result |= range.UpdateBounds();
   return result;
+}
+
+void CAnnoTextFrame::SetMarked(bool marked) {
+  record_.frame_value = marked ? (record_.frame_value | kFlagEditing)
+                               : (record_.frame_value & ~kFlagEditing);
+}
+
+bool CAnnoTextFrame::HitTest(int32_t x, int32_t y) const {
+  const tagAnnoRect& r = bounds_;
+  return x >= std::min(r.left, r.right) && x <= std::max(r.left, r.right) &&
+         y >= std::min(r.top, r.bottom) && y <= std::max(r.top, r.bottom);
+}
+
+const CAnnoTextRange* CAnnoTextFrame::FirstTextRange() const {
+  // A received frame may carry the text flags with no range at all.
+  if (ranges_.empty() || ranges_.front().Text().empty()) return nullptr;
+  return &ranges_.front();
+}
+
+tagAnnoRect CAnnoTextFrame::GetTextRect(CAnnoDeviceContext* dc) const {
+  constexpr tagAnnoRect kNone{0, 0, 0, 0};
+  const CAnnoTextRange* range = FirstTextRange();
+  if (IsMarked() || dc == nullptr || range == nullptr) return kNone;
+  if (!AnnoFontIsDrawable(range->Font(), "CAnnoTextFrame::GetTextRect")) return kNone;
+  AnnoDCTextAttributes* attributes =
+      dc->CreateTextAttributes(&range->Font().Record(), &range->Paragraph().Record());
+  if (attributes == nullptr) return kNone;
+  const tagAnnoRect& at = range->Bounds();
+  // Measured at the width the text is drawn into, so that its lines break as drawn.
+  float size[2] = {static_cast<float>(int64_t{at.right} - at.left), 0.0f};
+  const std::wstring text(range->Text().begin(), range->Text().end());
+  const uint32_t measured = dc->MeasureText(attributes, text, size);
+  dc->ReleaseTextAttributes(&attributes);
+  if (measured != kSectionOk) return kNone;
+  const std::optional<int32_t> width = MeasuredExtent(size[0]);
+  const std::optional<int32_t> height = MeasuredExtent(size[1]);
+  if (!width || !height) return kNone;
+  int64_t top = at.top;
+  if (CentresInShape() && owner_shape_ != nullptr) {
+    const tagAnnoRect shape = owner_shape_->GetSelectionRect();
+    const std::optional<int32_t> centred = FloatToInt32(
+        static_cast<double>(shape.top) +
+        (static_cast<double>(int64_t{shape.bottom} - shape.top) - *height) * 0.5);
+    if (!centred) return kNone;
+    top = *centred;
+  }
+  const int64_t right = int64_t{at.left} + *width;
+  const int64_t bottom = top + *height;
+  if (right > INT32_MAX || bottom > INT32_MAX || top < INT32_MIN) return kNone;
+  return {at.left, static_cast<int32_t>(top), static_cast<int32_t>(right),
+          static_cast<int32_t>(bottom)};
 }

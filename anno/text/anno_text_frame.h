@@ -14,6 +14,9 @@
 #include "engine/anno_buf.h"
 #include "engine/anno_ref_ptr.h"
 
+class CAnnoDeviceContext;
+class CAnnoObj;
+
 // Framing fields: zero when built, the values read after Deserialize; Serialize writes the exact
 // sizes and stores them back here. The range count is not kept apart from the ranges: the wire count is always
 // the number of range sections written after it.
@@ -25,8 +28,11 @@ struct tagAnnoTextFrame {
   float margin_top;       // top edge to the text
   float margin_right;     // text's right edge to the frame's right edge
   float margin_bottom;    // space below the text inside the frame
-  int32_t frame_value;    // carried; 0 from the text-input view
-  int32_t shape_text;     // 1: the text area of an auto shape; 0: a free text box
+  // Flag word: bit value 1 while the text is being edited, when its object does not draw it; 0
+  // from the text-input view.
+  int32_t frame_value;
+  // 1: the text area of an auto shape, centred vertically in the shape; 0: a free text box.
+  int32_t shape_text;
   tagAnnoRect rect;       // the frame's rectangle in page coordinates
 };
 
@@ -60,6 +66,30 @@ class CAnnoTextFrame final : public CAnnoFormat {
   const CAnnoTransform* Transform() const { return transform_.Get(); }
   const tagAnnoRect& Bounds() const { return bounds_; }
 
+  // The point lies in the shown rectangle (Bounds), corners in either order, sides included.
+  bool HitTest(int32_t x, int32_t y) const;
+  // The rectangle the first range's text takes when measured with the context, at the range's
+  // top-left corner (centred vertically in the owning shape's selection rectangle when the frame
+  // asks for it and knows its shape). Measured sides are cut at kMaxMeasuredTextExtent, so that a
+  // received text that would run on without end still gives a bounded redraw area. The zero
+  // rectangle while the text is being edited, without a context, without a first range with
+  // text, or when its font cannot be used or the text cannot be measured.
+  tagAnnoRect GetTextRect(CAnnoDeviceContext* dc) const;
+  static constexpr int32_t kMaxMeasuredTextExtent = 16384;
+
+  // The first range when it has text, else null (also for a frame without ranges).
+  const CAnnoTextRange* FirstTextRange() const;
+  // Flag word bit value 1: the text is being edited elsewhere.
+  bool IsMarked() const { return (record_.frame_value & kFlagEditing) != 0; }
+  void SetMarked(bool marked);
+  bool CentresInShape() const { return record_.shape_text == kCentreInShape; }
+
+  // The auto shape whose text this is, or null. Not owned: the shape sets itself when the frame
+  // is attached and clears itself when it lets the frame go or is destroyed, so a frame kept
+  // elsewhere (an undo record) never points at a shape that has gone.
+  const CAnnoObj* OwnerShape() const { return owner_shape_; }
+  void SetOwnerShape(const CAnnoObj* shape) { owner_shape_ = shape; }
+
   const tagAnnoTextFrame& Record() const { return record_; }
   tagAnnoTextFrame& MutableRecord() { return record_; }
   bool CarriesText() const { return record_.text_flags[0] != 0; }
@@ -74,6 +104,9 @@ class CAnnoTextFrame final : public CAnnoFormat {
   CAnnoRuler& MutableRuler() { return ruler_; }
 
  private:
+  static constexpr int32_t kFlagEditing = 1;
+  static constexpr int32_t kCentreInShape = 1;
+
   uint32_t UpdateRangeBounds();
 
   // Serialize stores the section sizes it wrote in the framing fields.
@@ -82,4 +115,5 @@ class CAnnoTextFrame final : public CAnnoFormat {
   std::vector<CAnnoTextRange> ranges_;
   CAnnoRefPtr<CAnnoTransform> transform_;  // not serialised
   tagAnnoRect bounds_{};                   // rect mapped through transform_; not serialised
+  const CAnnoObj* owner_shape_ = nullptr;  // not owned, not serialised (see OwnerShape)
 };

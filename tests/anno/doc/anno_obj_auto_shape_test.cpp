@@ -1,11 +1,14 @@
 // Tests of the auto-shape and stamp objects: the shape section against hand-written bytes and a
 // round trip for every kind, the factory, rectangles and handle masks, the point and rectangle
-// tests of each family, received sections that are refused, and drawing compared with drawing the
-// shape code directly.
+// tests of each family, received sections that are refused, drawing compared with drawing the
+// shape code directly, and the text of a shape's frame: where it is drawn and the measured
+// rectangle that the redraw rectangle takes.
 #include "anno/doc/anno_obj_auto_shape.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -20,8 +23,10 @@
 #include "anno/doc/anno_pdu_data.h"
 #include "render/anno_layer_draw_session.h"
 #include "tests/anno/doc/anno_obj_test_support.h"
+#include "tests/anno/doc/anno_received_obj_support.h"
 #include "tests/anno/doc/anno_stroke_canvas_fixture.h"
 #include "tests/anno/view/anno_pdu_test_support.h"
+#include "tests/render/ink_test_support.h"
 
 namespace {
 
@@ -51,15 +56,7 @@ CAnnoRefPtr<CAnnoObjAutoShape> NewShape(AnnoObjKind kind) {
 CAnnoRefPtr<CAnnoObjAutoShape> ShapeOf(AnnoObjKind kind, const tagAnnoRect& rect,
                                        CAnnoLineFormat* line = nullptr,
                                        CAnnoFillFormat* fill = nullptr) {
-  auto shape = NewShape(kind);
-  if (!shape) return shape;
-  shape->SetLineFormat(line);
-  shape->SetFillFormat(fill);
-  tagAnnoShapeRect record;
-  record.rect = rect;
-  shape->SetShapeRect(record);
-  shape->UpdateFromRect();
-  return shape;
+  return anno_test::Placed(NewShape(kind), rect, line, fill);
 }
 
 // A solid colour line of the given width.
@@ -576,42 +573,27 @@ TEST_F(ShapeObjReceivedTest, ABrokenShapeSectionIsRefused) {
   EXPECT_EQ(shape->Kind(), AnnoObjKind::kAutoRectangle);
 }
 
-TEST_F(ShapeObjReceivedTest, AReceivedAddObjOfAShapeKindCarriesARealShape) {
-  constexpr uint32_t kLocalUser = 0x00010000;
-  constexpr uint32_t kSender = 0x00020400;
-  CAnnoDoc doc(kLocalUser, 0, 1, 0);
-  anno_test::CPduOwnerView owner;
-  owner.document = &doc;
-  ASSERT_EQ(doc.Init(), 0u);
+class ShapeObjReceivedAddObjTest : public anno_test::ReceivedObjTest {};
 
-  // What the sender's view sends for a shape; bad_corner replaces the first corner's x.
+TEST_F(ShapeObjReceivedAddObjTest, AReceivedAddObjOfAShapeKindCarriesARealShape) {
+  // What the sender's view sends for a shape whose first corner has the given x.
   auto sent_by = [&](AnnoObjKind kind, int32_t x0) {
     auto shape = ShapeOf(kind, {x0, 40, 120, 90}, SolidLine(2).Get(), MakeFill(0xFF, 1).Get());
-    shape->SetOwner(kSender, 0, doc.CurrentPageId());
-    tagAnnoDocEvent event;
-    event.user_id = kSender;
-    event.page_id = doc.CurrentPageId();
-    event.object = shape.Get();
-    std::unique_ptr<CAnnoPdu> pdu = CAnnoPduFactory::CreateForEvent(AnnoDocEventKind::kAddObj,
-                                                                    event);
-    return pdu ? anno_test::EncodingOf(*pdu) : Bytes{};
+    return SentAddObj(*shape);
   };
 
   for (const AnnoObjKind kind : {AnnoObjKind::kAutoEllipse, AnnoObjKind::kAutoDoubleArrow,
                                  AnnoObjKind::kStamp2, AnnoObjKind::kAutoTriangle}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    std::unique_ptr<CAnnoPdu> received = anno_test::Receive(sent_by(kind, 10), &owner);
-    ASSERT_NE(received, nullptr);
-    tagAnnoPduData data;
-    received->FillPduData(data);
-    auto* shape = dynamic_cast<CAnnoObjAutoShape*>(data.object.Get());
+    CAnnoRefPtr<CAnnoObj> received = ReceivedObject(sent_by(kind, 10));
+    auto* shape = dynamic_cast<CAnnoObjAutoShape*>(received.Get());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->Kind(), kind);
     EXPECT_TRUE(RectsEqual(shape->DisplayRect(), {10, 40, 120, 90}));
     EXPECT_TRUE(shape->HasGeometry());
   }
   // Corners no drawing can take make the PDU a parse error, with the reason in the log.
-  EXPECT_EQ(anno_test::Receive(sent_by(AnnoObjKind::kAutoEllipse, 1 << 30), &owner), nullptr);
+  EXPECT_EQ(ReceivedObject(sent_by(AnnoObjKind::kAutoEllipse, 1 << 30)), nullptr);
   EXPECT_TRUE(logs().contains("beyond the drawable range"));
 }
 
@@ -687,3 +669,125 @@ TEST_F(ShapeObjDrawTest, TheTransformMovesTheDrawing) {
 }
 
 }  // namespace
+
+// ---- Text inside shapes -----------------------------------------------------------------------
+
+namespace {
+
+// A frame over rect whose one range in DejaVu Sans 12 (red) covers the frame less margin_bottom.
+CAnnoRefPtr<CAnnoTextFrame> ShapeTextFrame(const tagAnnoRect& rect, std::u16string text,
+                                           int32_t shape_text, float margin_bottom = 0) {
+  auto frame = anno_test::MakeFrame({text});
+  tagAnnoTextFrame& record = frame->MutableRecord();
+  record.margin_left = 0;
+  record.margin_top = 0;
+  record.margin_bottom = margin_bottom;
+  record.shape_text = shape_text;
+  record.rect = rect;
+  CAnnoTextRange& range = frame->RangeAt(0);
+  range.MutableRecord().rect = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  tagAnnoFontDescriptor& font = range.MutableFont().MutableRecord();
+  font.field12 = 0x0000FF;
+  font.field16 = 1.0f;
+  const std::u16string family = u"DejaVu Sans";
+  std::copy(family.begin(), family.end(), font.face_name);
+  return frame;
+}
+
+// An unfilled, unlined rectangle over rect carrying frame: only its text draws.
+CAnnoRefPtr<CAnnoObjAutoShape> TextShapeOf(const tagAnnoRect& rect, CAnnoTextFrame* frame) {
+  return anno_test::Placed(NewShape(AnnoObjKind::kAutoRectangle), rect, nullptr, nullptr, frame);
+}
+
+}  // namespace
+
+class ShapeObjTextTest : public ShapeObjDrawTest {
+ protected:
+  anno_test::Ink InkOfTarget() { return anno_test::InkIn(*dc_.Target()->RetainBitmapContext()); }
+};
+
+TEST_F(ShapeObjTextTest, TheTextHangsInTheRangesAreaOrIsCentredInTheShapeWhenTheFrameAsks) {
+  // The range covers rows 0 to 20 of a 64-high shape; centred, a 20-high area starts at row 22.
+  struct Case {
+    const char* name;
+    int32_t shape_text;
+    int top_at_least;
+    int bottom_below;
+  };
+  const Case cases[] = {{"free text", 0, 0, 20}, {"centred in the shape", 1, 21, 43}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto frame = ShapeTextFrame({0, 0, 64, 64}, u"Hi", c.shape_text, 44);
+    auto shape = TextShapeOf({0, 0, 64, 64}, frame.Get());
+    Wipe();
+    ASSERT_EQ(shape->Draw(&dc_), 0u);
+    const anno_test::Ink ink = InkOfTarget();
+    ASSERT_GT(ink.count, 10);
+    EXPECT_GE(ink.top, c.top_at_least);
+    EXPECT_LT(ink.bottom, c.bottom_below);
+    // The area drawn into, grown by 2, is dirty; the dirty rectangle counts device rows from the
+    // bitmap's bottom.
+    EXPECT_LE(dc_.DirtyRect().top, kSide - 1 - ink.bottom);
+    EXPECT_GE(dc_.DirtyRect().bottom, kSide - 1 - ink.top);
+  }
+}
+
+TEST_F(ShapeObjTextTest, TextBeingEditedOrNotThereDrawsNothing) {
+  auto marked = ShapeTextFrame({0, 0, 64, 64}, u"Hi", 0);
+  marked->SetMarked(true);
+  auto empty = ShapeTextFrame({0, 0, 64, 64}, u"", 0);
+  for (CAnnoTextFrame* frame : {marked.Get(), empty.Get()}) {
+    auto shape = TextShapeOf({0, 0, 64, 64}, frame);
+    Wipe();
+    EXPECT_EQ(shape->Draw(&dc_), 0u);
+    EXPECT_EQ(InkOfTarget().count, 0);
+    EXPECT_TRUE(RectsEqual(frame->GetTextRect(&dc_), {0, 0, 0, 0}));
+  }
+}
+
+TEST_F(ShapeObjTextTest, RedrawRectangleTakesTheMeasuredTextThatRunsPastTheShape) {
+  // Six lines in a 20-high area of a 40-high shape: the text runs on below the shape.
+  auto frame = ShapeTextFrame({0, 0, 40, 40}, u"a\nb\nc\nd\ne\nf", 0, 20);
+  auto shape = TextShapeOf({0, 0, 40, 40}, frame.Get());
+  const tagAnnoRect measured = frame->GetTextRect(&dc_);
+  EXPECT_EQ(measured.left, 0);
+  EXPECT_EQ(measured.top, 0);
+  EXPECT_GT(measured.bottom, 60);  // six lines of 12 points
+  EXPECT_LE(measured.right, 40);   // measured at the area's width
+
+  const tagAnnoRect without_context = shape->GetRedrawRect(nullptr);
+  EXPECT_TRUE(RectsEqual(without_context, shape->GetBounds(0)));
+  const tagAnnoRect redraw = shape->GetRedrawRect(&dc_);
+  EXPECT_EQ(redraw.bottom, measured.bottom);
+  EXPECT_TRUE(RectsEqual({redraw.left, redraw.top, redraw.right, 0},
+                         {without_context.left, without_context.top, without_context.right, 0}));
+}
+
+TEST_F(ShapeObjTextTest, CentredMeasuredTextSitsInTheMiddleOfTheShape) {
+  auto frame = ShapeTextFrame({0, 0, 64, 64}, u"Hi", 1);
+  auto shape = TextShapeOf({0, 10, 64, 50}, frame.Get());
+  const tagAnnoRect measured = frame->GetTextRect(&dc_);
+  const int32_t height = measured.bottom - measured.top;
+  ASSERT_GT(height, 0);
+  // Centred in the selection rectangle 10..50, rounded half away from zero.
+  EXPECT_EQ(measured.top, static_cast<int32_t>(std::lround(10 + (40 - height) * 0.5)));
+  // A frame that no shape owns hangs at its range's top.
+  CAnnoRefPtr<CAnnoTextFrame> kept(frame);
+  shape.Reset();
+  EXPECT_EQ(kept->OwnerShape(), nullptr);
+  EXPECT_EQ(kept->GetTextRect(&dc_).top, 0);
+}
+
+TEST_F(ShapeObjTextTest, AReceivedTextThatRunsOnWithoutEndIsMeasuredOnlyToTheCap) {
+  std::u16string lines;
+  for (int i = 0; i < 1500; ++i) lines += u"line\n";
+  auto frame = ShapeTextFrame({0, 0, 64, 64}, lines, 0);
+  auto shape = TextShapeOf({0, 0, 64, 64}, frame.Get());
+  const tagAnnoRect measured = frame->GetTextRect(&dc_);
+  EXPECT_EQ(measured.bottom - measured.top, CAnnoTextFrame::kMaxMeasuredTextExtent);
+  EXPECT_EQ(shape->GetRedrawRect(&dc_).bottom, CAnnoTextFrame::kMaxMeasuredTextExtent);
+  // Drawing keeps to the range's area whatever the text's length.
+  Wipe();
+  EXPECT_EQ(shape->Draw(&dc_), 0u);
+  EXPECT_LT(InkOfTarget().bottom, 64);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anno/doc/anno_obj.h"
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/text/anno_text_frame.h"
 #include "anno/text/anno_text_range.h"
 #include "engine/anno_buf.h"
@@ -144,6 +145,23 @@ inline CAnnoRefPtr<CAnnoTextFrame> MakeFrame(std::initializer_list<std::u16strin
     frame->AppendRange(range);
   }
   return frame;
+}
+
+// shape placed over rect as a tool places it: its records (null for none) first, then the
+// rectangle, so that the frame follows the shape's geometry.
+template <typename Shape>
+CAnnoRefPtr<Shape> Placed(CAnnoRefPtr<Shape> shape, const tagAnnoRect& rect,
+                          CAnnoLineFormat* line, CAnnoFillFormat* fill,
+                          CAnnoTextFrame* frame = nullptr) {
+  if (!shape) return shape;
+  shape->SetLineFormat(line);
+  shape->SetFillFormat(fill);
+  if (frame != nullptr) shape->SetTextFrame(frame);
+  tagAnnoShapeRect record;
+  record.rect = rect;
+  shape->SetShapeRect(record);
+  shape->UpdateFromRect();
+  return shape;
 }
 
 }  // namespace anno_test

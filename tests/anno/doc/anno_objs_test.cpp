@@ -275,6 +275,21 @@ TEST(ObjsDraw, EditingMarksByObjectAndByKey) {
   EXPECT_FALSE(b->IsEditing());
 }
 
+TEST(ObjsDraw, AMarkByKeyAlsoMarksTheMembersTextFrame) {
+  ObjPtr a = MakeObj(1, 1);
+  auto frame = anno_test::MakeFrame({u"typed"});
+  frame->MutableRecord().frame_value = 6;  // other bits of the flag word stay
+  a->SetTextFrame(frame.Get());
+  auto group = GroupOf({a.Get()});
+  ObjPtr copy_of_a = MakeObj(1, 1);
+  EXPECT_EQ(group->SetEditingMarkById(copy_of_a.Get(), true), 0u);
+  EXPECT_TRUE(frame->IsMarked());
+  EXPECT_EQ(frame->Record().frame_value, 7);
+  EXPECT_EQ(group->SetEditingMarkById(copy_of_a.Get(), false), 0u);
+  EXPECT_FALSE(frame->IsMarked());
+  EXPECT_EQ(frame->Record().frame_value, 6);
+}
+
 TEST(ObjsBounds, UnionsOfLiveMembersOnly) {
   ObjPtr a = MakeObj(1, 1), b = MakeObj(1, 2), c = MakeObj(1, 3);
   a->SetRects({0, 0, 10, 10}, {1, 1, 11, 11}, {-1, -1, 12, 12});
