@@ -35,7 +35,6 @@ constexpr uint32_t kFillColor = 0x00FFFF;
 constexpr float kOpaque = 1.0f;
 constexpr float kTranslucent = 0.25f;
 constexpr int32_t kPreviewMargin = 2;
-constexpr uint32_t kTransparentRgb = 0xFFFFFF;
 
 // The app modes in which a finished shape stays selected, and the one that clears the feedback.
 bool KeepsSelected(uint32_t mode) { return mode == 1 || mode == 3; }
