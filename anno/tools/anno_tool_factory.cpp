@@ -5,6 +5,7 @@
 #include <array>
 
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_arrow.h"
 #include "anno/tools/anno_tool_pen.h"
 
 namespace {
@@ -75,6 +76,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolScribble(code, settings);
     case ClassicTool::kFadePen:
       return new CAnnoToolFadePen(code, settings);
+    case ClassicTool::kArrow:
+      return new CAnnoToolArrow(code, settings);
     case ClassicTool::kMultiSmoothPens:
     case ClassicTool::kMultiPens:
     case ClassicTool::kMultiThicknessPens:

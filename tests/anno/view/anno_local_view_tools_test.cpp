@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_arrow.h"
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
@@ -386,6 +388,42 @@ TEST_F(LocalViewArrowTest, NoArrowWithoutALocalUser) {
   ASSERT_EQ(View().CreateWindow(false), 0u);
   EXPECT_FALSE(View().CreateObj(7));
   EXPECT_EQ(made_, 0);
+}
+
+// The arrow tool chosen by its code: two clicks on the canvas leave the participant's one arrow on
+// the page, at the second point, and the main layer shows it there.
+TEST_F(LocalViewTest, ArrowToolClicksPutTheOneArrowOnThePageAtTheLastPoint) {
+  Build({.mode = 1});
+  settings_.user_name = L"Ann";
+  CAnnoTool* tool = Hold(AnnoCreateTool(4, &settings_));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->InitFormat(), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  bool handled = false;
+  const auto click = [&](int32_t x, int32_t y) {
+    for (const uint32_t code : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
+      EXPECT_EQ(View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled), 0u);
+    }
+  };
+  click(60, 10);
+  click(62, 36);
+  const CAnnoObjs* arrows = document_->CurrentPage()->Arrows();
+  ASSERT_EQ(arrows->LiveCount(), 1u);
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 0u);
+  const CAnnoObjArrow* arrow = nullptr;
+  arrows->ForEachMember(
+      [&](const CAnnoObj& object) { arrow = dynamic_cast<const CAnnoObjArrow*>(&object); });
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow, document_->ArrowFactory().FindArrow(settings_.user_id));
+  EXPECT_EQ(arrow->Record().tip, (tagAnnoPoint{62, 36}));
+  EXPECT_EQ(arrow->Record().name, L"Ann");
+  EXPECT_EQ(arrow->Record().color, 0x008000u);
+  // The shaft lies to the left of the tip, filled at half alpha; nothing is left where the first
+  // click put it.
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  const auto alpha = [main](int x, int y) { return PixelOf(main, x, y)[3]; };
+  EXPECT_NEAR(alpha(58, 36), 127, 2);
+  EXPECT_EQ(alpha(58, 10), 0);
 }
 
 // ---- A stroke from window input to the page -----------------------------------------------------
