@@ -7,6 +7,7 @@
 #include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_arrow.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_spotlight.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolFadePen(code, settings);
     case ClassicTool::kArrow:
       return new CAnnoToolArrow(code, settings);
+    case ClassicTool::kSpotlight:
+      return new CAnnoToolSpotlight(code, settings);
     case ClassicTool::kMultiSmoothPens:
     case ClassicTool::kMultiPens:
     case ClassicTool::kMultiThicknessPens:

@@ -17,7 +17,7 @@
 namespace {
 
 // The codes that have a classic tool in this build.
-const std::set<int32_t> kAvailableClassicCodes = {0, 1, 2, 4, 28, 29, 30, 34, 36};
+const std::set<int32_t> kAvailableClassicCodes = {0, 1, 2, 3, 4, 28, 29, 30, 34, 36};
 
 // A tool that records the set-up calls it receives.
 class StubTool final : public CAnnoTool {

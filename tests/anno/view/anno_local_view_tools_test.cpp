@@ -13,6 +13,7 @@
 #include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "anno/tools/anno_tool_spotlight.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 
@@ -424,6 +425,42 @@ TEST_F(LocalViewTest, ArrowToolClicksPutTheOneArrowOnThePageAtTheLastPoint) {
   const auto alpha = [main](int x, int y) { return PixelOf(main, x, y)[3]; };
   EXPECT_NEAR(alpha(58, 36), 127, 2);
   EXPECT_EQ(alpha(58, 10), 0);
+}
+
+// The spotlight chosen by its code at backing scale 2: the view hooks the global input for it,
+// its spot layer follows the pointer in device pixels, and a press from outside the window moves
+// the spot while staying unhandled; choosing another tool hides the spot.
+TEST_F(LocalViewTest, SpotlightFollowsThePointerAndGlobalPressesStayUnhandled) {
+  BuildWithCanvas({.backing_scale = 2.0});
+  ASSERT_EQ(View().OnWindowResized({kCanvasWidth, kCanvasHeight}), 0u);  // the canvas rectangle
+  CAnnoTool* tool = Hold(AnnoCreateTool(3, &settings_));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->InitFormat(), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  EXPECT_TRUE(Contains(journal_, "window.HookInput 15"));  // every global pointer event
+  auto* spotlight = static_cast<CAnnoToolSpotlight*>(tool);
+  CAnnoLayer* spot = compositor_->FindLayer(spotlight->LayerId());
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(spot->Size().width, 40);
+  EXPECT_TRUE(spot->IsHidden());
+
+  bool handled = false;
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputMouseMove, 0, AnnoPackMessagePoint(20, 10)}, handled),
+            0u);
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(spot->IsHidden());
+  EXPECT_EQ(spot->Position().x, 20.0f);  // 20 · 2 − 40 / 2
+  EXPECT_EQ(spot->Position().y, 0.0f);
+  handled = true;
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputGlobalLeftDown, 0, AnnoPackMessagePoint(30, 20)},
+                                handled),
+            0u);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(spot->Position().x, 40.0f);
+  EXPECT_TRUE(spotlight->ShownPressed());
+
+  ASSERT_EQ(View().SetCurrentTool(&Tool(2)), 0u);
+  EXPECT_TRUE(spot->IsHidden());
 }
 
 // ---- A stroke from window input to the page -----------------------------------------------------
