@@ -34,6 +34,7 @@ enum AnnoToolCmd : uint32_t {
   kAnnoToolCmdEndEditObj = 15,
   kAnnoToolCmdMarkPageObj = 18,
   kAnnoToolCmdUnmarkPageObj = 20,
+  kAnnoToolCmdAddArrowObj = 23,  // shows, moves and sends the participant's arrow
   kAnnoToolCmdRemoveArrowObj = 24,
   kAnnoToolCmdCapturePointer = 31,  // the left button went down
   kAnnoToolCmdReleasePointer = 32,  // the left button went up

@@ -5,10 +5,12 @@
 #include <array>
 
 #include "anno/tools/anno_multi_tool.h"
+#include "anno/tools/anno_tool_arrow.h"
 #include "anno/tools/anno_tool_auto_shape.h"
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/tools/anno_tool_picker.h"
+#include "anno/tools/anno_tool_spotlight.h"
 #include "anno/tools/anno_tool_stamp.h"
 
 namespace {
@@ -91,6 +93,10 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolScribble(code, settings);
     case ClassicTool::kFadePen:
       return new CAnnoToolFadePen(code, settings);
+    case ClassicTool::kArrow:
+      return new CAnnoToolArrow(code, settings);
+    case ClassicTool::kSpotlight:
+      return new CAnnoToolSpotlight(code, settings);
     case ClassicTool::kMultiSmoothPens:
     case ClassicTool::kMultiPens:
     case ClassicTool::kMultiThicknessPens:

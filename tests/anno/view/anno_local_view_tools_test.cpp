@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
 #include "anno/tools/anno_multi_tool.h"
@@ -15,6 +16,7 @@
 #include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_pen.h"
 #include "anno/tools/anno_tool_picker.h"
+#include "anno/tools/anno_tool_spotlight.h"
 #include "anno/view/anno_pdu_classes.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 
@@ -390,6 +392,78 @@ TEST_F(LocalViewArrowTest, NoArrowWithoutALocalUser) {
   ASSERT_EQ(View().CreateWindow(false), 0u);
   EXPECT_FALSE(View().CreateObj(7));
   EXPECT_EQ(made_, 0);
+}
+
+// The arrow tool chosen by its code: two clicks on the canvas leave the participant's one arrow on
+// the page, at the second point, and the main layer shows it there.
+TEST_F(LocalViewTest, ArrowToolClicksPutTheOneArrowOnThePageAtTheLastPoint) {
+  Build({.mode = 1});
+  settings_.user_name = L"Ann";
+  CAnnoTool* tool = Hold(AnnoCreateTool(4, &settings_));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->InitFormat(), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  bool handled = false;
+  const auto click = [&](int32_t x, int32_t y) {
+    for (const uint32_t code : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
+      EXPECT_EQ(View().OnInputEvent({code, 0, AnnoPackMessagePoint(x, y)}, handled), 0u);
+    }
+  };
+  click(60, 10);
+  click(62, 36);
+  const CAnnoObjs* arrows = document_->CurrentPage()->Arrows();
+  ASSERT_EQ(arrows->LiveCount(), 1u);
+  EXPECT_EQ(document_->CurrentPage()->Objects()->LiveCount(), 0u);
+  const CAnnoObjArrow* arrow = nullptr;
+  arrows->ForEachMember(
+      [&](const CAnnoObj& object) { arrow = dynamic_cast<const CAnnoObjArrow*>(&object); });
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow, document_->ArrowFactory().FindArrow(settings_.user_id));
+  EXPECT_EQ(arrow->Record().tip, (tagAnnoPoint{62, 36}));
+  EXPECT_EQ(arrow->Record().name, L"Ann");
+  EXPECT_EQ(arrow->Record().color, 0x008000u);
+  // The shaft lies to the left of the tip, filled at half alpha; nothing is left where the first
+  // click put it.
+  CAnnoLayer* main = Layer(View::kMainLayer);
+  const auto alpha = [main](int x, int y) { return PixelOf(main, x, y)[3]; };
+  EXPECT_NEAR(alpha(58, 36), 127, 2);
+  EXPECT_EQ(alpha(58, 10), 0);
+}
+
+// The spotlight chosen by its code at backing scale 2: the view hooks the global input for it,
+// its spot layer follows the pointer in device pixels, and a press from outside the window moves
+// the spot while staying unhandled; choosing another tool hides the spot.
+TEST_F(LocalViewTest, SpotlightFollowsThePointerAndGlobalPressesStayUnhandled) {
+  BuildWithCanvas({.backing_scale = 2.0});
+  ASSERT_EQ(View().OnWindowResized({kCanvasWidth, kCanvasHeight}), 0u);  // the canvas rectangle
+  CAnnoTool* tool = Hold(AnnoCreateTool(3, &settings_));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->InitFormat(), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  EXPECT_TRUE(Contains(journal_, "window.HookInput 15"));  // every global pointer event
+  auto* spotlight = static_cast<CAnnoToolSpotlight*>(tool);
+  CAnnoLayer* spot = compositor_->FindLayer(spotlight->LayerId());
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(spot->Size().width, 40);
+  EXPECT_TRUE(spot->IsHidden());
+
+  bool handled = false;
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputMouseMove, 0, AnnoPackMessagePoint(20, 10)}, handled),
+            0u);
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(spot->IsHidden());
+  EXPECT_EQ(spot->Position().x, 20.0f);  // 20 · 2 − 40 / 2
+  EXPECT_EQ(spot->Position().y, 0.0f);
+  handled = true;
+  EXPECT_EQ(View().OnInputEvent({kAnnoInputGlobalLeftDown, 0, AnnoPackMessagePoint(30, 20)},
+                                handled),
+            0u);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(spot->Position().x, 40.0f);
+  EXPECT_TRUE(spotlight->ShownPressed());
+
+  ASSERT_EQ(View().SetCurrentTool(&Tool(2)), 0u);
+  EXPECT_TRUE(spot->IsHidden());
 }
 
 // ---- A stroke from window input to the page -----------------------------------------------------
