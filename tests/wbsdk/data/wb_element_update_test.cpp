@@ -180,3 +180,35 @@ TEST(CWBData_Event, TheReorderFormCarriesItsOperation) {
 
 }  // namespace
 }  // namespace wbsdk::data::test
+
+namespace wbsdk::data::test {
+namespace {
+
+// Documents and pages record only changes of their children list.
+TEST_F(WBElementUpdateTest, PagesAndDocumentsRecordOnlyTheirChildren) {
+  context_.EnterClientMode();
+  auto page = std::make_shared<RecordingKind<IWBPage>>();
+  page->StoreAttribute(WBAttr::kElementID, std::make_shared<WBUint64Attr>(0x5100));
+  auto doc = std::make_shared<RecordingKind<IWBDoc>>();
+  doc->StoreAttribute(WBAttr::kElementID, std::make_shared<WBUint64Attr>(0x6100));
+  ASSERT_NE(page->QueryPage(), nullptr);
+  ASSERT_NE(doc->QueryDoc(), nullptr);
+  EXPECT_EQ(page->QueryPage()->QueryElement(), page);
+
+  page->UpdateUint32Attr(19, 1, true);
+  doc->UpdateUint32Attr(19, 1, true);
+  EXPECT_TRUE(page->records.empty());
+  EXPECT_TRUE(doc->records.empty());
+
+  page->UpdateListUint64Attr(WBAttr::kElementChildren, {1, 2}, true);
+  doc->UpdateListUint64Attr(WBAttr::kElementChildren, {0x5100}, true);
+  ASSERT_EQ(page->records.size(), 1u);
+  EXPECT_EQ(page->records[0]->element_id, 0x5100u);
+  EXPECT_EQ(page->records[0]->page_id, 0x5100u);
+  ASSERT_EQ(doc->records.size(), 1u);
+  EXPECT_EQ(doc->records[0]->element_id, 0x6100u);
+  EXPECT_EQ(doc->records[0]->page_id, 0u);
+}
+
+}  // namespace
+}  // namespace wbsdk::data::test

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,27 @@ class WBDataTest : public ::testing::Test {
   CapturingLogger logger_;
   WBSdkContext context_;
   ScopedWBSdkContext scope_{context_};
+};
+
+}  // namespace wbsdk::data::test
+
+namespace wbsdk::data::test {
+
+// A page or a document as far as recording asks: an element that answers its kind's query.
+template <typename Face>
+class RecordingKind : public RecordingElement, public Face {
+ public:
+  std::shared_ptr<IWBElement> QueryElement() override {
+    return IWBEnableSharedFromThis<IWBElement>::SharedFromThis();
+  }
+  std::shared_ptr<IWBDoc> QueryDoc() override {
+    if constexpr (std::is_same_v<Face, IWBDoc>) return IWBEnableSharedFromThis<IWBDoc>::SharedFromThis();
+    return nullptr;
+  }
+  std::shared_ptr<IWBPage> QueryPage() override {
+    if constexpr (std::is_same_v<Face, IWBPage>) return IWBEnableSharedFromThis<IWBPage>::SharedFromThis();
+    return nullptr;
+  }
 };
 
 }  // namespace wbsdk::data::test

@@ -18,10 +18,6 @@
 
 namespace wbsdk::data {
 
-class IWBDoc;
-class IWBPage;
-class IWBObj;
-
 // One weak self-reference shared by every interface of a node.
 class IWBEnableSharedFromThisBase
     : public std::enable_shared_from_this<IWBEnableSharedFromThisBase> {
@@ -35,6 +31,23 @@ class IWBEnableSharedFromThis : public virtual IWBEnableSharedFromThisBase {
   std::shared_ptr<T> SharedFromThis() {
     return std::dynamic_pointer_cast<T>(weak_from_this().lock());
   }
+};
+
+class IWBElement;
+
+// The faces of the three element kinds; each hands out its node as an element. Their own
+// operations belong to the documents, pages and objects that implement them.
+class IWBDoc : public IWBEnableSharedFromThis<IWBDoc> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+};
+class IWBPage : public IWBEnableSharedFromThis<IWBPage> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+};
+class IWBObj : public IWBEnableSharedFromThis<IWBObj> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
 };
 
 class IWBElement : public IWBEnableSharedFromThis<IWBElement> {
