@@ -1,0 +1,32 @@
+// The attribute keys of whiteboard elements and the table that gives every known key its value
+// type. Keys outside the table cannot be stored through the generic store operation.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "wbsdk/src/data/wb_attr_data.h"
+
+namespace wbsdk::data {
+
+namespace WBAttr {
+inline constexpr int32_t kElementType = 0;
+inline constexpr int32_t kElementID = 1;
+inline constexpr int32_t kAttr2 = 2;
+inline constexpr int32_t kAttr3 = 3;
+inline constexpr int32_t kAttr4 = 4;
+inline constexpr int32_t kAttr5 = 5;
+inline constexpr int32_t kElementChildren = 7;
+inline constexpr int32_t kFlags = 8;
+inline constexpr int32_t kObjType = 19;
+}  // namespace WBAttr
+
+// WBElementType, the value of attribute 0.
+enum class WBElementType : uint32_t { kDoc = 0, kPage = 1, kObj = 2 };
+
+struct WBDataProto {
+  // The 107 known keys with their value types, ascending by key; built once, never changed.
+  static const std::map<int32_t, WBAttrDataType>& GetAttrDataTypeMap();
+};
+
+}  // namespace wbsdk::data

@@ -1,0 +1,181 @@
+// The element: the node of the whiteboard data model (documents, pages and objects are elements)
+// holding all persistent state as typed attributes, with the typed updates that record undo data
+// and fire a data event for every change.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "wbsdk/src/data/wb_attr_data.h"
+#include "wbsdk/src/data/wb_attr_table.h"
+#include "wbsdk/src/data/wb_data_event.h"
+
+namespace wbsdk::data {
+
+// One weak self-reference shared by every interface of a node.
+class IWBEnableSharedFromThisBase
+    : public std::enable_shared_from_this<IWBEnableSharedFromThisBase> {
+ public:
+  virtual ~IWBEnableSharedFromThisBase() = default;
+};
+
+template <typename T>
+class IWBEnableSharedFromThis : public virtual IWBEnableSharedFromThisBase {
+ public:
+  std::shared_ptr<T> SharedFromThis() {
+    return std::dynamic_pointer_cast<T>(weak_from_this().lock());
+  }
+};
+
+class IWBElement;
+
+// The faces of the three element kinds; each hands out its node as an element. Their own
+// operations belong to the documents, pages and objects that implement them.
+class IWBDoc : public IWBEnableSharedFromThis<IWBDoc> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+};
+class IWBPage : public IWBEnableSharedFromThis<IWBPage> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+};
+class IWBObj : public IWBEnableSharedFromThis<IWBObj> {
+ public:
+  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+};
+
+class IWBElement : public IWBEnableSharedFromThis<IWBElement> {
+ public:
+  ~IWBElement() override = default;
+  // Getters: 6 when the key is missing (output untouched), 2 when it holds a value of another
+  // type (output untouched), 0 otherwise (zero for a key present without a value).
+  virtual uint32_t GetElementType(uint32_t& type) const = 0;
+  virtual uint32_t GetElementID(uint64_t& id) const = 0;
+  virtual uint32_t GetAttr3(uint32_t& value) const = 0;
+  virtual uint32_t GetAttr2(std::string& value) const = 0;
+  virtual uint32_t GetAttr4(uint64_t& value) const = 0;
+  virtual uint32_t GetAttr5(uint64_t& value) const = 0;
+  virtual uint32_t IsFlag1Set(bool& set) const = 0;
+  // Reads the flag word (0 without a value) and changes nothing.
+  virtual uint32_t CheckFlags(uint32_t& word) const = 0;
+  virtual uint32_t IsFlag2Set(bool& set) const = 0;
+  virtual uint32_t SetFlag2(bool on) = 0;
+  virtual std::shared_ptr<IWBDoc> QueryDoc() = 0;
+  virtual std::shared_ptr<IWBPage> QueryPage() = 0;
+  virtual std::shared_ptr<IWBObj> QueryObj() = 0;
+};
+
+class CWBElement : public IWBData_EventListner, public IWBElement {
+ public:
+  using AttrStorageMap = std::map<int32_t, std::shared_ptr<IWBMutableAttrData>>;
+
+  ~CWBElement() override = default;
+  CWBElement(const CWBElement&) = delete;
+  CWBElement& operator=(const CWBElement&) = delete;
+
+  uint32_t GetElementType(uint32_t& type) const override;
+  uint32_t GetElementID(uint64_t& id) const override;
+  uint32_t GetAttr3(uint32_t& value) const override;
+  uint32_t GetAttr2(std::string& value) const override;
+  uint32_t GetAttr4(uint64_t& value) const override;
+  uint32_t GetAttr5(uint64_t& value) const override;
+  uint32_t IsFlag1Set(bool& set) const override;
+  uint32_t CheckFlags(uint32_t& word) const override;
+  uint32_t IsFlag2Set(bool& set) const override;
+  uint32_t SetFlag2(bool on) override;
+  void SetFlag4(bool on);
+
+  // Replaces this store by clones of the source's values (all but the element id), without
+  // recording or events; takes over the reserved word and the page reference. 2 for no source.
+  virtual uint32_t CopyAttributesFrom(const std::shared_ptr<CWBElement>& source);
+
+  std::shared_ptr<IWBDoc> QueryDoc() override { return QueryNone<IWBDoc>(); }
+  std::shared_ptr<IWBPage> QueryPage() override { return QueryNone<IWBPage>(); }
+  std::shared_ptr<IWBObj> QueryObj() override { return QueryNone<IWBObj>(); }
+
+  void SetElementType(uint32_t type);
+  void SetElementID(uint64_t id);
+  uint32_t SetAttr2(const std::string& value);
+  void SetAttr4(uint64_t value);
+  void SetAttr5(uint64_t value);
+  // Attribute 1, 0 without one.
+  uint64_t GetID() const;
+  // Attribute 0, 3 without one.
+  uint32_t GetElementTypeValue() const;
+
+  // The generic store: converts by the key table to the typed update; an empty value removes
+  // the key without recording or event; unknown keys are logged and ignored.
+  void SetAttribute(int32_t key, const std::shared_ptr<IWBMutableAttrData>& value, bool record);
+
+  // The typed updates: store the value (in place when the key already holds one of its type),
+  // record before and after while recording is on, and fire a kUpdateAttribute event. 0 stored;
+  // 2 the key is present without a value (nothing stored, nothing fired).
+  uint32_t UpdateBoolAttr(int32_t key, bool value, bool record);
+  uint32_t UpdateUint32Attr(int32_t key, uint32_t value, bool record);
+  uint32_t UpdateUint64Attr(int32_t key, uint64_t value, bool record);
+  uint32_t UpdateFloatAttr(int32_t key, float value, bool record);
+  uint32_t UpdateStringAttr(int32_t key, const std::string& value, bool record);
+  uint32_t UpdateFloatVectorAttr(int32_t key, const std::vector<float>& value, bool record);
+  uint32_t UpdateFloatUint32PairAttr(int32_t key, std::pair<float, uint32_t> value, bool record);
+  uint32_t UpdateFloatPairAttr(int32_t key, std::pair<float, float> value, bool record);
+  uint32_t UpdateUint32PairAttr(int32_t key, std::pair<uint32_t, uint32_t> value, bool record);
+  uint32_t UpdateUint32VectorAttr(int32_t key, const std::vector<uint32_t>& value, bool record);
+  uint32_t UpdateUint64VectorAttr(int32_t key, const std::vector<uint64_t>& value, bool record);
+  uint32_t UpdateMapAttr(int32_t key, const std::map<uint64_t, std::string>& value, bool record);
+  uint32_t UpdateListUint64Attr(int32_t key, const std::list<uint64_t>& value, bool record);
+  uint32_t UpdateAttrUnionAttr(int32_t key, const AttrUnion& value, bool record);
+
+  // A local notification that the children list was rewritten: kLocalUpdate for key 7.
+  void NotifyChildrenChanged();
+
+  // The store as it is, for the readers that walk it (copies, the wire conversion).
+  const AttrStorageMap& Attributes() const { return attrs_; }
+  // Stores a holder under a key as given (an empty one included), without conversion, recording
+  // or event: the received-value path that brings holders of its own.
+  void StoreAttribute(int32_t key, std::shared_ptr<IWBMutableAttrData> value);
+
+  // The page the element lies on; set by the page when it takes the element.
+  void SetPageElement(const std::weak_ptr<CWBElement>& page) { page_ = page; }
+  std::shared_ptr<CWBElement> PageElement() const { return page_.lock(); }
+
+ protected:
+  CWBElement() = default;
+
+  template <typename Interface>
+  static std::shared_ptr<Interface> QueryNone() {
+    return nullptr;
+  }
+
+  // Reads a single value by the getter rule above.
+  template <typename T>
+  uint32_t GetTypedAttr(int32_t key, T& out) const {
+    auto it = attrs_.find(key);
+    if (it == attrs_.end()) return 6;
+    if (!it->second) {
+      if constexpr (std::is_arithmetic_v<T>) out = T{};
+      return 0;
+    }
+    const auto* typed = AttrDataAs<T>(it->second.get());
+    if (typed == nullptr) return 2;
+    out = typed->value;
+    return 0;
+  }
+
+ private:
+  template <typename T>
+  uint32_t UpdateAttr(int32_t key, T value, bool record);
+  std::unique_ptr<UserOperation> MakeUndoRecord(int32_t key, bool record);
+  uint32_t SetFlagBit(uint32_t bit, bool on);
+
+  uint64_t reserved_word_ = 0;
+  std::weak_ptr<CWBElement> page_;
+  AttrStorageMap attrs_;
+};
+
+}  // namespace wbsdk::data

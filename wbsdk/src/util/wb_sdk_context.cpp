@@ -1,0 +1,40 @@
+// The current SDK context and the SDK logger that goes through it.
+#include "wbsdk/src/util/wb_sdk_context.h"
+
+#include <cstdarg>
+
+#include "wbsdk/src/util/wb_sdk_logger.h"
+
+namespace wbsdk {
+namespace {
+
+WBSdkContext& DefaultContext() {
+  static WBSdkContext context;
+  return context;
+}
+
+WBSdkContext* g_current = nullptr;
+
+}  // namespace
+
+WBSdkContext& CurrentContext() { return g_current != nullptr ? *g_current : DefaultContext(); }
+
+ScopedWBSdkContext::ScopedWBSdkContext(WBSdkContext& context) : previous_(g_current) {
+  g_current = &context;
+}
+
+ScopedWBSdkContext::~ScopedWBSdkContext() { g_current = previous_; }
+
+namespace util {
+
+void SdkLog(int level, const char* format, ...) {
+  IWBSdkLogger* logger = CurrentContext().Logger();
+  if (logger == nullptr) return;
+  std::va_list args;
+  va_start(args, format);
+  logger->LogV(level, format, args);
+  va_end(args);
+}
+
+}  // namespace util
+}  // namespace wbsdk

@@ -1,0 +1,45 @@
+// The process-wide state of the whiteboard SDK, held in a context object so that several SDK
+// clients (and a service side) can live in one process: each makes its context current for the
+// length of its entry points. Everything whiteboard runs on one thread, so the swap needs no lock.
+#pragma once
+
+namespace wbsdk::util {
+class IWBSdkLogger;
+}
+
+namespace wbsdk {
+
+class WBSdkContext {
+ public:
+  // Client mode is entered when a sync client is attached and is never left again.
+  bool IsClientMode() const { return client_mode_; }
+  void EnterClientMode() { client_mode_ = true; }
+
+  // Not owned; the installer keeps it alive while installed.
+  util::IWBSdkLogger* Logger() const { return logger_; }
+  void SetLogger(util::IWBSdkLogger* logger) { logger_ = logger; }
+
+ private:
+  bool client_mode_ = false;
+  util::IWBSdkLogger* logger_ = nullptr;
+};
+
+// The current context; a process-wide default one until a scope makes another current.
+WBSdkContext& CurrentContext();
+
+// Makes a context current until the end of the scope, then restores the previous one.
+class ScopedWBSdkContext {
+ public:
+  explicit ScopedWBSdkContext(WBSdkContext& context);
+  ~ScopedWBSdkContext();
+  ScopedWBSdkContext(const ScopedWBSdkContext&) = delete;
+  ScopedWBSdkContext& operator=(const ScopedWBSdkContext&) = delete;
+
+ private:
+  WBSdkContext* previous_;
+};
+
+// Whether undo records may be made at all: the current context is in client mode.
+inline bool IsSDKClientMode() { return CurrentContext().IsClientMode(); }
+
+}  // namespace wbsdk
