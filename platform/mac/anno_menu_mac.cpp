@@ -96,12 +96,18 @@ std::shared_ptr<CAnnoMenuButton> CAnnoMenuButton::Create(const Rect& frame, int3
   return button;
 }
 
+void CAnnoMenuButton::Redraw() {
+  set_needs_display_everywhere();
+  // Nothing else displays the menu's window: the canvas windows are drawn by their compositor.
+  if (port::ui::Window* shown_in = window(); shown_in != nullptr) shown_in->display_if_needed();
+}
+
 void CAnnoMenuButton::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   hovered_ = false;
   highlighted_ = false;
-  set_needs_display_everywhere();
+  Redraw();
 }
 
 void CAnnoMenuButton::SetShown(bool shown) {
@@ -112,7 +118,7 @@ void CAnnoMenuButton::SetShown(bool shown) {
 void CAnnoMenuButton::SetHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
-  set_needs_display_everywhere();
+  Redraw();
 }
 
 void CAnnoMenuButton::mouse_entered(const port::ui::Event& /*event*/) {
@@ -126,13 +132,13 @@ void CAnnoMenuButton::mouse_exited(const port::ui::Event& /*event*/) {
 void CAnnoMenuButton::mouse_down(const port::ui::Event& /*event*/) {
   if (!enabled_) return;
   highlighted_ = true;
-  set_needs_display_everywhere();
+  Redraw();
 }
 
 void CAnnoMenuButton::mouse_up(const port::ui::Event& event) {
   if (!highlighted_) return;
   highlighted_ = false;
-  set_needs_display_everywhere();
+  Redraw();
   const Point point = convert_point_from_view(event.location_in_window, nullptr);
   if (!enabled_ || !port::ui::mouse_in_rect(point, bounds(), is_flipped())) return;
   // Copied: the action may replace or drop the button's action.
@@ -343,6 +349,7 @@ uint32_t CAnnoMenuController::ShowMenu() {
   if (menu_window_ == nullptr) return 0;
   Reattach();
   menu_window_->order_front();
+  menu_window_->display_if_needed();
   return 0;
 }
 
@@ -426,6 +433,7 @@ void CAnnoMenuController::UpdateLayout() {
     x = next_x + next.width + kMargin;
   }
   add_page_button_->set_frame(centred(x, add));
+  menu_window_->display_if_needed();
 }
 
 Point CAnnoMenuController::CalculateMenuWindowOrigin(const port::ui::ScreenRect& frame) const {

@@ -58,6 +58,8 @@ class CAnnoMenuButton final : public port::ui::View {
  private:
   CAnnoMenuButton(const port::gfx::Rect& frame, int32_t icon) : View(frame), icon_(icon) {}
   void SetHovered(bool hovered);
+  // Marks the button for drawing and displays its window.
+  void Redraw();
   void DrawIcon(port::gfx::BitmapContext& context) const;
 
   int32_t icon_;

@@ -262,6 +262,20 @@ TEST_F(MenuTest, TheBackgroundIsATranslucentRoundedRectangleAndTheIconsAreStroke
   EXPECT_EQ(AlphaAt(*Controller().AddPageButton(), 12, 12), 0);  // the page is not filled
 }
 
+TEST_F(MenuTest, TheMenuDrawsItselfWithoutAnyoneDisplayingIt) {
+  ASSERT_EQ(menu_->Show(), 0u);
+  ASSERT_EQ(menu_->SetPageNumber(2, 3), 0u);
+  port::test::move_mouse(OnControl(*Controller().NextPageButton()));
+  auto alpha = [](const port::ui::View& view, int x, int y) {
+    const std::optional<port::gfx::Image> image = view.backing_image();
+    return image.has_value() ? image->pixel_bytes(x, image->height() - 1 - y)[3] : -1;
+  };
+  EXPECT_NEAR(alpha(*MenuWindow().content_view(), 20, 2), 0.7 * 255, 2);
+  EXPECT_NEAR(alpha(*Controller().NextPageButton(), 12, 3), 0.7 * 255, 2);  // hovered
+  port::test::move_mouse({0, 0});
+  EXPECT_EQ(alpha(*Controller().NextPageButton(), 12, 3), 0);
+}
+
 TEST_F(MenuTest, UninitClosesTheWindow) {
   ASSERT_EQ(menu_->Show(), 0u);
   ASSERT_EQ(menu_->Uninit(), 0u);
