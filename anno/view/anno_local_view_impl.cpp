@@ -470,10 +470,8 @@ uint32_t CAnnoLocalViewImpl::OnUndoStateChanged(bool can_undo, bool can_redo) {
 
 uint32_t CAnnoLocalViewImpl::OnDocModified() { return Report(kEventDocModified, 0, 0); }
 
-uint32_t CAnnoLocalViewImpl::OnPageNumberChanged(uint32_t /*page_number*/,
-                                                 uint32_t /*page_count*/) {
-  // The page menu shows no page numbers in this build.
-  return kOk;
+uint32_t CAnnoLocalViewImpl::OnPageNumberChanged(uint32_t page_number, uint32_t page_count) {
+  return menu != nullptr ? menu->SetPageNumber(page_number, page_count) : kOk;
 }
 
 uint32_t CAnnoLocalViewImpl::OnPageEmptyChanged(bool empty, uint32_t second) {

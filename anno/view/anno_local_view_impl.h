@@ -45,6 +45,7 @@ struct tagAnnoLocalViewFactories {
 // The participant record (settings) is read, never written, and outlives the view.
 class CAnnoLocalViewImpl final : public CAnnoLocalView,
                                  public CAnnoCmdObserver,
+                                 public CAnnoMenuObserver,
                                  public CAnnoWindowObserver,
                                  public CAnnoNameTagPoolObserver,
                                  public CAnnoLayerObserver {
@@ -97,7 +98,7 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t OnUndoStateChanged(bool can_undo, bool can_redo) override;
   // View event 8.
   uint32_t OnDocModified() override;
-  // The page menu has no page-number operation yet: 0.
+  // Tells the page menu; 0 without one.
   uint32_t OnPageNumberChanged(uint32_t page_number, uint32_t page_count) override;
   // A page that is not empty opens and shows the canvas; view event 4.
   uint32_t OnPageEmptyChanged(bool empty, uint32_t second) override;
@@ -163,6 +164,8 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t RequestRefresh();
   // Page menu buttons 0 to 2: add, previous and next page.
   uint32_t OnMenuButtonClick(uint32_t button, uint8_t& handled);
+  // ---- CAnnoMenuObserver ---------------------------------------------------------------------
+  uint32_t OnMenuButtonClick(uint32_t button, bool* handled) override;
   // One fading step (the animation detector's tick): every fading object loses 0.1 of opacity and
   // leaves the page once none is left; the fade layer is redrawn; the timer stops once nothing
   // fades.
@@ -253,6 +256,8 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t EnsureLayer(size_t index);
   uint32_t ResizeLayers();
   void StoreContentRect();
+  // Hands the stored canvas frame, on the window's current canvas view, to the page menu.
+  uint32_t PlaceMenu();
   uint32_t ShowCanvas();
   // The command entry shared by the tools, the menu, the keys and the application.
   uint32_t ExecuteCommand(uint32_t command, uintptr_t parameter, uint8_t& handled);

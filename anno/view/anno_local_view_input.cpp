@@ -321,6 +321,7 @@ uint32_t CAnnoLocalViewImpl::OnWindowPlacementChanged(bool miniaturized) {
   uint32_t result = EndToolEditing();
   result |= Refresh();
   if (settings_.mode == kModeSecondAnnotation) {
+    result |= PlaceMenu();
     result |= Report(kEventCanvasWindow, kCanvasWindowMoved,
                      static_cast<uint64_t>(window->GetWindowNumber()));
   }
@@ -333,10 +334,19 @@ uint32_t CAnnoLocalViewImpl::OnWindowResized(tagAnnoSize /*size*/) {
   uint32_t result = EndToolEditing();
   result |= ResizeLayers();
   if (settings_.mode == kModeSecondAnnotation) {
+    result |= PlaceMenu();
     result |= Report(kEventCanvasWindow, kCanvasWindowResized,
                      static_cast<uint64_t>(window->GetWindowNumber()));
   }
   return result;
+}
+
+uint32_t CAnnoLocalViewImpl::PlaceMenu() {
+  if (menu == nullptr || window == nullptr) return kOk;
+  // The canvas view the window holds now, which may not be the one the menu was made for.
+  const tagAnnoMenuPlacement placement{window->GetCanvasView(), canvas_frame.rect,
+                                       canvas_frame.native_window};
+  return menu->SetAnnoWindowAsync(placement);
 }
 
 uint32_t CAnnoLocalViewImpl::OnWindowWillClose() {

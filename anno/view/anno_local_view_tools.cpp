@@ -166,6 +166,13 @@ uint32_t CAnnoLocalViewImpl::OnMenuButtonClick(uint32_t button, uint8_t& handled
   return result | ExecuteCommand(kMenuCommands[button], 0, handled);
 }
 
+uint32_t CAnnoLocalViewImpl::OnMenuButtonClick(uint32_t button, bool* handled) {
+  uint8_t acted = 0;
+  const uint32_t result = OnMenuButtonClick(button, acted);
+  if (handled != nullptr && acted != 0) *handled = true;
+  return result;
+}
+
 // ---- Notifications ------------------------------------------------------------------------------
 
 uint32_t CAnnoLocalViewImpl::OnNotify(uint32_t code, uint32_t parameter, uintptr_t value) {

@@ -33,6 +33,9 @@ void CAnnoCanvasView::SetDelegate(std::weak_ptr<CAnnoCanvasViewDelegate> delegat
   delegate_ = std::move(delegate);
   anno_mode_ = anno_mode;
   cursor_center_ = std::make_unique<CAnnoCursorCenter>(this, anno_mode);
+  if (anno_mode == static_cast<int32_t>(kAnnoModeWhiteboard)) {
+    cursor_center_->ObserveShapeEditing();
+  }
 }
 
 void CAnnoCanvasView::draw_rect(const port::gfx::Rect& dirty) {

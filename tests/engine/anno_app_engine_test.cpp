@@ -9,8 +9,10 @@
 #include "engine/anno_app_factory.h"
 #include "engine/anno_app_parts.h"
 #include "engine/anno_dpi_scale.h"
+#include "platform/mac/anno_menu_mac.h"
 #include "port/test/fake_host_sink.h"
 #include "port/test/port_test.h"
+#include "port/ui/window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_app_parts.h"
 
@@ -99,6 +101,30 @@ TEST_F(AnnoAppEngineTest, ASecondStartInTheWrongModeLeavesTheRunningApplicationA
   uint32_t tool_type = 9;
   EXPECT_EQ(base_->GetCurrentToolType(&tool_type), 0u);
   EXPECT_EQ(tool_type, 2u);
+  EXPECT_EQ(base_->StopAnnotation(), 0u);
+}
+
+// The window titled as the page menu is, if there is one.
+std::shared_ptr<port::ui::Window> PageMenuWindow() {
+  for (const std::shared_ptr<port::ui::Window>& window : port::ui::Window::all_windows()) {
+    if (window->title() == kAnnoMenuWindowTitle) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(AnnoAppEngineTest, WithTheBuiltInPartsThePresentersSecondApplicationShowsThePageMenu) {
+  ASSERT_EQ(base_->StartAnnotation(&kSharerRecord, 0), 0u);
+  EXPECT_EQ(PageMenuWindow(), nullptr);  // the first application has none
+  tagAnnoCreateRecord second = kSharerRecord;
+  second.mode = 1;
+  base_->BeginAnnotate(&second, nullptr);  // its answer is the lifecycle tests' concern
+  const std::shared_ptr<port::ui::Window> menu = PageMenuWindow();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->is_visible());
+  ASSERT_NE(menu->parent_window(), nullptr);  // beside the canvas window
+  EXPECT_EQ(menu->frame().width, 40);          // one page
+  base_->EndAnnotate();
+  EXPECT_FALSE(menu->is_visible());
   EXPECT_EQ(base_->StopAnnotation(), 0u);
 }
 

@@ -173,6 +173,10 @@ class RecordingMenu final : public CAnnoMenu {
     journal_.push_back("menu.Hide");
     return 0;
   }
+  uint32_t Uninit() override { return 0; }
+  uint32_t SetAnnoWindowAsync(const tagAnnoMenuPlacement&) override { return 0; }
+  port::ui::Window* GetMenuWindow() override { return nullptr; }
+  uint32_t SetPageNumber(uint32_t, uint32_t) override { return 0; }
 
   tagAnnoMenuPlacement placement{};
 
