@@ -2,9 +2,9 @@
 // process, a presenter who shares the screen and an attendee. Each has its own engine and sink;
 // the host relays every PDU one sends to the other through AnnoBase::ReceiveData, as a meeting
 // client's network would. It draws a stroke on the presenter's canvas by injecting pointer input,
-// and another on the attendee's, writes pictures of what each participant sees, undoes the
-// presenter's stroke and writes them again. It knows the engine only through the public
-// headers, as any meeting client would.
+// and another on the attendee's, writes pictures of what each participant sees; the presenter
+// then drags out an ellipse and erases part of its wave, and undoes the erasure, with pictures
+// after each. It knows the engine only through the public headers, as any meeting client would.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -26,6 +26,8 @@ namespace {
 constexpr uint32_t kPresenterId = 1001;
 constexpr uint32_t kAttendeeId = 2002;
 constexpr uint32_t kToolSmoothPen = 1;
+constexpr uint32_t kToolEraser = 7;
+constexpr uint32_t kToolEllipse = 18;  // the outlined ellipse of the auto-shape tools
 constexpr char kOutDir[] = "out";
 constexpr uint32_t kHostEventNameRequest = 11;
 
@@ -173,13 +175,45 @@ void Drag(const std::vector<std::pair<double, double>>& path) {
   anno_port_mouse(ANNO_PORT_MOUSE_LEFT_UP, path.back().first, path.back().second, 1, 0);
 }
 
-// One period of a sine across a canvas whose bottom-left corner is at (left, bottom).
-std::vector<std::pair<double, double>> Wave(double left, double bottom) {
-  std::vector<std::pair<double, double>> path;
+using Path = std::vector<std::pair<double, double>>;
+
+// Drags each stroke in turn.
+void Drag(const std::vector<Path>& strokes) {
+  for (const Path& stroke : strokes) Drag(stroke);
+}
+
+// One period of a sine across a canvas whose bottom-left corner is at (left, bottom), drawn as two
+// strokes, crest and trough, which meet at the middle: the eraser can take the trough alone.
+std::vector<Path> Wave(double left, double bottom) {
+  std::vector<Path> strokes(2);
   constexpr int kSteps = 60;
   for (int step = 0; step <= kSteps; ++step) {
-    path.emplace_back(left + 60 + (kCanvasWidth - 120) * step / kSteps,
-                      bottom + kCanvasHeight / 2 + 120 * std::sin(2 * M_PI * step / kSteps));
+    const std::pair<double, double> point{
+        left + 60 + (kCanvasWidth - 120) * step / kSteps,
+        bottom + kCanvasHeight / 2 + 120 * std::sin(2 * M_PI * step / kSteps)};
+    if (step <= kSteps / 2) strokes[0].push_back(point);
+    if (step >= kSteps / 2) strokes[1].push_back(point);
+  }
+  return strokes;
+}
+
+// The presenter's ellipse, dragged from corner to corner of its box in the bottom left of the
+// canvas, clear of the wave.
+Path EllipseBox(double left, double bottom) {
+  Path path;
+  constexpr int kSteps = 10;
+  for (int step = 0; step <= kSteps; ++step) {
+    path.emplace_back(left + 70 + 210.0 * step / kSteps, bottom + 30 + 120.0 * step / kSteps);
+  }
+  return path;
+}
+
+// A short upward swipe through the bottom of the wave's trough, touching nothing else.
+Path EraserSwipe(double left, double bottom) {
+  Path path;
+  constexpr int kSteps = 8;
+  for (int step = 0; step <= kSteps; ++step) {
+    path.emplace_back(left + 450, bottom + 40 + 80.0 * step / kSteps);
   }
   return path;
 }
@@ -262,7 +296,15 @@ int Meet(AnnoEngineCreateFn create) {
   RunMeeting(presenter, attendee);
   TakePictures("");
 
-  std::printf("The presenter undoes it:\n");
+  std::printf("The presenter drags out an ellipse and erases the wave's trough:\n");
+  Check("presenter SelectTool ellipse", presenter.base->SelectTool(kToolEllipse, &value));
+  Drag(EllipseBox(kPresenterX, kCanvasY));
+  Check("presenter SelectTool eraser", presenter.base->SelectTool(kToolEraser, &value));
+  Drag(EraserSwipe(kPresenterX, kCanvasY));
+  RunMeeting(presenter, attendee);
+  TakePictures("-erased");
+
+  std::printf("The presenter undoes the erasure:\n");
   Check("presenter Undo", presenter.base->Undo());
   RunMeeting(presenter, attendee);
   TakePictures("-undone");
