@@ -189,17 +189,31 @@ void CAnnoRtpRecvChannel::RecvLoop(CAnnoRtpRecvChannel* channel) {
     std::unique_lock lock(channel->mutex_);
     if (!channel->running_) return;
     channel->packets_waiting_ = false;
-    const uint64_t accepted = channel->accepted_;
-    channel->RunPass();
-    ++channel->passes_;
-    channel->passed_through_ = accepted;
-    channel->pass_done_.notify_all();
+    channel->FinishPass();
     if (wait.count() > 0) {
       channel->wake_up_.wait_for(lock, wait, [channel] {
         return !channel->running_ || channel->packets_waiting_;
       });
     }
   }  // the lock goes between passes, so that packets can be accepted
+}
+
+void CAnnoRtpRecvChannel::RunPassNow(tkb::thread_wrapper_t* worker) {
+  const std::lock_guard lock(mutex_);
+  if (thread_.joinable()) {
+    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::RunPassNow] refused: the worker thread runs the passes");
+    return;
+  }
+  delivery_worker_ = worker;
+  FinishPass();
+}
+
+void CAnnoRtpRecvChannel::FinishPass() {
+  const uint64_t accepted = accepted_;
+  RunPass();
+  ++passes_;
+  passed_through_ = accepted;
+  pass_done_.notify_all();
 }
 
 void CAnnoRtpRecvChannel::RunPass() {
@@ -356,6 +370,12 @@ size_t CAnnoRtpRecvChannel::StreamCount() {
 bool CAnnoRtpRecvChannel::HasStream(uint32_t stream_id) {
   const std::lock_guard lock(mutex_);
   return streams_.count(stream_id) != 0;
+}
+
+size_t CAnnoRtpRecvChannel::PendingMessages(uint32_t stream_id) {
+  const std::lock_guard lock(mutex_);
+  const auto found = streams_.find(stream_id);
+  return found != streams_.end() ? found->second->Messages().PendingCount() : 0;
 }
 
 uint64_t CAnnoRtpRecvChannel::PassCount() {

@@ -125,6 +125,11 @@ class CAnnoRtpRecvChannel {
   // a packet or the stop, as long as the channel runs.
   static void RecvLoop(CAnnoRtpRecvChannel* channel);
 
+  // One pass as the worker runs it, on the calling thread, posting to worker: for a channel
+  // that is not started, whose passes its driver (the fuzz target) places itself. Refused,
+  // logged, once the worker thread has started.
+  void RunPassNow(tkb::thread_wrapper_t* worker);
+
   // Takes the stream out of the live set and destroys it; an unknown id does nothing.
   void RemoveStream(uint32_t stream_id);
   // A stream of size bytes for the deciphered message (see CreateRtpBuffer); empty when none.
@@ -133,6 +138,8 @@ class CAnnoRtpRecvChannel {
   bool TakeQueuedPackets(uint32_t stream_id, std::vector<Whiteboard::CSimpleBuffer*>* out);
 
   size_t StreamCount();
+  // The messages the stream has pending (0 for an unknown one).
+  size_t PendingMessages(uint32_t stream_id);
   bool HasStream(uint32_t stream_id);
   bool Running() const { return running_.load(); }
   // Passes finished so far. A pass finishing after a packet was accepted has taken that packet.
@@ -153,8 +160,9 @@ class CAnnoRtpRecvChannel {
   const uint8_t payload_type_ = kRtpWhiteboardPayloadType;
   const uint32_t max_packet_length_ = kRtpMaxPacketSize;
   const uint32_t reorder_window_;
-  // One pass over every stream; the channel mutex is held.
+  // One pass over every stream, then the pass counted and announced; the channel mutex is held.
   void RunPass();
+  void FinishPass();
   // Deciphers (or copies, mode 0) one assembled message and posts it; failures drop it.
   void Deliver(CStreamState& stream, const RtpMessageInfo& info);
   std::shared_ptr<CAnnoBuf> Decipher(CStreamState& stream, uint8_t cipher_mode,
