@@ -67,6 +67,8 @@ class CAnnoBuf {
   uint64_t Capacity() const { return block_.Capacity(); }
   uint64_t Remaining() const { return position_ < length_ ? length_ - position_ : 0; }
   const uint8_t* Data() const { return block_.Data(); }
+  // For a writer that fills the block in place (a host cipher): position and length stay.
+  uint8_t* MutableData() { return block_.Data(); }
 
   // ---- Raw bytes ----------------------------------------------------------------------------
   // Copies n bytes at the position, growing the block to the larger of the need plus

@@ -1,21 +1,16 @@
-// The interfaces the whiteboard's receive channel hands its messages through: the host's
-// decryptor (the cipher is entirely the host's) and the channel's delivery target.
+// The interfaces the whiteboard's RTP channel works through: the host's cipher and packet
+// sender (the host sink's interfaces: the cipher is entirely the host's), the receive channel's
+// delivery target, and the whiteboard application's face for received messages.
 #pragma once
 
 #include <cstdint>
 
-class CAnnoRtpDecryptor {
- public:
-  // The plain size of an enciphered message; 0 on success.
-  virtual uint32_t GetPlainSize(uint32_t stream_id, uint8_t cipher_mode, const uint8_t* data,
-                                uint32_t length, uint32_t* plain_size) = 0;
-  // Deciphers into output; *size is the capacity on entry and the bytes produced on return.
-  virtual uint32_t Decrypt(uint32_t stream_id, uint8_t cipher_mode, const uint8_t* data,
-                           uint32_t length, uint8_t* output, uint32_t* size) = 0;
+#include "anno/anno_engine.h"
 
- protected:
-  ~CAnnoRtpDecryptor() = default;
-};
+// The host's halves of the channel, under the names the channel's code uses.
+using CAnnoRtpEncryptor = CAnnoRtpEncryptSink;
+using CAnnoRtpDecryptor = CAnnoRtpDecryptSink;
+using CAnnoRtpPacketSender = CAnnoRtpPacketSink;
 
 class CAnnoChannelObserver {
  public:
@@ -25,4 +20,14 @@ class CAnnoChannelObserver {
 
  protected:
   ~CAnnoChannelObserver() = default;
+};
+
+// The whiteboard application: where the communicator hands each received message.
+class CAnnoRtpCommunicatorObserver {
+ public:
+  virtual uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,
+                                    uint32_t time_ms) = 0;
+
+ protected:
+  ~CAnnoRtpCommunicatorObserver() = default;
 };

@@ -1,11 +1,17 @@
-// Packet acceptance and the stream states of the whiteboard's receive channel.
+// Packet acceptance, the stream states and the worker of the whiteboard's receive channel.
 #include "net/rtp/anno_rtp_recv_channel.h"
 
 #include <cinttypes>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #include "engine/anno_log.h"
+#include "engine/anno_ms_clock.h"
 #include "engine/bounded_copy.h"
 #include "engine/live_engine_set.h"
+#include "engine/worker_thread.h"
+#include "net/rtp/anno_rtp_buffer.h"
 #include "net/rtp/rtp_framing.h"
 #include "net/rtp/rtp_header.h"
 
@@ -100,21 +106,214 @@ size_t CAnnoRtpRecvChannel::CStreamState::QueuedCount() {
   return queue_.size();
 }
 
+// ---- CAnnoRtpRecvChannel::CAnnoUnpackedMsg ----------------------------------------------------
+
+CAnnoRtpRecvChannel::CAnnoUnpackedMsg::CAnnoUnpackedMsg(CStreamState* stream,
+                                                        std::shared_ptr<CAnnoBuf> message,
+                                                        size_t queued_bytes)
+    : CAnnoMessage(stream, stream->Generation()),
+      stream_(stream),
+      message_(std::move(message)),
+      queued_bytes_(queued_bytes) {}
+
+void CAnnoRtpRecvChannel::CAnnoUnpackedMsg::Execute() {
+  // The observer is cleared under the live set's lock, which the worker holds around this.
+  CAnnoChannelObserver* const observer = stream_->Observer();
+  if (message_ != nullptr && message_->Data() != nullptr && message_->Position() != 0 &&
+      observer != nullptr) {
+    observer->OnRecvMessage(stream_->StreamId(), message_->Data(),
+                            static_cast<uint32_t>(message_->Position()), AnnoMsClockNow());
+  }
+  message_.reset();
+}
+
+void CAnnoRtpRecvChannel::CAnnoUnpackedMsg::OnRelease() {
+  message_.reset();
+  ReturnWorkerQueueBytes(queued_bytes_);
+}
+
 // ---- CAnnoRtpRecvChannel ----------------------------------------------------------------------
 
 CAnnoRtpRecvChannel::CAnnoRtpRecvChannel(CAnnoChannelObserver* target, CAnnoRtpDecryptor* decryptor,
                                          uint32_t reorder_window)
     : target_(target), decryptor_(decryptor), reorder_window_(reorder_window) {}
 
-CAnnoRtpRecvChannel::~CAnnoRtpRecvChannel() {
+CAnnoRtpRecvChannel::~CAnnoRtpRecvChannel() { Stop(); }
+
+bool CAnnoRtpRecvChannel::Start(tkb::thread_wrapper_t* worker) {
+  const std::lock_guard lock(mutex_);
+  if (!running_ || thread_.joinable()) {
+    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Start] the channel has %s",
+                   running_ ? "started already" : "stopped");
+    return false;
+  }
+  delivery_worker_ = worker;
+  try {
+    thread_ = std::thread(RecvLoop, this);
+  } catch (const std::system_error& e) {
+    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Start] thread constructor failed: %s", e.what());
+    return false;
+  }
+  return true;
+}
+
+int32_t CAnnoRtpRecvChannel::Stop() {
   {
     const std::lock_guard lock(mutex_);
     running_ = false;
   }
   wake_up_.notify_all();
+  pass_done_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  const std::lock_guard live(LiveEngineMutex());
   const std::lock_guard lock(mutex_);
-  for (auto& [id, stream] : streams_) stream->ClearObserver();
+  int32_t left_out = 0;
+  for (auto& [id, stream] : streams_) {
+    stream->ClearObserver();
+    UnregisterLiveEngine(stream.get());
+    stream->Clear();
+    if (const int32_t out = stream->BuffersOut(); out != 0) {
+      ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Stop] stream %" PRIu32 ": %" PRId32
+                     " buffers still out once cleared", id, out);
+      left_out += out;
+    }
+  }
   streams_.clear();
+  return left_out;
+}
+
+void CAnnoRtpRecvChannel::RecvLoop(CAnnoRtpRecvChannel* channel) {
+  if (channel == nullptr || !channel->running_) return;
+  const auto wait = std::chrono::milliseconds(channel->wait_interval_ms_);
+  for (;;) {
+    std::unique_lock lock(channel->mutex_);
+    if (!channel->running_) return;
+    channel->packets_waiting_ = false;
+    channel->FinishPass();
+    if (wait.count() > 0) {
+      channel->wake_up_.wait_for(lock, wait, [channel] {
+        return !channel->running_ || channel->packets_waiting_;
+      });
+    }
+  }  // the lock goes between passes, so that packets can be accepted
+}
+
+void CAnnoRtpRecvChannel::RunPassNow(tkb::thread_wrapper_t* worker) {
+  const std::lock_guard lock(mutex_);
+  if (thread_.joinable()) {
+    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::RunPassNow] refused: the worker thread runs the passes");
+    return;
+  }
+  delivery_worker_ = worker;
+  FinishPass();
+}
+
+void CAnnoRtpRecvChannel::FinishPass() {
+  const uint64_t accepted = accepted_;
+  RunPass();
+  ++passes_;
+  passed_through_ = accepted;
+  pass_done_.notify_all();
+}
+
+void CAnnoRtpRecvChannel::RunPass() {
+  std::vector<CSimpleBuffer*> packets;
+  std::vector<RtpMessageInfo> messages;
+  for (auto& [id, stream] : streams_) {
+    stream->TakeQueue(&packets);
+    for (CSimpleBuffer* packet : packets) stream->Messages().AddPacket(packet);
+    packets.clear();
+    stream->Messages().HandOn(stream->Pool(), &messages);
+    for (const RtpMessageInfo& info : messages) {
+      if (info.message == nullptr) continue;  // given up: it only moved the last key on
+      Deliver(*stream, info);
+      info.message->Release();
+    }
+    messages.clear();
+  }
+}
+
+void CAnnoRtpRecvChannel::Deliver(CStreamState& stream, const RtpMessageInfo& info) {
+  const uint8_t* const data = info.message->Data();
+  const uint32_t length = info.message->Length();
+  if (data == nullptr || length == 0) return;
+  std::shared_ptr<CAnnoBuf> message;
+  if (info.cipher_mode != 0) {
+    message = Decipher(stream, info.cipher_mode, data, length);
+  } else {
+    message = CreateDecryptionBuf(length);
+    if (message != nullptr &&
+        CopyBounded(message->MutableData(), message->Length(), data, length) == kBoundedCopyDone) {
+      message->SetPosition(length);
+    } else {
+      message.reset();
+    }
+  }
+  if (message != nullptr) Post(stream, std::move(message));
+}
+
+std::shared_ptr<CAnnoBuf> CAnnoRtpRecvChannel::Decipher(CStreamState& stream, uint8_t cipher_mode,
+                                                        const uint8_t* data, uint32_t length) {
+  CAnnoRtpDecryptor* const decryptor = stream.Decryptor();
+  if (decryptor == nullptr) return nullptr;
+  const uint32_t id = stream.StreamId();
+  uint32_t plain_size = 0;
+  if (decryptor->QuerySize(id, cipher_mode, data, length, &plain_size) != 0 || plain_size == 0) {
+    ANNO_LOG_WARNING("[CAnnoRtpRecvChannel::RecvLoop] stream %" PRIu32 ": a message of %" PRIu32
+                     " bytes (mode %u) dropped: the decryptor gave no plain size",
+                     id, length, static_cast<unsigned>(cipher_mode));
+    return nullptr;
+  }
+  if (!RtpCipherSizeAllowed(plain_size, "CAnnoRtpRecvChannel::RecvLoop", "decryptor",
+                            &plain_size_logged_)) {
+    return nullptr;
+  }
+  std::shared_ptr<CAnnoBuf> plain = CreateDecryptionBuf(plain_size);
+  if (plain == nullptr) return nullptr;
+  const uint32_t capacity = static_cast<uint32_t>(plain->Length());
+  uint32_t produced = capacity;
+  if (decryptor->Decrypt(id, cipher_mode, data, length, plain->MutableData(), &produced) != 0 ||
+      produced > capacity) {
+    ANNO_LOG_WARNING("[CAnnoRtpRecvChannel::RecvLoop] stream %" PRIu32 ": a message of %" PRIu32
+                     " bytes dropped: deciphering failed or gave %" PRIu32 " bytes for %" PRIu32,
+                     id, length, produced, capacity);
+    return nullptr;
+  }
+  plain->SetPosition(produced);
+  return plain;
+}
+
+void CAnnoRtpRecvChannel::Post(CStreamState& stream, std::shared_ptr<CAnnoBuf> message) {
+  if (delivery_worker_ == nullptr) {
+    if (!no_worker_logged_) {
+      no_worker_logged_ = true;
+      ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::RecvLoop] no engine worker: received messages are "
+                     "dropped");
+    }
+    return;
+  }
+  const size_t bytes = sizeof(CAnnoUnpackedMsg) + static_cast<size_t>(message->Capacity());
+  if (!ReserveWorkerQueueBytes(bytes)) return;  // logged there
+  auto* posted = new (std::nothrow) CAnnoUnpackedMsg(&stream, std::move(message), bytes);
+  if (posted == nullptr) {
+    ReturnWorkerQueueBytes(bytes);
+    return;
+  }
+  delivery_worker_->post_msg(posted, nullptr);  // a stopped worker releases it at once
+}
+
+std::shared_ptr<CAnnoBuf> CAnnoRtpRecvChannel::CreateDecryptionBuf(uint32_t size) {
+  return std::shared_ptr<CAnnoBuf>(CreateRtpBuffer(size));
+}
+
+CAnnoRtpRecvChannel::CStreamState* CAnnoRtpRecvChannel::FindStream(uint32_t ssrc, bool make) {
+  const auto found = streams_.find(ssrc);
+  if (found != streams_.end()) return found->second.get();
+  if (!make) return nullptr;
+  auto stream = std::make_unique<CStreamState>(ssrc, target_, decryptor_, reorder_window_);
+  CStreamState* const made = stream.get();
+  streams_.emplace(ssrc, std::move(stream));
+  return made;
 }
 
 uint32_t CAnnoRtpRecvChannel::AcceptPacket(const uint8_t* packet, uint32_t length) {
@@ -125,19 +324,29 @@ uint32_t CAnnoRtpRecvChannel::AcceptPacket(const uint8_t* packet, uint32_t lengt
   }
   const uint32_t ssrc = ReadBigEndian32(packet + 8);
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!running_) return kRtpPacketRefused;
-    std::unique_ptr<CStreamState>& stream = streams_[ssrc];
+    CStreamState* stream = FindStream(ssrc, false);
     if (stream == nullptr) {
-      stream = std::make_unique<CStreamState>(ssrc, target_, decryptor_, reorder_window_);
+      // Making a stream enters it in the live set, whose lock comes before the channel's.
+      lock.unlock();
+      const std::lock_guard live(LiveEngineMutex());
+      lock.lock();
+      if (!running_) return kRtpPacketRefused;
+      stream = FindStream(ssrc, true);
     }
     if (!stream->Enqueue(packet, length)) return kRtpPacketRefused;
+    packets_waiting_ = true;
+    ++accepted_;
   }
   wake_up_.notify_one();
   return kRtpPacketAccepted;
 }
 
 void CAnnoRtpRecvChannel::RemoveStream(uint32_t stream_id) {
+  // Taken before the channel's: a message of this stream may be running on the engine worker,
+  // and the stream must not go while it does.
+  const std::lock_guard live(LiveEngineMutex());
   const std::lock_guard lock(mutex_);
   const auto found = streams_.find(stream_id);
   if (found == streams_.end()) return;
@@ -161,4 +370,28 @@ size_t CAnnoRtpRecvChannel::StreamCount() {
 bool CAnnoRtpRecvChannel::HasStream(uint32_t stream_id) {
   const std::lock_guard lock(mutex_);
   return streams_.count(stream_id) != 0;
+}
+
+size_t CAnnoRtpRecvChannel::PendingMessages(uint32_t stream_id) {
+  const std::lock_guard lock(mutex_);
+  const auto found = streams_.find(stream_id);
+  return found != streams_.end() ? found->second->Messages().PendingCount() : 0;
+}
+
+uint64_t CAnnoRtpRecvChannel::PassCount() {
+  const std::lock_guard lock(mutex_);
+  return passes_;
+}
+
+bool CAnnoRtpRecvChannel::WaitForPassAfter(uint64_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return pass_done_.wait_for(lock, timeout, [&] { return passes_ > count || !running_; }) &&
+         passes_ > count;
+}
+
+bool CAnnoRtpRecvChannel::WaitForAcceptedPackets(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const uint64_t target = accepted_;
+  return pass_done_.wait_for(lock, timeout, [&] { return passed_through_ >= target || !running_; }) &&
+         passed_through_ >= target;
 }

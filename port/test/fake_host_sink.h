@@ -46,6 +46,17 @@ struct SinkCall {
   std::vector<uint8_t> bytes;
 };
 
+// The test cipher of the whiteboard's RTP path (mode 2): each byte XORed with a key stream drawn
+// from the SSRC and the byte's index, followed by a 4-byte check of the plain bytes, so the
+// enciphered message is 4 bytes longer than the plain one and a wrong key or a damaged message
+// fails to decipher.
+inline constexpr uint8_t kTestCipherMode = 2;
+inline constexpr uint32_t kTestCipherOverhead = 4;
+std::vector<uint8_t> test_encipher(uint32_t ssrc, const uint8_t* plain, uint32_t size);
+// The plain bytes, or false when the mode, the size or the check is wrong.
+bool test_decipher(uint32_t ssrc, uint8_t mode, const uint8_t* data, uint32_t size,
+                   std::vector<uint8_t>* plain);
+
 class FakeHostSink final : public AnnoHostSink {
  public:
   FakeHostSink() = default;
@@ -58,6 +69,9 @@ class FakeHostSink final : public AnnoHostSink {
   size_t count(int interface_index, int op) const;
   // What the operation returns from now on (0 until set).
   void set_result(int interface_index, int op, uint32_t result);
+  // From now on the encryption and decryption operations run the test cipher (a result set
+  // with set_result, if not 0, still wins); they only record while it is off.
+  void use_test_cipher(bool on);
 
   // CAnnoHostNotifySink (with CAnnoRtpEncryptSink)
   uint32_t QuerySize(uint32_t app_id, const uint8_t* data, uint32_t size, uint8_t* out_kind,
@@ -81,12 +95,17 @@ class FakeHostSink final : public AnnoHostSink {
   uint32_t SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) override;
 
  private:
+  bool cipher_on() const {
+    std::lock_guard lock(mutex_);
+    return cipher_;
+  }
   uint32_t record(int interface_index, int op, std::vector<uint64_t> args,
                   const uint8_t* bytes = nullptr, uint32_t length = 0);
 
   mutable std::mutex mutex_;
   std::vector<SinkCall> calls_;
   std::map<std::pair<int, int>, uint32_t> results_;
+  bool cipher_ = false;
 };
 
 }  // namespace port::test
