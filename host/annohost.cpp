@@ -28,6 +28,7 @@ constexpr uint32_t kAttendeeId = 2002;
 constexpr uint32_t kToolSmoothPen = 1;
 constexpr uint32_t kToolEraser = 7;
 constexpr uint32_t kToolEllipse = 18;  // the outlined ellipse of the auto-shape tools
+constexpr uint32_t kToolShapePen = 34;  // several fingers; squares up what it recognises
 constexpr char kOutDir[] = "out";
 constexpr uint32_t kHostEventNameRequest = 11;
 
@@ -182,6 +183,43 @@ void Drag(const std::vector<Path>& strokes) {
   for (const Path& stroke : strokes) Drag(stroke);
 }
 
+// One finger touching down at the first point, moving through the others and lifting at the last.
+void Touch(unsigned finger, const std::vector<std::pair<double, double>>& path) {
+  if (path.empty()) return;
+  anno_port_touch(ANNO_PORT_TOUCH_DOWN, finger, path.front().first, path.front().second);
+  for (size_t i = 1; i < path.size(); ++i) {
+    anno_port_touch(ANNO_PORT_TOUCH_MOVE, finger, path[i].first, path[i].second);
+    anno_port_run_for(1);
+  }
+  anno_port_touch(ANNO_PORT_TOUCH_UP, finger, path.back().first, path.back().second);
+}
+
+// A rectangle drawn by hand near the bottom left of a canvas: the hand shakes a little, the
+// corners are a bit off square, and the stroke runs on past where it started.
+std::vector<std::pair<double, double>> RoughRectangle(double left, double bottom) {
+  const std::vector<std::pair<double, double>> corners{
+      {left + 90, bottom + 220}, {left + 352, bottom + 226}, {left + 346, bottom + 66},
+      {left + 86, bottom + 72},  {left + 92, bottom + 222},  {left + 150, bottom + 224}};
+  uint32_t seed = 12345;
+  const auto shake = [&seed] {  // -2..2 points, the same every run
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 16) % 5) - 2;
+  };
+  std::vector<std::pair<double, double>> path;
+  constexpr int kStepsPerSide = 24;
+  for (size_t side = 0; side + 1 < corners.size(); ++side) {
+    const auto [x0, y0] = corners[side];
+    const auto [x1, y1] = corners[side + 1];
+    const int steps = side + 2 == corners.size() ? kStepsPerSide / 4 : kStepsPerSide;
+    for (int step = 0; step < steps; ++step) {
+      const double t = static_cast<double>(step) / steps;
+      path.emplace_back(x0 + (x1 - x0) * t + shake(), y0 + (y1 - y0) * t + shake());
+    }
+  }
+  path.push_back(corners.back());
+  return path;
+}
+
 // One period of a sine across a canvas whose bottom-left corner is at (left, bottom), drawn as two
 // strokes, crest and trough, which meet at the middle: the eraser can take the trough alone.
 std::vector<Path> Wave(double left, double bottom) {
@@ -293,6 +331,10 @@ int Meet(AnnoEngineCreateFn create) {
   std::printf("The presenter draws a wave; the attendee draws a circle:\n");
   Drag(Wave(kPresenterX, kCanvasY));
   Drag(Circle(kAttendeeX, kCanvasY));
+  RunMeeting(presenter, attendee);
+  std::printf("The attendee draws a rectangle by hand with a finger and the shape pen:\n");
+  Check("attendee SelectTool shape pen", attendee.base->SelectTool(kToolShapePen, &value));
+  Touch(1, RoughRectangle(kAttendeeX, kCanvasY));
   RunMeeting(presenter, attendee);
   TakePictures("");
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "anno/tools/anno_pointer_event.h"
+
 // Message ids of AnnoToolMessage.
 inline constexpr uint32_t kAnnoMsgSetCursor = 0x20;  // the views send it after every move
 inline constexpr uint32_t kAnnoMsgKeyDown = 0x100;
@@ -60,17 +62,3 @@ constexpr int32_t AnnoMessagePointY(uint64_t lparam) {
   return static_cast<int32_t>(static_cast<uint32_t>(lparam)) >> 16;
 }
 
-// Codes of AnnoPointerEvent.
-inline constexpr uint32_t kAnnoPointerUpdate = 581;
-inline constexpr uint32_t kAnnoPointerDown = 582;
-inline constexpr uint32_t kAnnoPointerUp = 583;
-inline constexpr uint32_t kAnnoPointerDownAgain = 589;
-// The active pointer id of a tool that follows no pointer.
-inline constexpr uint32_t kAnnoNoPointer = 0xFFFFFFFF;
-
-struct AnnoPointerEvent {
-  uint32_t code = 0;
-  uint32_t pointer_id = 0;
-  int32_t x = 0;  // view coordinates
-  int32_t y = 0;
-};

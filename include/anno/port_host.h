@@ -57,6 +57,19 @@ int anno_port_snapshot_png(long window_number, const char* path);
  * the event, 2 when nothing did, 1 when refused: an unknown kind, a point that is not finite, a
  * negative click count, a drag without a pressed button, or the wrong thread. */
 int anno_port_mouse(int kind, double x, double y, int click_count, unsigned modifiers);
+/* Touch phases for anno_port_touch. */
+#define ANNO_PORT_TOUCH_DOWN 0
+#define ANNO_PORT_TOUCH_MOVE 1
+#define ANNO_PORT_TOUCH_UP 2
+
+/* Injects one phase of a finger's touch at (x, y) in screen points, y upward from the bottom-left
+ * corner of the main screen. pointer_id tells the fingers apart: a touch starts (phase 0) on the
+ * view under it, which gets its moves (1) and its end (2) wherever they happen. Touches neither
+ * move the pointer nor make a window key. Main thread only. Returns 0 when a view or an event tap
+ * received the touch, 2 when nothing did, 1 when refused: an unknown phase, a point that is not
+ * finite, a start for a pointer id already down (or with 20 touches down), a move or end for one
+ * that is not, or the wrong thread. */
+int anno_port_touch(int phase, unsigned pointer_id, double x, double y);
 /* Injects a key press (down 1) or release (down 0) with a macOS virtual key code, the UTF-8
  * characters it types ("" for none) and the modifier-flag bits. Results as for anno_port_mouse;
  * 1 also for a null or invalid UTF-8 text or down neither 0 nor 1. */

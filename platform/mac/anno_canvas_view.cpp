@@ -104,6 +104,18 @@ void CAnnoCanvasView::magnify(const Event& event) {
   if (const auto target = delegate()) target->ViewMagnify(*this, event);
 }
 
+void CAnnoCanvasView::touches_began(const Event& event) {
+  if (const auto target = delegate()) target->ViewTouch(*this, event);
+}
+
+void CAnnoCanvasView::touches_moved(const Event& event) {
+  if (const auto target = delegate()) target->ViewTouch(*this, event);
+}
+
+void CAnnoCanvasView::touches_ended(const Event& event) {
+  if (const auto target = delegate()) target->ViewTouch(*this, event);
+}
+
 void CAnnoCanvasView::key_down(const Event& event) {
   bool handled = false;
   if (const auto target = delegate()) target->ViewKeyDown(*this, event, &handled);

@@ -33,6 +33,8 @@ class CAnnoCanvasViewDelegate {
   virtual int ViewMouseExited(CAnnoCanvasView& view, const port::ui::Event& event) = 0;
   virtual int ViewScrollWheel(CAnnoCanvasView& view, const port::ui::Event& event) = 0;
   virtual int ViewMagnify(CAnnoCanvasView& view, const port::ui::Event& event) = 0;
+  // Every phase of a direct touch.
+  virtual int ViewTouch(CAnnoCanvasView& view, const port::ui::Event& event) = 0;
   virtual int ViewKeyDown(CAnnoCanvasView& view, const port::ui::Event& event,
                           bool* is_handled) = 0;
   virtual int ViewKeyUp(CAnnoCanvasView& view, const port::ui::Event& event,
@@ -97,6 +99,9 @@ class CAnnoCanvasView final : public port::ui::View {
   void mouse_exited(const port::ui::Event& event) override;
   void scroll_wheel(const port::ui::Event& event) override;
   void magnify(const port::ui::Event& event) override;
+  void touches_began(const port::ui::Event& event) override;
+  void touches_moved(const port::ui::Event& event) override;
+  void touches_ended(const port::ui::Event& event) override;
   // Keys the controller left unhandled go up the responder chain in the whiteboard canvas only.
   void key_down(const port::ui::Event& event) override;
   void key_up(const port::ui::Event& event) override;

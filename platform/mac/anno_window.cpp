@@ -20,6 +20,8 @@ int32_t RoundAndClamp(double value) {
 
 }  // namespace
 
+int32_t AnnoRoundViewCoordinate(double value) { return RoundAndClamp(value); }
+
 uint64_t AnnoPackPoint(double x, double y) {
   const auto packed_x = static_cast<uint64_t>(static_cast<uint32_t>(RoundAndClamp(x))) &
                         kCoordinateMask;

@@ -81,6 +81,9 @@ enum AnnoMouseHookFlags : uint32_t {
 // Packs a view point into the low 32 bits of a pointer l_param: x in the low, y in the high 16
 // bits, each rounded half away from zero and clamped to the signed 16-bit range first.
 uint64_t AnnoPackPoint(double x, double y);
+// One view coordinate as pointer records carry it: rounded half away from zero and clamped to the
+// signed 16-bit range, as packing does; 0 for a coordinate that is not a number.
+int32_t AnnoRoundViewCoordinate(double value);
 // The signed coordinates of a packed point.
 int16_t AnnoPackedX(uint64_t l_param);
 int16_t AnnoPackedY(uint64_t l_param);
@@ -142,6 +145,9 @@ class CAnnoWindowControllerDelegate {
   virtual uint32_t OnMouseEvent(uint32_t code, const port::gfx::Point& view_point,
                                 bool& handled) = 0;
   virtual uint32_t OnKeyEvent(uint32_t code, const port::ui::Event& event, bool& handled) = 0;
+  // A touch on the canvas view: code 582 start, 581 move, 583 end (AnnoPointerEvent codes).
+  virtual uint32_t OnTouchEvent(uint32_t code, uint32_t pointer_id,
+                                const port::gfx::Point& view_point, bool& handled) = 0;
   virtual uint32_t OnGlobalMouseEvent(uint32_t code, const port::gfx::Point& screen_point,
                                       const port::gfx::Point& view_point, uint8_t flag,
                                       bool& handled) = 0;

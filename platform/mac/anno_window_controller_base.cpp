@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "anno/tools/anno_pointer_event.h"
 #include "engine/anno_log.h"
 #include "platform/mac/anno_platform_facts.h"
 #include "port/rt/notification_center.h"
@@ -535,6 +536,16 @@ int CAnnoWindowControllerBase::ViewScrollWheel(CAnnoCanvasView& view, const Even
     delta.y = event.scrolling_delta_y > 0 ? step : -step;
   }
   return static_cast<int>(delegate_->OnScroll(delta));
+}
+
+int CAnnoWindowControllerBase::ViewTouch(CAnnoCanvasView& view, const Event& event) {
+  if (delegate_ == nullptr) return kControllerFailed;
+  uint32_t code = kAnnoPointerUpdate;
+  if (event.touch_phase == port::ui::TouchPhase::kBegan) code = kAnnoPointerDown;
+  if (event.touch_phase == port::ui::TouchPhase::kEnded) code = kAnnoPointerUp;
+  bool handled = false;
+  return static_cast<int>(
+      delegate_->OnTouchEvent(code, event.touch_id, ViewPoint(view, event), handled));
 }
 
 int CAnnoWindowControllerBase::ViewMagnify(CAnnoCanvasView& view, const Event& event) {

@@ -136,6 +136,7 @@ class CAnnoWindowControllerBase : public CAnnoCanvasViewDelegate,
   int ViewMouseExited(CAnnoCanvasView& view, const port::ui::Event& event) override;
   int ViewScrollWheel(CAnnoCanvasView& view, const port::ui::Event& event) override;
   int ViewMagnify(CAnnoCanvasView& view, const port::ui::Event& event) override;
+  int ViewTouch(CAnnoCanvasView& view, const port::ui::Event& event) override;
   int ViewKeyDown(CAnnoCanvasView& view, const port::ui::Event& event, bool* is_handled) override;
   int ViewFlagsChanged(CAnnoCanvasView& view, const port::ui::Event& event) override;
   int ViewDrawInGLContext(CAnnoCanvasView& view, void* gl_context) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/anno_load_time_tables.h"
+#include "anno/tools/anno_pointer_event.h"
 #include "engine/anno_log.h"
 #include "platform/mac/anno_text_conversion.h"
 #include "platform/mac/anno_window_controller.h"
@@ -244,6 +245,14 @@ uint32_t CAnnoWindowMac::OnMouseEvent(uint32_t code, const Point& view_point, bo
   if (observer_ == nullptr) return 0;
   const AnnoInputEvent record{code, 0, AnnoPackPoint(view_point.x, view_point.y)};
   return observer_->OnInputEvent(record, handled);
+}
+
+uint32_t CAnnoWindowMac::OnTouchEvent(uint32_t code, uint32_t pointer_id, const Point& view_point,
+                                      bool& handled) {
+  if (observer_ == nullptr) return 0;
+  const AnnoPointerEvent record{code, pointer_id, AnnoRoundViewCoordinate(view_point.x),
+                                AnnoRoundViewCoordinate(view_point.y)};
+  return observer_->OnPointerEvent(&record, handled);
 }
 
 uint32_t CAnnoWindowMac::OnKeyEvent(uint32_t code, const port::ui::Event& event, bool& handled) {

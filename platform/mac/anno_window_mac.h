@@ -70,6 +70,8 @@ class CAnnoWindowMac final : public CAnnoWindow, public CAnnoWindowControllerDel
 
   // ---- CAnnoWindowControllerDelegate ---------------------------------------------------------
   uint32_t OnMouseEvent(uint32_t code, const port::gfx::Point& view_point, bool& handled) override;
+  uint32_t OnTouchEvent(uint32_t code, uint32_t pointer_id, const port::gfx::Point& view_point,
+                        bool& handled) override;
   uint32_t OnKeyEvent(uint32_t code, const port::ui::Event& event, bool& handled) override;
   uint32_t OnGlobalMouseEvent(uint32_t code, const port::gfx::Point& screen_point,
                               const port::gfx::Point& view_point, uint8_t flag,

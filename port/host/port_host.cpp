@@ -182,6 +182,19 @@ ANNO_PORT_EXPORT int anno_port_mouse(int kind, double x, double y, int click_cou
   }
 }
 
+ANNO_PORT_EXPORT int anno_port_touch(int phase, unsigned pointer_id, double x, double y) {
+  using port::ui::TouchKind;
+  const port::gfx::Point point{x, y};
+  switch (phase) {
+    case ANNO_PORT_TOUCH_DOWN: return port::ui::inject_touch(TouchKind::kDown, pointer_id, point);
+    case ANNO_PORT_TOUCH_MOVE: return port::ui::inject_touch(TouchKind::kMove, pointer_id, point);
+    case ANNO_PORT_TOUCH_UP: return port::ui::inject_touch(TouchKind::kUp, pointer_id, point);
+    default:
+      tkb::logf(kLoggerName, tkb::log_level::warning, "[anno_port_touch] unknown phase %d", phase);
+      return kFailed;
+  }
+}
+
 ANNO_PORT_EXPORT int anno_port_key(int down, unsigned short mac_key_code, const char* utf8_chars,
                                    unsigned modifiers) {
   if (down != 0 && down != 1) return refuse("anno_port_key", "down is neither 0 nor 1");

@@ -54,6 +54,26 @@ int drag_along(const std::vector<gfx::Point>& path, MouseButton button, uint64_t
   return result;
 }
 
+int touch_down(uint32_t touch_id, gfx::Point point) {
+  return port::ui::inject_touch(port::ui::TouchKind::kDown, touch_id, point);
+}
+
+int touch_move(uint32_t touch_id, gfx::Point point) {
+  return port::ui::inject_touch(port::ui::TouchKind::kMove, touch_id, point);
+}
+
+int touch_up(uint32_t touch_id, gfx::Point point) {
+  return port::ui::inject_touch(port::ui::TouchKind::kUp, touch_id, point);
+}
+
+int touch_along(uint32_t touch_id, const std::vector<gfx::Point>& path) {
+  if (path.empty()) return port::ui::kInputRefused;
+  int result = touch_down(touch_id, path.front());
+  for (size_t i = 1; i < path.size(); ++i) keep_first_failure(result, touch_move(touch_id, path[i]));
+  keep_first_failure(result, touch_up(touch_id, path.back()));
+  return result;
+}
+
 int scroll(gfx::Point point, double delta_x, double delta_y, bool precise,
            uint64_t modifier_flags) {
   return port::ui::inject_scroll(point, delta_x, delta_y, precise, modifier_flags);

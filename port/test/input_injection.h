@@ -1,5 +1,5 @@
 // Input for tests at screen points (y upward): moves, presses, clicks, double clicks, drags along
-// a path, scrolling, magnifying, keys and typed text, through port/ui/input_injection.h.
+// a path, touches, scrolling, magnifying, keys and typed text, through port/ui/input_injection.h.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,13 @@ int double_click(gfx::Point point, MouseButton button = MouseButton::kLeft,
 // path of one point is a click; an empty path is refused.
 int drag_along(const std::vector<gfx::Point>& path, MouseButton button = MouseButton::kLeft,
                uint64_t modifier_flags = 0);
+// One finger's touch: its start, moves and end (touch_id tells fingers apart).
+int touch_down(uint32_t touch_id, gfx::Point point);
+int touch_move(uint32_t touch_id, gfx::Point point);
+int touch_up(uint32_t touch_id, gfx::Point point);
+// A touch that starts at the first point, moves to each further point and ends at the last one;
+// an empty path is refused.
+int touch_along(uint32_t touch_id, const std::vector<gfx::Point>& path);
 int scroll(gfx::Point point, double delta_x, double delta_y, bool precise = false,
            uint64_t modifier_flags = 0);
 int magnify(gfx::Point point, double magnification, uint64_t modifier_flags = 0);

@@ -32,6 +32,8 @@ enum class EventType : uint32_t {
   kOtherMouseUp = 26,
   kOtherMouseDragged = 27,
   kMagnify = 30,
+  // A finger on a touch screen: one event per touch and phase (touch_phase, touch_id).
+  kDirectTouch = 37,
   // What an event tap's callback receives when the tap was switched off.
   kTapDisabledByTimeout = 0xFFFFFFFE,
   kTapDisabledByUserInput = 0xFFFFFFFF,
@@ -54,6 +56,13 @@ constexpr EventMask event_mask_bit(EventType type) {
 // The subtype of a scroll-wheel event from a device with precise deltas (a trackpad); a notched
 // mouse wheel gives subtype 0.
 inline constexpr int16_t kEventSubtypeTabletPoint = 1;
+
+// The phases of a direct touch, with the platform's phase bits.
+enum class TouchPhase : uint32_t {
+  kBegan = 1,
+  kMoved = 2,
+  kEnded = 8,
+};
 
 // One event as a view or an event tap receives it.
 struct Event {
@@ -81,6 +90,9 @@ struct Event {
   uint16_t key_code = 0;
   std::string characters;
   bool is_a_repeat = false;
+  // Direct touches: the phase and the touch's identity, the same from its start to its end.
+  TouchPhase touch_phase = TouchPhase::kBegan;
+  uint32_t touch_id = 0;
   // Entered and exited events: the tracking area that reported it (not owned).
   TrackingArea* tracking_area = nullptr;
 };

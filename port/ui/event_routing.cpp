@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,17 @@ namespace {
 
 constexpr char kLoggerName[] = "PORT";
 constexpr size_t kButtonCount = 3;
+// More fingers than any touch screen follows at once; starts beyond it are refused, so that a
+// host that never ends its touches cannot grow the table without bound.
+constexpr size_t kMaxTouches = 20;
 
 struct InputState {
   gfx::Point location{0, 0};
   uint32_t buttons = 0;
   uint64_t modifiers = 0;
   std::array<std::weak_ptr<View>, kButtonCount> pressed;
+  // The view each touch started on, by touch id.
+  std::map<uint32_t, std::weak_ptr<View>> touches;
 };
 
 // Main thread only, like the windows and views the events reach.
@@ -460,6 +466,52 @@ int inject_flags_changed(uint64_t modifier_flags, uint16_t key_code) {
   event.key_code = key_code;
   return inject_to_first_responder(event);
 }
+
+int inject_touch(TouchKind kind, uint32_t touch_id, gfx::Point screen_point,
+                 uint64_t modifier_flags) {
+  constexpr char kCaller[] = "inject_touch";
+  if (const int checked = check_pointer(kCaller, screen_point); checked != kInputDelivered) {
+    return checked;
+  }
+  InputState& state = input();
+  const auto known = state.touches.find(touch_id);
+  Event event = make_event(EventType::kDirectTouch, modifier_flags);
+  event.touch_id = touch_id;
+  switch (kind) {
+    case TouchKind::kDown:
+      if (known != state.touches.end()) return refuse(kCaller, "the touch has already started");
+      if (state.touches.size() >= kMaxTouches) return refuse(kCaller, "too many touches at once");
+      event.touch_phase = TouchPhase::kBegan;
+      break;
+    case TouchKind::kMove:
+    case TouchKind::kUp:
+      if (known == state.touches.end()) return refuse(kCaller, "the touch has not started");
+      event.touch_phase = kind == TouchKind::kMove ? TouchPhase::kMoved : TouchPhase::kEnded;
+      break;
+    default:
+      return refuse(kCaller, "unknown touch kind");
+  }
+  state.modifiers = modifier_flags;
+  bool delivered = show_to_taps(event, screen_point);
+
+  std::shared_ptr<View> view;
+  std::shared_ptr<Window> window;
+  if (kind == TouchKind::kDown) {
+    window = window_under(screen_point);
+    view = window ? view_under(*window, screen_point) : nullptr;
+    // Kept even without a view: its moves and end are then accepted and reach nobody.
+    state.touches.emplace(touch_id, view ? view->weak_from_this() : std::weak_ptr<View>{});
+  } else {
+    view = known->second.lock();
+    if (kind == TouchKind::kUp) state.touches.erase(known);
+    if (view && view->window() != nullptr) window = view->window()->shared_from_this();
+  }
+  if (!view || !window) return result_of(delivered);
+  deliver(*view, *window, event, screen_point);
+  return kInputDelivered;
+}
+
+size_t touches_down() { return input().touches.size(); }
 
 gfx::Point mouse_location() { return input().location; }
 uint32_t pressed_mouse_buttons() { return input().buttons; }

@@ -3,6 +3,7 @@
 // routes them. Hosts reach it through anno/port_host.h, tests through port/test/input_injection.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,9 @@ enum class MouseButton : int { kLeft = 0, kRight = 1, kOther = 2 };
 //  - Keys and flag changes go to the key window's first responder; they are dropped when there
 //    is no key window or the window itself is its first responder.
 //  - Scroll and magnify go to the view under the pointer, key window or not.
+//  - Touches: a touch's start goes to the view under it (as for a press, but without making a
+//    window key or a view first responder, and without moving the pointer); that view keeps the
+//    touch: its moves and its end reach it wherever they happen, and nobody once it is gone.
 // Click counts come from the caller as given. Events carry the port clock's time in seconds, the
 // given modifier flags and, for keys, the pointer's location in the key window.
 //
@@ -60,6 +64,15 @@ int inject_key(bool down, uint16_t key_code, std::string_view utf8_characters,
 // The modifier keys changed to `modifier_flags` (key_code: the modifier key that changed).
 int inject_flags_changed(uint64_t modifier_flags, uint16_t key_code = 0);
 
+// A finger's touch starting, moving or ending at a screen point; touch_id tells the fingers
+// apart. Refused: a start for a touch that has not ended, a move or an end for one that has not
+// started.
+enum class TouchKind : int { kDown = 0, kMove = 1, kUp = 2 };
+int inject_touch(TouchKind kind, uint32_t touch_id, gfx::Point screen_point,
+                 uint64_t modifier_flags = 0);
+// The touches started and not ended.
+size_t touches_down();
+
 // The pointer's location in screen points, y upward (the platform's mouseLocation).
 gfx::Point mouse_location();
 // Bit i set while button i is held (left 1, right 2, other 4), as pressedMouseButtons.
@@ -67,8 +80,8 @@ uint32_t pressed_mouse_buttons();
 // The modifier flags of the last injected event (modifierFlags of the event class).
 uint64_t current_modifier_flags();
 
-// Forgets the pointer location (back to (0, 0)), the pressed buttons, the pressed views and the
-// modifiers (tests).
+// Forgets the pointer location (back to (0, 0)), the pressed buttons, the pressed views, the
+// touches and the modifiers (tests).
 void reset_input_state();
 
 }  // namespace port::ui

@@ -171,6 +171,10 @@ class View : public std::enable_shared_from_this<View> {
   virtual void key_down(const Event& event);
   virtual void key_up(const Event& event);
   virtual void flags_changed(const Event& event);
+  // Direct touches, by phase (kDirectTouch events).
+  virtual void touches_began(const Event& event);
+  virtual void touches_moved(const Event& event);
+  virtual void touches_ended(const Event& event);
   // Calls the responder method of the event's type (the tap-only types reach nobody).
   void dispatch_event(const Event& event);
 

@@ -28,6 +28,9 @@ PORT_UI_PASS_TO_NEXT_RESPONDER(magnify)
 PORT_UI_PASS_TO_NEXT_RESPONDER(key_down)
 PORT_UI_PASS_TO_NEXT_RESPONDER(key_up)
 PORT_UI_PASS_TO_NEXT_RESPONDER(flags_changed)
+PORT_UI_PASS_TO_NEXT_RESPONDER(touches_began)
+PORT_UI_PASS_TO_NEXT_RESPONDER(touches_moved)
+PORT_UI_PASS_TO_NEXT_RESPONDER(touches_ended)
 
 #undef PORT_UI_PASS_TO_NEXT_RESPONDER
 
@@ -55,6 +58,13 @@ void View::dispatch_event(const Event& event) {
     case EventType::kOtherMouseUp: return other_mouse_up(event);
     case EventType::kOtherMouseDragged: return other_mouse_dragged(event);
     case EventType::kMagnify: return magnify(event);
+    case EventType::kDirectTouch:
+      switch (event.touch_phase) {
+        case TouchPhase::kBegan: return touches_began(event);
+        case TouchPhase::kMoved: return touches_moved(event);
+        case TouchPhase::kEnded: return touches_ended(event);
+      }
+      return;
     case EventType::kCursorUpdate:
     case EventType::kTapDisabledByTimeout:
     case EventType::kTapDisabledByUserInput:

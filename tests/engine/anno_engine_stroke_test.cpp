@@ -4,6 +4,7 @@
 // through the host sink as an object PDU for the presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace {
 constexpr uint32_t kPresenterId = 1001;
 constexpr uint32_t kAttendeeId = 2002;
 constexpr uint32_t kPenTool = 1;
+constexpr uint32_t kMultiPointerPenTool = 29;
 constexpr uint32_t kSmoothPenObjKind = 3;
 constexpr int64_t kSenderTickMs = 30;
 // The canvas is 320 x 200 points at (kCanvasX, kCanvasY) on the screen (y upward): the attendee's
@@ -119,7 +121,7 @@ class AnnoEngineStrokeTest : public port::test::PortTest {
 
   // Starts annotating as user_id in the meeting presented by kPresenterId, places the canvas and
   // picks the pen, then forgets what the sink heard so far.
-  void Join(uint32_t user_id, bool sharer) {
+  void Join(uint32_t user_id, bool sharer, uint32_t tool = kPenTool) {
     tagAnnoCreateRecord record{};
     record.mode = 0;
     record.sharer = sharer ? 1 : 0;
@@ -127,7 +129,7 @@ class AnnoEngineStrokeTest : public port::test::PortTest {
     record.host_value = kPresenterId;
     ASSERT_EQ(base_->StartAnnotation(&record, 0), 0u);
     ASSERT_EQ(base_->SetCanvasFrame(sharer ? PresenterFrame() : AttendeeFrame()), 0u);
-    ASSERT_EQ(base_->SelectTool(kPenTool, nullptr), 0u);
+    ASSERT_EQ(base_->SelectTool(tool, nullptr), 0u);
     advance(kSenderTickMs);
     pump();
     sink_.clear();
@@ -284,6 +286,50 @@ TEST_F(AnnoEngineStrokeTest, ThePresentersStrokeIsKeptAndNotSent) {
   advance(kSenderTickMs);
   EXPECT_TRUE(AddObjs(SentPdus()).empty());
   EXPECT_EQ(PageStrokes().size(), 1u);
+}
+
+// Touches on the canvas window reach the multi-pointer pens, which only take pointer records.
+TEST_F(AnnoEngineStrokeTest, ATouchDragWithTheMultiPointerPenAddsAStroke) {
+  Join(kAttendeeId, /*sharer=*/false, kMultiPointerPenTool);
+  ASSERT_NE(App(), nullptr);
+  ASSERT_EQ(port::test::touch_along(5, StrokeScreenPath()), port::ui::kInputDelivered);
+
+  const std::vector<const CAnnoObjScribble*> strokes = PageStrokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  const std::vector<tagAnnoPoint>& points = strokes[0]->PointRecord().points;
+  ASSERT_FALSE(points.empty());
+  // Kept in document coordinates: the canvas point less the content offset.
+  EXPECT_EQ(points.front(), StrokeDocumentPoints().front());
+  EXPECT_EQ(points.back(), StrokeDocumentPoints().back());
+}
+
+TEST_F(AnnoEngineStrokeTest, TwoInterleavedTouchesAddTwoStrokesWhenTheLastLifts) {
+  Join(kAttendeeId, /*sharer=*/false, kMultiPointerPenTool);
+  ASSERT_NE(App(), nullptr);
+  const std::vector<port::gfx::Point> upper = StrokeScreenPath();
+  std::vector<port::gfx::Point> lower = upper;
+  for (port::gfx::Point& point : lower) point.y -= 60;  // 60 points further down the canvas
+
+  ASSERT_EQ(port::test::touch_down(1, upper.front()), port::ui::kInputDelivered);
+  ASSERT_EQ(port::test::touch_down(2, lower.front()), port::ui::kInputDelivered);
+  for (size_t i = 1; i < upper.size(); ++i) {
+    ASSERT_EQ(port::test::touch_move(1, upper[i]), port::ui::kInputDelivered);
+    ASSERT_EQ(port::test::touch_move(2, lower[i]), port::ui::kInputDelivered);
+  }
+  ASSERT_EQ(port::test::touch_up(1, upper.back()), port::ui::kInputDelivered);
+  EXPECT_TRUE(PageStrokes().empty());  // one finger still draws
+  ASSERT_EQ(port::test::touch_up(2, lower.back()), port::ui::kInputDelivered);
+
+  const std::vector<const CAnnoObjScribble*> strokes = PageStrokes();
+  ASSERT_EQ(strokes.size(), 2u);
+  std::vector<int32_t> rows;
+  for (const CAnnoObjScribble* stroke : strokes) {
+    ASSERT_FALSE(stroke->PointRecord().points.empty());
+    rows.push_back(stroke->PointRecord().points.front().y);
+  }
+  std::sort(rows.begin(), rows.end());
+  const int32_t document_row = kStrokeRow - static_cast<int32_t>(kContentOffsetY);
+  EXPECT_EQ(rows, (std::vector<int32_t>{document_row, document_row + 60}));
 }
 
 }  // namespace

@@ -56,6 +56,24 @@ TEST_F(PortHostInputTest, EachPointerKindBecomesItsEvent) {
   EXPECT_EQ(port::ui::mouse_location(), (Point{152, 152}));
 }
 
+TEST_F(PortHostInputTest, EachTouchPhaseBecomesItsEvent) {
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_DOWN, 4, 150, 160), 0);
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_MOVE, 4, 155, 165), 0);
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_UP, 4, 156, 166), 0);
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_DOWN, 5, 10, 10), 2);  // over no window
+
+  using port::ui::TouchPhase;
+  ASSERT_EQ(log_.entries().size(), 3u);
+  const std::array phases{TouchPhase::kBegan, TouchPhase::kMoved, TouchPhase::kEnded};
+  for (size_t i = 0; i < phases.size(); ++i) {
+    EXPECT_EQ(log_.entries()[i].event.type, EventType::kDirectTouch);
+    EXPECT_EQ(log_.entries()[i].event.touch_phase, phases[i]);
+    EXPECT_EQ(log_.entries()[i].event.touch_id, 4u);
+  }
+  EXPECT_EQ(log_.entries()[0].event.location_in_window, (Point{50, 60}));
+  EXPECT_EQ(log_.entries()[2].event.location_in_window, (Point{56, 66}));
+}
+
 TEST_F(PortHostInputTest, KeysReachTheKeyWindowsFirstResponder) {
   made_.window->set_style_mask(port::ui::kWindowStyleMaskTitled);
   made_.content->takes_first_responder = true;
@@ -79,6 +97,11 @@ TEST_F(PortHostInputTest, BadArgumentsGiveOneAndChangeNothing) {
   EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_LEFT_DOWN, 150, 150, -1, 0), 1);
   EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, 150, 150, 0, 0), 1);  // nothing pressed
   EXPECT_EQ(anno_port_mouse(ANNO_PORT_MOUSE_DRAG, kNaN, 150, 0, 0), 1);
+  EXPECT_EQ(anno_port_touch(3, 1, 150, 150), 1);
+  EXPECT_EQ(anno_port_touch(-1, 1, 150, 150), 1);
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_DOWN, 1, 150, kNaN), 1);
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_MOVE, 1, 150, 150), 1);  // not down
+  EXPECT_EQ(anno_port_touch(ANNO_PORT_TOUCH_UP, 1, 150, 150), 1);
   EXPECT_EQ(anno_port_key(1, 0, nullptr, 0), 1);
   EXPECT_EQ(anno_port_key(2, 0, "a", 0), 1);
   EXPECT_EQ(anno_port_key(1, 0, "\xFF", 0), 1);

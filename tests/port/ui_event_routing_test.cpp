@@ -238,6 +238,99 @@ TEST_F(EventRoutingTest, DragsOfAPressedViewThatWentAwayReachNobody) {
   EXPECT_TRUE(log_.entries().empty());
 }
 
+// ---- Touches -----------------------------------------------------------------------------------
+
+int touch(port::ui::TouchKind kind, uint32_t id, Point p) {
+  return port::ui::inject_touch(kind, id, p);
+}
+using port::ui::TouchKind;
+using port::ui::TouchPhase;
+
+TEST_F(EventRoutingTest, EachTouchStaysWithTheViewItStartedOn) {
+  RecordingWindow left = make_recording_window({100, 100, 200, 200}, log_);
+  RecordingWindow right = make_recording_window({350, 100, 200, 200}, log_);
+
+  EXPECT_EQ(touch(TouchKind::kDown, 7, {150, 150}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kDown, 9, {400, 120}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kMove, 7, {420, 130}), kInputDelivered);  // over the other window
+  EXPECT_EQ(touch(TouchKind::kMove, 9, {410, 125}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kUp, 9, {410, 125}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kUp, 7, {600, 20}), kInputDelivered);  // outside every window
+
+  struct Seen {
+    const port::ui::View* view;
+    TouchPhase phase;
+    uint32_t id;
+    Point location;
+  };
+  const std::vector<Seen> expected{
+      {left.content.get(), TouchPhase::kBegan, 7, {50, 50}},
+      {right.content.get(), TouchPhase::kBegan, 9, {50, 20}},
+      {left.content.get(), TouchPhase::kMoved, 7, {320, 30}},
+      {right.content.get(), TouchPhase::kMoved, 9, {60, 25}},
+      {right.content.get(), TouchPhase::kEnded, 9, {60, 25}},
+      {left.content.get(), TouchPhase::kEnded, 7, {500, -80}},
+  };
+  ASSERT_EQ(log_.entries().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Received& got = log_.entries()[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got.view, expected[i].view);
+    EXPECT_EQ(got.event.type, EventType::kDirectTouch);
+    EXPECT_EQ(got.event.touch_phase, expected[i].phase);
+    EXPECT_EQ(got.event.touch_id, expected[i].id);
+    EXPECT_EQ(got.event.location_in_window, expected[i].location);
+  }
+  EXPECT_EQ(port::ui::touches_down(), 0u);
+  // Touches leave the pointer, the buttons and the key window alone.
+  EXPECT_EQ(port::ui::mouse_location(), (Point{0, 0}));
+  EXPECT_EQ(port::ui::pressed_mouse_buttons(), 0u);
+  EXPECT_EQ(Window::key_window(), nullptr);
+}
+
+TEST_F(EventRoutingTest, TouchesThatDoNotFollowOnAreRefusedAndChangeNothing) {
+  RecordingWindow made = make_recording_window({0, 0, 100, 100}, log_);
+  EXPECT_EQ(touch(TouchKind::kMove, 1, {10, 10}), kInputRefused);  // never started
+  EXPECT_EQ(touch(TouchKind::kUp, 1, {10, 10}), kInputRefused);
+  EXPECT_EQ(touch(TouchKind::kDown, 1, {kNaN, 10}), kInputRefused);
+  EXPECT_EQ(touch(static_cast<TouchKind>(3), 1, {10, 10}), kInputRefused);
+  EXPECT_TRUE(log_.entries().empty());
+
+  ASSERT_EQ(touch(TouchKind::kDown, 1, {10, 10}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kDown, 1, {20, 20}), kInputRefused);  // already down
+  EXPECT_EQ(touch(TouchKind::kMove, 1, {10, kInfinity}), kInputRefused);
+  EXPECT_EQ(log_.entries().size(), 1u);
+  ASSERT_EQ(touch(TouchKind::kUp, 1, {10, 10}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kUp, 1, {10, 10}), kInputRefused);  // already ended
+}
+
+TEST_F(EventRoutingTest, TouchesDownAreBoundedAndEndingOneMakesRoom) {
+  RecordingWindow made = make_recording_window({0, 0, 100, 100}, log_);
+  uint32_t id = 0;
+  while (touch(TouchKind::kDown, id, {10, 10}) == kInputDelivered) ++id;
+  EXPECT_EQ(id, 20u);
+  EXPECT_EQ(port::ui::touches_down(), 20u);
+  ASSERT_EQ(touch(TouchKind::kUp, 3, {10, 10}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kDown, 100, {10, 10}), kInputDelivered);
+}
+
+TEST_F(EventRoutingTest, TouchesOfAViewThatWentAwayOrOfNoViewReachNobody) {
+  RecordingWindow made = make_recording_window({0, 0, 100, 100}, log_);
+  auto child = RecordingView::make({0, 0, 50, 50}, log_);
+  ASSERT_TRUE(made.content->add_subview(child));
+  ASSERT_EQ(touch(TouchKind::kDown, 1, {10, 10}), kInputDelivered);
+  EXPECT_EQ(touch(TouchKind::kDown, 2, {500, 500}), kInputUnclaimed);  // over no window
+  child->remove_from_superview();
+  child.reset();
+  log_.clear();
+  EXPECT_EQ(touch(TouchKind::kMove, 1, {20, 20}), kInputUnclaimed);
+  EXPECT_EQ(touch(TouchKind::kUp, 1, {20, 20}), kInputUnclaimed);
+  EXPECT_EQ(touch(TouchKind::kMove, 2, {20, 20}), kInputUnclaimed);  // still its own touch
+  EXPECT_EQ(touch(TouchKind::kUp, 2, {20, 20}), kInputUnclaimed);
+  EXPECT_TRUE(log_.entries().empty());
+  EXPECT_EQ(port::ui::touches_down(), 0u);
+}
+
 TEST_F(EventRoutingTest, ClickCountsAndModifiersComeFromTheInjector) {
   RecordingWindow made = make_recording_window({0, 0, 100, 100}, log_);
   constexpr uint64_t kCommand = port::ui::kEventModifierFlagCommand;

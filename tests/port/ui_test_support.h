@@ -80,6 +80,9 @@ class RecordingView : public port::ui::View {
   PORT_UI_TEST_RECORD(key_down)
   PORT_UI_TEST_RECORD(key_up)
   PORT_UI_TEST_RECORD(flags_changed)
+  PORT_UI_TEST_RECORD(touches_began)
+  PORT_UI_TEST_RECORD(touches_moved)
+  PORT_UI_TEST_RECORD(touches_ended)
 #undef PORT_UI_TEST_RECORD
 
  private:

@@ -50,6 +50,7 @@ class StubViewDelegate final : public CAnnoCanvasViewDelegate {
   int ViewMouseExited(CAnnoCanvasView&, const Event&) override { return result; }
   int ViewScrollWheel(CAnnoCanvasView&, const Event&) override { return result; }
   int ViewMagnify(CAnnoCanvasView&, const Event&) override { return result; }
+  int ViewTouch(CAnnoCanvasView&, const Event&) override { return result; }
   int ViewKeyDown(CAnnoCanvasView&, const Event&, bool* is_handled) override {
     *is_handled = handles;
     return result;

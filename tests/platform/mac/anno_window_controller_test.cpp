@@ -90,6 +90,33 @@ TEST_F(ControllerConversionTest, LeftButtonCodesAndViewPoints) {
   EXPECT_EQ(delegate_.mice[2].point, (Point{20, 30}));
 }
 
+TEST_F(ControllerConversionTest, TouchPhasesBecomePointerCodesAtViewPoints) {
+  CAnnoCanvasView& view = Classic();
+  struct Step {
+    port::ui::TouchPhase phase;
+    uint32_t id;
+    Point window_location;
+    uint32_t code;
+  };
+  const std::vector<Step> steps{{port::ui::TouchPhase::kBegan, 3, {10.5, 579.5}, 582},
+                                {port::ui::TouchPhase::kMoved, 3, {20, 570}, 581},
+                                {port::ui::TouchPhase::kEnded, 3, {25, 560}, 583}};
+  for (const Step& step : steps) {
+    Event event = Pointer(EventType::kDirectTouch, step.window_location, 0);
+    event.touch_phase = step.phase;
+    event.touch_id = step.id;
+    EXPECT_EQ(classic_->ViewTouch(view, event), 0);
+  }
+  ASSERT_EQ(delegate_.touches.size(), steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(delegate_.touches[i].code, steps[i].code);
+    EXPECT_EQ(delegate_.touches[i].pointer_id, 3u);
+    EXPECT_EQ(delegate_.touches[i].point, (Point{steps[i].window_location.x,
+                                                 kClassicHeight - steps[i].window_location.y}));
+  }
+  EXPECT_TRUE(delegate_.mice.empty());
+}
+
 TEST_F(ControllerConversionTest, SecondPressIsADoubleClickOnlyStrictlyWithinFourPoints) {
   struct Case {
     double dx;

@@ -130,6 +130,25 @@ TEST_F(WindowObjectTest, PointerRecordsCarryThePackedPoint) {
   EXPECT_EQ(observer_.inputs[0].l_param, 0x0014000Bu);
 }
 
+TEST_F(WindowObjectTest, TouchRecordsCarryTheIdAndThePointRoundedAsPackingDoes) {
+  bool handled = false;
+  window_->OnTouchEvent(582, 7, {10.5, -20.5}, handled);
+  window_->OnTouchEvent(581, 7, {1e9, std::numeric_limits<double>::quiet_NaN()}, handled);
+  window_->OnTouchEvent(583, 0xFFFFFFFEu, {-4.4, 3.49}, handled);
+  ASSERT_EQ(observer_.pointers.size(), 3u);
+  EXPECT_EQ(observer_.pointers[0].code, 582u);
+  EXPECT_EQ(observer_.pointers[0].pointer_id, 7u);
+  EXPECT_EQ(observer_.pointers[0].x, 11);
+  EXPECT_EQ(observer_.pointers[0].y, -21);
+  EXPECT_EQ(observer_.pointers[1].x, 32767);
+  EXPECT_EQ(observer_.pointers[1].y, 0);
+  EXPECT_EQ(observer_.pointers[2].code, 583u);
+  EXPECT_EQ(observer_.pointers[2].pointer_id, 0xFFFFFFFEu);
+  EXPECT_EQ(observer_.pointers[2].x, -4);
+  EXPECT_EQ(observer_.pointers[2].y, 3);
+  EXPECT_TRUE(observer_.inputs.empty());
+}
+
 TEST_F(WindowObjectTest, NarrowsScrollAndMagnifyAndKeepsLow32BitsOfSizes) {
   window_->OnScroll({1e300, -2.5});
   window_->OnMagnify({3.25, -1e300}, 0.1f);
@@ -150,6 +169,7 @@ TEST_F(WindowObjectTest, WithoutObserverPointerCallsAnswer0AndTheRest1) {
   window_->SetObserver(nullptr);
   bool handled = false;
   EXPECT_EQ(window_->OnMouseEvent(0x201, {1, 1}, handled), 0u);
+  EXPECT_EQ(window_->OnTouchEvent(582, 1, {1, 1}, handled), 0u);
   EXPECT_EQ(window_->OnGlobalMouseEvent(0x5F6, {1, 1}, {1, 1}, 0, handled), 0u);
   EXPECT_EQ(window_->OnKeyEvent(0x100, KeyEvent(9, 0), handled), 1u);
   EXPECT_EQ(window_->OnScroll({1, 1}), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anno/tools/anno_pointer_event.h"
 #include "platform/mac/anno_window.h"
 #include "port/gfx/geometry.h"
 #include "port/ui/event.h"
@@ -26,7 +27,10 @@ class RecordingWindowObserver final : public CAnnoWindowObserver {
     handled = handles_input;
     return 0;
   }
-  uint32_t OnPointerEvent(const void* /*record*/, bool& /*handled*/) override { return 0; }
+  uint32_t OnPointerEvent(const void* record, bool& /*handled*/) override {
+    if (record != nullptr) pointers.push_back(*static_cast<const AnnoPointerEvent*>(record));
+    return 0;
+  }
   uint32_t OnKeyCommand(uint32_t /*command*/, bool& /*handled*/) override { return 0; }
   uint32_t OnToolCommand(uint32_t, uint32_t, void*, bool&) override { return 0; }
   uint32_t ForwardViewEvent(uint32_t, const uint64_t[2]) override { return 0; }
@@ -73,6 +77,7 @@ class RecordingWindowObserver final : public CAnnoWindowObserver {
   bool wants_key_up = false;
   uint32_t key_result = 0;
   std::vector<AnnoInputEvent> inputs;
+  std::vector<AnnoPointerEvent> pointers;
   std::vector<AnnoKeyEvent> keys;
   std::vector<tagAnnoPointF> scrolls;
   std::vector<tagAnnoPointF> magnify_points;
@@ -88,6 +93,11 @@ class RecordingControllerDelegate final : public CAnnoWindowControllerDelegate {
  public:
   struct Mouse {
     uint32_t code;
+    port::gfx::Point point;
+  };
+  struct Touch {
+    uint32_t code;
+    uint32_t pointer_id;
     port::gfx::Point point;
   };
   struct Global {
@@ -135,6 +145,11 @@ class RecordingControllerDelegate final : public CAnnoWindowControllerDelegate {
     magnifications.push_back(delta);
     return 0;
   }
+  uint32_t OnTouchEvent(uint32_t code, uint32_t pointer_id, const port::gfx::Point& view_point,
+                        bool&) override {
+    touches.push_back({code, pointer_id, view_point});
+    return 0;
+  }
   uint32_t OnScroll(const port::gfx::Point& delta) override {
     scrolls.push_back(delta);
     return 0;
@@ -152,6 +167,7 @@ class RecordingControllerDelegate final : public CAnnoWindowControllerDelegate {
   bool handles = false;
   uint32_t mouse_result = 0;
   std::vector<Mouse> mice;
+  std::vector<Touch> touches;
   std::vector<uint32_t> key_codes;
   std::vector<port::ui::Event> key_events;
   std::vector<Global> globals;
