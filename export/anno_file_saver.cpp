@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "engine/anno_log.h"
+#include "anno/doc/anno_objs.h"
+#include "anno/doc/anno_page.h"
 #include "engine/anno_ref_ptr.h"
 #include "export/anno_file_stream.h"
 #include "port/gfx/png_codec.h"
@@ -71,17 +73,19 @@ class CAnnoFileSaverPort final : public CAnnoFileSaver {
     return port::gfx::write_png_file(*image, target) ? kOk : kFailed;
   }
 
-  uint32_t DrawImage(CAnnoBitmap* bitmap, CAnnoDeviceContext* context) override {
-    if (bitmap == nullptr || bitmap->Kind() != kAnnoBitmapKindContext || context == nullptr ||
-        context->Target() == nullptr) {
+  uint32_t DrawImage(CAnnoBitmap* bitmap, void* bitmap_context) override {
+    auto* target = static_cast<port::gfx::BitmapContext*>(bitmap_context);
+    if (bitmap == nullptr || bitmap->Kind() != kAnnoBitmapKindContext || target == nullptr) {
       return kFailed;
     }
-    const uint64_t size = context->Target()->GetSize();
-    const int32_t width = AnnoPackedWidth(size);
-    const int32_t height = AnnoPackedHeight(size);
-    if (width == 0 || height == 0) return kOk;
-    return context->DrawBitmap(bitmap, {0, 0, static_cast<float>(width),
-                                        static_cast<float>(height)});
+    const std::optional<port::gfx::Image> image = bitmap->SnapshotImage();
+    if (!image) return kFailed;
+    if (target->width() == 0 || target->height() == 0) return kOk;
+    return target->draw_image({0, 0, static_cast<double>(target->width()),
+                               static_cast<double>(target->height())},
+                              *image)
+               ? kOk
+               : kFailed;
   }
 };
 
@@ -109,16 +113,10 @@ CAnnoFileSaver::~CAnnoFileSaver() {
 
 // ---- Saving -------------------------------------------------------------------------------------
 
-uint32_t CAnnoFileSaver::Save(tagAnnoSaveRequest& request, uint32_t page_count,
-                              const AnnoSavePageDrawer& draw, const tagAnnoSavePageView& view) {
-  if (!IsAnnoSaveKind(request.save_kind)) {
-    ANNO_LOG_WARNING("[CAnnoFileSaver::Save] save kind %u is unknown", request.save_kind);
-    return kFailed;
-  }
-  if (!draw || observer_ == nullptr) return kFailed;
-  if (request.page_numbers.empty()) {
-    for (uint32_t page = 1; page <= page_count; ++page) request.page_numbers.push_back(page);
-  }
+uint32_t CAnnoFileSaver::WithSaveBitmap(
+    const tagAnnoSavePageView& view,
+    const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use) {
+  if (observer_ == nullptr) return kFailed;
   uint64_t size = 0;
   uint32_t result = observer_->GetSaveSize(size);
   CAnnoDeviceContextQuartz context;
@@ -130,18 +128,60 @@ uint32_t CAnnoFileSaver::Save(tagAnnoSaveRequest& request, uint32_t page_count,
   CAnnoRefPtr<CAnnoBitmap> bitmap = CAnnoRefPtr<CAnnoBitmap>::AddRef(created);
   result |= context.SetTarget(bitmap.Get());
   result |= context.SetTransform(observer_->GetSaveTransform(view.scale, view.offset));
+  result |= use(context, *bitmap);
+  return result | context.SetTarget(nullptr);
+}
+
+uint32_t CAnnoFileSaver::Save(tagAnnoSaveRequest& request, uint32_t page_count,
+                              const AnnoSavePageDrawer& draw, const tagAnnoSavePageView& view) {
+  if (!IsAnnoSaveKind(request.save_kind)) {
+    ANNO_LOG_WARNING("[CAnnoFileSaver::Save] save kind %u is unknown", request.save_kind);
+    return kFailed;
+  }
+  if (!draw || observer_ == nullptr) return kFailed;
+  if (request.page_numbers.empty()) {
+    for (uint32_t page = 1; page <= page_count; ++page) request.page_numbers.push_back(page);
+  }
   request.status_word = 0;
   request.page_count = static_cast<uint32_t>(request.page_numbers.size());
   const std::vector<uint32_t> pages = request.page_numbers;
-  for (uint32_t page : pages) {
-    result |= context.ClearAndInvalidate(&kSaveBackground, 1.0f);
-    const uint32_t drawn = draw(page, context);
-    result |= drawn;
-    if (drawn != kOk) continue;  // a page that is not there is skipped
-    result |= SavePage(bitmap.Get(), request, page, request.page_count);
-  }
-  result |= Finish(request);
-  result |= context.SetTarget(nullptr);
+  uint32_t result = WithSaveBitmap(view, [&](CAnnoDeviceContext& context, CAnnoBitmap& bitmap) {
+    uint32_t rendered = kOk;
+    for (uint32_t page : pages) {
+      rendered |= context.ClearAndInvalidate(&kSaveBackground, 1.0f);
+      const uint32_t drawn = draw(page, context);
+      rendered |= drawn;
+      if (drawn != kOk) continue;  // a page that is not there is skipped
+      rendered |= SavePage(&bitmap, request, page, request.page_count);
+    }
+    return rendered;
+  });
+  return result | Finish(request);
+}
+
+uint32_t CAnnoFileSaver::SaveImage(tagAnnoSaveRequest& request, CAnnoBitmap* bitmap) {
+  if (!IsAnnoSaveKind(request.save_kind) || bitmap == nullptr) return kFailed;
+  const uint32_t page = request.page_numbers.empty() ? 1 : request.page_numbers.front();
+  request.status_word = 0;
+  request.page_count = 1;
+  return SavePage(bitmap, request, page, 1) | Finish(request);
+}
+
+uint32_t CAnnoFileSaver::RenderPageImage(uint32_t page_number, const AnnoSavePageDrawer& draw,
+                                         const tagAnnoSavePageView& view, void* bitmap_context) {
+  if (!draw || bitmap_context == nullptr) return kFailed;
+  return WithSaveBitmap(view, [&](CAnnoDeviceContext& context, CAnnoBitmap& bitmap) {
+    return context.ClearAndInvalidate(&kSaveBackground, 1.0f) | draw(page_number, context) |
+           DrawImage(&bitmap, bitmap_context);
+  });
+}
+
+uint32_t CAnnoFileSaver::RenderAnnoPage(CAnnoDeviceContext* context, CAnnoPage* page) {
+  if (context == nullptr || page == nullptr) return kFailed;
+  const uint32_t color = page->Color();
+  uint32_t result = context->ClearAndInvalidate(&color, 1.0f);
+  result |= page->Draw(context, page->FloatValue());
+  if (page->Arrows() != nullptr) result |= page->Arrows()->Draw(context);
   return result;
 }
 
@@ -232,4 +272,4 @@ uint32_t CAnnoFileSaver::SavePageAsPng(CAnnoBitmap* bitmap, const std::wstring& 
 uint32_t CAnnoFileSaver::CaptureWindow(int64_t, const tagAnnoRect&, CAnnoBitmap**) { return kOk; }
 uint32_t CAnnoFileSaver::ConvertImage(const void*, CAnnoBitmap**) { return kOk; }
 uint32_t CAnnoFileSaver::SavePng(CAnnoBitmap*, const std::wstring&) { return kOk; }
-uint32_t CAnnoFileSaver::DrawImage(CAnnoBitmap*, CAnnoDeviceContext*) { return kOk; }
+uint32_t CAnnoFileSaver::DrawImage(CAnnoBitmap*, void*) { return kOk; }

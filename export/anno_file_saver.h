@@ -16,6 +16,7 @@
 
 class CAnnoBitmap;
 class CAnnoDeviceContext;
+class CAnnoPage;
 
 // The view that owns a saver: hears the results and says how pages are rendered.
 class CAnnoFileSaverObserver {
@@ -65,6 +66,18 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   // steps otherwise.
   uint32_t Save(tagAnnoSaveRequest& request, uint32_t page_count, const AnnoSavePageDrawer& draw,
                 const tagAnnoSavePageView& view = {});
+  // The per-kind step for one picture that stands for the request's page (its first listed
+  // page, or page 1), then the end step. A kind outside 1 to 7 or no bitmap: 1, nothing happens.
+  uint32_t SaveImage(tagAnnoSaveRequest& request, CAnnoBitmap* bitmap);
+  // Renders one page with draw into a bitmap of the save size and draws that over the whole of
+  // bitmap_context (a port::gfx::BitmapContext). The OR of the steps; 1 without drawer, observer
+  // or bitmap context.
+  uint32_t RenderPageImage(uint32_t page_number, const AnnoSavePageDrawer& draw,
+                           const tagAnnoSavePageView& view, void* bitmap_context);
+  // Draws a classic page for saving: cleared to its colour (opaque), then its objects and its
+  // arrows. 1 without context or page.
+  static uint32_t RenderAnnoPage(CAnnoDeviceContext* context, CAnnoPage* page);
+
   // The per-kind step for one rendered page, as Save takes it.
   uint32_t SavePage(CAnnoBitmap* bitmap, tagAnnoSaveRequest& request, uint32_t page_number,
                     uint32_t page_count);
@@ -97,8 +110,8 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   virtual uint32_t ConvertImage(const void* image, CAnnoBitmap** out_bitmap);
   // The bitmap as a PNG file at path (UTF-32).
   virtual uint32_t SavePng(CAnnoBitmap* bitmap, const std::wstring& path);
-  // Draws a context bitmap over the whole target of the context.
-  virtual uint32_t DrawImage(CAnnoBitmap* bitmap, CAnnoDeviceContext* context);
+  // Draws a context bitmap over the whole of a port::gfx::BitmapContext.
+  virtual uint32_t DrawImage(CAnnoBitmap* bitmap, void* bitmap_context);
 
   // CAnnoPdfConverterObserver: both pass the request on to NotifyObserver.
   void OnPdfDone(tagAnnoSaveRequest& request) override;
@@ -109,6 +122,11 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   bool CapturesUnderCanvas() const { return capture_under_canvas_; }
 
  private:
+  // Runs use with a device context whose target is a new bitmap of the observer's save size,
+  // seen as view says. 1 without observer or bitmap (use does not run).
+  uint32_t WithSaveBitmap(const tagAnnoSavePageView& view,
+                          const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use);
+
   const bool capture_under_canvas_;
   CAnnoFileSaverObserver* observer_ = nullptr;  // not owned
   std::unique_ptr<CAnnoPdfConverter> converter_;

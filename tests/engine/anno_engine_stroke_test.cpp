@@ -26,6 +26,11 @@
 #include "port/test/port_test.h"
 #include "port/ui/input_injection.h"
 #include "port/ui/window.h"
+#include "port/gfx/bitmap_context.h"
+#include "port/gfx/png_codec.h"
+#include "engine/worker_thread.h"
+#include "export/anno_save_request.h"
+#include "tests/export/pdf_test_support.h"
 #include "render/anno_layer.h"
 #include "tests/anno/view/anno_pdu_test_support.h"
 #include "tests/engine/engine_fixture.h"
@@ -119,13 +124,13 @@ class AnnoEngineStrokeTest : public port::test::PortTest {
 
   // Starts annotating as user_id in the meeting presented by kPresenterId, places the canvas and
   // picks the pen, then forgets what the sink heard so far.
-  void Join(uint32_t user_id, bool sharer) {
+  void Join(uint32_t user_id, bool sharer, uint32_t flags = 0) {
     tagAnnoCreateRecord record{};
     record.mode = 0;
     record.sharer = sharer ? 1 : 0;
     record.user_id = user_id;
     record.host_value = kPresenterId;
-    ASSERT_EQ(base_->StartAnnotation(&record, 0), 0u);
+    ASSERT_EQ(base_->StartAnnotation(&record, flags), 0u);
     ASSERT_EQ(base_->SetCanvasFrame(sharer ? PresenterFrame() : AttendeeFrame()), 0u);
     ASSERT_EQ(base_->SelectTool(kPenTool, nullptr), 0u);
     advance(kSenderTickMs);
@@ -284,6 +289,115 @@ TEST_F(AnnoEngineStrokeTest, ThePresentersStrokeIsKeptAndNotSent) {
   advance(kSenderTickMs);
   EXPECT_TRUE(AddObjs(SentPdus()).empty());
   EXPECT_EQ(PageStrokes().size(), 1u);
+}
+
+// ---- Saving the presenter's page ---------------------------------------------------------------
+
+// Asks saves to render the document's pages rather than take the shared screen.
+constexpr uint32_t kRenderPagesFlag = 1u << 5;
+// The host event that reports a finished save.
+constexpr uint64_t kHostEventSaved = 18;
+constexpr port::gfx::PixelFormat kSaveFormat = port::gfx::PixelFormat::kPremultipliedFirst32Little;
+
+// The colour of one pixel (top-down row) as B, G, R, A.
+using Bgra = std::array<uint8_t, 4>;
+
+Bgra Opaque(uint32_t rgb) {  // 0x00BBGGRR
+  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+          static_cast<uint8_t>(rgb), 255};
+}
+
+TEST_F(AnnoEngineStrokeTest, ThePageImageShowsTheStrokeWhereItWasDrawn) {
+  Join(kPresenterId, /*sharer=*/true);
+  ASSERT_NE(App(), nullptr);
+  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+  auto target = port::gfx::BitmapContext::create(kCanvasWidth, kCanvasHeight, kSaveFormat);
+  ASSERT_NE(target, nullptr);
+
+  uint32_t page_id = 0;
+  uint32_t color = 0x12345678;
+  EXPECT_EQ(base_->RenderPageImage(1, target.get(), &page_id, &color), 0u);
+  EXPECT_EQ(page_id, App()->Document()->CurrentPage()->GetPageId());
+  const Bgra page = Opaque(color);
+  EXPECT_EQ(target->pixel_bytes(160, kQuietRow), page);
+  EXPECT_EQ(target->pixel_bytes(160, kStrokeRow - static_cast<int>(kContentOffsetY)), page);
+  EXPECT_NE(target->pixel_bytes(160, kStrokeRow), page);
+  EXPECT_NE(target->pixel_bytes(kFirstColumn + 6, kStrokeRow), page);
+  EXPECT_EQ(target->pixel_bytes(kFirstColumn - 12, kStrokeRow), page);  // before the stroke
+  EXPECT_EQ(target->pixel_bytes(kLastColumn + 12, kStrokeRow), page);   // after it
+
+  EXPECT_EQ(base_->RenderPageImage(2, target.get(), &page_id, &color), 1u);  // no such page
+  EXPECT_EQ(base_->RenderPageImage(1, nullptr, &page_id, &color), 1u);      // nowhere to draw
+}
+
+TEST_F(AnnoEngineStrokeTest, SavedPagesAreThePagesAsTheCanvasShowsThem) {
+  Join(kPresenterId, /*sharer=*/true, kRenderPagesFlag);
+  ASSERT_NE(App(), nullptr);
+  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+  TempFolder folder;
+
+  tagAnnoSaveRequest png;
+  png.save_kind = kAnnoSavePngFiles;
+  png.path = Wide(folder.File("board.png"));
+  sink_.clear();
+  EXPECT_EQ(base_->RenderAnnotations(&png, nullptr), 0u);
+  // The host hears of the save once, with the request.
+  size_t told = 0;
+  for (const port::test::SinkCall& call : sink_.calls()) {
+    if (call.interface_index == port::test::kNotifyInterface &&
+        call.op == port::test::notify_op::kOnAppEvent && call.args.at(0) == kHostEventSaved) {
+      ++told;
+      EXPECT_EQ(call.args.at(1), reinterpret_cast<uintptr_t>(&png));
+    }
+  }
+  EXPECT_EQ(told, 1u);
+  const std::optional<port::gfx::Image> image =
+      port::gfx::read_png_file(folder.File("board-01.png"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), kCanvasWidth);
+  EXPECT_EQ(image->height(), kCanvasHeight);
+  const std::array<uint8_t, 4> background = image->pixel_bytes(160, kQuietRow);
+  EXPECT_EQ(background[3], 255);
+  EXPECT_NE(image->pixel_bytes(160, kStrokeRow), background);
+  EXPECT_EQ(image->pixel_bytes(kLastColumn + 12, kStrokeRow), background);
+  EXPECT_TRUE(png.page_numbers.empty());
+
+  tagAnnoSaveRequest pdf;
+  pdf.save_kind = kAnnoSavePdfFile;
+  pdf.path = Wide(folder.File("board.pdf"));
+  EXPECT_EQ(base_->RenderAnnotations(&pdf, nullptr), 0u);
+  // The document is written on a thread of its own, which ends before its end message runs.
+  CAnnoPdfConverter& converter = App()->LocalView()->file_saver->Converter();
+  InitWorkerThreadGlobals().export_jobs.at(converter.LastThreadId())->Run();
+  DrainWorker();
+  EXPECT_TRUE(converter.IsIdle());
+  EXPECT_EQ(ReadFile(folder.File("board.pdf")).rfind("%PDF-1.4", 0), 0u);
+
+  tagAnnoSaveRequest unknown;
+  unknown.save_kind = 8;
+  EXPECT_EQ(base_->RenderAnnotations(&unknown, nullptr), 1u);
+}
+
+// Over a shared screen a save takes the host's picture of the screen.
+TEST_F(AnnoEngineStrokeTest, SaveOverASharedScreenTakesTheHostsPicture) {
+  Join(kPresenterId, /*sharer=*/true);
+  ASSERT_NE(App(), nullptr);
+  TempFolder folder;
+  auto screen = port::gfx::BitmapContext::create(8, 6, kSaveFormat);
+  ASSERT_NE(screen, nullptr);
+  std::optional<port::gfx::Image> picture = screen->create_image();
+  ASSERT_TRUE(picture);
+
+  tagAnnoSaveRequest request;
+  request.save_kind = kAnnoSavePngFiles;
+  request.path = Wide(folder.File("screen.png"));
+  request.source_image = &*picture;
+  EXPECT_EQ(base_->RenderAnnotations(&request, nullptr), 0u);
+  const std::optional<port::gfx::Image> saved =
+      port::gfx::read_png_file(folder.File("screen-01.png"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width(), 8);
+  EXPECT_EQ(saved->height(), 6);
 }
 
 }  // namespace
