@@ -927,9 +927,7 @@ uint32_t CAnnoApp::RenderAnnotations(void* request, void* /*context*/) {
   if (save.source_image != nullptr) {
     result |= saver->ConvertImage(save.source_image, &picture);
   } else {
-    const tagAnnoRect area =
-        local_view_->window != nullptr ? local_view_->window->GetContentRect() : tagAnnoRect{};
-    result |= saver->CaptureWindow(static_cast<int64_t>(WindowNumber()), area, &picture);
+    result |= saver->CaptureWindow(static_cast<int64_t>(WindowNumber()), &picture);
   }
   if (picture == nullptr) return result | kFailed;
   const CAnnoRefPtr<CAnnoBitmap> held = CAnnoRefPtr<CAnnoBitmap>::AddRef(picture);

@@ -10,6 +10,8 @@
 #include "engine/anno_ref_ptr.h"
 #include "export/anno_file_stream.h"
 #include "port/gfx/png_codec.h"
+#include "port/ui/capture.h"
+#include "port/ui/window.h"
 #include "render/anno_bitmap.h"
 #include "render/anno_device_context_quartz.h"
 
@@ -52,6 +54,20 @@ uint32_t AppendImage(tagAnnoSaveRequest& request, CAnnoBitmap& bitmap, uint32_t 
 class CAnnoFileSaverPort final : public CAnnoFileSaver {
  public:
   explicit CAnnoFileSaverPort(bool capture_under_canvas) : CAnnoFileSaver(capture_under_canvas) {}
+
+  uint32_t CaptureWindow(int64_t window_number, CAnnoBitmap** out_bitmap) override {
+    const std::shared_ptr<port::ui::Window> window =
+        window_number != 0 ? port::ui::Window::with_number(static_cast<long>(window_number))
+                           : nullptr;
+    if (window == nullptr || out_bitmap == nullptr) {
+      ANNO_LOG_WARNING("[CAnnoFileSaver::CaptureWindow] no canvas window to capture under");
+      return kFailed;
+    }
+    const long below = CapturesUnderCanvas() ? 0 : window->window_number();
+    std::optional<port::gfx::Image> image = port::ui::capture_screen_area(window->frame(), below);
+    if (!image) return kFailed;
+    return CAnnoBitmapCGImage::Create(std::move(*image), out_bitmap);
+  }
 
   uint32_t ConvertImage(const void* image, CAnnoBitmap** out_bitmap) override {
     if (image == nullptr || out_bitmap == nullptr) return kOk;
@@ -269,7 +285,7 @@ uint32_t CAnnoFileSaver::SavePageAsPng(CAnnoBitmap* bitmap, const std::wstring& 
 
 // ---- Platform operations of the base ------------------------------------------------------------
 
-uint32_t CAnnoFileSaver::CaptureWindow(int64_t, const tagAnnoRect&, CAnnoBitmap**) { return kOk; }
+uint32_t CAnnoFileSaver::CaptureWindow(int64_t, CAnnoBitmap**) { return kOk; }
 uint32_t CAnnoFileSaver::ConvertImage(const void*, CAnnoBitmap**) { return kOk; }
 uint32_t CAnnoFileSaver::SavePng(CAnnoBitmap*, const std::wstring&) { return kOk; }
 uint32_t CAnnoFileSaver::DrawImage(CAnnoBitmap*, void*) { return kOk; }

@@ -102,10 +102,10 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   uint32_t SavePageAsPng(CAnnoBitmap* bitmap, const std::wstring& path, uint32_t page_number);
 
   // Platform operations; here they do nothing and answer 0.
-  // A picture of the screen area under the canvas window (window number, frame in screen
-  // points, y down), a new image bitmap in *out_bitmap.
-  virtual uint32_t CaptureWindow(int64_t window_number, const tagAnnoRect& screen_rect,
-                                 CAnnoBitmap** out_bitmap);
+  // A picture of the screen area the canvas window covers, a new image bitmap in *out_bitmap:
+  // what lies behind the window, or, when the saver captures under the canvas, everything
+  // visible there.
+  virtual uint32_t CaptureWindow(int64_t window_number, CAnnoBitmap** out_bitmap);
   // A new image bitmap over a platform image (a port::gfx::Image); none without an image.
   virtual uint32_t ConvertImage(const void* image, CAnnoBitmap** out_bitmap);
   // The bitmap as a PNG file at path (UTF-32).

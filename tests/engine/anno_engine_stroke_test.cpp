@@ -1,7 +1,9 @@
 // A pen stroke through the whole engine: a host starts annotating through AnnoEngineCreate and
 // AnnoBase, places the canvas, picks the pen, and pointer input at screen points draws on the real
 // canvas window; the stroke lands in the document, shows on the canvas and, for an attendee, leaves
-// through the host sink as an object PDU for the presenter.
+// through the host sink as an object PDU for the presenter. The presenter's page then renders
+// into the host's bitmap and saves as files, with the stroke where it was drawn, or, over a shared
+// screen, as the picture of what lies under the canvas.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -307,10 +309,27 @@ Bgra Opaque(uint32_t rgb) {  // 0x00BBGGRR
           static_cast<uint8_t>(rgb), 255};
 }
 
-TEST_F(AnnoEngineStrokeTest, ThePageImageShowsTheStrokeWhereItWasDrawn) {
-  Join(kPresenterId, /*sharer=*/true);
-  ASSERT_NE(App(), nullptr);
-  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+// Saves of the presenter's page, after the presenter drew the stroke.
+class AnnoEngineSaveTest : public AnnoEngineStrokeTest {
+ protected:
+  // The presenter joins with these start flags and draws the stroke.
+  void PresenterDraws(uint32_t flags) {
+    Join(kPresenterId, /*sharer=*/true, flags);
+    ASSERT_NE(App(), nullptr);
+    ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+  }
+};
+
+// A request for a PNG file per page named after name in folder.
+tagAnnoSaveRequest PngFilesRequest(const TempFolder& folder, const std::string& name) {
+  tagAnnoSaveRequest request;
+  request.save_kind = kAnnoSavePngFiles;
+  request.path = Wide(folder.File(name));
+  return request;
+}
+
+TEST_F(AnnoEngineSaveTest, ThePageImageShowsTheStrokeWhereItWasDrawn) {
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(0));
   auto target = port::gfx::BitmapContext::create(kCanvasWidth, kCanvasHeight, kSaveFormat);
   ASSERT_NE(target, nullptr);
 
@@ -330,15 +349,11 @@ TEST_F(AnnoEngineStrokeTest, ThePageImageShowsTheStrokeWhereItWasDrawn) {
   EXPECT_EQ(base_->RenderPageImage(1, nullptr, &page_id, &color), 1u);      // nowhere to draw
 }
 
-TEST_F(AnnoEngineStrokeTest, SavedPagesAreThePagesAsTheCanvasShowsThem) {
-  Join(kPresenterId, /*sharer=*/true, kRenderPagesFlag);
-  ASSERT_NE(App(), nullptr);
-  ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+TEST_F(AnnoEngineSaveTest, SavedPagesAreThePagesAsTheCanvasShowsThem) {
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(kRenderPagesFlag));
   TempFolder folder;
 
-  tagAnnoSaveRequest png;
-  png.save_kind = kAnnoSavePngFiles;
-  png.path = Wide(folder.File("board.png"));
+  tagAnnoSaveRequest png = PngFilesRequest(folder, "board.png");
   sink_.clear();
   EXPECT_EQ(base_->RenderAnnotations(&png, nullptr), 0u);
   // The host hears of the save once, with the request.
@@ -379,7 +394,7 @@ TEST_F(AnnoEngineStrokeTest, SavedPagesAreThePagesAsTheCanvasShowsThem) {
 }
 
 // Over a shared screen a save takes the host's picture of the screen.
-TEST_F(AnnoEngineStrokeTest, SaveOverASharedScreenTakesTheHostsPicture) {
+TEST_F(AnnoEngineSaveTest, SaveOverASharedScreenTakesTheHostsPicture) {
   Join(kPresenterId, /*sharer=*/true);
   ASSERT_NE(App(), nullptr);
   TempFolder folder;
@@ -388,9 +403,7 @@ TEST_F(AnnoEngineStrokeTest, SaveOverASharedScreenTakesTheHostsPicture) {
   std::optional<port::gfx::Image> picture = screen->create_image();
   ASSERT_TRUE(picture);
 
-  tagAnnoSaveRequest request;
-  request.save_kind = kAnnoSavePngFiles;
-  request.path = Wide(folder.File("screen.png"));
+  tagAnnoSaveRequest request = PngFilesRequest(folder, "screen.png");
   request.source_image = &*picture;
   EXPECT_EQ(base_->RenderAnnotations(&request, nullptr), 0u);
   const std::optional<port::gfx::Image> saved =
@@ -398,6 +411,29 @@ TEST_F(AnnoEngineStrokeTest, SaveOverASharedScreenTakesTheHostsPicture) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->width(), 8);
   EXPECT_EQ(saved->height(), 6);
+}
+
+// Without the host's picture a save takes what lies under the presenter's canvas on the screen,
+// the canvas itself left out.
+TEST_F(AnnoEngineSaveTest, SaveOverASharedScreenCapturesWhatLiesUnderTheCanvas) {
+  const std::shared_ptr<port::ui::Window> shared =
+      port::ui::Window::create({kCanvasX, kCanvasY, kCanvasWidth, kCanvasHeight});
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(shared->set_background_color({0, 0, 1, 1}));
+  shared->order_front();
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(0));
+  TempFolder folder;
+
+  tagAnnoSaveRequest request = PngFilesRequest(folder, "screen.png");
+  EXPECT_EQ(base_->RenderAnnotations(&request, nullptr), 0u);
+  const std::optional<port::gfx::Image> saved =
+      port::gfx::read_png_file(folder.File("screen-01.png"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width(), kCanvasWidth);
+  EXPECT_EQ(saved->height(), kCanvasHeight);
+  constexpr std::array<uint8_t, 4> kBlue = {255, 0, 0, 255};
+  EXPECT_EQ(saved->pixel_bytes(160, kQuietRow), kBlue);
+  EXPECT_EQ(saved->pixel_bytes(160, kStrokeRow), kBlue);  // the canvas is not in the picture
 }
 
 }  // namespace

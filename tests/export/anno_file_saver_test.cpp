@@ -8,10 +8,13 @@
 
 #include <filesystem>
 
+#include "engine/anno_ref_ptr.h"
 #include "engine/worker_thread.h"
 #include "port/gfx/png_codec.h"
 #include "port/test/port_test.h"
 #include "port/tkb/thread.h"
+#include "port/ui/window.h"
+#include "render/anno_bitmap.h"
 #include "render/anno_device_context.h"
 #include "tests/export/pdf_test_support.h"
 
@@ -327,6 +330,38 @@ TEST_F(FileSaverTest, SaverWithoutObserverSavesNothing) {
   tagAnnoSaveRequest request = Request(kAnnoSavePngFiles, "a.png");
   EXPECT_EQ(Save(request), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+}
+
+TEST_F(FileSaverTest, CaptureTakesWhatLiesBehindTheCanvasOrEverythingVisibleThere) {
+  const port::ui::ScreenRect frame{100, 100, kWidth, kHeight};
+  const std::shared_ptr<port::ui::Window> screen = port::ui::Window::create(frame);
+  const std::shared_ptr<port::ui::Window> canvas = port::ui::Window::create(frame);
+  ASSERT_TRUE(screen && canvas);
+  ASSERT_TRUE(screen->set_background_color({1, 0, 0, 1}));
+  ASSERT_TRUE(canvas->set_background_color({0, 1, 0, 1}));
+  screen->order_front();
+  canvas->order_front();
+  const struct {
+    bool under_canvas;
+    std::array<uint8_t, 4> bgra;
+  } cases[] = {{false, {0, 0, 255, 255}}, {true, {0, 255, 0, 255}}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<CAnnoFileSaver> saver = CAnnoFileSaver::Create(c.under_canvas);
+    CAnnoBitmap* bitmap = nullptr;
+    ASSERT_EQ(saver->CaptureWindow(canvas->window_number(), &bitmap), 0u);
+    const CAnnoRefPtr<CAnnoBitmap> held = CAnnoRefPtr<CAnnoBitmap>::AddRef(bitmap);
+    ASSERT_NE(held.Get(), nullptr);
+    EXPECT_EQ(held->Kind(), kAnnoBitmapKindImage);
+    const std::optional<port::gfx::Image> image = held->SnapshotImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), kWidth);
+    EXPECT_EQ(image->height(), kHeight);
+    EXPECT_EQ(image->pixel_bytes(5, 5), c.bgra) << c.under_canvas;
+  }
+  CAnnoBitmap* none = nullptr;
+  EXPECT_EQ(saver_->CaptureWindow(0, &none), 1u);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(logs().contains("[CAnnoFileSaver::CaptureWindow] no canvas window to capture under"));
 }
 
 }  // namespace
