@@ -132,9 +132,10 @@ CAnnoFileSaver::~CAnnoFileSaver() {
 uint32_t CAnnoFileSaver::WithSaveBitmap(
     const tagAnnoSavePageView& view,
     const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use) {
-  if (observer_ == nullptr) return kFailed;
+  CAnnoFileSaverObserver* const observer = Observer();
+  if (observer == nullptr) return kFailed;
   uint64_t size = 0;
-  uint32_t result = observer_->GetSaveSize(size);
+  uint32_t result = observer->GetSaveSize(size);
   CAnnoDeviceContextQuartz context;
   CAnnoBitmap* created = nullptr;
   if (context.CreateBitmap(size, kAnnoPixelFormatBgra, &created) != kOk || created == nullptr) {
@@ -143,7 +144,7 @@ uint32_t CAnnoFileSaver::WithSaveBitmap(
   // Our own reference keeps the bitmap while the context lets go of it.
   CAnnoRefPtr<CAnnoBitmap> bitmap = CAnnoRefPtr<CAnnoBitmap>::AddRef(created);
   result |= context.SetTarget(bitmap.Get());
-  result |= context.SetTransform(observer_->GetSaveTransform(view.scale, view.offset));
+  result |= context.SetTransform(observer->GetSaveTransform(view.scale, view.offset));
   result |= use(context, *bitmap);
   return result | context.SetTarget(nullptr);
 }
@@ -154,7 +155,7 @@ uint32_t CAnnoFileSaver::Save(tagAnnoSaveRequest& request, uint32_t page_count,
     ANNO_LOG_WARNING("[CAnnoFileSaver::Save] save kind %u is unknown", request.save_kind);
     return kFailed;
   }
-  if (!draw || observer_ == nullptr) return kFailed;
+  if (!draw || Observer() == nullptr) return kFailed;
   if (request.page_numbers.empty()) {
     for (uint32_t page = 1; page <= page_count; ++page) request.page_numbers.push_back(page);
   }
@@ -212,7 +213,7 @@ uint32_t CAnnoFileSaver::SavePage(CAnnoBitmap* bitmap, tagAnnoSaveRequest& reque
 
 uint32_t CAnnoFileSaver::Finish(tagAnnoSaveRequest& request) {
   const uint32_t kind = request.save_kind;
-  if (IsPngKind(kind)) return NotifyObserver(observer_, request);
+  if (IsPngKind(kind)) return NotifyObserver(Observer(), request);
   if (IsPdfKind(kind)) {
     if (!converter_->IsIdle()) {
       ANNO_LOG_WARNING("[CAnnoFileSaver::Finish] an export is still running; skipped");
@@ -239,8 +240,8 @@ uint32_t CAnnoFileSaver::NotifyObserver(CAnnoFileSaverObserver* observer,
   return result;
 }
 
-void CAnnoFileSaver::OnPdfDone(tagAnnoSaveRequest& request) { NotifyObserver(observer_, request); }
-void CAnnoFileSaver::OnSaveDone(tagAnnoSaveRequest& request) { NotifyObserver(observer_, request); }
+void CAnnoFileSaver::OnPdfDone(tagAnnoSaveRequest& request) { NotifyObserver(Observer(), request); }
+void CAnnoFileSaver::OnSaveDone(tagAnnoSaveRequest& request) { NotifyObserver(Observer(), request); }
 
 uint32_t CAnnoFileSaver::AddPageImage(CAnnoBitmap* bitmap, tagAnnoSaveRequest& request,
                                       uint32_t page_number, uint32_t page_count) {

@@ -3,6 +3,7 @@
 // by the PDF converter), then hands the request to its observer (the view that owns the saver).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,10 +55,12 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   CAnnoFileSaver(const CAnnoFileSaver&) = delete;
   CAnnoFileSaver& operator=(const CAnnoFileSaver&) = delete;
 
-  void SetObserver(CAnnoFileSaverObserver* observer) { observer_ = observer; }
-  // Stops reporting; called before the saver is deleted.
-  virtual void ClearObserver() { observer_ = nullptr; }
-  CAnnoFileSaverObserver* Observer() const { return observer_; }
+  void SetObserver(CAnnoFileSaverObserver* observer) { observer_.store(observer); }
+  // Stops reporting; called before the saver is deleted. The end of an export may be reading the
+  // observer on the engine's worker meanwhile: the link is atomic, and the owner deletes the
+  // saver (which waits for a running end) before the observer.
+  virtual void ClearObserver() { observer_.store(nullptr); }
+  CAnnoFileSaverObserver* Observer() const { return observer_.load(); }
   CAnnoPdfConverter& Converter() { return *converter_; }
 
   // Renders every page the request lists (1 to page_count when it lists none; the list is then
@@ -128,7 +131,7 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
                           const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use);
 
   const bool capture_under_canvas_;
-  CAnnoFileSaverObserver* observer_ = nullptr;  // not owned
+  std::atomic<CAnnoFileSaverObserver*> observer_{nullptr};  // not owned
   std::unique_ptr<CAnnoPdfConverter> converter_;
 };
 
