@@ -10,6 +10,8 @@
 #include "anno/tools/anno_tool_format.h"
 #include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
+#include "engine/anno_ref_ptr.h"
+#include "render/anno_bitmap.h"
 #include "port/rt/thread_id.h"
 #include "port/ui/view.h"
 #include "port/sys/platform_facts.h"
@@ -22,6 +24,8 @@ constexpr uint32_t kFailed = 1;
 constexpr uint32_t kModeOverSharedScreen = 0;  // hiding also hides the window and the arrows
 constexpr uint32_t kModeSecondAnnotation = 1;  // the mode BeginAnnotate starts
 constexpr uint32_t kModeAnyHandle = 3;         // a canvas frame may come with or without a handle
+// Settings flag: saves render the document's pages even over a shared screen.
+constexpr uint32_t kSettingsFlagRenderPages = 1u << 5;
 
 // Tool-type codes the application picks itself.
 constexpr int32_t kToolNone = 0;
@@ -893,24 +897,66 @@ CAnnoPage* CAnnoApp::FindShownPage(uint32_t page_number) const {
 }
 
 uint32_t CAnnoApp::RenderPageImage(uint32_t page_number, uint32_t* page_id, uint32_t* color,
-                                   void* /*context*/) {
+                                   void* context) {
   if (local_view_ == nullptr) return kFailed;
   uint32_t result = EndToolInput();
   CAnnoPage* page = FindShownPage(page_number);
   if (page == nullptr) return result | kFailed;
   if (page_id != nullptr) *page_id = page->GetPageId();
   if (color != nullptr) *color = page->Color();
-  if (local_view_->file_saver == nullptr) return result | kFailed;
-  ANNO_LOG_WARNING("[CAnnoApp::RenderPageImage] page images cannot be rendered in this build");
-  return result | kFailed;
+  CAnnoFileSaver* saver = local_view_->file_saver.get();
+  if (saver == nullptr) return result | kFailed;
+  return result | saver->RenderPageImage(page_number, SavePageDrawer(), SavePageView(), context);
 }
 
-uint32_t CAnnoApp::RenderAnnotations(void* /*request*/, void* /*context*/) {
+uint32_t CAnnoApp::RenderAnnotations(void* request, void* /*context*/) {
   if (local_view_ == nullptr) return kFailed;
   uint32_t result = EndToolInput();
-  if (local_view_->file_saver == nullptr) return result | kFailed;
-  ANNO_LOG_WARNING("[CAnnoApp::RenderAnnotations] annotations cannot be rendered in this build");
-  return result | kFailed;
+  CAnnoFileSaver* saver = local_view_->file_saver.get();
+  if (saver == nullptr || request == nullptr) return result | kFailed;
+  tagAnnoSaveRequest& save = *static_cast<tagAnnoSaveRequest*>(request);
+  if (!IsAnnoSaveKind(save.save_kind)) {
+    ANNO_LOG_WARNING("[CAnnoApp::RenderAnnotations] save kind %u is unknown", save.save_kind);
+    return result | kFailed;
+  }
+  if (RendersPagesForSave()) {
+    return result | saver->Save(save, ShownPageCount(), SavePageDrawer(), SavePageView());
+  }
+  // A shared screen: the host's picture of it, or what lies under the canvas.
+  CAnnoBitmap* picture = nullptr;
+  if (save.source_image != nullptr) {
+    result |= saver->ConvertImage(save.source_image, &picture);
+  } else {
+    result |= saver->CaptureWindow(static_cast<int64_t>(WindowNumber()), &picture);
+  }
+  if (picture == nullptr) return result | kFailed;
+  const CAnnoRefPtr<CAnnoBitmap> held = CAnnoRefPtr<CAnnoBitmap>::AddRef(picture);
+  return result | saver->SaveImage(save, held.Get());
+}
+
+bool CAnnoApp::RendersPagesForSave() const {
+  return settings_.mode == kModeSecondAnnotation || settings_.mode == kAnnoModeWhiteboard ||
+         (settings_.flags & kSettingsFlagRenderPages) != 0;
+}
+
+uint32_t CAnnoApp::ShownPageCount() const {
+  CAnnoPages* pages = document_ != nullptr ? document_->Pages() : nullptr;
+  uint32_t shown = 0;
+  if (pages != nullptr) {
+    pages->ForEachPage([&](CAnnoPage& page) { shown += page.IsRemoved() ? 0 : 1; });
+  }
+  return shown;
+}
+
+AnnoSavePageDrawer CAnnoApp::SavePageDrawer() const {
+  return [this](uint32_t page_number, CAnnoDeviceContext& context) {
+    return CAnnoFileSaver::RenderAnnoPage(&context, FindShownPage(page_number));
+  };
+}
+
+tagAnnoSavePageView CAnnoApp::SavePageView() const {
+  if (local_view_ == nullptr) return {};
+  return {local_view_->canvas_frame.scale, local_view_->canvas_frame.offset};
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------

@@ -181,6 +181,14 @@ class CAnnoApp final : public CAnnoId, public CAnnoViewObserver, public CAnnoApp
   uint32_t OnDisplayScaleEvent(const tagAnnoViewEvent& record);
   // The n-th page not marked removed (from 1), or null.
   CAnnoPage* FindShownPage(uint32_t page_number) const;
+  // Saves render the document's pages (rather than a picture of the shared screen): in modes 1
+  // and 2, or with the settings flag that asks for it.
+  bool RendersPagesForSave() const;
+  // Pages not removed.
+  uint32_t ShownPageCount() const;
+  // Draws the n-th page not removed for a save; the view the local view shows pages with.
+  AnnoSavePageDrawer SavePageDrawer() const;
+  tagAnnoSavePageView SavePageView() const;
 
   CAnnoAppPartsFactory& parts_;
   CAnnoAppObserver* observer_ = nullptr;  // not owned

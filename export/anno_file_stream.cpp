@@ -52,15 +52,14 @@ bool WriteAll(int fd, const uint8_t* bytes, uint64_t n) {
   return true;
 }
 
-// The UTF-8 form of a path; false when it holds a NUL, a surrogate or a value above U+10FFFF.
-bool PathToUtf8(const std::wstring& path, std::string& out) {
-  if (path.find(L'\0') != std::wstring::npos) return false;
+}  // namespace
+
+bool AnnoPathToUtf8(const std::wstring& path, std::string& out) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return false;
   size_t replaced = 0;
   out = Utf32ToUtf8(path.c_str(), &replaced);
   return replaced == 0;
 }
-
-}  // namespace
 
 uint32_t CAnnoFileStream::Write(const void* bytes, uint64_t n) {
   if (n == 0) return 0;
@@ -95,7 +94,7 @@ void CAnnoFileStream::Clear() {
 
 uint32_t CAnnoFileStream::WriteToFile(const std::wstring& path) {
   std::string target;
-  if (path.empty() || !PathToUtf8(path, target)) {
+  if (!AnnoPathToUtf8(path, target)) {
     ANNO_LOG_ERROR("[CAnnoFileStream::WriteToFile] the path is empty or not a valid text");
     Clear();
     return 1;

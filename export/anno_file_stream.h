@@ -46,3 +46,7 @@ class CAnnoFileStream {
   uint64_t total_length_ = 0;
   std::vector<std::unique_ptr<CAnnoBuf>> chunks_;
 };
+
+// The UTF-8 form of a host's path (UTF-32). False for an empty path, one that holds a NUL, a
+// surrogate or a value above U+10FFFF.
+bool AnnoPathToUtf8(const std::wstring& path, std::string& out);

@@ -2,9 +2,10 @@
 // process, a presenter who shares the screen and an attendee. Each has its own engine and sink;
 // the host relays every PDU one sends to the other through AnnoBase::ReceiveData, as a meeting
 // client's network would. It draws a stroke on the presenter's canvas by injecting pointer input,
-// and another on the attendee's, writes pictures of what each participant sees; the presenter
-// then drags out an ellipse and erases part of its wave, and undoes the erasure, with pictures
-// after each. It knows the engine only through the public headers, as any meeting client would.
+// and another on the attendee's, writes pictures of what each participant sees, saves the
+// presenter's page as a PNG file and a PDF document through the engine; the presenter then drags
+// out an ellipse and erases part of its wave, and undoes the erasure, with pictures after each.
+// It knows the engine only through the public headers, as any meeting client would.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "anno/anno_engine.h"
+#include "anno/anno_save_request.h"
 #include "anno/port_host.h"
 
 namespace {
@@ -31,6 +33,7 @@ constexpr uint32_t kToolEllipse = 18;  // the outlined ellipse of the auto-shape
 constexpr uint32_t kToolShapePen = 34;  // several fingers; squares up what it recognises
 constexpr char kOutDir[] = "out";
 constexpr uint32_t kHostEventNameRequest = 11;
+constexpr uint32_t kHostEventSaved = 18;
 
 // Where the two canvases lie on the screen (points, y upward) and their size.
 constexpr double kCanvasWidth = 640;
@@ -129,8 +132,10 @@ bool Join(AnnoEngineCreateFn create, Participant& who, const wchar_t* name, uint
   record.user_name = name;
   record.host_value = kPresenterId;  // who presents: where an attendee's PDUs go
   constexpr uint32_t kNameTagsOn = 0x200;
+  // The presenter's saves render the document's pages rather than take the shared screen.
+  constexpr uint32_t kSavePages = 0x20;
   return Check((std::string(who.role) + " StartAnnotation").c_str(),
-               who.base->StartAnnotation(&record, kNameTagsOn));
+               who.base->StartAnnotation(&record, kNameTagsOn | (sharer ? kSavePages : 0)));
 }
 
 // Hands every PDU one participant sent to the other; the number relayed.
@@ -285,6 +290,32 @@ void TakePictures(const char* suffix) {
   Picture(anno_port_front_window("Meeting"), std::string("attendee") + suffix + ".png");
 }
 
+std::wstring WidePath(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+// The presenter's page as a PNG file per page and as a PDF document, through the engine's own
+// rendering. The PDF document is written on a thread of its own; its end (host event 18) comes
+// on the engine's worker, which the host waits for.
+void SavePages(Participant& presenter) {
+  const int saved_before = presenter.sink.HostEvents()[kHostEventSaved];
+  tagAnnoSaveRequest png;
+  png.save_kind = kAnnoSavePngFiles;
+  png.path = WidePath(std::string(kOutDir) + "/presenter-page.png");
+  Check("presenter RenderAnnotations (PNG)", presenter.base->RenderAnnotations(&png, nullptr));
+  tagAnnoSaveRequest pdf;
+  pdf.save_kind = kAnnoSavePdfFile;
+  pdf.path = WidePath(std::string(kOutDir) + "/presenter.pdf");
+  Check("presenter RenderAnnotations (PDF)", presenter.base->RenderAnnotations(&pdf, nullptr));
+  constexpr int kMaxWaitMs = 10000;
+  constexpr int kStepMs = 20;
+  for (int waited = 0; waited < kMaxWaitMs; waited += kStepMs) {
+    if (presenter.sink.HostEvents()[kHostEventSaved] >= saved_before + 2) break;
+    anno_port_run_for(kStepMs);
+  }
+  const bool done = presenter.sink.HostEvents()[kHostEventSaved] >= saved_before + 2;
+  std::printf("  %-44s -> %s\n", "out/presenter-page-01.png, out/presenter.pdf",
+              done ? "written" : "not finished");
+}
+
 void PrintSummary(Participant& who) {
   std::printf("  %s sent %zu PDUs (%zu bytes); host events:", who.role, who.pdus_sent,
               who.bytes_sent);
@@ -337,6 +368,7 @@ int Meet(AnnoEngineCreateFn create) {
   Touch(1, RoughRectangle(kAttendeeX, kCanvasY));
   RunMeeting(presenter, attendee);
   TakePictures("");
+  SavePages(presenter);
 
   std::printf("The presenter drags out an ellipse and erases the wave's trough:\n");
   Check("presenter SelectTool ellipse", presenter.base->SelectTool(kToolEllipse, &value));

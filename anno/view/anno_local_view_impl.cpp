@@ -52,18 +52,6 @@ int32_t ScaledSide(int64_t side, float factor) {
   return FloatToInt32(static_cast<double>(side) * factor, FloatRounding::kTowardZero).value_or(0);
 }
 
-// The view's file saver. Pages cannot be exported in this build yet, so it saves nothing; it
-// keeps the link to the view that would hear its results until the application cuts it.
-class CAnnoViewFileSaver final : public CAnnoFileSaver {
- public:
-  explicit CAnnoViewFileSaver(CAnnoLocalViewImpl* observer) : observer_(observer) {}
-  void ClearObserver() override { observer_ = nullptr; }
-  bool HasObserver() const { return observer_ != nullptr; }
-
- private:
-  CAnnoLocalViewImpl* observer_;  // not owned
-};
-
 }  // namespace
 
 // ---- Life ---------------------------------------------------------------------------------------
@@ -82,7 +70,8 @@ CAnnoLocalViewImpl::CAnnoLocalViewImpl(const CAnnoAppSettings& settings,
   if (!factories_.name_tags) factories_.name_tags = &CreateAnnoNameTagPool;
   canvas_frame.rect = kInitialCanvasRect;
   canvas_frame.scale = kInitialViewScale;
-  file_saver = std::make_unique<CAnnoViewFileSaver>(this);
+  file_saver = CAnnoFileSaver::Create(false);
+  file_saver->SetObserver(this);
 }
 
 CAnnoLocalViewImpl::~CAnnoLocalViewImpl() {
@@ -163,13 +152,16 @@ uint32_t CAnnoLocalViewImpl::GetCanvasPixelSize(uint32_t& width, uint32_t& heigh
 }
 
 tagAnnoTransform CAnnoLocalViewImpl::GetTransform() const {
+  return ViewTransform(canvas_frame.scale, canvas_frame.offset);
+}
+
+tagAnnoTransform CAnnoLocalViewImpl::ViewTransform(float scale, const tagAnnoPointF& offset) const {
   tagAnnoTransform transform = kAnnoIdentityTransform;
-  const float scale = canvas_frame.scale;
   if (IsUsableFactor(scale)) {
     transform.a = scale;
     transform.d = scale;
-    transform.tx = canvas_frame.offset.x;
-    transform.ty = canvas_frame.offset.y;
+    transform.tx = offset.x;
+    transform.ty = offset.y;
   }
   if (window == nullptr) return transform;
   const float factor = BackingScale();
@@ -181,6 +173,22 @@ tagAnnoTransform CAnnoLocalViewImpl::GetTransform() const {
   transform.a *= factor;
   transform.d = -factor * transform.d;
   return transform;
+}
+
+// ---- File saver ---------------------------------------------------------------------------------
+
+uint32_t CAnnoLocalViewImpl::OnSaveResult(tagAnnoSaveRequest& request) {
+  return Report(kEventFileSaver, reinterpret_cast<uintptr_t>(&request), 0);
+}
+
+uint32_t CAnnoLocalViewImpl::GetSaveSize(uint64_t& packed_size) {
+  const tagAnnoSize size = GetWindowPixelSize();
+  packed_size = AnnoPackSize(size.width, size.height);
+  return kOk;
+}
+
+CAnnoTransform CAnnoLocalViewImpl::GetSaveTransform(float scale, const tagAnnoPointF& offset) {
+  return CAnnoTransform(ViewTransform(scale, offset));
 }
 
 tagAnnoPointF CAnnoLocalViewImpl::DocPointToView(const tagAnnoPointF& doc_point) {

@@ -48,7 +48,8 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
                                  public CAnnoMenuObserver,
                                  public CAnnoWindowObserver,
                                  public CAnnoNameTagPoolObserver,
-                                 public CAnnoLayerObserver {
+                                 public CAnnoLayerObserver,
+                                 public CAnnoFileSaverObserver {
  public:
   // Timer periods.
   static constexpr uint32_t kAttendeeRefreshPeriodMs = 50;
@@ -83,6 +84,9 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t Refresh() override;
   bool HasCompositor() const override { return compositor_ != nullptr; }
   tagAnnoTransform GetTransform() const override;
+  // The view transform of a page seen at this scale and offset (the identity's while the scale
+  // counts as zero), in the device pixels of the canvas.
+  tagAnnoTransform ViewTransform(float scale, const tagAnnoPointF& offset) const;
   void SetLayerTransform(const tagAnnoTransform& transform, uint32_t layer_id) override;
   // The compositor and the view's layers take the canvas size again, and the view redraws.
   uint32_t Relayout() override;
@@ -151,6 +155,14 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t GetCanvasPixelSize(uint32_t& width, uint32_t& height) override;
   // (0, 0) while the view scale counts as zero.
   tagAnnoPointF DocPointToView(const tagAnnoPointF& doc_point) override;
+
+  // ---- CAnnoFileSaverObserver ----------------------------------------------------------------
+  // View event 17 with the request; the application relays it to the host.
+  uint32_t OnSaveResult(tagAnnoSaveRequest& request) override;
+  // The canvas pixel size, packed.
+  uint32_t GetSaveSize(uint64_t& packed_size) override;
+  // The view transform built from this scale and offset instead of the canvas frame's.
+  CAnnoTransform GetSaveTransform(float scale, const tagAnnoPointF& offset) override;
 
   // ---- CAnnoLayerObserver --------------------------------------------------------------------
   // The view's layer takes the view transform again and the view redraws.

@@ -317,6 +317,7 @@ class AnnoBase {
   virtual uint32_t BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) = 0;      // 35
   virtual uint32_t EndAnnotate() = 0;                                                          // 36
   virtual uint32_t Forward41() = 0;                                                            // 37
+  // request: a tagAnnoSaveRequest (anno_save_request.h); context is not read.
   virtual uint32_t RenderAnnotations(void* request, void* context) = 0;                        // 38
   virtual uint32_t Reserved39() = 0;                                                           // 39
   virtual uint32_t MarkCanvasPlaced(uint64_t a, uint64_t b) = 0;                               // 40

@@ -2,7 +2,9 @@
 // stores into a bitmap context whose user space is in screen (or window) points.
 #include "port/ui/capture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "port/gfx/bitmap_context.h"
@@ -104,6 +106,38 @@ std::optional<gfx::Image> capture_screen() {
   for (auto it = front_to_back.rbegin(); it != front_to_back.rend(); ++it) {
     const ScreenRect& frame = (*it)->frame();
     compose_window(target, **it, frame.x - screen.x, frame.y - screen.y);
+  }
+  return context->create_image();
+}
+
+std::optional<gfx::Image> capture_screen_area(const ScreenRect& area, long below_window) {
+  constexpr char kCaller[] = "capture_screen_area";
+  const std::optional<Screen> main = Screen::main_screen();
+  if (!main) {
+    tkb::logf(kLoggerName, tkb::log_level::warning, "[%s] there is no screen", kCaller);
+    return std::nullopt;
+  }
+  const double scale = main->backing_scale_factor();
+  std::unique_ptr<gfx::BitmapContext> context = make_target(area.width, area.height, scale, kCaller);
+  if (!context) return std::nullopt;
+
+  Target target{*context, scale};
+  const std::vector<std::shared_ptr<Window>> front_to_back = Window::window_list();
+  // Only the windows behind below_window: those after it, front to back.
+  auto first = front_to_back.begin();
+  if (below_window != 0) {
+    first = std::find_if(front_to_back.begin(), front_to_back.end(),
+                         [&](const auto& window) { return window->window_number() == below_window; });
+    if (first == front_to_back.end()) {
+      tkb::logf(kLoggerName, tkb::log_level::warning, "[%s] no visible window numbered %ld",
+                kCaller, below_window);
+      return std::nullopt;
+    }
+    ++first;
+  }
+  for (auto it = front_to_back.rbegin(); it != std::make_reverse_iterator(first); ++it) {
+    const ScreenRect& frame = (*it)->frame();
+    compose_window(target, **it, frame.x - area.x, frame.y - area.y);
   }
   return context->create_image();
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "port/gfx/image.h"
+#include "port/ui/screen.h"
 
 namespace port::ui {
 
@@ -20,6 +21,11 @@ namespace port::ui {
 // The main screen's frame at its backing scale, with every visible window on it. None (logged)
 // when there is no screen.
 std::optional<gfx::Image> capture_screen();
+
+// The screen area (points, y upward) at the main screen's backing scale, composed of the visible
+// windows that lie behind window below_window (0: of every visible window). None (logged) when
+// there is no screen, the area has no pixels, or below_window is no visible window.
+std::optional<gfx::Image> capture_screen_area(const ScreenRect& area, long below_window);
 
 // One window alone, visible or not, at its own backing scale, over transparency; window number 0
 // is capture_screen(). None (logged) for an unknown window or one without area.

@@ -512,7 +512,8 @@ TEST_F(AnnoAppOperationsTest, RenderPageImageCountsOnlyPagesNotRemoved) {
   pages[2]->SetBackground(0x0000FF, 1.0f);
   parts_.journal.clear();
 
-  // The second page shown is the third one listed. Nothing renders pages in this build yet.
+  // The second page shown is the third one listed. The recording saver has no observer to render
+  // for, so the rendering itself fails.
   EXPECT_EQ(app_.RenderPageImage(2, &page_id, &color, nullptr), 1u);
   EXPECT_EQ(page_id, pages[2]->GetPageId());
   EXPECT_EQ(color, 0x0000FFu);

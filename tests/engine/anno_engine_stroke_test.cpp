@@ -1,7 +1,9 @@
 // A pen stroke through the whole engine: a host starts annotating through AnnoEngineCreate and
 // AnnoBase, places the canvas, picks the pen, and pointer input at screen points draws on the real
 // canvas window; the stroke lands in the document, shows on the canvas and, for an attendee, leaves
-// through the host sink as an object PDU for the presenter.
+// through the host sink as an object PDU for the presenter. The presenter's page then renders
+// into the host's bitmap and saves as files, with the stroke where it was drawn, or, over a shared
+// screen, as the picture of what lies under the canvas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,11 @@
 #include "port/test/port_test.h"
 #include "port/ui/input_injection.h"
 #include "port/ui/window.h"
+#include "port/gfx/bitmap_context.h"
+#include "port/gfx/png_codec.h"
+#include "engine/worker_thread.h"
+#include "export/anno_save_request.h"
+#include "tests/export/pdf_test_support.h"
 #include "render/anno_layer.h"
 #include "tests/anno/view/anno_pdu_test_support.h"
 #include "tests/engine/engine_fixture.h"
@@ -121,13 +128,13 @@ class AnnoEngineStrokeTest : public port::test::PortTest {
 
   // Starts annotating as user_id in the meeting presented by kPresenterId, places the canvas and
   // picks the pen, then forgets what the sink heard so far.
-  void Join(uint32_t user_id, bool sharer, uint32_t tool = kPenTool) {
+  void Join(uint32_t user_id, bool sharer, uint32_t tool = kPenTool, uint32_t flags = 0) {
     tagAnnoCreateRecord record{};
     record.mode = 0;
     record.sharer = sharer ? 1 : 0;
     record.user_id = user_id;
     record.host_value = kPresenterId;
-    ASSERT_EQ(base_->StartAnnotation(&record, 0), 0u);
+    ASSERT_EQ(base_->StartAnnotation(&record, flags), 0u);
     ASSERT_EQ(base_->SetCanvasFrame(sharer ? PresenterFrame() : AttendeeFrame()), 0u);
     ASSERT_EQ(base_->SelectTool(tool, nullptr), 0u);
     advance(kSenderTickMs);
@@ -330,6 +337,149 @@ TEST_F(AnnoEngineStrokeTest, TwoInterleavedTouchesAddTwoStrokesWhenTheLastLifts)
   std::sort(rows.begin(), rows.end());
   const int32_t document_row = kStrokeRow - static_cast<int32_t>(kContentOffsetY);
   EXPECT_EQ(rows, (std::vector<int32_t>{document_row, document_row + 60}));
+}
+
+// ---- Saving the presenter's page ---------------------------------------------------------------
+
+// Asks saves to render the document's pages rather than take the shared screen.
+constexpr uint32_t kRenderPagesFlag = 1u << 5;
+// The host event that reports a finished save.
+constexpr uint64_t kHostEventSaved = 18;
+constexpr port::gfx::PixelFormat kSaveFormat = port::gfx::PixelFormat::kPremultipliedFirst32Little;
+
+// The colour of one pixel (top-down row) as B, G, R, A.
+using Bgra = std::array<uint8_t, 4>;
+
+Bgra Opaque(uint32_t rgb) {  // 0x00BBGGRR
+  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+          static_cast<uint8_t>(rgb), 255};
+}
+
+// Saves of the presenter's page, after the presenter drew the stroke.
+class AnnoEngineSaveTest : public AnnoEngineStrokeTest {
+ protected:
+  // The presenter joins with these start flags and draws the stroke.
+  void PresenterDraws(uint32_t flags) {
+    Join(kPresenterId, /*sharer=*/true, kPenTool, flags);
+    ASSERT_NE(App(), nullptr);
+    ASSERT_EQ(port::test::drag_along(StrokeScreenPath()), port::ui::kInputDelivered);
+  }
+};
+
+// A request for a PNG file per page named after name in folder.
+tagAnnoSaveRequest PngFilesRequest(const TempFolder& folder, const std::string& name) {
+  tagAnnoSaveRequest request;
+  request.save_kind = kAnnoSavePngFiles;
+  request.path = Wide(folder.File(name));
+  return request;
+}
+
+TEST_F(AnnoEngineSaveTest, ThePageImageShowsTheStrokeWhereItWasDrawn) {
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(0));
+  auto target = port::gfx::BitmapContext::create(kCanvasWidth, kCanvasHeight, kSaveFormat);
+  ASSERT_NE(target, nullptr);
+
+  uint32_t page_id = 0;
+  uint32_t color = 0x12345678;
+  EXPECT_EQ(base_->RenderPageImage(1, target.get(), &page_id, &color), 0u);
+  EXPECT_EQ(page_id, App()->Document()->CurrentPage()->GetPageId());
+  const Bgra page = Opaque(color);
+  EXPECT_EQ(target->pixel_bytes(160, kQuietRow), page);
+  EXPECT_EQ(target->pixel_bytes(160, kStrokeRow - static_cast<int>(kContentOffsetY)), page);
+  EXPECT_NE(target->pixel_bytes(160, kStrokeRow), page);
+  EXPECT_NE(target->pixel_bytes(kFirstColumn + 6, kStrokeRow), page);
+  EXPECT_EQ(target->pixel_bytes(kFirstColumn - 12, kStrokeRow), page);  // before the stroke
+  EXPECT_EQ(target->pixel_bytes(kLastColumn + 12, kStrokeRow), page);   // after it
+
+  EXPECT_EQ(base_->RenderPageImage(2, target.get(), &page_id, &color), 1u);  // no such page
+  EXPECT_EQ(base_->RenderPageImage(1, nullptr, &page_id, &color), 1u);      // nowhere to draw
+}
+
+TEST_F(AnnoEngineSaveTest, SavedPagesAreThePagesAsTheCanvasShowsThem) {
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(kRenderPagesFlag));
+  TempFolder folder;
+
+  tagAnnoSaveRequest png = PngFilesRequest(folder, "board.png");
+  sink_.clear();
+  EXPECT_EQ(base_->RenderAnnotations(&png, nullptr), 0u);
+  // The host hears of the save once, with the request.
+  size_t told = 0;
+  for (const port::test::SinkCall& call : sink_.calls()) {
+    if (call.interface_index == port::test::kNotifyInterface &&
+        call.op == port::test::notify_op::kOnAppEvent && call.args.at(0) == kHostEventSaved) {
+      ++told;
+      EXPECT_EQ(call.args.at(1), reinterpret_cast<uintptr_t>(&png));
+    }
+  }
+  EXPECT_EQ(told, 1u);
+  const std::optional<port::gfx::Image> image =
+      port::gfx::read_png_file(folder.File("board-01.png"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), kCanvasWidth);
+  EXPECT_EQ(image->height(), kCanvasHeight);
+  const std::array<uint8_t, 4> background = image->pixel_bytes(160, kQuietRow);
+  EXPECT_EQ(background[3], 255);
+  EXPECT_NE(image->pixel_bytes(160, kStrokeRow), background);
+  EXPECT_EQ(image->pixel_bytes(kLastColumn + 12, kStrokeRow), background);
+  EXPECT_TRUE(png.page_numbers.empty());
+
+  tagAnnoSaveRequest pdf;
+  pdf.save_kind = kAnnoSavePdfFile;
+  pdf.path = Wide(folder.File("board.pdf"));
+  EXPECT_EQ(base_->RenderAnnotations(&pdf, nullptr), 0u);
+  // The document is written on a thread of its own, which ends before its end message runs.
+  CAnnoPdfConverter& converter = App()->LocalView()->file_saver->Converter();
+  InitWorkerThreadGlobals().export_jobs.at(converter.LastThreadId())->Run();
+  DrainWorker();
+  EXPECT_TRUE(converter.IsIdle());
+  EXPECT_EQ(ReadFile(folder.File("board.pdf")).rfind("%PDF-1.4", 0), 0u);
+
+  tagAnnoSaveRequest unknown;
+  unknown.save_kind = 8;
+  EXPECT_EQ(base_->RenderAnnotations(&unknown, nullptr), 1u);
+}
+
+// Over a shared screen a save takes the host's picture of the screen.
+TEST_F(AnnoEngineSaveTest, SaveOverASharedScreenTakesTheHostsPicture) {
+  Join(kPresenterId, /*sharer=*/true);
+  ASSERT_NE(App(), nullptr);
+  TempFolder folder;
+  auto screen = port::gfx::BitmapContext::create(8, 6, kSaveFormat);
+  ASSERT_NE(screen, nullptr);
+  std::optional<port::gfx::Image> picture = screen->create_image();
+  ASSERT_TRUE(picture);
+
+  tagAnnoSaveRequest request = PngFilesRequest(folder, "screen.png");
+  request.source_image = &*picture;
+  EXPECT_EQ(base_->RenderAnnotations(&request, nullptr), 0u);
+  const std::optional<port::gfx::Image> saved =
+      port::gfx::read_png_file(folder.File("screen-01.png"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width(), 8);
+  EXPECT_EQ(saved->height(), 6);
+}
+
+// Without the host's picture a save takes what lies under the presenter's canvas on the screen,
+// the canvas itself left out.
+TEST_F(AnnoEngineSaveTest, SaveOverASharedScreenCapturesWhatLiesUnderTheCanvas) {
+  const std::shared_ptr<port::ui::Window> shared =
+      port::ui::Window::create({kCanvasX, kCanvasY, kCanvasWidth, kCanvasHeight});
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(shared->set_background_color({0, 0, 1, 1}));
+  shared->order_front();
+  ASSERT_NO_FATAL_FAILURE(PresenterDraws(0));
+  TempFolder folder;
+
+  tagAnnoSaveRequest request = PngFilesRequest(folder, "screen.png");
+  EXPECT_EQ(base_->RenderAnnotations(&request, nullptr), 0u);
+  const std::optional<port::gfx::Image> saved =
+      port::gfx::read_png_file(folder.File("screen-01.png"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width(), kCanvasWidth);
+  EXPECT_EQ(saved->height(), kCanvasHeight);
+  constexpr std::array<uint8_t, 4> kBlue = {255, 0, 0, 255};
+  EXPECT_EQ(saved->pixel_bytes(160, kQuietRow), kBlue);
+  EXPECT_EQ(saved->pixel_bytes(160, kStrokeRow), kBlue);  // the canvas is not in the picture
 }
 
 }  // namespace

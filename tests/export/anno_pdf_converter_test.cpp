@@ -3,9 +3,7 @@
 // at a time; a converter destroyed meanwhile is never called.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
 #include "engine/worker_thread.h"
 #include "export/anno_pdf_converter.h"
@@ -36,53 +34,16 @@ class RecordingObserver final : public CAnnoPdfConverterObserver {
       told.document.assign(reinterpret_cast<const char*>(entry.buffer.get()), entry.byte_length);
     }
     request.page_images.clear();  // the observer frees what it is handed
-    {
-      std::lock_guard lock(mutex_);
-      told_.push_back(told);
-    }
-    changed_.notify_all();
+    log_.Push(told);
   }
   void OnSaveDone(tagAnnoSaveRequest&) override {}
 
-  // Waits (real time) until n ends were told; the record of the n-th.
-  Told WaitFor(size_t n) {
-    std::unique_lock lock(mutex_);
-    const bool arrived = changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return told_.size() >= n; });
-    EXPECT_TRUE(arrived) << "the export did not end";
-    return arrived ? told_[n - 1] : Told{};
-  }
-  size_t Count() {
-    std::lock_guard lock(mutex_);
-    return told_.size();
-  }
+  // The record of the n-th end, once it was told.
+  Told WaitFor(size_t n) { return log_.WaitFor(n); }
+  size_t Count() { return log_.Count(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Told> told_;
-};
-
-// Holds the engine worker until Open(), so that end messages wait.
-class WorkerGate {
- public:
-  WorkerGate() { EngineWorker()->post_msg(new Blocker(open_.get_future().share()), nullptr); }
-  ~WorkerGate() { Open(); }
-  void Open() {
-    if (!opened_) open_.set_value();
-    opened_ = true;
-  }
-
- private:
-  class Blocker final : public tkb::msg_it {
-   public:
-    explicit Blocker(std::shared_future<void> opened) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), opened_(opened) {}
-    void run() override { opened_.wait(); }
-
-   private:
-    std::shared_future<void> opened_;
-  };
-  std::promise<void> open_;
-  bool opened_ = false;
+  WaitableLog<Told> log_;
 };
 
 class PdfConverterTest : public port::test::PortTest {

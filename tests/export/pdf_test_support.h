@@ -1,19 +1,24 @@
 // Helpers of the export tests: page images built from a pixel function, documents written into
 // memory, a look inside them (objects, streams, cross-reference entries), a private temporary
-// folder and the PDF tools on PATH.
+// folder, the PDF tools on PATH and a gate that holds the engine worker.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/worker_thread.h"
 #include "export/anno_file_stream.h"
 #include "export/anno_pdf.h"
 #include "export/anno_save_request.h"
@@ -186,5 +191,59 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   std::fclose(f);
 }
+
+// Holds the engine worker until Open(), so that end messages wait.
+class WorkerGate {
+ public:
+  WorkerGate() { EngineWorker()->post_msg(new Blocker(open_.get_future().share()), nullptr); }
+  ~WorkerGate() { Open(); }
+  void Open() {
+    if (!opened_) open_.set_value();
+    opened_ = true;
+  }
+
+ private:
+  class Blocker final : public tkb::msg_it {
+   public:
+    explicit Blocker(std::shared_future<void> opened) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), opened_(opened) {}
+    void run() override { opened_.wait(); }
+
+   private:
+    std::shared_future<void> opened_;
+  };
+  std::promise<void> open_;
+  bool opened_ = false;
+};
+
+// Records told from any thread; a test waits (real time, bounded) for the n-th.
+template <typename Told>
+class WaitableLog {
+ public:
+  static constexpr int kWaitMs = 10000;
+
+  void Push(Told told) {
+    {
+      std::lock_guard lock(mutex_);
+      told_.push_back(std::move(told));
+    }
+    changed_.notify_all();
+  }
+  Told WaitFor(size_t n) {
+    std::unique_lock lock(mutex_);
+    const bool arrived = changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                           [&] { return told_.size() >= n; });
+    EXPECT_TRUE(arrived) << "nothing was told";
+    return arrived ? told_[n - 1] : Told{};
+  }
+  size_t Count() {
+    std::lock_guard lock(mutex_);
+    return told_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Told> told_;
+};
 
 }  // namespace anno_test

@@ -244,6 +244,38 @@ TEST_F(CaptureTest, LevelsOutrankRecencyAndRecencyOrdersEqualLevels) {
   EXPECT_TRUE(MatchesReference(*screen, reference_of({lower_.get(), upper_.get()})));
 }
 
+// An area is the screen's pixels there; below a window it leaves that window and every one in
+// front of it out.
+TEST_F(CaptureTest, ScreenAreaIsTheScreenThereWithOrWithoutTheWindowsInFront) {
+  const std::optional<Image> screen = port::ui::capture_screen();
+  ASSERT_TRUE(screen);
+  const port::ui::ScreenRect area = upper_->frame();  // (70, 50) 100 x 80
+  const std::optional<Image> all = port::ui::capture_screen_area(area, 0);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->width(), 100);
+  EXPECT_EQ(all->height(), 80);
+  for (int y = 0; y < 80; y += 7) {
+    for (int x = 0; x < 100; x += 7) {
+      ASSERT_EQ(screen_pixel(*all, x, y), screen_pixel(*screen, 70 + x, 50 + y)) << x << "," << y;
+    }
+  }
+
+  const std::optional<Image> below = port::ui::capture_screen_area(area, upper_->window_number());
+  ASSERT_TRUE(below);
+  EXPECT_EQ(screen_pixel(*below, 20, 5), (Pixel{255, 255, 255, 255}));  // the lower window's white
+  EXPECT_EQ(screen_pixel(*below, 15, 60), kTransparent);                 // above the lower window
+  EXPECT_NE(screen_pixel(*below, 15, 15), (Pixel{0, 255, 255, 255}));    // no yellow subview
+
+  // Below the lower window nothing is left.
+  const std::optional<Image> nothing = port::ui::capture_screen_area(area, lower_->window_number());
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(screen_pixel(*nothing, 20, 5), kTransparent);
+
+  upper_->order_out();
+  EXPECT_FALSE(port::ui::capture_screen_area(area, upper_->window_number()));
+  EXPECT_TRUE(logs().contains("[capture_screen_area] no visible window numbered"));
+}
+
 TEST_F(CaptureTest, WindowSnapshotIsTheWindowAloneOverTransparency) {
   const std::optional<Image> alone = port::ui::snapshot_window(upper_->window_number());
   ASSERT_TRUE(alone);
