@@ -8,36 +8,10 @@
 #include "engine/anno_base_impl.h"
 #include "engine/live_engine_set.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/worker_gate.h"
 
 namespace anno_test {
 namespace {
-
-// Holds the worker until Open() so that messages pile up behind it.
-class WorkerGate {
- public:
-  WorkerGate() {
-    auto opened = open_.get_future().share();
-    EngineWorker()->post_msg(new Blocker(opened), nullptr);
-  }
-  ~WorkerGate() { Open(); }
-  void Open() {
-    if (!opened_) open_.set_value();
-    opened_ = true;
-  }
-
- private:
-  class Blocker final : public tkb::msg_it {
-   public:
-    explicit Blocker(std::shared_future<void> opened) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), opened_(opened) {}
-    void run() override { opened_.wait(); }
-
-   private:
-    std::shared_future<void> opened_;
-  };
-
-  std::promise<void> open_;
-  bool opened_ = false;
-};
 
 // Runs work on the engine worker and returns its result.
 class OnWorker final : public tkb::msg_it {

@@ -22,6 +22,7 @@
 #include "export/anno_file_stream.h"
 #include "export/anno_pdf.h"
 #include "export/anno_save_request.h"
+#include "tests/engine/worker_gate.h"
 
 namespace anno_test {
 
@@ -191,29 +192,6 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   std::fclose(f);
 }
-
-// Holds the engine worker until Open(), so that end messages wait.
-class WorkerGate {
- public:
-  WorkerGate() { EngineWorker()->post_msg(new Blocker(open_.get_future().share()), nullptr); }
-  ~WorkerGate() { Open(); }
-  void Open() {
-    if (!opened_) open_.set_value();
-    opened_ = true;
-  }
-
- private:
-  class Blocker final : public tkb::msg_it {
-   public:
-    explicit Blocker(std::shared_future<void> opened) : tkb::msg_it(0, 1, 0xFFFFFFFF, false), opened_(opened) {}
-    void run() override { opened_.wait(); }
-
-   private:
-    std::shared_future<void> opened_;
-  };
-  std::promise<void> open_;
-  bool opened_ = false;
-};
 
 // Records told from any thread; a test waits (real time, bounded) for the n-th.
 template <typename Told>
