@@ -310,6 +310,15 @@ CAnnoRtpRecvChannel::CStreamState* CAnnoRtpRecvChannel::FindStream(uint32_t ssrc
   const auto found = streams_.find(ssrc);
   if (found != streams_.end()) return found->second.get();
   if (!make) return nullptr;
+  if (streams_.size() >= kRtpMaxStreams) {
+    if (!streams_full_logged_) {
+      streams_full_logged_ = true;
+      ANNO_LOG_WARNING("[CAnnoRtpRecvChannel::AcceptPacket] new streams refused: the channel "
+                       "holds %zu, at most %zu (first refused: SSRC %" PRIu32 ")",
+                       streams_.size(), kRtpMaxStreams, ssrc);
+    }
+    return nullptr;
+  }
   auto stream = std::make_unique<CStreamState>(ssrc, target_, decryptor_, reorder_window_);
   CStreamState* const made = stream.get();
   streams_.emplace(ssrc, std::move(stream));
@@ -334,6 +343,7 @@ uint32_t CAnnoRtpRecvChannel::AcceptPacket(const uint8_t* packet, uint32_t lengt
       lock.lock();
       if (!running_) return kRtpPacketRefused;
       stream = FindStream(ssrc, true);
+      if (stream == nullptr) return kRtpPacketRefused;
     }
     if (!stream->Enqueue(packet, length)) return kRtpPacketRefused;
     packets_waiting_ = true;
@@ -352,6 +362,7 @@ void CAnnoRtpRecvChannel::RemoveStream(uint32_t stream_id) {
   if (found == streams_.end()) return;
   found->second->ClearObserver();
   streams_.erase(found);  // leaves the live set first, then clears
+  streams_full_logged_ = false;
 }
 
 bool CAnnoRtpRecvChannel::TakeQueuedPackets(uint32_t stream_id, std::vector<CSimpleBuffer*>* out) {

@@ -32,6 +32,11 @@ inline constexpr uint32_t kRtpPacketRefused = 1;
 // the queue without bound).
 inline constexpr uint32_t kRtpMaxQueuedBytes = kRtpMaxMessageSize;
 inline constexpr int32_t kRtpRecvWaitIntervalMs = 500;
+// Streams (sending sources) one channel holds at most; packets that would make one more are
+// refused. Every stream may hold kRtpMaxQueuedBytes of queued packets and its pending messages,
+// so a peer inventing new SSRCs must not be able to make streams without end. A meeting's
+// senders are far fewer than this; a removed stream frees its place.
+inline constexpr size_t kRtpMaxStreams = 64;
 
 class CAnnoRtpRecvChannel {
  public:
@@ -109,7 +114,8 @@ class CAnnoRtpRecvChannel {
 
   // Checks a received packet (length 12 to 2048, version 2, CSRC list, extension block with
   // 0xBE 0xDE and padding inside the packet, element 3 with 6 data bytes, the channel's payload
-  // type, a non-zero SSRC), makes its stream on the first packet and queues a copy.
+  // type, a non-zero SSRC), makes its stream on the first packet (refused once kRtpMaxStreams
+  // are held) and queues a copy.
   // kRtpPacketAccepted, or kRtpPacketRefused with the reason logged.
   uint32_t AcceptPacket(const uint8_t* packet, uint32_t length);
   // Starts the worker thread (RecvLoop), which posts messages to worker (not owned; it lives
@@ -169,7 +175,8 @@ class CAnnoRtpRecvChannel {
                                      const uint8_t* data, uint32_t length);
   void Post(CStreamState& stream, std::shared_ptr<CAnnoBuf> message);
   // The stream of ssrc, made (and entered in the live set) on its first packet; the channel
-  // mutex is held, and the live set's too when make is set.
+  // mutex is held, and the live set's too when make is set. Null when it would be one stream
+  // more than kRtpMaxStreams (logged once until a stream is removed).
   CStreamState* FindStream(uint32_t ssrc, bool make);
 
   std::map<uint32_t, std::unique_ptr<CStreamState>> streams_;
@@ -185,6 +192,7 @@ class CAnnoRtpRecvChannel {
   uint64_t passed_through_ = 0;  // of those, taken by a finished pass
   bool no_worker_logged_ = false;
   bool plain_size_logged_ = false;
+  bool streams_full_logged_ = false;
   tkb::thread_wrapper_t* delivery_worker_ = nullptr;  // not owned: lives until the process ends
   std::thread thread_;
 };

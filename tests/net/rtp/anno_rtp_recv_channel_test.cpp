@@ -160,6 +160,36 @@ TEST_F(CAnnoRtpRecvChannelTest, StreamQueueIsBoundedAndLogsOnce) {
   }
 }
 
+// A peer sending from ever-new SSRCs used to make a stream for each, each able to queue
+// kRtpMaxQueuedBytes: memory grew without bound.
+TEST_F(CAnnoRtpRecvChannelTest, StreamCountIsBoundedAndLogsOnce) {
+  const size_t live_before = LiveEngineCount();
+  const uint32_t first_ssrc = 0x1000;
+  for (uint32_t i = 0; i < kRtpMaxStreams; ++i) {
+    ASSERT_EQ(kRtpPacketAccepted, Accept(Framed(10, first_ssrc + i)[0])) << i;
+  }
+  EXPECT_EQ(kRtpMaxStreams, channel_.StreamCount());
+  logs().clear();
+  for (uint32_t i = kRtpMaxStreams; i < kRtpMaxStreams + 10; ++i) {
+    EXPECT_EQ(kRtpPacketRefused, Accept(Framed(10, first_ssrc + i)[0])) << i;
+  }
+  EXPECT_EQ(kRtpMaxStreams, channel_.StreamCount());
+  EXPECT_EQ(live_before + kRtpMaxStreams, LiveEngineCount());
+  const std::string text = logs().text();
+  const auto first = text.find("new streams refused: the channel holds 64");
+  EXPECT_NE(std::string::npos, first) << text.substr(0, 300);
+  EXPECT_EQ(std::string::npos, text.find("new streams refused", first + 1));
+  // Streams it holds still take packets.
+  EXPECT_EQ(kRtpPacketAccepted, Accept(Framed(10, first_ssrc)[0]));
+
+  channel_.RemoveStream(first_ssrc + 3);
+  const uint32_t newcomer = first_ssrc + kRtpMaxStreams + 20;
+  EXPECT_EQ(kRtpPacketAccepted, Accept(Framed(10, newcomer)[0]));
+  EXPECT_TRUE(channel_.HasStream(newcomer));
+  EXPECT_EQ(kRtpPacketRefused, Accept(Framed(10, newcomer + 1)[0]));
+  EXPECT_EQ(kRtpMaxStreams, channel_.StreamCount());
+}
+
 TEST_F(CAnnoRtpRecvChannelTest, ChannelStartsRunningWithTheChannelsSettings) {
   EXPECT_TRUE(channel_.Running());
   EXPECT_EQ(100, channel_.PayloadType());
