@@ -14,10 +14,9 @@
 #include "port/gfx/bitmap_context.h"
 #include "port/gfx/png_codec.h"
 #include "port/test/port_test.h"
+#include "tests/port/pixel_bytes_test_support.h"
 
 namespace gfx_test {
-
-using Bytes4 = std::array<uint8_t, 4>;
 
 // The pixel whose lower-left corner is (x, y) in the context's y-up device space.
 inline Bytes4 pixel_at(port::gfx::BitmapContext& context, int x, int y) {
@@ -27,20 +26,6 @@ inline Bytes4 pixel_at(port::gfx::BitmapContext& context, int x, int y) {
 // The alpha byte of a pixel of either premultiplied format (the last byte in both).
 inline int alpha_at(port::gfx::BitmapContext& context, int x, int y) {
   return pixel_at(context, x, y)[3];
-}
-
-// Every byte within `tolerance` of the expected one.
-inline ::testing::AssertionResult BytesNear(const Bytes4& actual, const Bytes4& expected,
-                                            int tolerance, int bytes_compared = 4) {
-  for (int i = 0; i < bytes_compared; ++i) {
-    if (std::abs(actual[i] - expected[i]) > tolerance) {
-      return ::testing::AssertionFailure()
-             << "byte " << i << " is " << int(actual[i]) << ", expected " << int(expected[i])
-             << " ± " << tolerance << " (got {" << int(actual[0]) << ", " << int(actual[1])
-             << ", " << int(actual[2]) << ", " << int(actual[3]) << "})";
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // Lengths of the alternating runs of painted (alpha above half) and unpainted pixels along one

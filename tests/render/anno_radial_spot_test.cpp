@@ -10,6 +10,7 @@
 #include "render/anno_layer.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_radial_spot.h"
+#include "tests/port/pixel_bytes_test_support.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ using Bytes4 = std::array<uint8_t, 4>;  // memory order B, G, R, A, premultiplie
 constexpr int kTolerance = 2;
 constexpr Bytes4 kClear{0, 0, 0, 0};
 
-// Every byte within kTolerance of the expected one.
-void ExpectBytesNear(const Bytes4& actual, const Bytes4& expected) {
-  for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], kTolerance) << i;
-}
 
 class RadialSpotTest : public port::test::PortTest {
  protected:
@@ -66,7 +63,7 @@ TEST_F(RadialSpotTest, PixelsAroundTheCentreTakeTheFirstStopsAtHalfAPixelOut) {
     for (const auto& [x, y] : {std::pair{half - 1, half - 1}, std::pair{half, half - 1},
                                std::pair{half - 1, half}, std::pair{half, half}}) {
       SCOPED_TRACE(::testing::Message() << "pixel " << x << ", " << y);
-      ExpectBytesNear(At(*layer, x, y), c.centre);
+      EXPECT_TRUE(gfx_test::BytesNear(At(*layer, x, y), c.centre, kTolerance));
     }
     // The corners lie beyond the radius of half the side: nothing is drawn there.
     const int last = static_cast<int>(c.side) - 1;
@@ -84,7 +81,7 @@ TEST_F(RadialSpotTest, EachDrawingStartsFromAClearTargetAndMarksItAllDirty) {
   ASSERT_EQ(Draw(layer, true), 0u);
   ASSERT_EQ(Draw(layer, false), 0u);
   // The released look alone, not the pressed one beneath it.
-  ExpectBytesNear(At(*layer, 10, 10), {188, 188, 246, 246});
+  EXPECT_TRUE(gfx_test::BytesNear(At(*layer, 10, 10), {188, 188, 246, 246}, kTolerance));
   EXPECT_TRUE(layer->IsDirty());
   const tagAnnoRect& dirty = layer->DeviceContext()->DirtyRect();
   EXPECT_LE(dirty.left, 0);

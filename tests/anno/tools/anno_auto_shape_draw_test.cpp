@@ -21,6 +21,7 @@
 #include "render/anno_device_context_quartz.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_path_record.h"
+#include "tests/port/pixel_bytes_test_support.h"
 
 namespace {
 
@@ -63,15 +64,9 @@ tagAnnoFillFormat Fill(float alpha = 1, int32_t kind = 1) {
   return format;
 }
 
+// Every byte within the colour tolerance of the expected one.
 ::testing::AssertionResult BytesNear(const Bytes4& actual, const Bytes4& expected) {
-  for (size_t i = 0; i < actual.size(); ++i) {
-    if (std::abs(actual[i] - expected[i]) > kColorTolerance) {
-      return ::testing::AssertionFailure()
-             << "got {" << int(actual[0]) << ", " << int(actual[1]) << ", " << int(actual[2])
-             << ", " << int(actual[3]) << "}";
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return gfx_test::BytesNear(actual, expected, kColorTolerance);
 }
 
 // The context only concatenates matrices, so a restored transform may differ from the saved one
