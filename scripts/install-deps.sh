@@ -22,6 +22,8 @@ packages=(
   libclang-rt-14-dev
   qpdf
   poppler-utils
+  protobuf-compiler
+  libprotobuf-dev
 )
 
 missing=()
