@@ -3,11 +3,14 @@
 // two clones per change), and the getter.
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
+#include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace {
 
@@ -67,5 +70,35 @@ void BM_WBElementGetTransform(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "recording on" : "recording off");
 }
 BENCHMARK(BM_WBElementGetTransform)->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// Filling a children list one AddChild at a time, with recording off and a logger that keeps
+// errors only (the list text is then never built). The duplicate check walks the list, so the
+// whole fill is quadratic in its length.
+class ErrorsOnlyLogger : public wbsdk::util::IWBSdkLogger {
+ public:
+  void LogV(int, const char*, std::va_list) override {}
+  bool IsLevelOn(int level) const override { return level != 0; }
+};
+
+void BM_WBElementAddChildren(benchmark::State& state) {
+  const auto count = static_cast<uint64_t>(state.range(0));
+  ErrorsOnlyLogger logger;
+  wbsdk::WBSdkContext context;
+  context.SetLogger(&logger);
+  wbsdk::ScopedWBSdkContext scope(context);
+  for (auto _ : state) {
+    auto page = std::make_shared<SinkElement>();
+    page->SetElementID(0x5000);
+    for (uint64_t id = 1; id <= count; ++id) page->AddChild(id, false);
+    benchmark::DoNotOptimize(page->GetChildCount());
+  }
+  state.SetLabel(std::to_string(count) + " ids");
+}
+BENCHMARK(BM_WBElementAddChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -78,6 +78,11 @@ class RecordingKind : public RecordingElement, public Face {
     if constexpr (std::is_same_v<Face, IWBPage>) return IWBEnableSharedFromThis<IWBPage>::SharedFromThis();
     return nullptr;
   }
+  // The page face's registry (a page holds no objects here); unused by the document face.
+  uint32_t GetObjByID(uint64_t /*id*/, std::shared_ptr<IWBObj>& obj) {
+    obj.reset();
+    return 3;
+  }
 };
 
 }  // namespace wbsdk::data::test

@@ -16,9 +16,15 @@ inline constexpr int32_t kAttr2 = 2;
 inline constexpr int32_t kAttr3 = 3;
 inline constexpr int32_t kAttr4 = 4;
 inline constexpr int32_t kAttr5 = 5;
+inline constexpr int32_t kParentID = 6;
 inline constexpr int32_t kElementChildren = 7;
 inline constexpr int32_t kFlags = 8;
 inline constexpr int32_t kObjType = 19;
+inline constexpr int32_t kTransform = 21;        // six floats a, b, c, d, tx, ty
+inline constexpr int32_t kTransformParams = 22;  // rotation, scale x, scale y, tx, ty
+inline constexpr int32_t kAttr23 = 23;           // line style: width, colour and four more
+inline constexpr int32_t kFillColor = 24;
+inline constexpr int32_t kSize = 26;             // width, height
 }  // namespace WBAttr
 
 // WBElementType, the value of attribute 0.

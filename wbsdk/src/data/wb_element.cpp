@@ -154,29 +154,39 @@ std::unique_ptr<UserOperation> CWBElement::MakeUndoRecord(int32_t key, bool reco
   return nullptr;  // documents and pages record only their children; objects only on a page
 }
 
-template <typename T>
-uint32_t CWBElement::UpdateAttr(int32_t key, T value, bool record) {
+template <typename T, typename Change>
+uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change) {
   std::unique_ptr<UserOperation> operation = MakeUndoRecord(key, record);
   const auto record_key = static_cast<uint32_t>(key);
   auto it = attrs_.find(key);
   if (it != attrs_.end() && !it->second) return 2;
   if (it == attrs_.end()) {
-    it = attrs_.emplace(key, std::make_shared<WBMutableAttrData<T>>(std::move(value))).first;
+    it = attrs_.emplace(key, std::make_shared<WBMutableAttrData<T>>()).first;
     if (operation) operation->attribute_before.emplace(record_key, nullptr);
   } else {
     if (operation) operation->attribute_before.emplace(record_key, CloneAttrData(it->second));
-    if (auto* typed = AttrDataAs<T>(it->second.get())) {
-      typed->value = std::move(value);  // in place: every holder of the reference sees it
-    } else {
+    if (AttrDataAs<T>(it->second.get()) == nullptr) {
       // A holder of another type (a received value): replaced, never reinterpreted.
-      it->second = std::make_shared<WBMutableAttrData<T>>(std::move(value));
+      it->second = std::make_shared<WBMutableAttrData<T>>();
     }
   }
+  // In place: every holder of the reference sees the change.
+  change(AttrDataAs<T>(it->second.get())->value);
   if (operation) operation->attribute_after.emplace(record_key, CloneAttrData(it->second));
   auto event = std::make_shared<CWBData_Event>(WBDataEventType::kUpdateAttribute, GetID(), this,
                                                record_key);
   OnEvent(event, operation);
   return 0;
+}
+
+template <typename T>
+uint32_t CWBElement::UpdateAttr(int32_t key, T value, bool record) {
+  return ChangeAttr<T>(key, record, [&](T& stored) { stored = std::move(value); });
+}
+
+uint32_t CWBElement::AppendListEntry(int32_t key, uint64_t id, bool record) {
+  return ChangeAttr<std::list<uint64_t>>(key, record,
+                                         [&](std::list<uint64_t>& list) { list.push_back(id); });
 }
 
 uint32_t CWBElement::UpdateBoolAttr(int32_t key, bool value, bool record) {

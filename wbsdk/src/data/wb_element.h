@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -16,7 +17,12 @@
 #include "wbsdk/src/data/wb_attr_table.h"
 #include "wbsdk/src/data/wb_data_event.h"
 
+class CompFixed64ArrayReorder;
+
 namespace wbsdk::data {
+
+// A set of element ids, as the z-order operations take it.
+using WBIdSet = std::set<uint64_t>;
 
 // One weak self-reference shared by every interface of a node.
 class IWBEnableSharedFromThisBase
@@ -34,9 +40,10 @@ class IWBEnableSharedFromThis : public virtual IWBEnableSharedFromThisBase {
 };
 
 class IWBElement;
+class IWBObj;  // the object interface: wb_obj.h
 
-// The faces of the three element kinds; each hands out its node as an element. Their own
-// operations belong to the documents, pages and objects that implement them.
+// The faces of the document and page kinds; each hands out its node as an element. Their own
+// operations belong to the documents and pages that implement them.
 class IWBDoc : public IWBEnableSharedFromThis<IWBDoc> {
  public:
   virtual std::shared_ptr<IWBElement> QueryElement() = 0;
@@ -44,10 +51,9 @@ class IWBDoc : public IWBEnableSharedFromThis<IWBDoc> {
 class IWBPage : public IWBEnableSharedFromThis<IWBPage> {
  public:
   virtual std::shared_ptr<IWBElement> QueryElement() = 0;
-};
-class IWBObj : public IWBEnableSharedFromThis<IWBObj> {
- public:
-  virtual std::shared_ptr<IWBElement> QueryElement() = 0;
+  // The registered element of that id as an object (empty when it is none) and 0; 3 when no
+  // element of that id is registered.
+  virtual uint32_t GetObjByID(uint64_t id, std::shared_ptr<IWBObj>& obj) = 0;
 };
 
 class IWBElement : public IWBEnableSharedFromThis<IWBElement> {
@@ -69,6 +75,21 @@ class IWBElement : public IWBEnableSharedFromThis<IWBElement> {
   virtual std::shared_ptr<IWBDoc> QueryDoc() = 0;
   virtual std::shared_ptr<IWBPage> QueryPage() = 0;
   virtual std::shared_ptr<IWBObj> QueryObj() = 0;
+
+  // The children list (key 7), back to front. GetChildren: 0, the list cleared and refilled.
+  virtual uint32_t GetChildren(std::list<uint64_t>& children) const = 0;
+  virtual uint32_t AddChild(uint64_t id) = 0;
+  virtual uint32_t RemoveChild(uint64_t id) = 0;
+  virtual uint32_t SetChildren(const std::list<uint64_t>& children) = 0;
+  virtual uint32_t AddChildElement(const std::shared_ptr<IWBElement>& child) = 0;
+  virtual uint32_t RemoveChildElement(const std::shared_ptr<IWBElement>& child) = 0;
+
+  // The parent id (key 6) and the parent element.
+  virtual uint32_t SetParentID(uint64_t id) = 0;
+  virtual uint32_t SetParentIDEx(uint64_t id, bool record) = 0;
+  virtual uint32_t SetParent(const std::shared_ptr<IWBElement>& parent) = 0;
+  virtual uint32_t GetParentID(uint64_t& id) const = 0;
+  virtual uint32_t GetParent(std::shared_ptr<IWBElement>& parent) = 0;
 };
 
 class CWBElement : public IWBData_EventListner, public IWBElement {
@@ -98,6 +119,55 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   std::shared_ptr<IWBDoc> QueryDoc() override { return QueryNone<IWBDoc>(); }
   std::shared_ptr<IWBPage> QueryPage() override { return QueryNone<IWBPage>(); }
   std::shared_ptr<IWBObj> QueryObj() override { return QueryNone<IWBObj>(); }
+
+  // Children and z-order. The end of the list is the front. The record flag is the typed
+  // updates' one.
+  // 6 key missing (list untouched); 2 a value of another type (list untouched); 0 otherwise
+  // (list untouched for a key without value, else replaced by a copy).
+  uint32_t GetListAttr(int32_t key, std::list<uint64_t>& list) const;
+  uint32_t GetChildren(std::list<uint64_t>& children) const override;
+  uint32_t AddChild(uint64_t id) override { return AddChild(id, true); }
+  // Appends the id unless it is listed already (then nothing is stored or fired); 0.
+  uint32_t AddChild(uint64_t id, bool record);
+  uint32_t RemoveChild(uint64_t id) override { return RemoveChild(id, true); }
+  // Removes every occurrence; stores only when something was removed; 0.
+  uint32_t RemoveChild(uint64_t id, bool record);
+  uint32_t SetChildren(const std::list<uint64_t>& children) override {
+    return SetChildren(children, true);
+  }
+  uint32_t SetChildren(const std::list<uint64_t>& children, bool record);
+  uint32_t GetChildCount() const;
+  // Inserts the ids not yet listed, in their order, right after the first child equal to the
+  // anchor (at the end when none is).
+  void InsertChildrenAfter(const std::vector<uint64_t>& ids, uint64_t anchor, bool record);
+  // Stores the list without the given ids.
+  void ReplaceChildren(const WBIdSet& ids, bool record);
+  // Whether at least one of the children could move one place toward the front (back); 3 with
+  // false when an id is not a child.
+  uint32_t CanMoveChildrenForward(bool& can, WBIdSet ids) const;
+  uint32_t CanMoveChildrenBackward(bool& can, WBIdSet ids) const;
+  // 0 for an empty set, else the reorder's result.
+  uint32_t MoveChildrenToFront(const WBIdSet& ids, bool record);
+  uint32_t MoveChildrenToBack(const WBIdSet& ids, bool record);
+  uint32_t MoveChildrenOneForward(const WBIdSet& ids, bool record);
+  uint32_t MoveChildrenOneBackward(const WBIdSet& ids, bool record);
+  // Reorders a list attribute as the request says, stores it (recorded as a list update whose
+  // plain event stays on the page) and fires one reorder event. 3, with nothing changed or
+  // fired, for a key that is missing or no list, a request without a known move, or a move the
+  // list refuses (an id that is not listed, more ids than entries).
+  uint32_t ReorderAttribute(int32_t key, const CompFixed64ArrayReorder& request, bool record);
+  // Swaps the event forwarding of the page this element is or lies on; 6 when there is none.
+  uint32_t SetPageForwardsEvents(bool forward, bool& previous);
+
+  // Parent links. Documents and pages keep the parent id as any attribute; objects resolve it
+  // on their page.
+  uint32_t AddChildElement(const std::shared_ptr<IWBElement>& child) override;
+  uint32_t RemoveChildElement(const std::shared_ptr<IWBElement>& child) override;
+  uint32_t SetParentID(uint64_t id) override { return SetParentIDEx(id, true); }
+  uint32_t SetParentIDEx(uint64_t id, bool record) override;
+  uint32_t SetParent(const std::shared_ptr<IWBElement>& parent) override;
+  uint32_t GetParentID(uint64_t& id) const override;
+  uint32_t GetParent(std::shared_ptr<IWBElement>& parent) override;
 
   void SetElementType(uint32_t type);
   void SetElementID(uint64_t id);
@@ -168,8 +238,13 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   }
 
  private:
+  // The typed update's steps around a change of the stored value in place.
+  template <typename T, typename Change>
+  uint32_t ChangeAttr(int32_t key, bool record, Change&& change);
   template <typename T>
   uint32_t UpdateAttr(int32_t key, T value, bool record);
+  // A list update that appends one id, without copying the list.
+  uint32_t AppendListEntry(int32_t key, uint64_t id, bool record);
   std::unique_ptr<UserOperation> MakeUndoRecord(int32_t key, bool record);
   uint32_t SetFlagBit(uint32_t bit, bool on);
 

@@ -36,5 +36,10 @@ void SdkLog(int level, const char* format, ...) {
   va_end(args);
 }
 
+bool SdkLogOn(int level) {
+  const IWBSdkLogger* logger = CurrentContext().Logger();
+  return logger != nullptr && logger->IsLevelOn(level);
+}
+
 }  // namespace util
 }  // namespace wbsdk
