@@ -590,6 +590,9 @@ void CAnnoTextInputView::mouse_up(const port::ui::Event& /*event*/) {}
 
 void CAnnoTextInputView::key_down(const port::ui::Event& event) {
   if (event.key_code == port::ui::kVirtualKeyEscape) {
+    // Ending the edit lets the controller drop this view, and the tool may drop the controller:
+    // the view lives until the key is handled.
+    const std::shared_ptr<port::ui::View> keep_alive = shared_from_this();
     if (input_delegate_ != nullptr) input_delegate_->KeyEscDidClick();
     return;
   }

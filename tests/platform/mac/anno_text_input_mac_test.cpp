@@ -133,6 +133,33 @@ TEST_F(TextInputMacTest, EscEndsTheEditAndReportsItOnce) {
   EXPECT_TRUE(observer_.kept->CarriesText());
 }
 
+// What the tools do: drop the input as soon as its report arrives, from inside the Esc key.
+class DisposingObserver final : public CAnnoTextInputObserver {
+ public:
+  explicit DisposingObserver(std::unique_ptr<CAnnoTextInput>& input) : input_(input) {}
+  uint32_t OnTextInputEnd(CAnnoTextFrame* frame) override {
+    text = frame->Ranges()[0].Text();
+    input_->SetObserver(nullptr);
+    input_.reset();
+    return 0;
+  }
+  std::u16string text;
+
+ private:
+  std::unique_ptr<CAnnoTextInput>& input_;
+};
+
+TEST_F(TextInputMacTest, TheObserverMayDisposeOfTheInputWhenEscEndsTheEdit) {
+  DisposingObserver disposing(input_);
+  input_->SetObserver(&disposing);
+  ASSERT_EQ(BeginAt(100, 80), 0u);
+  ASSERT_EQ(port::test::type_text("bye"), 0);
+  ASSERT_EQ(port::ui::inject_key(true, port::ui::kVirtualKeyEscape, "\x1b"), 0);
+  EXPECT_EQ(input_, nullptr);
+  EXPECT_EQ(disposing.text, u"bye");
+  EXPECT_TRUE(canvas_->subviews().empty());
+}
+
 TEST_F(TextInputMacTest, TextLengthIsZeroAfterEndEditing) {
   ASSERT_EQ(BeginAt(100, 80), 0u);
   ASSERT_EQ(port::test::type_text("abc"), 0);
@@ -228,6 +255,30 @@ TEST_F(TextInputMacTest, ReEditingAFreeTextBoxOpensOverTheFrameBounds) {
   EXPECT_EQ(observer_.texts[0], u"old text");
   EXPECT_EQ(observer_.kept->Record().rect.left, 40);
   EXPECT_EQ(observer_.kept->Record().rect.top, 30);
+}
+
+TEST_F(TextInputMacTest, ReEditingAShapesTextStaysCentredOnTheFrameBounds) {
+  const CAnnoRefPtr<CAnnoTextFrame> frame = MakeAnnoRef<CAnnoTextFrame>();
+  frame->MutableRecord().rect = {100, 100, 300, 200};
+  CAnnoTextRange range(*frame);
+  range.SetText(u"label");
+  range.MutableFont() = ToolFormat().font.descriptor;
+  range.MutableParagraph().MutableRecord().alignment = kAnnoTextAlignCenter;
+  frame->AppendRange(range);
+  CAnnoRefPtr<CAnnoTransform> identity = MakeAnnoRef<CAnnoTransform>();
+  frame->SetTransform(*identity);
+  // The window's rectangle names the shape; the editor takes the frame's bounds.
+  const tagAnnoWindow where = Where({0, 0, 50, 50});
+  ASSERT_EQ(input_->BeginEditingTextFrame(&where, nullptr, frame.Get(), &kAnnoIdentityTransform, 0),
+            0u);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(Editor()->shape_editing_mode());
+  EXPECT_EQ(Editor()->frame().x, 100);
+  EXPECT_EQ(Editor()->frame().width, 200);
+  EXPECT_LT(Editor()->frame().height, 100);
+  EXPECT_NEAR(Editor()->frame().y + Editor()->frame().height / 2, 150, 0.5);
+  EXPECT_EQ(input_->EndEditing(), 0u);
+  EXPECT_EQ(observer_.kept->Record().shape_text, 1);
 }
 
 TEST_F(TextInputMacTest, AnAdapterWithoutControllerAnswersZeroAndDoesNothing) {

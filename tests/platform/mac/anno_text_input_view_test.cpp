@@ -354,7 +354,8 @@ TEST_F(TextInputViewTest, LongFaceNamesAreCutToWhatTheRecordHolds) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->font_family_name(), name64);
   view->insert_text(u"x");
-  const tagAnnoFontDescriptor& font = Converted(*view)->Ranges()[0].Font().Record();
+  const CAnnoRefPtr<CAnnoTextFrame> frame = Converted(*view);
+  const tagAnnoFontDescriptor& font = frame->Ranges()[0].Font().Record();
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(font.face_name)),
             std::u16string(63, u'A'));
   EXPECT_EQ(font.face_name[63], 0);
@@ -366,7 +367,8 @@ TEST_F(TextInputViewTest, LongFaceNamesAreCutToWhatTheRecordHolds) {
                                                          &pair_format.font.descriptor, 1, {0, 0});
   ASSERT_NE(pair_view, nullptr);
   pair_view->insert_text(u"x");
-  const tagAnnoFontDescriptor& cut = Converted(*pair_view)->Ranges()[0].Font().Record();
+  const CAnnoRefPtr<CAnnoTextFrame> pair_frame = Converted(*pair_view);
+  const tagAnnoFontDescriptor& cut = pair_frame->Ranges()[0].Font().Record();
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(cut.face_name)),
             std::u16string(62, u'B'));
 }
