@@ -605,10 +605,6 @@ void TextView::mouse_down(const Event& event) {
     return;
   }
   const size_t index = character_index_for_point(content_point_for_event(event));
-  if (event.click_count >= 2) {
-    perform(TextCommand::kSelectAll);
-    return;
-  }
   if ((event.modifier_flags & kEventModifierFlagShift) != 0) {
     selection_ = {std::min(anchor_, index), std::max(anchor_, index) - std::min(anchor_, index)};
   } else {

@@ -239,6 +239,20 @@ TEST_F(TextViewTest, ClicksPlaceTheCaretByTheLayout) {
   EXPECT_EQ(view().character_index_for_point({0, 0}), 0u);
 }
 
+// A line break at the end starts a line of its own, where the caret then stands: the text
+// takes one more line, as an empty text takes one.
+TEST_F(TextViewTest, ALineBreakAtTheEndTakesALine) {
+  view().set_string(u"");
+  const double empty = view().used_rect().height;
+  EXPECT_GT(empty, 0);
+  view().set_string(u"a");
+  const double one = view().used_rect().height;
+  EXPECT_NEAR(one, empty, 0.01);
+  view().set_string(u"a\n");
+  EXPECT_NEAR(view().used_rect().height, 2 * one, 0.5);
+  EXPECT_NEAR(view().caret_rect(2).y, view().caret_rect(0).y + one, 0.5);
+}
+
 // Glyph pixels lie within the used rectangle, at the inset and padding, and nowhere else.
 TEST_F(TextViewTest, GlyphsAreDrawnWhereTheLayoutPutsThem) {
   view().set_text_container_inset(10, 10);
