@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/test/input_injection.h"
 #include "port/test/port_test.h"
 #include "port/ui/key_codes.h"
 #include "port/ui/pasteboard.h"
@@ -237,6 +238,28 @@ TEST_F(TextViewTest, ClicksPlaceTheCaretByTheLayout) {
   EXPECT_EQ(view().character_index_for_point({e.x + 0.5, e.y + 2}), 5u);
   EXPECT_EQ(view().character_index_for_point({1000, e.y + 2}), 7u);
   EXPECT_EQ(view().character_index_for_point({0, 0}), 0u);
+}
+
+// Injected at screen points: the press makes the view first responder and places the caret,
+// the drag selects from there, and typed keys then reach the view.
+TEST_F(TextViewTest, PressAndDragSelectThroughTheWindowServer) {
+  auto window = port::ui::Window::create({50, 50, 300, 200});
+  ASSERT_NE(window, nullptr);
+  window->set_style_mask(port::ui::kWindowStyleMaskTitled);
+  window->set_content_view(view_);
+  window->make_key_and_order_front();
+  view().set_string(u"abcdef");
+  // Screen points of caret positions: the view fills the window and is flipped.
+  const auto on_screen = [&](size_t index) {
+    const Rect caret = view().caret_rect(index);
+    return Point{50 + caret.x + 0.5, 50 + 200 - (caret.y + caret.height / 2)};
+  };
+  ASSERT_EQ(port::test::drag_along({on_screen(1), on_screen(3), on_screen(4)}), 0);
+  EXPECT_EQ(window->first_responder(), view_.get());
+  EXPECT_EQ(view().selected_range(), (TextRange{1, 3}));
+  ASSERT_EQ(port::test::type_text("X"), 0);
+  EXPECT_EQ(view().string(), u"aXef");
+  window->close();
 }
 
 // A line break at the end starts a line of its own, where the caret then stands: the text
