@@ -22,14 +22,15 @@ WBObjPoint Apply(const WBMatrix& m, WBObjPoint p) {
   return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
 }
 
-// A size float as the whole number the box is built from: truncated toward zero, clamped to
-// the range of int32 (a finite value beyond it cannot be converted).
-int32_t TruncatedSize(float value) {
-  constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
-  return static_cast<int32_t>(std::clamp(value, -kMax, kMax));
-}
-
 }  // namespace
+
+int32_t SizeToInt(float value) {
+  if (std::isnan(value)) return 0;
+  constexpr float kMax = 2147483520.0f;  // the largest float below 2^31
+  if (value >= kMax) return std::numeric_limits<int32_t>::max();
+  if (value <= -kMax) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
 
 WBMatrix MultiplyMatrix(const WBMatrix& m, const WBMatrix& n) {
   return {m[0] * n[0] + m[1] * n[2],        m[0] * n[1] + m[1] * n[3],
@@ -69,20 +70,23 @@ uint32_t CWBObj::GetObjType(uint32_t& type) const { return GetTypedAttr(WBAttr::
 
 void CWBObj::SetObjType(uint32_t type) { UpdateUint32Attr(WBAttr::kObjType, type, true); }
 
-uint32_t CWBObj::GetTransform(WBMatrix& matrix) const {
-  std::vector<float> stored;
-  if (GetTypedAttr(WBAttr::kTransform, stored) != 0 || stored.size() != matrix.size()) return 4;
-  std::copy(stored.begin(), stored.end(), matrix.begin());
+// Read in place: the world transform reads one matrix per level of parents.
+template <size_t N>
+uint32_t CWBObj::ReadFloats(int32_t key, std::array<float, N>& out) const {
+  auto it = Attributes().find(key);
+  const auto* stored =
+      it == Attributes().end() ? nullptr : AttrDataAs<std::vector<float>>(it->second.get());
+  if (stored == nullptr || stored->value.size() != N) return 4;
+  std::copy(stored->value.begin(), stored->value.end(), out.begin());
   return 0;
 }
 
+uint32_t CWBObj::GetTransform(WBMatrix& matrix) const {
+  return ReadFloats(WBAttr::kTransform, matrix);
+}
+
 uint32_t CWBObj::GetTransformParams(WBTransformParams& params) const {
-  std::vector<float> stored;
-  if (GetTypedAttr(WBAttr::kTransformParams, stored) != 0 || stored.size() != params.size()) {
-    return 4;
-  }
-  std::copy(stored.begin(), stored.end(), params.begin());
-  return 0;
+  return ReadFloats(WBAttr::kTransformParams, params);
 }
 
 uint32_t CWBObj::ParentObj(std::shared_ptr<CWBObj>& parent) {
@@ -272,8 +276,8 @@ uint32_t CWBObj::UpdateTransformedOrientedBounds() {
       util::SdkLog(kLogError, "[CWBObj::UpdateTransformedOrientedBounds] obj size unreadable.");
       return 4;
     }
-    width = TruncatedSize(size->value.first);
-    height = TruncatedSize(size->value.second);
+    width = SizeToInt(size->value.first);
+    height = SizeToInt(size->value.second);
   }
   WBMatrix matrix = kWBIdentity;
   if (uint32_t result = GetWorldTransform(matrix); result != 0) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_text_state.h"
 
 namespace wbsdk::data {
 
@@ -45,6 +46,9 @@ using WBOrientedBounds = std::array<WBObjPoint, 4>;
 // Line style (attribute 23): width, colour, dash, cap, join and a sixth entry.
 using WBLineStyle = std::array<uint32_t, 6>;
 
+// A stored size as a whole number: truncated toward zero, NaN as 0, the rest clamped to int32
+// (a float beyond it cannot be converted).
+int32_t SizeToInt(float value);
 // The matrix applying m first and n second.
 WBMatrix MultiplyMatrix(const WBMatrix& m, const WBMatrix& n);
 // Whether a parent's matrix can be divided out: a finite determinant not within 0.000001 of 0.
@@ -241,6 +245,40 @@ class CWBObj : public IWBObj, public CWBElement {
   }
   std::shared_ptr<IWBObjComment> QueryComment() override { return QueryNone<IWBObjComment>(); }
 
+  // The text face, implemented here once for the kinds that carry text (their text interface
+  // hands each operation on). Setters are typed updates with recording on; getters answer 6 for
+  // a missing key and 2 for a value of another type, the output kept.
+  uint32_t SetSize(int32_t width, int32_t height);
+  // Each float truncated toward zero, clamped to int32; NaN reads as 0.
+  uint32_t GetSize(int32_t& width, int32_t& height) const;
+  uint32_t SetText(const std::string& text);
+  uint32_t GetText(std::string& text) const;
+  uint32_t SetAttr39(std::pair<uint32_t, uint32_t> values);
+  uint32_t GetAttr39(std::pair<uint32_t, uint32_t>& values) const;
+  uint32_t SetAttr43(uint32_t value);
+  uint32_t GetAttr43(uint32_t& value) const;
+  uint32_t SetAttr41(uint32_t value);
+  uint32_t GetAttr41(uint32_t& value) const;
+  uint32_t SetAttr42(float value);
+  uint32_t GetAttr42(float& value) const;
+  uint32_t SetAttr44(const std::string& value);
+  uint32_t GetAttr44(std::string& value) const;
+  uint32_t SetAttr45(uint32_t value);
+  uint32_t GetAttr45(uint32_t& value) const;
+  uint32_t SetTextLocalState(uint32_t state, bool notify);
+  uint32_t GetTextLocalState(uint32_t& state) const;
+  // Writes the runs as attribute 64 (with the flag as 65 and the value as 66); the plain
+  // defaults instead while there are no runs and no attribute 64.
+  uint32_t CommitTextAttrs();
+  // Points the output at the object's text state, refreshed from attribute 64 (or laid out from
+  // the plain text without it) unless only the cached state is asked for. 2 for no output.
+  uint32_t GetTextAttrs(WBTextState** state, bool cached_only);
+  uint32_t GetAttr64Flag(bool& present) const;
+  uint32_t LayoutTextLines(WBTextState& state) const;
+  uint32_t ResetTextAttrs();
+  // 6 missing; 0 with the output untouched for a key without value; 2 for another type.
+  uint32_t GetAttrUnion(int32_t key, AttrUnion& value) const;
+
   // Parent and children.
   uint32_t SetParent(const std::shared_ptr<IWBElement>& parent) override;
   uint32_t GetParent(std::shared_ptr<IWBElement>& parent) override;
@@ -270,8 +308,18 @@ class CWBObj : public IWBObj, public CWBElement {
   // The object reached under a children-list id on the page, or none.
   std::shared_ptr<CWBObj> ChildObj(uint64_t id) const;
   bool IsAncestorOrSelf(const CWBElement* element);
+  // A kLocalUpdate event for key 8 through the object's own listener, without a record.
+  void FireLocalUpdate();
+  // A string attribute: 6 missing, empty for a key without value, 2 for another type.
+  uint32_t GetStringOrEmpty(int32_t key, std::string& value) const;
+  // A number attribute that keeps the caller's value for a key without value.
+  uint32_t GetNumberOrKeep(int32_t key, uint32_t& value) const;
 
  private:
+  // Six or five floats of a float-list attribute: 4 when missing, empty, of another type or
+  // another length.
+  template <size_t N>
+  uint32_t ReadFloats(int32_t key, std::array<float, N>& out) const;
   // Maps the local corners and clears the stale flag (through the kind's hook or directly).
   uint32_t StoreCorners(const WBMatrix& matrix, const WBOrientedBounds& local, bool through_hook);
   void ReindexBelow(CWBPage& page, WBObjWalk& walk);
@@ -289,6 +337,8 @@ class CWBObj : public IWBObj, public CWBElement {
   float local_offset_x_ = 0;
   float local_offset_y_ = 0;
   std::unordered_map<int32_t, std::wstring> local_strings_;
+  WBTextState text_state_;
+  uint32_t text_local_state_ = 0;
   bool bounds_dirty_ = true;
   WBOrientedBounds corners_{};
 };

@@ -53,13 +53,30 @@ uint32_t CWBObj::GetSelectState(uint32_t& state) const {
 uint32_t CWBObj::SetSelectState(uint32_t state, bool notify) {
   const bool changed = state != select_state_;
   select_state_ = state;
-  if (changed && notify) {
-    auto event = std::make_shared<CWBData_Event>(WBDataEventType::kLocalUpdate, GetID(), this,
-                                                 static_cast<uint32_t>(WBAttr::kFlags));
-    std::unique_ptr<UserOperation> none;
-    OnEvent(event, none);
-  }
+  if (changed && notify) FireLocalUpdate();
   return 0;
+}
+
+void CWBObj::FireLocalUpdate() {
+  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kLocalUpdate, GetID(), this,
+                                               static_cast<uint32_t>(WBAttr::kFlags));
+  std::unique_ptr<UserOperation> none;
+  OnEvent(event, none);
+}
+
+uint32_t CWBObj::GetStringOrEmpty(int32_t key, std::string& value) const {
+  auto it = Attributes().find(key);
+  if (it != Attributes().end() && !it->second) {
+    value.clear();
+    return 0;
+  }
+  return GetTypedAttr(key, value);
+}
+
+uint32_t CWBObj::GetNumberOrKeep(int32_t key, uint32_t& value) const {
+  auto it = Attributes().find(key);
+  if (it != Attributes().end() && !it->second) return 0;
+  return GetTypedAttr(key, value);
 }
 
 uint32_t CWBObj::GetTransformState(uint32_t& state) const {
