@@ -25,8 +25,6 @@ constexpr uint32_t kBandLineColor = 0x737373;
 constexpr uint32_t kBandLineWidth = 1;
 constexpr uint32_t kBandFillColor = 0x000000;
 constexpr float kBandFillAlpha = 0.27f;
-constexpr int32_t kFontKindDescriptor = 1;
-constexpr uint16_t kFontDescriptorLength = 544;
 constexpr uint8_t kFontSize = 24;
 constexpr char16_t kFontFace[] = u"Verdana";
 // The rubber band is drawn as the rectangle shape.
@@ -47,16 +45,8 @@ tagAnnoToolFormat BandFormat() {
   format.fill.kind = kFillKindColor;
   format.fill.color_fill.color = kBandFillColor;
   format.fill.color_fill.alpha = kBandFillAlpha;
-  format.font.kind = kFontKindDescriptor;
-  tagAnnoFontDescriptor& font = format.font.descriptor;
-  font.length = kFontDescriptorLength;
-  font.size = kFontSize;
-  font.field12 = 128;
-  font.field16 = 1.0f;
-  font.field20 = 0.0f;
-  font.field24 = 0;
-  static_assert(sizeof(kFontFace) <= sizeof(font.face_name));
-  for (size_t i = 0; i < std::size(kFontFace); ++i) font.face_name[i] = kFontFace[i];
+  format.font = AnnoToolFont(kFontSize, kFontFace);
+  format.font.descriptor.field12 = 128;
   return format;
 }
 
