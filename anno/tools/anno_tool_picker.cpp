@@ -99,7 +99,14 @@ uint32_t CAnnoToolPicker::OnEditStateChanged(uint32_t edit_state) {
   }
 }
 
-uint32_t CAnnoToolPicker::EndEditing() { return editor_.Finish(); }
+uint32_t CAnnoToolPicker::EndEditing() { return editor_.Finish() | text_edit_.EndEditing(); }
+
+uint32_t CAnnoToolPicker::OnFormatChanged(const tagAnnoRect& /*size*/,
+                                          const tagAnnoToolFormat& /*format*/) {
+  return ApplyFormatToTextInput();
+}
+
+uint32_t CAnnoToolPicker::ApplyFormatToTextInput() { return text_edit_.ApplyToolFormat(); }
 
 uint32_t CAnnoToolPicker::ClearEditFeedback() {
   if (Owner() == nullptr) return kFailed;
@@ -179,6 +186,7 @@ uint32_t CAnnoToolPicker::OnPress(int32_t x, int32_t y, bool& handled) {
   press_point_ = last_point_;
   drag_point_ = last_point_;
   uint32_t result = 0;
+  if (DrawingState() == kAnnoToolEditingText) result |= text_edit_.EndEditing();
   // A press on the selected object (body or handle) keeps it without asking the owner again.
   const bool on_selection =
       editor_.Object() != nullptr && editor_.PartAt(press_point_) != CAnnoObj::kPartNone;
@@ -226,13 +234,18 @@ uint32_t CAnnoToolPicker::OnRelease(bool& handled) {
 uint32_t CAnnoToolPicker::OnDoubleClick(int32_t x, int32_t y, bool& handled) {
   if ((flags_ & kAnnoToolTypesIntoObjects) == 0) return 0;
   last_point_ = {x, y};
-  const uint32_t result = HitQuery(last_point_);
-  if (DrawingState() == kAnnoToolObjectSelected) {
-    handled = true;
-    return result | editor_.Release();
+  uint32_t result = HitQuery(last_point_);
+  switch (DrawingState()) {
+    case kAnnoToolObjectSelected:
+      handled = true;
+      result |= editor_.Release();
+      return result | text_edit_.BeginEditAt(last_point_);
+    case kAnnoToolEditingText:
+      handled = true;
+      return result | text_edit_.EndEditing();
+    default:
+      return result | text_edit_.BeginEditAt(last_point_);
   }
-  if (DrawingState() == kAnnoToolEditingText) handled = true;
-  return result;
 }
 
 uint32_t CAnnoToolPicker::OnKeyDown(uint64_t key, bool& handled) {
