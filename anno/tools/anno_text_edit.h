@@ -75,7 +75,6 @@ class CAnnoTextEdit final : public CAnnoTextInputObserver {
 
   // kAnnoEditTypingBegan while typing, kAnnoEditTypingEnded after; 0 before the first edit.
   uint32_t State() const { return state_; }
-  bool IsTyping() const { return state_ == kAnnoEditTypingBegan && input_.IsOpen(); }
   CAnnoObj* Object() const { return object_.Get(); }
   CAnnoTextInput* TextInput() const { return input_.Get(); }
 
