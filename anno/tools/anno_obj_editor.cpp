@@ -87,6 +87,21 @@ void ScaleAxis(int32_t pointer, int32_t press, int32_t anchor, float& k, float& 
   t = (1.0f - k) * static_cast<float>(anchor);
 }
 
+// A factor of 0 would flatten the object to nothing: it is left kLeastExtent wide (or high)
+// instead. The factors apply to the object as the drag began, so the divisor is that extent, not
+// the one of the last step (which the previous flattening rounded to 0). An object without that
+// extent cannot be flattened further: the axis keeps its scale and place.
+void KeepLeastExtent(float extent, float& k, float& t) {
+  if (k != 0.0f) return;
+  const float magnitude = std::fabs(extent);
+  if (magnitude == 0.0f) {
+    k = 1.0f;
+    t = 0.0f;
+    return;
+  }
+  k = kLeastExtent / magnitude;
+}
+
 float Width(const tagAnnoRect& r) {
   return static_cast<float>(static_cast<int64_t>(r.right) - r.left);
 }
@@ -222,11 +237,13 @@ void CAnnoObjEditor::KeepAspect(Scaling& scaling) const {
     SnapDirection(a, b, w, h, scaling);
     return;
   }
-  if (a > b) {
-    scaling.ky = a / h;
+  // Extents compare by magnitude: a drag past the anchor mirrors the box (a negative extent),
+  // and the square keeps the mirroring of each axis.
+  if (std::fabs(a) > std::fabs(b)) {
+    scaling.ky = std::copysign(std::fabs(a), b) / h;
     scaling.ty = (1.0f - scaling.ky) * static_cast<float>(anchor_.y);
-  } else if (b > a) {
-    scaling.kx = b / w;
+  } else if (std::fabs(b) > std::fabs(a)) {
+    scaling.kx = std::copysign(std::fabs(b), a) / w;
     scaling.tx = (1.0f - scaling.kx) * static_cast<float>(anchor_.x);
   }
 }
@@ -279,10 +296,9 @@ uint32_t CAnnoObjEditor::Drag(const tagAnnoPoint& pointer, const tagAnnoPoint& p
   }
   Scaling scaling;
   uint32_t result = ScalingForPart(pointer, press, scaling) ? 0 : kFailed;
-  const tagAnnoRect current = object_->GetSelectionRect();
-  if (scaling.kx == 0.0f) scaling.kx = kLeastExtent / Width(current);
-  if (scaling.ky == 0.0f) scaling.ky = kLeastExtent / Height(current);
-  // A factor that is not finite (an object without extent) would wreck the transform.
+  KeepLeastExtent(Width(saved_rect_), scaling.kx, scaling.tx);
+  KeepLeastExtent(Height(saved_rect_), scaling.ky, scaling.ty);
+  // A factor that is not finite would wreck the transform.
   if (!std::isfinite(scaling.kx) || !std::isfinite(scaling.ky)) return result | kFailed;
   if (constrain) KeepAspect(scaling);
   const tagAnnoRect before = object_->GetBounds(0);

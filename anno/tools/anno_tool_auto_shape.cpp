@@ -199,7 +199,14 @@ uint32_t CAnnoToolAutoShape::OnEditStateChanged(uint32_t edit_state) {
   return result;
 }
 
-uint32_t CAnnoToolAutoShape::EndEditing() { return editor_.Finish(); }
+uint32_t CAnnoToolAutoShape::EndEditing() { return editor_.Finish() | text_edit_.EndEditing(); }
+
+uint32_t CAnnoToolAutoShape::OnFormatChanged(const tagAnnoRect& /*size*/,
+                                             const tagAnnoToolFormat& /*format*/) {
+  return ApplyFormatToTextInput();
+}
+
+uint32_t CAnnoToolAutoShape::ApplyFormatToTextInput() { return text_edit_.ApplyToolFormat(); }
 
 // ---- Input -------------------------------------------------------------------------------------
 
@@ -220,16 +227,47 @@ uint32_t CAnnoToolAutoShape::HandleMessage(const AnnoToolMessage& message, bool&
       return OnButtonDown(point, handled);
     case kAnnoMsgLButtonUp:
       return OnButtonUp(handled);
-    case kAnnoMsgRButtonUp: {
-      const uint32_t result = OnRightClick(handled);
-      handled = true;
-      return result;
-    }
+    case kAnnoMsgChar:
+      return OnChar(handled);
+    case kAnnoMsgLButtonDoubleClick:
+      return OnDoubleClick(point, handled);
+    case kAnnoMsgRButtonUp:
+      return OnRightButtonUp(handled);
     case kAnnoMsgCancelDrawing:
       return CancelDrawing(handled);
     default:
-      return 0;  // characters, double clicks (no in-shape text here), right button down
+      return 0;  // the right button going down
   }
+}
+
+uint32_t CAnnoToolAutoShape::OnChar(bool& handled) {
+  if ((flags_ & kAnnoToolTypesIntoObjects) == 0 || DrawingState() != kAnnoToolObjectSelected) {
+    return 0;
+  }
+  // The character starts the typing into the selected shape; the editor takes the next ones.
+  handled = true;
+  const uint32_t result = text_edit_.BeginEditAt(last_point_);
+  return result | ClearFeedbackLayer(Owner());
+}
+
+uint32_t CAnnoToolAutoShape::OnDoubleClick(tagAnnoPoint point, bool& handled) {
+  if ((flags_ & kAnnoToolTypesIntoObjects) == 0) return 0;
+  handled = true;
+  last_point_ = point;
+  if (DrawingState() == kAnnoToolEditingText) return text_edit_.EndEditing();
+  const uint32_t result = text_edit_.BeginEditAt(point);
+  return result | ClearFeedbackLayer(Owner());
+}
+
+uint32_t CAnnoToolAutoShape::OnRightButtonUp(bool& handled) {
+  if (DrawingState() == kAnnoToolEditingText) {
+    // The right click only ends the typing.
+    handled = true;
+    return text_edit_.EndEditing();
+  }
+  const uint32_t result = OnRightClick(handled);
+  handled = true;
+  return result;
 }
 
 uint32_t CAnnoToolAutoShape::OnKeyDown(uint64_t key, bool& handled) {
@@ -277,6 +315,9 @@ uint32_t CAnnoToolAutoShape::OnButtonDown(tagAnnoPoint point, bool& handled) {
   dirty_anchor_ = previous_corner_ = point;
   uint32_t result = 0;
   switch (DrawingState()) {
+    case kAnnoToolEditingText:
+      result |= text_edit_.EndEditing();
+      return result | editor_.HitTest(point);
     case kAnnoToolObjectSelected:
       result |= editor_.HitTest(point);
       if (DrawingState() == kAnnoToolIdle) {

@@ -3,12 +3,14 @@
 // layer and handed to the owner as an auto-shape object at release. Shift (and, for the circle and
 // square tool codes 38 and 39, the code itself) constrains boxes to squares and lines to
 // 15-degree steps. Where the capability flags say so the new shape stays selected in the object
-// editor, which moves and resizes it, and Backspace or Delete removes it.
+// editor, which moves and resizes it, Backspace or Delete removes it, and a typed character or a
+// double click types into it (through the text editor).
 #pragma once
 
 #include <cstdint>
 
 #include "anno/tools/anno_obj_editor.h"
+#include "anno/tools/anno_text_edit.h"
 #include "anno/tools/anno_tool.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_geometry_types.h"
@@ -20,8 +22,7 @@
 int32_t AnnoAutoShapePreviewPadding(int32_t shape_code, uint32_t line_width);
 
 // Results: 0 success, ORed over the calls made; 1 without owner, feedback layer, or an object the
-// owner does not make. In-shape text editing is not available in this build: characters and
-// double clicks are left unhandled.
+// owner does not make.
 class CAnnoToolAutoShape : public CAnnoTool {
  public:
   // Codes 38 and 39 start constrained.
@@ -32,8 +33,12 @@ class CAnnoToolAutoShape : public CAnnoTool {
   // released and typing ended: idle; holding: selected; typing began: editing text); 1 without
   // owner, 0 for other states.
   uint32_t OnEditStateChanged(uint32_t edit_state) override;
-  // Commits a drag of the selected shape and gives it up.
+  // Commits a drag of the selected shape and gives it up, and ends the typing.
   uint32_t EndEditing() override;
+  // A format the host sets while text is typed reaches the editor; a selected shape keeps its own.
+  uint32_t OnFormatChanged(const tagAnnoRect& size, const tagAnnoToolFormat& format) override;
+  // Hands the tool's format to the text editor's editor while typing; always 0.
+  uint32_t ApplyFormatToTextInput();
   uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled) override;
   // The shape being dragged, from the first to the second corner, with the tool's format.
   uint32_t Draw(CAnnoLayerDrawSession& session) override;
@@ -46,6 +51,7 @@ class CAnnoToolAutoShape : public CAnnoTool {
 
   bool IsConstrained() const { return constrain_; }
   const CAnnoObjEditor& Editor() const { return editor_; }
+  const CAnnoTextEdit& TextEdit() const { return text_edit_; }
   tagAnnoPoint FirstCorner() const { return first_corner_; }
   tagAnnoPoint SecondCorner() const { return second_corner_; }
 
@@ -66,6 +72,9 @@ class CAnnoToolAutoShape : public CAnnoTool {
   uint32_t OnMouseMove(tagAnnoPoint point, bool& handled);
   uint32_t OnButtonDown(tagAnnoPoint point, bool& handled);
   uint32_t OnButtonUp(bool& handled);
+  uint32_t OnChar(bool& handled);
+  uint32_t OnDoubleClick(tagAnnoPoint point, bool& handled);
+  uint32_t OnRightButtonUp(bool& handled);
   tagAnnoPoint Constrained(tagAnnoPoint point) const;
   uint32_t RedrawPreview();
   uint32_t CreateShape();
@@ -76,6 +85,7 @@ class CAnnoToolAutoShape : public CAnnoTool {
   tagAnnoPoint dirty_anchor_{};
   tagAnnoPoint previous_corner_{};
   CAnnoObjEditor editor_;
+  CAnnoTextEdit text_edit_{*this};  // destroyed before the object editor
   bool constrain_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "anno/tools/anno_tool_picker.h"
 #include "anno/tools/anno_tool_spotlight.h"
 #include "anno/tools/anno_tool_stamp.h"
+#include "anno/tools/anno_tool_textbox.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
       return new CAnnoToolEraser(settings);
     case ClassicTool::kPicker:
       return new CAnnoToolPicker(settings);
+    case ClassicTool::kTextbox:
+      return new CAnnoToolTextbox(settings);
     default:
       return nullptr;
   }

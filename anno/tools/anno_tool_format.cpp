@@ -158,6 +158,18 @@ tagAnnoToolFormat AnnoSolidLineToolFormat(const AnnoSolidLine& line) {
   return format;
 }
 
+tagAnnoFontFormat AnnoToolFont(uint8_t size, std::u16string_view face) {
+  tagAnnoFontFormat font{};
+  font.kind = kFontKindDescriptor;
+  tagAnnoFontDescriptor& descriptor = font.descriptor;
+  descriptor.length = sizeof(tagAnnoFontDescriptor);
+  descriptor.size = size;
+  descriptor.field16 = 1.0f;
+  const size_t units = std::min(face.size(), kFaceNameUnits - 1);
+  for (size_t i = 0; i < units; ++i) descriptor.face_name[i] = face[i];
+  return font;
+}
+
 uint32_t AnnoPackColorForDrawing(uint32_t color, float alpha) {
   const float bounded = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
   const uint32_t alpha_byte = static_cast<uint32_t>(bounded * kAlphaToByte);

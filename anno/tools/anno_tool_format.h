@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "anno/anno_engine.h"
 
@@ -29,6 +30,11 @@ struct AnnoSolidLine {
 };
 // The empty tool format with that line.
 tagAnnoToolFormat AnnoSolidLineToolFormat(const AnnoSolidLine& line);
+
+// The font part of the tools' default formats: kind 1, the descriptor cleared but for its length
+// (544), the size in points, the float field at format offset 92 (1.0) and the face name (cut to
+// 63 units).
+tagAnnoFontFormat AnnoToolFont(uint8_t size, std::u16string_view face);
 
 // A format colour (0x00BBGGRR) and alpha packed for drawing: red in the highest byte, then green,
 // then blue, alpha × 255 (truncated, alpha taken within 0 to 1) in the lowest byte.

@@ -25,8 +25,6 @@ constexpr uint32_t kBandLineColor = 0x737373;
 constexpr uint32_t kBandLineWidth = 1;
 constexpr uint32_t kBandFillColor = 0x000000;
 constexpr float kBandFillAlpha = 0.27f;
-constexpr int32_t kFontKindDescriptor = 1;
-constexpr uint16_t kFontDescriptorLength = 544;
 constexpr uint8_t kFontSize = 24;
 constexpr char16_t kFontFace[] = u"Verdana";
 // The rubber band is drawn as the rectangle shape.
@@ -47,16 +45,8 @@ tagAnnoToolFormat BandFormat() {
   format.fill.kind = kFillKindColor;
   format.fill.color_fill.color = kBandFillColor;
   format.fill.color_fill.alpha = kBandFillAlpha;
-  format.font.kind = kFontKindDescriptor;
-  tagAnnoFontDescriptor& font = format.font.descriptor;
-  font.length = kFontDescriptorLength;
-  font.size = kFontSize;
-  font.field12 = 128;
-  font.field16 = 1.0f;
-  font.field20 = 0.0f;
-  font.field24 = 0;
-  static_assert(sizeof(kFontFace) <= sizeof(font.face_name));
-  for (size_t i = 0; i < std::size(kFontFace); ++i) font.face_name[i] = kFontFace[i];
+  format.font = AnnoToolFont(kFontSize, kFontFace);
+  format.font.descriptor.field12 = 128;
   return format;
 }
 
@@ -109,7 +99,14 @@ uint32_t CAnnoToolPicker::OnEditStateChanged(uint32_t edit_state) {
   }
 }
 
-uint32_t CAnnoToolPicker::EndEditing() { return editor_.Finish(); }
+uint32_t CAnnoToolPicker::EndEditing() { return editor_.Finish() | text_edit_.EndEditing(); }
+
+uint32_t CAnnoToolPicker::OnFormatChanged(const tagAnnoRect& /*size*/,
+                                          const tagAnnoToolFormat& /*format*/) {
+  return ApplyFormatToTextInput();
+}
+
+uint32_t CAnnoToolPicker::ApplyFormatToTextInput() { return text_edit_.ApplyToolFormat(); }
 
 uint32_t CAnnoToolPicker::ClearEditFeedback() {
   if (Owner() == nullptr) return kFailed;
@@ -189,6 +186,7 @@ uint32_t CAnnoToolPicker::OnPress(int32_t x, int32_t y, bool& handled) {
   press_point_ = last_point_;
   drag_point_ = last_point_;
   uint32_t result = 0;
+  if (DrawingState() == kAnnoToolEditingText) result |= text_edit_.EndEditing();
   // A press on the selected object (body or handle) keeps it without asking the owner again.
   const bool on_selection =
       editor_.Object() != nullptr && editor_.PartAt(press_point_) != CAnnoObj::kPartNone;
@@ -236,13 +234,18 @@ uint32_t CAnnoToolPicker::OnRelease(bool& handled) {
 uint32_t CAnnoToolPicker::OnDoubleClick(int32_t x, int32_t y, bool& handled) {
   if ((flags_ & kAnnoToolTypesIntoObjects) == 0) return 0;
   last_point_ = {x, y};
-  const uint32_t result = HitQuery(last_point_);
-  if (DrawingState() == kAnnoToolObjectSelected) {
-    handled = true;
-    return result | editor_.Release();
+  uint32_t result = HitQuery(last_point_);
+  switch (DrawingState()) {
+    case kAnnoToolObjectSelected:
+      handled = true;
+      result |= editor_.Release();
+      return result | text_edit_.BeginEditAt(last_point_);
+    case kAnnoToolEditingText:
+      handled = true;
+      return result | text_edit_.EndEditing();
+    default:
+      return result | text_edit_.BeginEditAt(last_point_);
   }
-  if (DrawingState() == kAnnoToolEditingText) handled = true;
-  return result;
 }
 
 uint32_t CAnnoToolPicker::OnKeyDown(uint64_t key, bool& handled) {

@@ -1,12 +1,14 @@
 // The picker: selects existing annotation objects and works on them. A press on an object
 // selects it for moving and resizing (through the object editor), a press on empty canvas drags
 // out a rubber band whose objects become the selection, Backspace or Delete removes the
-// selection, and hovering shows the name tag of the user who drew the object under the pointer.
+// selection, a double click types into the object under the pointer (through the text editor),
+// and hovering shows the name tag of the user who drew the object under the pointer.
 #pragma once
 
 #include <cstdint>
 
 #include "anno/tools/anno_obj_editor.h"
+#include "anno/tools/anno_text_edit.h"
 #include "anno/tools/anno_tool.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_geometry_types.h"
@@ -27,8 +29,12 @@ class CAnnoToolPicker final : public CAnnoTool {
 
   // Turns the editor's edit states into drawing states.
   uint32_t OnEditStateChanged(uint32_t edit_state) override;
-  // Commits a drag in progress and gives up the selection.
+  // Commits a drag in progress and gives up the selection, and ends the typing.
   uint32_t EndEditing() override;
+  // A format the host sets while text is typed reaches the editor.
+  uint32_t OnFormatChanged(const tagAnnoRect& size, const tagAnnoToolFormat& format) override;
+  // Hands the tool's format to the text editor's editor while typing; always 0.
+  uint32_t ApplyFormatToTextInput();
   uint32_t ClearEditFeedback() override;
   uint32_t ClearSelection() override;
   // Another tool became current, or the canvas goes: the name tag is hidden and forgotten (its
@@ -48,6 +54,7 @@ class CAnnoToolPicker final : public CAnnoTool {
 
   const CAnnoObjEditor& Editor() const { return editor_; }
   CAnnoObjEditor& MutableEditor() { return editor_; }
+  const CAnnoTextEdit& TextEdit() const { return text_edit_; }
   CAnnoObj* HoverObject() const { return hover_.Get(); }
   CAnnoNameTag* NameTag() const { return name_tag_; }
   bool IsConstrained() const { return constrain_; }
@@ -72,6 +79,7 @@ class CAnnoToolPicker final : public CAnnoTool {
   tagAnnoRect BandRect() const;
 
   CAnnoObjEditor editor_{*this};
+  CAnnoTextEdit text_edit_{*this};  // destroyed before the object editor
   tagAnnoPoint press_point_{};
   tagAnnoPoint drag_point_{};
   bool constrain_ = false;

@@ -530,6 +530,31 @@ TEST_F(DispatchFixture, PageEntryMarksFindTheEntryByOwnerAndId) {
   EXPECT_TRUE(remote.events.empty());
 }
 
+// The text editor hides an object's text while it shows it: the page marks (17 to 20) set and
+// clear bit 0 of the entry's frame flag word, the object marks (14, 15) leave it alone.
+TEST_F(DispatchFixture, PageEntryMarksHideTheEntrysTextAndObjectMarksLeaveIt) {
+  auto placed = Placed(kOtherUser, 6, {0, 0, 10, 10});
+  auto frame = anno_test::MakeFrame({u"typed"});
+  placed->SetTextFrame(frame.Get());
+  auto copy = MakeObj(kOtherUser, 6);
+  Forget();
+
+  DoObj(Cmd::kMarkPageAnnoObj, copy.Get());
+  EXPECT_EQ(frame->Record().frame_value, 1);
+  DoObj(Cmd::kEndEditAnnoObj, placed.Get());
+  EXPECT_FALSE(placed->IsEditing());
+  EXPECT_TRUE(frame->IsMarked());
+  DoObj(Cmd::kUnmarkPageAnnoObj, copy.Get());
+  EXPECT_EQ(frame->Record().frame_value, 0);
+  DoObj(Cmd::kBeginEditPageAnnoObj, copy.Get());
+  EXPECT_TRUE(frame->IsMarked());
+  DoObj(Cmd::kBeginEditAnnoObj, placed.Get());
+  DoObj(Cmd::kEndEditPageAnnoObj, copy.Get());
+  EXPECT_FALSE(frame->IsMarked());
+  // The frame still carries its text.
+  EXPECT_TRUE(frame->CarriesText());
+}
+
 // ---- Arrows, transient objects, notices -------------------------------------------------------
 
 TEST_F(DispatchFixture, ArrowsAreStampedShownAndRemoved) {

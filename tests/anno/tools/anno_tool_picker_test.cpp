@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anno/doc/anno_doc.h"
+#include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_objs.h"
 #include "anno/doc/anno_transform.h"
 #include "anno/tools/anno_cmd_observer.h"
@@ -347,6 +348,12 @@ TEST(AnnoObjEditorDrag, HandlesScaleAboutTheAnchorAndConstrainedBoxesKeepTheirAs
        {1e-6f, 0, 0, 3, 99.999899f, -200}},
       {"constraint leaves a stroke alone", {100, 100, 200, 150}, AnnoObjKind::kPen, {200, 150},
        {250, 150}, true, {1.5f, 0, 0, 1, -50, 0}},
+      {"constrained rectangle widened past the anchor stays mirrored and square",
+       {100, 100, 200, 150}, AnnoObjKind::kAutoRectangle, {200, 150}, {-50, 150}, true,
+       {-1.5f, 0, 0, 3, 250, -200}},
+      {"constrained rectangle raised past the anchor stays mirrored and square",
+       {100, 100, 200, 150}, AnnoObjKind::kAutoRectangle, {200, 150}, {150, 0}, true,
+       {1, 0, 0, -2, 0, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,6 +372,54 @@ TEST(AnnoObjEditorDrag, HandlesScaleAboutTheAnchorAndConstrainedBoxesKeepTheirAs
     EXPECT_NEAR(m.tx, c.expected.tx, 1e-3f);
     EXPECT_NEAR(m.ty, c.expected.ty, 1e-3f);
   }
+}
+
+// Steps of one drag along the anchor's x: the first leaves the shape a tenth of a unit wide, which
+// its integer rectangle rounds to no width; the next steps still scale the height.
+TEST(AnnoObjEditorDrag, ACornerHeldOnTheAnchorsXKeepsATenthOfAUnitOnEveryStep) {
+  PickOwner owner;
+  CAnnoToolPicker tool(nullptr);
+  tool.SetOwner(&owner);
+  CAnnoObjEditor& editor = tool.MutableEditor();
+  auto shape = MakeAnnoRef<CAnnoObjAutoRectangle>();
+  shape->SetTransform(new CAnnoTransform());
+  anno_test::Placed(shape, {100, 100, 200, 150}, nullptr, nullptr);
+  editor.SetObject(shape.Get());
+  const tagAnnoPoint press{200, 150};
+  editor.SetHitPart(editor.PartAt(press));
+  ASSERT_EQ(editor.Anchor(), (tagAnnoPoint{100, 100}));
+
+  editor.Drag({100, 150}, press, false);
+  EXPECT_EQ(shape->GetSelectionRect().right - shape->GetSelectionRect().left, 0);
+  for (const int32_t y : {200, 250}) {
+    SCOPED_TRACE(y);
+    editor.Drag({100, y}, press, false);
+    const tagAnnoTransform& m = shape->Transform()->Matrix();
+    EXPECT_FLOAT_EQ(m.a, 0.001f);  // 100 units wide as the drag began: 0.1 now
+    EXPECT_FLOAT_EQ(m.d, static_cast<float>(y - 100) / 50.0f);
+    EXPECT_EQ(shape->GetSelectionRect().bottom, y);
+  }
+}
+
+// An object without width cannot be flattened further: a corner dragged onto the anchor's x
+// leaves its width alone and still scales its height.
+TEST(AnnoObjEditorDrag, AnObjectWithoutWidthKeepsItsPlaceWhenFlattened) {
+  PickOwner owner;
+  CAnnoToolPicker tool(nullptr);
+  tool.SetOwner(&owner);
+  CAnnoObjEditor& editor = tool.MutableEditor();
+  CAnnoRefPtr<CTestObj> upright = Box({100, 100, 100, 150});
+  editor.SetObject(upright.Get());
+  const tagAnnoPoint press{102, 150};  // within the handle's reach, right of the line
+  editor.SetHitPart(editor.PartAt(press));
+  ASSERT_EQ(editor.HitPart(), CAnnoObj::kPartBottomRight);
+  ASSERT_NE(editor.Anchor().x, press.x);
+  editor.Drag({editor.Anchor().x, 200}, press, false);
+  const tagAnnoTransform& m = upright->Transform()->Matrix();
+  EXPECT_FLOAT_EQ(m.a, 1.0f);
+  EXPECT_FLOAT_EQ(m.tx, 0.0f);
+  EXPECT_FLOAT_EQ(m.d, 2.0f);
+  EXPECT_FLOAT_EQ(m.ty, -100.0f);
 }
 
 TEST(AnnoObjEditorRelease, WithoutObjectOnlyAClaimedSelectionFails) {

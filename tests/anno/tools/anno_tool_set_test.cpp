@@ -17,9 +17,9 @@
 namespace {
 
 // The codes that have a classic tool in this build.
-const std::set<int32_t> kAvailableClassicCodes = {0,  1,  2,  3,  4,  7,  9,  11, 12, 13, 14, 15,
-                                                  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                                  28, 29, 30, 31, 32, 33, 34, 36, 38, 39, 41};
+const std::set<int32_t> kAvailableClassicCodes = {0,  1,  2,  3,  4,  5,  7,  9,  11, 12, 13, 14,
+                                                  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                                  27, 28, 29, 30, 31, 32, 33, 34, 36, 38, 39, 41};
 
 // A tool that records the set-up calls it receives.
 class StubTool final : public CAnnoTool {

@@ -11,6 +11,7 @@
 #include "anno/doc/anno_obj_arrow.h"
 #include "anno/doc/anno_obj_auto_shape.h"
 #include "anno/doc/anno_obj_scribble.h"
+#include "anno/doc/anno_obj_textbox.h"
 #include "anno/tools/anno_multi_tool.h"
 #include "anno/tools/anno_tool_factory.h"
 #include "anno/tools/anno_tool_eraser.h"
@@ -18,6 +19,8 @@
 #include "anno/tools/anno_tool_picker.h"
 #include "anno/tools/anno_tool_spotlight.h"
 #include "anno/view/anno_pdu_classes.h"
+#include "tests/anno/doc/anno_obj_test_support.h"
+#include "tests/anno/tools/anno_scripted_text_input.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 
 namespace anno_view_test {
@@ -428,6 +431,44 @@ TEST_F(LocalViewTest, ArrowToolClicksPutTheOneArrowOnThePageAtTheLastPoint) {
   const auto alpha = [main](int x, int y) { return PixelOf(main, x, y)[3]; };
   EXPECT_NEAR(alpha(58, 36), 127, 2);
   EXPECT_EQ(alpha(58, 10), 0);
+}
+
+// The text box tool chosen by its code: a click opens the editor over the canvas view at the
+// click point, and what was typed becomes a text box on the page, which undo takes away again.
+TEST_F(LocalViewTest, TextBoxToolTypesATextBoxOntoThePage) {
+  anno_test::ScriptedTextInputs script;
+  BuildWithCanvas();
+  CAnnoTool* tool = Hold(AnnoCreateTool(5, &settings_));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->InitFormat(), 0u);
+  ASSERT_EQ(View().SetCurrentTool(tool), 0u);
+  bool handled = false;
+  for (const uint32_t code : {kAnnoInputLeftDown, kAnnoInputLeftUp}) {
+    EXPECT_EQ(View().OnInputEvent({code, 0, AnnoPackMessagePoint(40, 30)}, handled), 0u);
+  }
+  ASSERT_EQ(script.Names(), (std::vector<std::string>{"begin"}));
+  EXPECT_NE(script.Last("begin").window.native_window, nullptr);
+  EXPECT_EQ(script.Last("begin").window.native_window, View().GetWindowHandle());
+  EXPECT_EQ(script.Last("begin").window.rect.left, 40);
+  EXPECT_EQ(script.Last("begin").window.rect.top, 30);
+
+  CAnnoRefPtr<CAnnoTextFrame> typed = anno_test::MakeFrame({u"Hello"});
+  typed->MutableRecord().rect = {40, 30, 140, 60};
+  script.next_frame = typed;
+  EXPECT_EQ(tool->EndEditing(), 0u);
+  const CAnnoObjs* objects = document_->CurrentPage()->Objects();
+  ASSERT_EQ(objects->LiveCount(), 1u);
+  const CAnnoObjTextbox* box = nullptr;
+  objects->ForEachMember(
+      [&](const CAnnoObj& object) { box = dynamic_cast<const CAnnoObjTextbox*>(&object); });
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->TextFrame(), typed.Get());
+  EXPECT_EQ(box->GetSelectionRect().right, 140);
+  EXPECT_EQ(tool->DrawingState(), kAnnoToolIdle);
+  uint8_t flag = 0;
+  EXPECT_EQ(document_->DoCommand(static_cast<uint32_t>(AnnoDocCommand::kUndo), 0, flag), 0u);
+  EXPECT_EQ(objects->LiveCount(), 0u);
+  EXPECT_EQ(script.open, 0);
 }
 
 // The spotlight chosen by its code at backing scale 2: the view hooks the global input for it,
