@@ -199,7 +199,9 @@ void CAnnoArrowView::DrawArrow(BitmapContext& context) const {
     context.close_path();
   };
   // The fill's components are single precision on the platform.
-  const auto component = [](double byte) { return static_cast<double>(static_cast<float>(byte) / 255.0f); };
+  const auto component = [](double byte) {
+    return static_cast<double>(static_cast<float>(byte) / 255.0f);
+  };
   add_path();
   context.set_fill_color(
       {component(Red(*color)), component(Green(*color)), component(Blue(*color)), kFillAlpha});

@@ -896,8 +896,8 @@ TEST_F(CachedImageTest, MissingFilesPathsAndContextsDrawNothing) {
   EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, L"", 1, {0, 0}, 0), 1u);
   EXPECT_EQ(AnnoDrawCachedImage(&dc_, nullptr, Picture(1), 1, {0, 0}, 0), 1u);
   EXPECT_EQ(AnnoDrawCachedImage(nullptr, &rect, Picture(1), 1, {0, 0}, 0), 1u);
-  EXPECT_EQ(AnnoDrawCachedImage(CAnnoLayerDrawSession(static_cast<CAnnoLayer*>(nullptr)), &rect, Picture(1), 1, {0, 0}, 0),
-            1u);
+  const CAnnoLayerDrawSession without_context(static_cast<CAnnoLayer*>(nullptr));
+  EXPECT_EQ(AnnoDrawCachedImage(without_context, &rect, Picture(1), 1, {0, 0}, 0), 1u);
   EXPECT_TRUE(AllTransparent());
 }
 
