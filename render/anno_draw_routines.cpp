@@ -8,6 +8,7 @@
 #include "anno/doc/anno_float_convert.h"
 #include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
+#include "anno/text/anno_text_box.h"
 #include "render/anno_rotate.h"
 
 namespace {
@@ -462,6 +463,47 @@ std::string AnnoDecodeTextEntities(const std::string& text) {
     if (!replaced) decoded.push_back(text[i++]);
   }
   return decoded;
+}
+
+uint32_t AnnoDrawTextObject(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source) {
+  constexpr char kCaller[] = "AnnoDrawTextObject";
+  if (dc == nullptr || source == nullptr) return Refuse(kCaller, "no device context or source");
+  CAnnoTextBox* box = source->GetTextBox();
+  tagAnnoPointF centre{};
+  float angle = 0;
+  if (box == nullptr || !source->GetRotation(centre, angle)) {
+    return Refuse(kCaller, "a text object without box or transform");
+  }
+  CAnnoSavedTransform saved(*dc);
+  if (!saved.Saved() || AnnoRotateAboutPoint(dc, centre, angle) != kOk) {
+    return Refuse(kCaller, "the turn could not be applied");
+  }
+  dc->UpdateTextLayout(box);
+  uint32_t result = kOk;
+  {
+    CAnnoScopedColor color(*dc, source->GetTextColor(), source->GetTextAlpha());
+    if (color.Get() == nullptr) {
+      result |= Refuse(kCaller, "no colour");
+    } else {
+      result |= dc->DrawTextSelection(box);
+      result |= dc->DrawTextLayout(box, color.Get(), box->GetTextLayout());
+      dc->InvalidateDrawnRect(box->GetBounds(), kFillMargin);
+    }
+  }
+  // Taken afresh: drawing may have rebuilt the layout.
+  if (source->IsCaretShown()) result |= dc->DrawTextCaret(box, box->GetTextLayout());
+  return result | saved.Restore();
+}
+
+uint32_t AnnoDrawReleaseTextLayout(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source) {
+  if (dc == nullptr || source == nullptr || source->GetTextBox() == nullptr) {
+    return Refuse("AnnoDrawReleaseTextLayout", "no device context, source or box");
+  }
+  CAnnoTextBox* box = source->GetTextBox();
+  AnnoDCTextLayout* layout = box->GetTextLayout();
+  dc->ReleaseTextLayout(&layout);
+  box->SetTextLayout(nullptr);
+  return kOk;
 }
 
 // ---- Points -------------------------------------------------------------------------------------

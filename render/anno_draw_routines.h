@@ -191,6 +191,37 @@ void AnnoReplaceAll(std::string& text, const std::string& from, const std::strin
 // "<"), and every "\r\n" removed.
 std::string AnnoDecodeTextEntities(const std::string& text);
 
+// What a text object offers the text routines beyond its text box: the colour of its text, the
+// turn of the object and whether its caret shows.
+class CAnnoTextObjectSource {
+ public:
+  CAnnoTextObjectSource(const CAnnoTextObjectSource&) = delete;
+  CAnnoTextObjectSource& operator=(const CAnnoTextObjectSource&) = delete;
+  // The box whose text, layout, selection and caret are drawn; not owned.
+  virtual CAnnoTextBox* GetTextBox() = 0;
+  // 0x00BBGGRR and an alpha from 0 to 1.
+  virtual uint32_t GetTextColor() const = 0;
+  virtual float GetTextAlpha() const = 0;
+  // The rotation centre and angle (radians, as AnnoRotateAboutPoint turns); false for an object
+  // without transform.
+  virtual bool GetRotation(tagAnnoPointF& centre, float& angle) const = 0;
+  virtual bool IsCaretShown() const = 0;
+
+ protected:
+  CAnnoTextObjectSource() = default;
+  virtual ~CAnnoTextObjectSource() = default;
+};
+
+// The text object turned about its rotation centre: its layout re-created when the box needs
+// one, the selection, the laid-out text in the object's colour (its bounds marked dirty, widened
+// by 2) and, while shown, the caret. The transform is restored. 1 for a null context or source,
+// a source without box or transform, or a turn that cannot be applied; else the steps' results
+// ORed.
+uint32_t AnnoDrawTextObject(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source);
+// Releases the box's layout through the context and leaves the box without one. 1 for a null
+// context, source or box; else 0.
+uint32_t AnnoDrawReleaseTextLayout(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source);
+
 // ---- Points -------------------------------------------------------------------------------------
 
 // A list of points with the flag byte that travels with it.

@@ -72,3 +72,12 @@ uint32_t AnnoDrawCachedImage(const CAnnoLayerDrawSession& session, const tagAnno
                              float angle) {
   return AnnoDrawCachedImage(session.DeviceContext(), rect, path, owner, centre, angle);
 }
+
+uint32_t AnnoDrawTextObject(const CAnnoLayerDrawSession& session, CAnnoTextObjectSource* source) {
+  return AnnoDrawTextObject(session.DeviceContext(), source);
+}
+
+uint32_t AnnoDrawReleaseTextLayout(const CAnnoLayerDrawSession& session,
+                                   CAnnoTextObjectSource* source) {
+  return AnnoDrawReleaseTextLayout(session.DeviceContext(), source);
+}

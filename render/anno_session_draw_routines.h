@@ -45,3 +45,6 @@ uint32_t AnnoDrawStrokeShapePath(const CAnnoLayerDrawSession& session,
 uint32_t AnnoDrawCachedImage(const CAnnoLayerDrawSession& session, const tagAnnoRect* rect,
                              const std::wstring& path, uint64_t owner, const tagAnnoPointF& centre,
                              float angle);
+uint32_t AnnoDrawTextObject(const CAnnoLayerDrawSession& session, CAnnoTextObjectSource* source);
+uint32_t AnnoDrawReleaseTextLayout(const CAnnoLayerDrawSession& session,
+                                   CAnnoTextObjectSource* source);

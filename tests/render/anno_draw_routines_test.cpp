@@ -26,6 +26,8 @@
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_rotate.h"
 #include "render/anno_session_draw_routines.h"
+#include "tests/render/fake_text_box.h"
+#include "tests/render/ink_test_support.h"
 
 namespace {
 
@@ -926,6 +928,107 @@ TEST(DecodeTextEntitiesTest, EachEntityIsDecodedOnceAndLineBreaksAreRemoved) {
                         Case{"&unknown; & &lt", "&unknown; & &lt"}, Case{"", ""}}) {
     EXPECT_EQ(AnnoDecodeTextEntities(c.text), c.expected) << c.text;
   }
+}
+
+// ---- Text objects -------------------------------------------------------------------------------
+
+class FakeTextObject final : public CAnnoTextObjectSource {
+ public:
+  explicit FakeTextObject(anno_test::FakeTextBox* box) : box_(box) {}
+  CAnnoTextBox* GetTextBox() override { return box_; }
+  uint32_t GetTextColor() const override { return kRgbBlue; }
+  float GetTextAlpha() const override { return 1; }
+  bool GetRotation(tagAnnoPointF& centre, float& angle) const override {
+    centre = rotation_centre;
+    angle = rotation_angle;
+    return has_transform;
+  }
+  bool IsCaretShown() const override { return caret_shown; }
+
+  tagAnnoPointF rotation_centre{0, 0};
+  float rotation_angle = 0;
+  bool has_transform = true;
+  bool caret_shown = false;
+
+ private:
+  anno_test::FakeTextBox* box_;
+};
+
+class TextObjectTest : public DrawRoutineFixture {
+ protected:
+  void TearDown() override {
+    AnnoDCTextLayout* layout = box_.GetTextLayout();
+    dc_.ReleaseTextLayout(&layout);
+    DrawRoutineFixture::TearDown();
+  }
+  anno_test::Ink InkOf(int left = 0, int top = 0, int right = kSide, int bottom = kSide) {
+    return anno_test::InkIn(*dc_.Target()->RetainBitmapContext(), left, top, right, bottom);
+  }
+
+  anno_test::FakeTextBox box_{{10, 10, 118, 50}, L"Hello", 16};
+  FakeTextObject object_{&box_};
+};
+
+TEST_F(TextObjectTest, TheTextIsLaidOutAndDrawnInTheObjectsColourInsideItsBox) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  ASSERT_NE(box_.GetTextLayout(), nullptr);
+  EXPECT_FALSE(box_.NeedsLayout());
+  const anno_test::Ink ink = InkOf();
+  ASSERT_GT(ink.count, 0);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 118);
+  EXPECT_GE(ink.top, 10);
+  EXPECT_LE(ink.bottom, 50);
+  EXPECT_FALSE(dc_.IsDirtyRectEmpty());
+}
+
+TEST_F(TextObjectTest, AHalfTurnAboutTheCentrePutsTheTextOnTheOtherSideAndIsUndoneAfter) {
+  const tagAnnoTransform before = Matrix();
+  object_.rotation_centre = {64, 64};
+  object_.rotation_angle = kPi;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  const anno_test::Ink ink = InkOf();
+  ASSERT_GT(ink.count, 0);
+  EXPECT_GE(ink.top, 128 - 50 - 1);  // the box (10..50) mirrored about row 64
+  EXPECT_EQ(InkOf(0, 0, kSide, 64).count, 0);
+  const tagAnnoTransform after = Matrix();
+  EXPECT_EQ(after.a, before.a);
+  EXPECT_EQ(after.d, before.d);
+  EXPECT_EQ(after.tx, before.tx);
+}
+
+TEST_F(TextObjectTest, TheCaretIsDrawnOnlyWhileShown) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  const int without = InkOf().count;
+  Wipe();
+  object_.caret_shown = true;
+  box_.caret = 5;  // after the last letter
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  EXPECT_GT(InkOf().count, without);
+}
+
+TEST_F(TextObjectTest, ReleasingLeavesTheBoxWithoutLayout) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  ASSERT_NE(box_.GetTextLayout(), nullptr);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(&dc_, &object_), 0u);
+  EXPECT_EQ(box_.GetTextLayout(), nullptr);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(nullptr, &object_), 1u);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(&dc_, nullptr), 1u);
+}
+
+TEST_F(TextObjectTest, MissingPartsDrawNothing) {
+  EXPECT_EQ(AnnoDrawTextObject(nullptr, &object_), 1u);
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, nullptr), 1u);
+  FakeTextObject boxless(nullptr);
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &boxless), 1u);
+  object_.has_transform = false;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 1u);
+  object_.has_transform = true;
+  object_.rotation_angle = kNaN;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 1u);
+  const CAnnoLayerDrawSession without_context(static_cast<CAnnoLayer*>(nullptr));
+  EXPECT_EQ(AnnoDrawTextObject(without_context, &object_), 1u);
+  EXPECT_TRUE(AllTransparent());
 }
 
 // ---- Point scaling ------------------------------------------------------------------------------
