@@ -80,7 +80,8 @@ TEST(ObjFactoryTest, EveryKindMakesItsClassOrNothing) {
       continue;
     }
     ASSERT_TRUE(made);
-    EXPECT_EQ(typeid(*made), *c.type);
+    const CAnnoObj& object = *made;
+    EXPECT_EQ(typeid(object), *c.type);
     // Stamps keep the kind they were made with.
     EXPECT_EQ(static_cast<int32_t>(made->Kind()), c.kind);
     EXPECT_EQ(made->RefCount(), 1u);  // the one reference handed out
@@ -161,7 +162,8 @@ TEST(ArrowFactoryTest, ModesAndFlagsChooseThePlainArrowWithoutCanvasView) {
       continue;
     }
     ASSERT_TRUE(made);
-    EXPECT_EQ(typeid(*made), typeid(CAnnoObjArrow));
+    const CAnnoObj& object = *made;
+    EXPECT_EQ(typeid(object), typeid(CAnnoObjArrow));
     EXPECT_EQ(made->Kind(), AnnoObjKind::kArrow);
   }
 }
