@@ -4,7 +4,8 @@
 // client's network would. It draws a stroke on the presenter's canvas by injecting pointer input,
 // and another on the attendee's, writes pictures of what each participant sees, saves the
 // presenter's page as a PNG file and a PDF document through the engine; the presenter then drags
-// out an ellipse and erases part of its wave, and undoes the erasure, with pictures after each.
+// out an ellipse and erases part of its wave, and undoes the erasure; the attendee points with
+// its remote-pointer arrow and places a stamp; with pictures after each.
 // It knows the engine only through the public headers, as any meeting client would.
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ namespace {
 constexpr uint32_t kPresenterId = 1001;
 constexpr uint32_t kAttendeeId = 2002;
 constexpr uint32_t kToolSmoothPen = 1;
+constexpr uint32_t kToolArrow = 4;   // the remote pointer: the participant's named arrow
+constexpr uint32_t kToolStamp = 31;  // the star stamp
 constexpr uint32_t kToolEraser = 7;
 constexpr uint32_t kToolEllipse = 18;  // the outlined ellipse of the auto-shape tools
 constexpr uint32_t kToolShapePen = 34;  // several fingers; squares up what it recognises
@@ -382,6 +385,18 @@ int Meet(AnnoEngineCreateFn create) {
   Check("presenter Undo", presenter.base->Undo());
   RunMeeting(presenter, attendee);
   TakePictures("-undone");
+
+  // The remote pointer floats in a window of its own above the canvases: the whole screen shows it.
+  std::printf("The attendee points with the remote-pointer arrow and places a stamp:\n");
+  Check("attendee SelectTool arrow", attendee.base->SelectTool(kToolArrow, &value));
+  Drag(Path{{kAttendeeX + 330, kCanvasY + 210}});
+  Check("attendee SelectTool stamp", attendee.base->SelectTool(kToolStamp, &value));
+  Drag(Path{{kAttendeeX + 200, kCanvasY + 330}});
+  RunMeeting(presenter, attendee);
+  TakePictures("-pointed");
+  const std::string screen = std::string(kOutDir) + "/screen-pointed.png";
+  const int written = anno_port_snapshot_png(0, screen.c_str());  // window 0: the whole screen
+  std::printf("  %-44s -> %s\n", screen.c_str(), written == 0 ? "written" : "failed");
 
   std::printf("What travelled:\n");
   PrintSummary(presenter);

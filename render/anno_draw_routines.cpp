@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "anno/doc/anno_float_convert.h"
+#include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
+#include "anno/text/anno_text_box.h"
+#include "render/anno_rotate.h"
 
 namespace {
 
@@ -251,4 +254,287 @@ uint32_t AnnoPathAddRoundedRect(float radius_x, float radius_y, CAnnoPathGeometr
   result |= AddCorner(*sink, left_end, {l, t}, top_start);
   result |= sink->Close();
   return result;
+}
+
+// ---- Shape templates ------------------------------------------------------------------------
+
+namespace {
+
+// How many points each template command takes.
+uint64_t PointsOf(char command) {
+  switch (command) {
+    case 'A':
+      return 2;
+    case 'C':
+      return 3;
+    case 'H':
+    case 'L':
+    case 'M':
+    case 'V':
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+tagAnnoRectF ToFloat(const tagAnnoRect& rect) {
+  return {static_cast<float>(rect.left), static_cast<float>(rect.top),
+          static_cast<float>(rect.right), static_cast<float>(rect.bottom)};
+}
+
+// The template's points mapped into rect; empty (logged) when the template does not hold what
+// its commands consume, or a point does not come out finite.
+std::optional<std::vector<tagAnnoPointF>> MappedPoints(const tagAnnoOutlineTemplate& shape,
+                                                       const tagAnnoRectF& rect) {
+  constexpr char kCaller[] = "AnnoBuildTemplatePath";
+  uint64_t needed = 0;
+  uint64_t arcs = 0;
+  for (const char command : shape.commands) {
+    needed += PointsOf(command);
+    if (command == 'A') ++arcs;
+  }
+  if (needed != shape.xs.size() || needed != shape.ys.size()) {
+    ANNO_LOG_WARNING("[%s] the commands take %llu points, the template holds %zu x and %zu y",
+                     kCaller, static_cast<unsigned long long>(needed), shape.xs.size(),
+                     shape.ys.size());
+    return std::nullopt;
+  }
+  if (arcs > shape.arcs.size()) {
+    ANNO_LOG_WARNING("[%s] %llu arcs and %zu arc records", kCaller,
+                     static_cast<unsigned long long>(arcs), shape.arcs.size());
+    return std::nullopt;
+  }
+  if (!IsFinite(rect)) {
+    ANNO_LOG_WARNING("[%s] a rectangle that is not finite", kCaller);
+    return std::nullopt;
+  }
+  std::vector<tagAnnoPointF> points;
+  points.reserve(shape.xs.size());
+  for (size_t i = 0; i < shape.xs.size(); ++i) {
+    const tagAnnoPointF point{rect.left + shape.xs[i] * (rect.right - rect.left),
+                              rect.top + shape.ys[i] * (rect.bottom - rect.top)};
+    if (!IsFinite(point)) {
+      ANNO_LOG_WARNING("[%s] point %zu is not finite", kCaller, i);
+      return std::nullopt;
+    }
+    points.push_back(point);
+  }
+  return points;
+}
+
+}  // namespace
+
+uint32_t AnnoBuildTemplatePath(const tagAnnoOutlineTemplate& shape, const tagAnnoRectF& rect,
+                               CAnnoPathGeometrySink* sink) {
+  if (sink == nullptr) return Refuse("AnnoBuildTemplatePath", "no sink");
+  const std::optional<std::vector<tagAnnoPointF>> points = MappedPoints(shape, rect);
+  if (!points.has_value()) return kFailed;
+  // The counts were checked: every command below finds its points and arc records.
+  size_t next = 0;
+  size_t next_arc = 0;
+  uint32_t result = kOk;
+  for (const char command : shape.commands) {
+    switch (command) {
+      case 'M':
+        result |= sink->BeginFigure((*points)[next++]);
+        break;
+      case 'H':
+      case 'L':
+      case 'V':
+        result |= sink->AddLine((*points)[next++]);
+        break;
+      case 'C':
+        result |= sink->AddBezier((*points)[next], (*points)[next + 1], (*points)[next + 2]);
+        next += 3;
+        break;
+      case 'A': {
+        const tagAnnoPointF& radii = (*points)[next];
+        const tagAnnoPointF& end = (*points)[next + 1];
+        const tagAnnoTemplateArc& arc = shape.arcs[next_arc++];
+        next += 2;
+        result |= sink->AddArc(end, arc.large_arc, arc.sweep, radii.x - rect.left,
+                               radii.y - rect.top, arc.angle_degrees);
+        break;
+      }
+      case 'Z':
+        result |= sink->Close();
+        break;
+      default:
+        break;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+// The template built into geometry (which reserves its 128 bytes up front); false when it could
+// not be built whole.
+bool BuildTemplateGeometry(const tagAnnoOutlineTemplate& shape, const tagAnnoRect& rect,
+                           CAnnoPathGeometry& geometry) {
+  CAnnoPathGeometrySink sink(&geometry);
+  return AnnoBuildTemplatePath(shape, ToFloat(rect), &sink) == kOk;
+}
+
+}  // namespace
+
+uint32_t AnnoDrawFillShapePath(CAnnoDeviceContext* dc, const tagAnnoOutlineTemplate& shape,
+                               const tagAnnoRect* rect, const tagAnnoFillFormat& format) {
+  constexpr char kCaller[] = "AnnoDrawFillShapePath";
+  if (dc == nullptr || rect == nullptr) return Refuse(kCaller, "no device context or rectangle");
+  if (AnnoFillFormatIsInvisible(format)) return kFailed;
+  CAnnoPathGeometry geometry;
+  if (!BuildTemplateGeometry(shape, *rect, geometry)) return kFailed;
+  return AnnoDrawFillGeometry(dc, geometry, format);
+}
+
+uint32_t AnnoDrawStrokeShapePath(CAnnoDeviceContext* dc, const tagAnnoOutlineTemplate& shape,
+                                 const tagAnnoRect* rect, const tagAnnoLineFormat& format) {
+  constexpr char kCaller[] = "AnnoDrawStrokeShapePath";
+  if (dc == nullptr || rect == nullptr) return Refuse(kCaller, "no device context or rectangle");
+  if (AnnoLineFormatIsInvisible(format)) return kFailed;
+  CAnnoPathGeometry geometry;
+  if (!BuildTemplateGeometry(shape, *rect, geometry)) return kFailed;
+  return AnnoDrawStrokeGeometryDashed(dc, geometry, format);
+}
+
+// ---- Images -----------------------------------------------------------------------------------
+
+uint32_t AnnoDrawCachedImage(CAnnoDeviceContext* dc, const tagAnnoRect* rect,
+                             const std::wstring& path, uint64_t owner, const tagAnnoPointF& centre,
+                             float angle) {
+  constexpr char kCaller[] = "AnnoDrawCachedImage";
+  constexpr float kAngleEpsilon = 1e-6f;
+  if (dc == nullptr || rect == nullptr) return Refuse(kCaller, "no device context or rectangle");
+  if (path.empty()) return kFailed;
+  CAnnoSavedTransform saved(*dc);
+  const bool rotated = !(std::fabs(angle) < kAngleEpsilon);
+  if (rotated && (!saved.Saved() || AnnoRotateAboutPoint(dc, centre, angle) != kOk)) {
+    return Refuse(kCaller, "the rotation could not be applied");
+  }
+  AnnoDCImage* image = dc->FindOrAddCachedImage(path, owner);
+  if (image == nullptr) return kFailed;  // the cache logged the load that failed
+  const tagAnnoRectF dest = ToFloat(*rect);
+  uint32_t result = dc->DrawImage(dest, image);
+  dc->InvalidateDrawnRect(dest, kFillMargin);
+  if (rotated) result |= saved.Restore();
+  return result;
+}
+
+// ---- Text ---------------------------------------------------------------------------------------
+
+void AnnoReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  size_t at = text.find(from);
+  while (at != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at = text.find(from, at + to.size());
+  }
+}
+
+std::string AnnoDecodeTextEntities(const std::string& text) {
+  struct Entity {
+    const char* name;
+    char character;
+  };
+  static constexpr Entity kEntities[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'},
+                                         {"&gt;", '>'},   {"&nbsp;", ' '}, {"&apos;", '\''}};
+  // One pass: what an entity decodes to is never read again, so "&amp;lt;" stays "&lt;".
+  std::string decoded;
+  decoded.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      i += 2;
+      continue;
+    }
+    bool replaced = false;
+    if (text[i] == '&') {
+      for (const Entity& entity : kEntities) {
+        const size_t length = std::char_traits<char>::length(entity.name);
+        if (text.compare(i, length, entity.name) == 0) {
+          decoded.push_back(entity.character);
+          i += length;
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) decoded.push_back(text[i++]);
+  }
+  return decoded;
+}
+
+uint32_t AnnoDrawTextObject(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source) {
+  constexpr char kCaller[] = "AnnoDrawTextObject";
+  if (dc == nullptr || source == nullptr) return Refuse(kCaller, "no device context or source");
+  CAnnoTextBox* box = source->GetTextBox();
+  tagAnnoPointF centre{};
+  float angle = 0;
+  if (box == nullptr || !source->GetRotation(centre, angle)) {
+    return Refuse(kCaller, "a text object without box or transform");
+  }
+  CAnnoSavedTransform saved(*dc);
+  if (!saved.Saved() || AnnoRotateAboutPoint(dc, centre, angle) != kOk) {
+    return Refuse(kCaller, "the turn could not be applied");
+  }
+  dc->UpdateTextLayout(box);
+  uint32_t result = kOk;
+  {
+    CAnnoScopedColor color(*dc, source->GetTextColor(), source->GetTextAlpha());
+    if (color.Get() == nullptr) {
+      result |= Refuse(kCaller, "no colour");
+    } else {
+      result |= dc->DrawTextSelection(box);
+      result |= dc->DrawTextLayout(box, color.Get(), box->GetTextLayout());
+      dc->InvalidateDrawnRect(box->GetBounds(), kFillMargin);
+    }
+  }
+  // Taken afresh: drawing may have rebuilt the layout.
+  if (source->IsCaretShown()) result |= dc->DrawTextCaret(box, box->GetTextLayout());
+  return result | saved.Restore();
+}
+
+uint32_t AnnoDrawReleaseTextLayout(CAnnoDeviceContext* dc, CAnnoTextObjectSource* source) {
+  if (dc == nullptr || source == nullptr || source->GetTextBox() == nullptr) {
+    return Refuse("AnnoDrawReleaseTextLayout", "no device context, source or box");
+  }
+  CAnnoTextBox* box = source->GetTextBox();
+  AnnoDCTextLayout* layout = box->GetTextLayout();
+  dc->ReleaseTextLayout(&layout);
+  box->SetTextLayout(nullptr);
+  return kOk;
+}
+
+// ---- Points -------------------------------------------------------------------------------------
+
+namespace {
+
+// The factors (a/s, −d/s), or none when the point must stay as it is.
+std::optional<std::pair<float, float>> ContextScale(CAnnoDeviceContext* dc) {
+  if (dc == nullptr) return std::nullopt;
+  const float scale = GetDpiScale().DisplayScale();
+  if (!std::isfinite(scale) || CountsAsZero(scale)) return std::nullopt;
+  CAnnoTransform transform;
+  if (dc->GetTransform(transform) != kOk) return std::nullopt;
+  const tagAnnoTransform& m = transform.Matrix();
+  return std::pair<float, float>{m.a / scale, -m.d / scale};
+}
+
+}  // namespace
+
+tagAnnoPointF AnnoScalePointByContext(CAnnoDeviceContext* dc, const tagAnnoPointF& point) {
+  const std::optional<std::pair<float, float>> factors = ContextScale(dc);
+  if (!factors.has_value()) return point;
+  return {point.x * factors->first, point.y * factors->second};
+}
+
+void AnnoScalePointsByContext(tagAnnoPointListF& out, CAnnoDeviceContext* dc,
+                              const tagAnnoPointListF& in) {
+  out = in;
+  const std::optional<std::pair<float, float>> factors = ContextScale(dc);
+  if (!factors.has_value()) return;
+  for (tagAnnoPointF& point : out.points) {
+    point = {point.x * factors->first, point.y * factors->second};
+  }
 }

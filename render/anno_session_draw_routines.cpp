@@ -54,3 +54,30 @@ uint32_t AnnoRotateAboutPoint(const CAnnoLayerDrawSession& session, const tagAnn
                               float angle) {
   return AnnoRotateAboutPoint(session.DeviceContext(), centre, angle);
 }
+
+uint32_t AnnoDrawFillShapePath(const CAnnoLayerDrawSession& session,
+                               const tagAnnoOutlineTemplate& shape, const tagAnnoRect* rect,
+                               const tagAnnoFillFormat& format) {
+  return AnnoDrawFillShapePath(session.DeviceContext(), shape, rect, format);
+}
+
+uint32_t AnnoDrawStrokeShapePath(const CAnnoLayerDrawSession& session,
+                                 const tagAnnoOutlineTemplate& shape, const tagAnnoRect* rect,
+                                 const tagAnnoLineFormat& format) {
+  return AnnoDrawStrokeShapePath(session.DeviceContext(), shape, rect, format);
+}
+
+uint32_t AnnoDrawCachedImage(const CAnnoLayerDrawSession& session, const tagAnnoRect* rect,
+                             const std::wstring& path, uint64_t owner, const tagAnnoPointF& centre,
+                             float angle) {
+  return AnnoDrawCachedImage(session.DeviceContext(), rect, path, owner, centre, angle);
+}
+
+uint32_t AnnoDrawTextObject(const CAnnoLayerDrawSession& session, CAnnoTextObjectSource* source) {
+  return AnnoDrawTextObject(session.DeviceContext(), source);
+}
+
+uint32_t AnnoDrawReleaseTextLayout(const CAnnoLayerDrawSession& session,
+                                   CAnnoTextObjectSource* source) {
+  return AnnoDrawReleaseTextLayout(session.DeviceContext(), source);
+}

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "anno/anno_engine.h"
 #include "engine/anno_geometry_types.h"
 #include "render/anno_draw_types.h"
+#include "render/anno_draw_routines.h"
 #include "render/anno_path_geometry.h"
 
 class CAnnoLayerDrawSession;
@@ -34,3 +36,15 @@ uint32_t AnnoDrawRectOutline(const CAnnoLayerDrawSession& session, const tagAnno
 uint32_t AnnoSetDisplayTransform(const CAnnoLayerDrawSession& session);
 uint32_t AnnoRotateAboutPoint(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
                               float angle);
+uint32_t AnnoDrawFillShapePath(const CAnnoLayerDrawSession& session,
+                               const tagAnnoOutlineTemplate& shape, const tagAnnoRect* rect,
+                               const tagAnnoFillFormat& format);
+uint32_t AnnoDrawStrokeShapePath(const CAnnoLayerDrawSession& session,
+                                 const tagAnnoOutlineTemplate& shape, const tagAnnoRect* rect,
+                                 const tagAnnoLineFormat& format);
+uint32_t AnnoDrawCachedImage(const CAnnoLayerDrawSession& session, const tagAnnoRect* rect,
+                             const std::wstring& path, uint64_t owner, const tagAnnoPointF& centre,
+                             float angle);
+uint32_t AnnoDrawTextObject(const CAnnoLayerDrawSession& session, CAnnoTextObjectSource* source);
+uint32_t AnnoDrawReleaseTextLayout(const CAnnoLayerDrawSession& session,
+                                   CAnnoTextObjectSource* source);

@@ -12,6 +12,7 @@
 #include "anno/doc/anno_yuv.h"
 #include "anno/text/anno_text_section.h"
 #include "engine/anno_log.h"
+#include "platform/mac/anno_canvas_view.h"
 #include "render/anno_device_context.h"
 #include "render/anno_draw_routines.h"
 #include "render/anno_path_geometry.h"
@@ -169,6 +170,10 @@ tagAnnoRect ShaftOf(const std::vector<tagAnnoPoint>& outline) {
 
 }  // namespace
 
+tagAnnoRect CAnnoObjArrow::TemplateBounds() {
+  return BoundsOf(std::vector<tagAnnoPoint>(kTemplate.begin(), kTemplate.end()));
+}
+
 CAnnoObjArrow::CAnnoObjArrow() : CAnnoObjArrow(AnnoObjKind::kArrow) {}
 
 CAnnoObjArrow::CAnnoObjArrow(AnnoObjKind kind)
@@ -306,4 +311,82 @@ uint32_t CAnnoObjArrow::Draw(CAnnoDeviceContext* dc) {
   if (color != nullptr) result |= dc->ReleaseColor(&color);
   if (attributes != nullptr) result |= dc->ReleaseTextAttributes(&attributes);
   return result;
+}
+
+// ---- Window arrow -----------------------------------------------------------------------------
+
+namespace {
+
+// The window arrow's outline in its window: the template with its bounds' bottom-left corner at
+// the window's origin.
+constexpr tagAnnoPoint kWindowOffset{82, 16};
+constexpr int32_t kSquareInset = 3;
+constexpr int32_t kLabelInsetX = 4;
+constexpr int32_t kLabelInsetY = 1;
+
+tagAnnoRect MovedRect(const tagAnnoRect& rect, int64_t dx, int64_t dy) {
+  return {Saturate(rect.left + dx), Saturate(rect.top + dy), Saturate(rect.right + dx),
+          Saturate(rect.bottom + dy)};
+}
+
+}  // namespace
+
+CAnnoObjWindowArrow::CAnnoObjWindowArrow(CAnnoCanvasView* canvas_view,
+                                         CAnnoRefPtr<CAnnoArrowWnd> window)
+    : CAnnoObjArrow(AnnoObjKind::kWindowArrow), window_(std::move(window)) {
+  if (canvas_view != nullptr) canvas_view_ = canvas_view->weak_from_this();
+  window_frame_ = LocalBounds();
+  const tagAnnoPoint& first = Outline().front();
+  const int64_t dx = int64_t{first.x} + kWindowOffset.x;
+  const int64_t dy = int64_t{first.y} + kWindowOffset.y;
+  for (const tagAnnoPoint& point : Outline()) {
+    window_points_.push_back({Saturate(point.x + dx), Saturate(point.y + dy)});
+  }
+  // The shaft of the window's arrow: P1 where the head meets it, P3 and P4 its tail corners.
+  const tagAnnoPoint& p1 = window_points_[1];
+  const tagAnnoPoint& p3 = window_points_[3];
+  const tagAnnoPoint& p4 = window_points_[4];
+  square_ = {p4.x + kSquareInset, p4.y + kSquareInset,
+             p4.x + kSquareInset - p4.y + p3.y - 2 * kSquareInset, p3.y - kSquareInset};
+  label_box_ = {p4.x + kLabelInsetX, p4.y + kLabelInsetY, p1.x + kLabelInsetX,
+                p3.y - kLabelInsetY};
+  if (window_) window_->SetObserver(this);
+}
+
+CAnnoObjWindowArrow::~CAnnoObjWindowArrow() {
+  // The window answers to the arrow that drew last; another arrow's claim stays.
+  if (window_ && window_->Observer() == static_cast<CAnnoArrowWndObserver*>(this)) {
+    window_->SetObserver(nullptr);
+  }
+}
+
+uint32_t CAnnoObjWindowArrow::Draw(CAnnoDeviceContext* /*dc*/) {
+  if (!window_) return kFailed;
+  window_->SetObserver(this);
+  const bool shown = !IsRemoved();
+  if (shown) window_->SetShownArrow(OwnerUserId());
+  const std::shared_ptr<port::ui::View> view = canvas_view_.lock();
+  const int32_t point[2] = {window_frame_.left, window_frame_.bottom};
+  return window_->DrawArrowAt(static_cast<CAnnoCanvasView*>(view.get()), point, shown);
+}
+
+uint32_t CAnnoObjWindowArrow::SetArrow(const tagAnnoArrowRecord& record) {
+  const int64_t dx = int64_t{record.tip.x} - Record().tip.x;
+  const int64_t dy = int64_t{record.tip.y} - Record().tip.y;
+  window_frame_ = MovedRect(window_frame_, dx, dy);
+  return CAnnoObjArrow::SetArrow(record);
+}
+
+uint32_t CAnnoObjWindowArrow::MoveBy(int32_t dx, int32_t dy) {
+  tagAnnoArrowRecord record = Record();
+  record.tip = {Saturate(int64_t{record.tip.x} + dx), Saturate(int64_t{record.tip.y} + dy)};
+  SetArrow(record);
+  return kOk;
+}
+
+uint32_t CAnnoObjWindowArrow::RequestRemoval() {
+  if (CAnnoObjObserver* observer = Observer(); observer != nullptr) {
+    observer->OnObjChanged(CAnnoObjObserver::kEventRemoveMe, this);
+  }
+  return kOk;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "anno/doc/anno_pdu_data.h"
 #include "engine/anno_buf.h"
 #include "engine/anno_geometry_types.h"
+#include "engine/anno_ref_ptr.h"
+#include "platform/mac/anno_arrow_wnd.h"
+
+class CAnnoCanvasView;
+namespace port::ui {
+class View;
+}
 
 // What an arrow shows: where its tip is, the arrow tool's size, its colour and its name.
 struct tagAnnoArrowRecord {
@@ -78,6 +86,9 @@ class CAnnoObjArrow : public CAnnoObj, public CAnnoArrowName {
   // The name changes through SetArrow; true when it differed.
   bool SetArrowName(const std::wstring& name) override;
 
+  // The bounds of a new arrow's outline: (-82, -16, 0, 16).
+  static tagAnnoRect TemplateBounds();
+
   // Black (0x000000) when the luma of color (red in the low byte) is above 128, else white.
   static uint32_t NameColor(uint32_t color);
 
@@ -95,4 +106,52 @@ class CAnnoObjArrow : public CAnnoObj, public CAnnoArrowName {
   tagAnnoArrowRecord record_;
   std::vector<tagAnnoPoint> outline_;
   tagAnnoRect label_rect_{};
+};
+
+// The arrow shown in the process's arrow window over the canvas view instead of in the layer.
+// Its window frame moves with the tip; the window's own drawing asks it for the window points
+// (the outline in window coordinates, pointing right), its colour, its name, the close button
+// and the title rectangle. A drag of the window moves the arrow; the close button asks the page
+// to take it away. Every window arrow holds one reference on the shared window.
+class CAnnoObjWindowArrow final : public CAnnoObjArrow, public CAnnoArrowWndObserver {
+ public:
+  // canvas_view (may be null) is only watched: a view gone is never reached. window (may be null,
+  // then nothing is ever shown) is the shared arrow window; the arrow makes itself its observer.
+  CAnnoObjWindowArrow(CAnnoCanvasView* canvas_view, CAnnoRefPtr<CAnnoArrowWnd> window);
+  // Stops being the window's observer when it still is (never another arrow's), and lets the
+  // window go.
+  ~CAnnoObjWindowArrow() override;
+
+  void Destroy() override { delete this; }
+
+  // Shows the window with its bottom-left corner at the window frame's left and bottom in the
+  // canvas view, hidden while the arrow is removed; nothing is drawn into dc. 1 without window,
+  // else the window's result.
+  uint32_t Draw(CAnnoDeviceContext* dc) override;
+  // Moves the window frame by the tip's move, then as a plain arrow.
+  uint32_t SetArrow(const tagAnnoArrowRecord& record) override;
+
+  // The arrow moved by (dx, dy) in canvas units. 0.
+  uint32_t MoveBy(int32_t dx, int32_t dy);
+  // Asks the observer (the page) to take this arrow away. 0.
+  uint32_t RequestRemoval();
+
+  uint32_t OnArrowMoved(int32_t dx, int32_t dy) override { return MoveBy(dx, dy); }
+  uint32_t OnArrowClose(double /*x*/, double /*y*/) override { return RequestRemoval(); }
+  const std::vector<tagAnnoPoint>* GetArrowPoints() const override { return &window_points_; }
+  const uint32_t* GetArrowColor() const override { return &Record().color; }
+  const std::wstring* GetArrowTitle() const override { return &Record().name; }
+  const tagAnnoRect* GetXButtonRect() const override { return &square_; }
+  const tagAnnoRect* GetTitleRect() const override { return &label_box_; }
+
+  CAnnoArrowWnd* ArrowWindow() const { return window_.Get(); }
+  const tagAnnoRect& WindowFrame() const { return window_frame_; }
+
+ private:
+  std::weak_ptr<port::ui::View> canvas_view_;
+  CAnnoRefPtr<CAnnoArrowWnd> window_;
+  tagAnnoRect window_frame_{};
+  std::vector<tagAnnoPoint> window_points_;
+  tagAnnoRect square_{};     // the close button
+  tagAnnoRect label_box_{};  // where the window writes the name
 };

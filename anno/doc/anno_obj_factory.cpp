@@ -7,6 +7,7 @@
 #include "anno/doc/anno_obj_textbox.h"
 #include "anno/doc/anno_obj_thickness_scribble.h"
 #include "engine/anno_log.h"
+#include "platform/mac/anno_arrow_wnd_mac.h"
 
 namespace {
 
@@ -72,10 +73,18 @@ CAnnoRefPtr<CAnnoObj> CreateAnnoObjFromDesc(const CAnnoArrowFactory& factory,
   const bool plain = mode != kModeWindowArrows ||
                      (factory.Flags() & CAnnoArrowFactory::kArrowFlagPlain) != 0;
   if (plain) return Make<CAnnoObjArrow>();
-  // The window arrow shows itself in a window over the canvas view; no class of the engine makes
-  // one yet.
-  (void)canvas_view;
-  return nullptr;
+  if (canvas_view == nullptr) return nullptr;
+  // Every window arrow of the process shows itself in the one arrow window, made as large as an
+  // arrow's bounds on first use.
+  CAnnoRefPtr<CAnnoArrowWnd> window =
+      CAnnoArrowWndMac::AcquireShared(CAnnoObjArrow::TemplateBounds());
+  return CAnnoRefPtr<CAnnoObj>(MakeAnnoRef<CAnnoObjWindowArrow>(canvas_view, std::move(window)));
+}
+
+uint32_t CAnnoObjDummy::Probe(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr && size != 0) return 1;
+  stream_ = CAnnoBuf::FromBytes(bytes, size);
+  return Deserialize(stream_);
 }
 
 CAnnoObj* CAnnoArrowFactory::FindArrow(uint32_t user_id) const {

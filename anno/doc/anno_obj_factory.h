@@ -7,22 +7,51 @@
 #include <string>
 
 #include "anno/doc/anno_obj.h"
+#include "engine/anno_buf.h"
 #include "engine/anno_ref_ptr.h"
 
 class CAnnoArrowFactory;
 class CAnnoCanvasView;
 
 // A new object of the class that kind names, held by its first reference; null for a kind no
-// class makes. Groups (kind 0) and arrows (6, 7) are never made by kind. Only the classes built
-// into the engine so far are listed.
+// class makes. Groups (kind 0) and arrows (6, 7) are never made by kind.
 CAnnoRefPtr<CAnnoObj> CreateAnnoObjByKind(int32_t kind);
 
 // A participant's new arrow as the document's arrow factory decides, held by its first reference:
 // modes 1 and 2 a plain arrow; mode 0 a plain arrow when the arrow flags ask for one (kArrowFlag-
-// Plain), else a window arrow over canvas_view; null for other modes, and for a window arrow
-// without canvas view or while the engine has no window arrow class.
+// Plain), else a window arrow over canvas_view sharing the process's arrow window (made on first
+// use); null for other modes, and for a window arrow without canvas view.
 CAnnoRefPtr<CAnnoObj> CreateAnnoObjFromDesc(const CAnnoArrowFactory& factory,
                                             CAnnoCanvasView* canvas_view);
+
+// The probe that finds the kind of a received object before the object is made: it reads the
+// common object section from its own copy of the payload, whatever kind that names, and nothing
+// more. It writes nothing, draws nothing and is never hit.
+class CAnnoObjDummy final : public CAnnoObj {
+ public:
+  CAnnoObjDummy() : CAnnoObj(AnnoObjKind::kDummy) {}
+  void Destroy() override { delete this; }
+
+  // Copies the payload and reads its object section. 0 with Kind() the kind it names; 1 when the
+  // bytes carry no readable object section (the kind stays kDummy).
+  uint32_t Probe(const uint8_t* bytes, size_t size);
+
+  uint32_t Serialize(CAnnoBuf& /*stream*/) const override { return 0; }
+  uint32_t Deserialize(CAnnoBuf& stream) override { return ReadObjSection(stream); }
+  uint32_t Draw(CAnnoDeviceContext* /*dc*/) override { return 0; }
+  uint32_t UpdateBounds() override { return 0; }
+  uint32_t UpdateGeometry() override { return 0; }
+  bool HitTestPoint(const tagAnnoPoint& /*point*/) const override { return false; }
+  bool HitTestRect(const tagAnnoRect& /*rect*/) const override { return false; }
+  bool HitTestBounds(const tagAnnoPoint& /*point*/) const override { return false; }
+  bool HitTestShape(const tagAnnoPoint& /*point*/) const override { return false; }
+
+ protected:
+  bool AcceptsWireKind(uint32_t /*kind*/) const override { return true; }
+
+ private:
+  CAnnoBuf stream_;
+};
 
 // What the document asks of a participant's arrow beyond the object base; the arrow classes
 // implement it.

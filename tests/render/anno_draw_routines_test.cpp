@@ -1,17 +1,24 @@
 // Tests of the shared drawing routines, read back from the pixels of a bitmap context: strokes,
 // fills, polylines and dots, rectangle figures, the clear-and-mark routine, edit handles and the
 // selection frame by hidden-handle mask, the rotated outline, and rotation about a point (which
-// must keep the point fixed whatever rotation the transform already holds).
+// must keep the point fixed whatever rotation the transform already holds); shape templates and
+// their previews, cached images, the text helpers of vector images and point scaling.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/anno_dpi_scale.h"
+#include "port/gfx/image.h"
+#include "port/gfx/png_codec.h"
 #include "port/test/port_test.h"
 #include "render/anno_device_context_quartz.h"
 #include "render/anno_draw_routines.h"
@@ -19,6 +26,8 @@
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_rotate.h"
 #include "render/anno_session_draw_routines.h"
+#include "tests/render/fake_text_box.h"
+#include "tests/render/ink_test_support.h"
 
 namespace {
 
@@ -717,3 +726,338 @@ TEST_F(RotateAboutPointTest, DisplayTransformRefusesAScaleThatCountsAsZero) {
 }
 
 }  // namespace
+
+// ---- Shape templates ----------------------------------------------------------------------------
+
+namespace {
+
+tagAnnoOutlineTemplate Triangle() {
+  return {{0, 1, 0}, {0, 0, 1}, "MLLZ", {}};
+}
+
+// A disc's upper half: from the left middle to the right middle along a circle of the square's
+// half size, closed by the diameter.
+tagAnnoOutlineTemplate HalfDisc(std::vector<tagAnnoTemplateArc> arcs) {
+  return {{0, 0.5f, 1}, {0.5f, 0.5f, 0.5f}, "MAZ", std::move(arcs)};
+}
+
+}  // namespace
+
+class TemplatePathTest : public DrawRoutineFixture {};
+
+TEST_F(TemplatePathTest, ATriangleTemplateFillsItsCornerOfTheRectangle) {
+  const tagAnnoRect rect{10, 10, 110, 110};
+  EXPECT_EQ(AnnoDrawFillShapePath(&dc_, Triangle(), &rect, FillFormat()), 0u);
+  EXPECT_TRUE(BytesNear(At(30, 30), kBlueBytes));
+  EXPECT_FALSE(PaintedAt(90, 90));
+  EXPECT_FALSE(PaintedAt(5, 5));
+  EXPECT_FALSE(dc_.IsDirtyRectEmpty());
+}
+
+TEST_F(TemplatePathTest, TheStrokeFollowsTheTemplatesEdges) {
+  const tagAnnoRect rect{10, 10, 110, 110};
+  const tagAnnoOutlineTemplate square{{0, 1, 1, 0}, {0, 0, 1, 1}, "MLLLZ", {}};
+  EXPECT_EQ(AnnoDrawStrokeShapePath(&dc_, square, &rect, LineFormat(4)), 0u);
+  EXPECT_TRUE(BytesNear(At(60, 10), kBlueBytes));
+  EXPECT_TRUE(BytesNear(At(10, 60), kBlueBytes));  // the closing edge
+  EXPECT_FALSE(PaintedAt(60, 60));
+}
+
+TEST_F(TemplatePathTest, AnArcTakesItsRadiiFromTheFirstPointAndItsFlagsFromItsRecord) {
+  const tagAnnoRect rect{0, 0, 100, 100};
+  // Clockwise on the y-down canvas: over the top.
+  EXPECT_EQ(AnnoDrawFillShapePath(&dc_, HalfDisc({{0, 0, 1}}), &rect, FillFormat()), 0u);
+  EXPECT_TRUE(PaintedAt(50, 20));
+  EXPECT_FALSE(PaintedAt(50, 80));
+  Wipe();
+  EXPECT_EQ(AnnoDrawFillShapePath(&dc_, HalfDisc({{0, 0, 0}}), &rect, FillFormat()), 0u);
+  EXPECT_FALSE(PaintedAt(50, 20));
+  EXPECT_TRUE(PaintedAt(50, 80));
+}
+
+TEST_F(TemplatePathTest, TemplatesWhoseCountsDoNotMatchTheirCommandsDrawNothing) {
+  const tagAnnoRect rect{0, 0, 100, 100};
+  struct Case {
+    const char* name;
+    tagAnnoOutlineTemplate shape;
+  };
+  const Case cases[] = {
+      {"two points for three", {{0, 1}, {0, 0}, "MLLZ", {}}},
+      {"four points for three", {{0, 1, 0, 1}, {0, 0, 1, 1}, "MLLZ", {}}},
+      {"fewer y than x", {{0, 1, 0}, {0, 0}, "MLLZ", {}}},
+      {"an arc without its record", HalfDisc({})},
+      {"a cubic short of a point", {{0, 0.5f, 1}, {0, 1, 0}, "MC", {}}},
+      {"a point that is not finite", {{0, kNaN, 0}, {0, 0, 1}, "MLLZ", {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAnnoPathGeometry geometry;
+    CAnnoPathGeometrySink sink(&geometry);
+    EXPECT_EQ(AnnoBuildTemplatePath(c.shape, {0, 0, 100, 100}, &sink), 1u);
+    EXPECT_EQ(geometry.RecordCount(), 0u);
+    EXPECT_EQ(AnnoDrawFillShapePath(&dc_, c.shape, &rect, FillFormat()), 1u);
+    EXPECT_EQ(AnnoDrawStrokeShapePath(&dc_, c.shape, &rect, LineFormat(2)), 1u);
+  }
+  EXPECT_TRUE(AllTransparent());
+  EXPECT_EQ(AnnoBuildTemplatePath(Triangle(), {0, 0, 100, 100}, nullptr), 1u);
+  EXPECT_EQ(AnnoBuildTemplatePath(Triangle(), {0, 0, kNaN, 100}, nullptr), 1u);
+}
+
+TEST_F(TemplatePathTest, InvisibleFormatsAndMissingRectanglesDrawNothing) {
+  const tagAnnoRect rect{0, 0, 100, 100};
+  EXPECT_EQ(AnnoDrawFillShapePath(&dc_, Triangle(), &rect, FillFormat(0)), 1u);
+  EXPECT_EQ(AnnoDrawStrokeShapePath(&dc_, Triangle(), &rect, LineFormat(2, 0)), 1u);
+  EXPECT_EQ(AnnoDrawStrokeShapePath(&dc_, Triangle(), &rect, LineFormat(0)), 1u);
+  EXPECT_EQ(AnnoDrawFillShapePath(&dc_, Triangle(), nullptr, FillFormat()), 1u);
+  EXPECT_EQ(AnnoDrawFillShapePath(nullptr, Triangle(), &rect, FillFormat()), 1u);
+  const CAnnoLayerDrawSession without_context(static_cast<CAnnoLayer*>(nullptr));
+  EXPECT_EQ(AnnoDrawStrokeShapePath(without_context, Triangle(), &rect, LineFormat(2)), 1u);
+  EXPECT_TRUE(AllTransparent());
+  const CAnnoLayerDrawSession session(static_cast<CAnnoDeviceContext*>(&dc_));
+  EXPECT_EQ(AnnoDrawFillShapePath(session, Triangle(), &rect, FillFormat()), 0u);
+  EXPECT_TRUE(PaintedAt(20, 20));
+}
+
+// ---- Cached images ------------------------------------------------------------------------------
+
+class CachedImageTest : public DrawRoutineFixture {
+ protected:
+  void SetUp() override {
+    DrawRoutineFixture::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "anno_cached_image_XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    DrawRoutineFixture::TearDown();
+  }
+
+  // A 2 x 2 picture: the top row red, the bottom row green.
+  std::wstring Picture(int index) {
+    const std::string path = (folder_ / ("picture" + std::to_string(index) + ".png")).string();
+    const std::array<uint8_t, 16> pixels = {0, 0, 255, 255, 0, 0, 255, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255};
+    const std::optional<port::gfx::Image> image = port::gfx::Image::create(
+        2, 2, 8, port::gfx::PixelFormat::kPremultipliedFirst32Little, pixels);
+    EXPECT_TRUE(image && port::gfx::write_png_file(*image, path));
+    return std::wstring(path.begin(), path.end());
+  }
+
+  std::filesystem::path folder_;
+};
+
+constexpr Bytes4 kRedBytes{0, 0, 255, 255};
+constexpr Bytes4 kGreenBytes{0, 255, 0, 255};
+
+TEST_F(CachedImageTest, DrawsTheFileIntoTheRectangleUpright) {
+  const tagAnnoRect rect{20, 20, 60, 60};
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, Picture(1), 7, {0, 0}, 0), 0u);
+  EXPECT_TRUE(BytesNear(At(30, 25), kRedBytes));    // the picture's top row at the top
+  EXPECT_TRUE(BytesNear(At(30, 55), kGreenBytes));
+  EXPECT_FALSE(PaintedAt(10, 10));
+  EXPECT_TRUE(dc_.ImageCache().HasOwner(7));
+}
+
+TEST_F(CachedImageTest, ARotationTurnsThePictureAboutTheCentreAndIsUndoneAfter) {
+  const tagAnnoRect rect{20, 20, 60, 60};
+  const tagAnnoTransform before = Matrix();
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, Picture(1), 7, {40, 40}, kPi), 0u);
+  EXPECT_TRUE(BytesNear(At(30, 25), kGreenBytes));  // upside down
+  EXPECT_TRUE(BytesNear(At(30, 55), kRedBytes));
+  const tagAnnoTransform after = Matrix();
+  EXPECT_EQ(after.a, before.a);
+  EXPECT_EQ(after.d, before.d);
+  EXPECT_EQ(after.ty, before.ty);
+}
+
+TEST_F(CachedImageTest, TenFilesInTurnEvictTheFirstWhichIsLoadedAgainWhenDrawn) {
+  const tagAnnoRect rect{0, 0, 10, 10};
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 10; ++i) paths.push_back(Picture(i));
+  for (const std::wstring& path : paths) {
+    EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, path, 1, {0, 0}, 0), 0u);
+  }
+  EXPECT_FALSE(dc_.ImageCache().Contains(paths[0]));
+  EXPECT_EQ(dc_.ImageCache().Count(), CAnnoImageCache::kMaxCachedImages);
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, paths[0], 1, {0, 0}, 0), 0u);
+  EXPECT_TRUE(dc_.ImageCache().Contains(paths[0]));
+  EXPECT_FALSE(dc_.ImageCache().Contains(paths[1]));
+}
+
+TEST_F(CachedImageTest, MissingFilesPathsAndContextsDrawNothing) {
+  const tagAnnoRect rect{0, 0, 10, 10};
+  const std::string missing = (folder_ / "none.png").string();
+  const std::wstring missing_path(missing.begin(), missing.end());
+  const tagAnnoTransform before = Matrix();
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, missing_path, 1, {5, 5}, 1), 1u);
+  EXPECT_TRUE(dc_.ImageCache().Contains(missing_path));  // remembered as having no image
+  EXPECT_EQ(Matrix().a, before.a);
+  EXPECT_EQ(Matrix().b, before.b);
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, &rect, L"", 1, {0, 0}, 0), 1u);
+  EXPECT_EQ(AnnoDrawCachedImage(&dc_, nullptr, Picture(1), 1, {0, 0}, 0), 1u);
+  EXPECT_EQ(AnnoDrawCachedImage(nullptr, &rect, Picture(1), 1, {0, 0}, 0), 1u);
+  const CAnnoLayerDrawSession without_context(static_cast<CAnnoLayer*>(nullptr));
+  EXPECT_EQ(AnnoDrawCachedImage(without_context, &rect, Picture(1), 1, {0, 0}, 0), 1u);
+  EXPECT_TRUE(AllTransparent());
+}
+
+// ---- Text helpers -------------------------------------------------------------------------------
+
+TEST(ReplaceAllTest, ReplacesLeftToRightAndNeverSearchesWhatItInserted) {
+  struct Case {
+    std::string text, from, to, expected;
+  };
+  for (const Case& c : {Case{"aaa", "a", "aa", "aaaaaa"}, Case{"abcabc", "bc", "", "aa"},
+                        Case{"xyz", "", "q", "xyz"}, Case{"&amp;amp;", "&amp;", "&", "&amp;"},
+                        Case{"", "a", "b", ""}}) {
+    std::string text = c.text;
+    AnnoReplaceAll(text, c.from, c.to);
+    EXPECT_EQ(text, c.expected) << c.text;
+  }
+}
+
+TEST(DecodeTextEntitiesTest, EachEntityIsDecodedOnceAndLineBreaksAreRemoved) {
+  struct Case {
+    std::string text, expected;
+  };
+  for (const Case& c : {Case{"&amp;lt;", "&lt;"}, Case{"&amp;amp;", "&amp;"},
+                        Case{"&quot;&amp;&lt;&gt;&nbsp;&apos;", "\"&<> '"},
+                        Case{"a\r\nb", "ab"}, Case{"a\nb\r", "a\nb\r"},
+                        Case{"&unknown; & &lt", "&unknown; & &lt"}, Case{"", ""}}) {
+    EXPECT_EQ(AnnoDecodeTextEntities(c.text), c.expected) << c.text;
+  }
+}
+
+// ---- Text objects -------------------------------------------------------------------------------
+
+class FakeTextObject final : public CAnnoTextObjectSource {
+ public:
+  explicit FakeTextObject(anno_test::FakeTextBox* box) : box_(box) {}
+  CAnnoTextBox* GetTextBox() override { return box_; }
+  uint32_t GetTextColor() const override { return kRgbBlue; }
+  float GetTextAlpha() const override { return 1; }
+  bool GetRotation(tagAnnoPointF& centre, float& angle) const override {
+    centre = rotation_centre;
+    angle = rotation_angle;
+    return has_transform;
+  }
+  bool IsCaretShown() const override { return caret_shown; }
+
+  tagAnnoPointF rotation_centre{0, 0};
+  float rotation_angle = 0;
+  bool has_transform = true;
+  bool caret_shown = false;
+
+ private:
+  anno_test::FakeTextBox* box_;
+};
+
+class TextObjectTest : public DrawRoutineFixture {
+ protected:
+  void TearDown() override {
+    AnnoDCTextLayout* layout = box_.GetTextLayout();
+    dc_.ReleaseTextLayout(&layout);
+    DrawRoutineFixture::TearDown();
+  }
+  anno_test::Ink InkOf(int left = 0, int top = 0, int right = kSide, int bottom = kSide) {
+    return anno_test::InkIn(*dc_.Target()->RetainBitmapContext(), left, top, right, bottom);
+  }
+
+  anno_test::FakeTextBox box_{{10, 10, 118, 50}, L"Hello", 16};
+  FakeTextObject object_{&box_};
+};
+
+TEST_F(TextObjectTest, TheTextIsLaidOutAndDrawnInTheObjectsColourInsideItsBox) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  ASSERT_NE(box_.GetTextLayout(), nullptr);
+  EXPECT_FALSE(box_.NeedsLayout());
+  const anno_test::Ink ink = InkOf();
+  ASSERT_GT(ink.count, 0);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 118);
+  EXPECT_GE(ink.top, 10);
+  EXPECT_LE(ink.bottom, 50);
+  EXPECT_FALSE(dc_.IsDirtyRectEmpty());
+}
+
+TEST_F(TextObjectTest, AHalfTurnAboutTheCentrePutsTheTextOnTheOtherSideAndIsUndoneAfter) {
+  const tagAnnoTransform before = Matrix();
+  object_.rotation_centre = {64, 64};
+  object_.rotation_angle = kPi;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  const anno_test::Ink ink = InkOf();
+  ASSERT_GT(ink.count, 0);
+  EXPECT_GE(ink.top, 128 - 50 - 1);  // the box (10..50) mirrored about row 64
+  EXPECT_EQ(InkOf(0, 0, kSide, 64).count, 0);
+  const tagAnnoTransform after = Matrix();
+  EXPECT_EQ(after.a, before.a);
+  EXPECT_EQ(after.d, before.d);
+  EXPECT_EQ(after.tx, before.tx);
+}
+
+TEST_F(TextObjectTest, TheCaretIsDrawnOnlyWhileShown) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  const int without = InkOf().count;
+  Wipe();
+  object_.caret_shown = true;
+  box_.caret = 5;  // after the last letter
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  EXPECT_GT(InkOf().count, without);
+}
+
+TEST_F(TextObjectTest, ReleasingLeavesTheBoxWithoutLayout) {
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 0u);
+  ASSERT_NE(box_.GetTextLayout(), nullptr);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(&dc_, &object_), 0u);
+  EXPECT_EQ(box_.GetTextLayout(), nullptr);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(nullptr, &object_), 1u);
+  EXPECT_EQ(AnnoDrawReleaseTextLayout(&dc_, nullptr), 1u);
+}
+
+TEST_F(TextObjectTest, MissingPartsDrawNothing) {
+  EXPECT_EQ(AnnoDrawTextObject(nullptr, &object_), 1u);
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, nullptr), 1u);
+  FakeTextObject boxless(nullptr);
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &boxless), 1u);
+  object_.has_transform = false;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 1u);
+  object_.has_transform = true;
+  object_.rotation_angle = kNaN;
+  EXPECT_EQ(AnnoDrawTextObject(&dc_, &object_), 1u);
+  const CAnnoLayerDrawSession without_context(static_cast<CAnnoLayer*>(nullptr));
+  EXPECT_EQ(AnnoDrawTextObject(without_context, &object_), 1u);
+  EXPECT_TRUE(AllTransparent());
+}
+
+// ---- Point scaling ------------------------------------------------------------------------------
+
+class ScalePointsTest : public DrawRoutineFixture {};
+
+TEST_F(ScalePointsTest, PointsTakeTheContextsScaleOverTheDisplayScale) {
+  SetFrame({2, 0, 0, -2, 5, 9});
+  const tagAnnoPointF scaled = AnnoScalePointByContext(&dc_, {3, 4});
+  EXPECT_FLOAT_EQ(scaled.x, 6);
+  EXPECT_FLOAT_EQ(scaled.y, 8);
+  ASSERT_EQ(GetDpiScale().SetScale(2.0f), 0u);
+  const tagAnnoPointListF in{{{3, 4}, {-1, 1}}, 5};
+  tagAnnoPointListF out;
+  AnnoScalePointsByContext(out, &dc_, in);
+  ASSERT_EQ(out.points.size(), 2u);
+  EXPECT_EQ(out.flag, 5);
+  EXPECT_FLOAT_EQ(out.points[0].x, 3);
+  EXPECT_FLOAT_EQ(out.points[0].y, 4);
+  EXPECT_FLOAT_EQ(out.points[1].x, -1);
+  EXPECT_FLOAT_EQ(out.points[1].y, 1);
+  // Without context, or with a display scale of 0, the points stay.
+  for (CAnnoDeviceContext* dc : {static_cast<CAnnoDeviceContext*>(nullptr),
+                                 static_cast<CAnnoDeviceContext*>(&dc_)}) {
+    if (dc != nullptr) {
+      ASSERT_EQ(GetDpiScale().SetScale(0.0f), 0u);
+    }
+    const tagAnnoPointF same = AnnoScalePointByContext(dc, {3, 4});
+    EXPECT_EQ(same.x, 3);
+    EXPECT_EQ(same.y, 4);
+  }
+}
