@@ -181,10 +181,12 @@ struct Shape {
   }
 };
 
-// The parity walk agrees with the even-odd rule for every template, on a box turned by 30
-// degrees, at every grid point not within 1.5 of a stroke.
-TEST(ShapeOutlineWalk, AgreesWithTheEvenOddRuleOverEveryTemplate) {
-  const float turn = 0.5235988f;
+// The parity walk agrees with the even-odd rule for every template, on an upright and a turned
+// box, at every grid point not within 1.5 of a stroke.
+class ShapeOutlineWalkOnABox : public ::testing::TestWithParam<float> {};
+
+TEST_P(ShapeOutlineWalkOnABox, AgreesWithTheEvenOddRuleOverEveryTemplate) {
+  const float turn = GetParam();
   const float world[6] = {
       std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 300, 200};
   size_t count = 0;
@@ -201,6 +203,13 @@ TEST(ShapeOutlineWalk, AgreesWithTheEvenOddRuleOverEveryTemplate) {
       for (int gx = -2; gx <= 22; ++gx)
         probes.push_back({gx / 20.0f + 0.013f, gy / 20.0f + 0.007f});
     }
+    // Along the inside point's own row and column the walk's segment runs through the vertices
+    // that share the inside point's height or width.
+    const WBPoint inside = table[r].path.inside;
+    for (int g = -2; g <= 22; ++g) {
+      probes.push_back({g / 20.0f + 0.013f, inside.y});
+      probes.push_back({inside.x, g / 20.0f + 0.007f});
+    }
     int mismatches = 0;
     for (const WBPoint unit_point : probes) {
       const WBPoint p = ApplyTransform(unit, unit_point);
@@ -213,6 +222,9 @@ TEST(ShapeOutlineWalk, AgreesWithTheEvenOddRuleOverEveryTemplate) {
     EXPECT_EQ(mismatches, 0);
   }
 }
+
+// Upright (page-aligned walks meet vertices exactly) and turned by 30 degrees.
+INSTANTIATE_TEST_SUITE_P(Turns, ShapeOutlineWalkOnABox, ::testing::Values(0.0f, 0.5235988f));
 
 TEST(ShapeOutlineTransform, SendsTheUnitSquareOntoTheCorners) {
   // A 10 × 10 box turned by a quarter.
@@ -278,6 +290,21 @@ TEST(ShapeOutlineHit, CubeRightFaceHitsThoughItsInnerEdgeIsCrossed) {
   EXPECT_TRUE(ShapeOutlineHitPoint(cube.outline, {0, -37.5f}, 1));  // top face
   EXPECT_FALSE(ShapeOutlineHitPoint(cube.outline, {-45, -45}, 1));  // the cut corner
   EXPECT_TRUE(ShapeOutlineHitPoint(cube.outline, {25, 10}, 1));     // on the inner edge
+}
+
+// A click in line with the inside point and a vertex: the outline passes through the vertex
+// once (the heart's notch, the multiplication sign's side notches), so the click stays outside.
+TEST(ShapeOutlineHit, ClickInLineWithTheInsidePointAndAVertex) {
+  Shape times(3002, 100, 100), heart(9, 100, 100);
+  EXPECT_FALSE(ShapeOutlineHitPoint(times.outline, {-40, 0}, 1));
+  EXPECT_FALSE(ShapeOutlineHitPoint(times.outline, {-40, 1}, 1));
+  EXPECT_FALSE(ShapeOutlineHitPoint(times.outline, {0, 40}, 1));
+  EXPECT_TRUE(ShapeOutlineHitPoint(times.outline, {-30, -30}, 1));
+  EXPECT_FALSE(ShapeOutlineHitPoint(heart.outline, {0, -45}, 1));
+  EXPECT_TRUE(ShapeOutlineHitPoint(heart.outline, {0, 30}, 1));
+  // The walk touches the hexagon's left vertex (0, 0.5) from the inside: still inside.
+  Shape hexagon(16, 100, 100);
+  EXPECT_TRUE(ShapeOutlineHitPoint(hexagon.outline, {-30, 0}, 1));
 }
 
 TEST(ShapeOutlineHit, EqualsSignMissesBetweenItsBars) {

@@ -400,13 +400,65 @@ constexpr WBPoint kBarrel[kMaxPolygonVertices] = {
     {0.9f, 0.0491f}, {1, 0.1228f},    {1, 0.8772f},    {0.9f, 0.9509f}, {0.7f, 0.9897f},
     {0.5f, 1},       {0.3f, 0.9897f}, {0.1f, 0.9509f}, {0, 0.8772f}};
 
-constexpr double kCrossingEpsilon = 1e-6;
-
 WBPoint Midpoint(WBPoint u, WBPoint v) { return {(u.x + v.x) / 2, (u.y + v.y) / 2}; }
 WBPoint Point(const float* numbers, size_t i) { return {numbers[i], numbers[i + 1]}; }
 
-// Which side of the line through the inside point r along (dx, dy) the point q lies on.
-float Side(WBPoint q, WBPoint r, float dx, float dy) { return dy * (q.x - r.x) - dx * (q.y - r.y); }
+// The walk's segment from the inside point r to the test point: which side of its line a point
+// lies on, and whether a point on that line lies between r and the test point. A point counts on
+// the positive side or not by the sign of one expression, the same for every edge that shares
+// it, so an outline that passes through a vertex on the line is crossed there exactly once and
+// one that only touches it an even number of times.
+struct WalkLine {
+  WBPoint r;
+  float dx, dy;
+
+  float Side(WBPoint q) const { return dy * (q.x - r.x) - dx * (q.y - r.y); }
+  bool Positive(WBPoint q) const { return Side(q) >= 0; }
+  bool Between(WBPoint x) const {
+    const float along = (x.x - r.x) * dx + (x.y - r.y) * dy;
+    return along >= 0 && along <= dx * dx + dy * dy;
+  }
+};
+
+uint32_t SegmentCrossings(const WalkLine& line, WBPoint p0, WBPoint p1) {
+  if (line.Positive(p0) == line.Positive(p1)) return 0;
+  const float s0 = line.Side(p0), s1 = line.Side(p1);
+  const float f = s0 / (s0 - s1);  // the signs differ, so s0 - s1 is not 0
+  return line.Between({p0.x + (p1.x - p0.x) * f, p0.y + (p1.y - p0.y) * f}) ? 1 : 0;
+}
+
+// The side changes along a curve: between its ends and the roots inside it (a root within a hair
+// of an end is that end, whose side the neighbouring edge shares).
+uint32_t CurveCrossings(const WalkLine& line, const CubicBezierCurve& k) {
+  const auto side_coefficient = [&](WBPoint v) { return line.dy * v.x - line.dx * v.y; };
+  float roots[3];
+  SolveCubicInUnitInterval(side_coefficient(k.a), side_coefficient(k.b), side_coefficient(k.c),
+                           line.Side(k.d), roots);
+  constexpr float kEndMargin = 1e-4f;
+  float knots[5] = {0};
+  size_t knot_count = 1;
+  for (float root : roots) {
+    if (!(root > kEndMargin && root < 1 - kEndMargin)) continue;
+    size_t at = knot_count++;  // insertion keeps the knots in order
+    for (; at > 1 && knots[at - 1] > root; --at) knots[at] = knots[at - 1];
+    knots[at] = root;
+  }
+  knots[knot_count++] = 1;
+  const auto at = [&](float t) {
+    return WBPoint{((k.a.x * t + k.b.x) * t + k.c.x) * t + k.d.x,
+                   ((k.a.y * t + k.b.y) * t + k.c.y) * t + k.d.y};
+  };
+  uint32_t crossings = 0;
+  bool side = line.Positive(k.p[0]);
+  for (size_t j = 1; j < knot_count; ++j) {
+    const bool inner = line.Positive(at((knots[j - 1] + knots[j]) / 2));
+    // A change in the first piece happens at P0, in any later one at the knot before it.
+    if (inner != side && line.Between(j == 1 ? k.p[0] : at(knots[j - 1]))) ++crossings;
+    side = inner;
+  }
+  if (line.Positive(k.p[3]) != side && line.Between(k.p[3])) ++crossings;
+  return crossings;
+}
 
 // Whether the subpath that starts with the M at verbs[0] (numbers from index start) returns to
 // its first point.
@@ -424,7 +476,7 @@ int32_t Walk(const ShapeOutlineTemplate& path, WBPoint inside, WBPoint p, float 
   const float* n = path.numbers;
   const size_t count = path.number_count;
   const WBPoint r = inside;
-  const float dx = p.x - r.x, dy = p.y - r.y;
+  const WalkLine line = {r, p.x - r.x, p.y - r.y};
   size_t i = 0;
   uint32_t crossings = 0;
   bool closed = false;
@@ -438,10 +490,7 @@ int32_t Walk(const ShapeOutlineTemplate& path, WBPoint inside, WBPoint p, float 
       case 'L': {
         const WBPoint p0 = Point(n, i - 2), p1 = Point(n, i);
         if (PointNearLineSegment(p0.x, p0.y, p1.x, p1.y, p, t) == 0) return 0;
-        if (closed && std::fabs(static_cast<double>(Side(p1, r, dx, dy))) >= kCrossingEpsilon &&
-            LineSegmentsCross(p, r, p0, p1)) {
-          ++crossings;
-        }
+        if (closed) crossings += SegmentCrossings(line, p0, p1);
         break;
       }
       case 'C': {
@@ -449,11 +498,7 @@ int32_t Walk(const ShapeOutlineTemplate& path, WBPoint inside, WBPoint p, float 
         InitCubicBezierCurve(curve, n + i - 2);
         if (CubicBezierSquaredDistance(curve, &p, nullptr) < t * t) return 0;
         if (!closed) break;
-        const float s0 = Side(curve.p[0], r, dx, dy);
-        const float s3 = Side(curve.p[3], r, dx, dy);
-        if ((s0 >= 0 && s3 < -kCrossingEpsilon) || (s0 <= 0 && s3 > kCrossingEpsilon)) {
-          crossings += CubicBezierSegmentCrossings(curve, &r, 1, &p, 1);
-        }
+        crossings += CurveCrossings(line, curve);
         break;
       }
       default:
