@@ -229,6 +229,13 @@ TEST(PlaneGeometry, CurveIntersectionOfPiecesOfLowerDegree) {
       CubicBezierCurveIntersectsLine({0, 0}, {1, 2}, {2, 2}, {3, 0}, {1.5f, 1}, {1.5f, 2}, 0));
 }
 
+TEST(PlaneGeometry, CurveIntersectionThroughAnInflection) {
+  // y(t) = (t - 0.5)³ along x = 3t: a triple root where the curve crosses y = 0 at (1.5, 0).
+  const WBPoint p0 = {0, -0.125f}, p1 = {1, 0.125f}, p2 = {2, -0.125f}, p3 = {3, 0.125f};
+  EXPECT_TRUE(CubicBezierCurveIntersectsLine(p0, p1, p2, p3, {-1, 0}, {4, 0}, 0));
+  EXPECT_FALSE(CubicBezierCurveIntersectsLine(p0, p1, p2, p3, {-1, 0}, {1, 0}, 0));
+}
+
 TEST(PlaneGeometry, CurveIntersectionOfATestSegmentWithoutLength) {
   const WBPoint p0 = {0, 0}, p1 = {0, 10}, p2 = {10, 10}, p3 = {10, 0};
   const WBPoint on_curve = {5, 7.5f};

@@ -89,6 +89,13 @@ int SolveLineCubic(const float k[4], float roots[3]) {
     roots[1] = roots[2] = (s - t) * 1.7320508f * 0.5f == 0 ? -b / 3 - (s + t) / 2 : -1.0f;
     return 3;
   }
+  if (!(q < 0)) {
+    // A (nearly) triple root: the discriminant is below the threshold without a negative Q.
+    const float s = CubeRoot(r);
+    roots[0] = -b / 3 + 2 * s;
+    roots[1] = roots[2] = -b / 3 - s;
+    return 3;
+  }
   const float theta = ClampedAcos(r / std::sqrt(-q * q * q));
   const float m = 2 * std::sqrt(-q);
   roots[0] = m * std::cos(theta / 3) - b / 3;

@@ -114,8 +114,9 @@ uint32_t CubicBezierSegmentCrossings(const CubicBezierCurve& curve, const WBPoin
 
 // True when a connector line's cubic (p0..p3) or quadratic (p0..p2) piece meets the segment from
 // line_start to line_end, whose ends are first pushed apart by width / 2 along each axis. A piece
-// of lower degree than it is written is solved at its own degree; a test segment whose ends
-// coincide, and a piece that lies on the segment's line, are never hit.
+// of lower degree than it is written is solved at its own degree, a triple root (the piece
+// crossing the line at an inflection) as such; a test segment whose ends coincide, and a piece
+// that lies on the segment's line, are never hit.
 bool CubicBezierCurveIntersectsLine(WBPoint p0, WBPoint p1, WBPoint p2, WBPoint p3,
                                     WBPoint line_start, WBPoint line_end, float width);
 bool QuadBezierCurveIntersectsLine(WBPoint p0, WBPoint p1, WBPoint p2, WBPoint line_start,

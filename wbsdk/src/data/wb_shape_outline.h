@@ -99,8 +99,11 @@ void BuildShapeOutline(uint32_t shape_type, const WBPoint corners[4], const floa
                        const float world[6], ShapeOutline& out);
 
 // The area walk over a mapped template: 0 when p lies within t of any stroke or inside the
-// figure, -1 otherwise. Only closed subpaths (those that return to their first point) count as
-// crossings; open strokes (a cube's inner edges, an actor's limbs) are hit but enclose nothing.
+// figure, -1 otherwise. Inside means the segment from the inside point to p crosses the outline an
+// even number of times. Only closed subpaths (those that return to their first point) are
+// counted; open strokes (a cube's inner edges, an actor's limbs) are hit but enclose nothing. A
+// vertex on that segment counts once when the outline passes through it and an even number of
+// times when the outline only touches it.
 int32_t WalkShapeOutline(const ShapeOutlineTemplate& path, WBPoint inside, WBPoint p, float t);
 // The stroke walk: 0 when p lies within t of any stroke, -1 otherwise.
 int32_t WalkShapeOutlineStroke(const ShapeOutlineTemplate& path, WBPoint p, float t);
