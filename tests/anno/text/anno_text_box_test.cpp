@@ -728,6 +728,7 @@ TEST_F(TextBoxTest, ScrollIntoView_PansWhenTheBoxEndsBelowThePoint) {
   host.geometry = {0.0f, 3e38f};
   box->ScrollIntoView(AnnoTextBoxPoint(0, 150));
   EXPECT_TRUE(host.notices.empty());
+  EXPECT_EQ(host.bad_calls, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Stand-ins for what an in-canvas text box talks to: a whiteboard object with plain text
-// attributes, and a host that records its notifications and hands out one layer.
+// attributes, and a host that records its notifications and hands out one layer. Shared by the
+// text box tests and benchmarks.
 #pragma once
 
 #include <climits>
@@ -88,7 +89,7 @@ class FakeTextBoxHost final : public CAnnoTextBoxHost {
   };
 
   void Notify(uint32_t code, const void* argument, uint8_t* result) override {
-    EXPECT_NE(result, nullptr);
+    if (result == nullptr) ++bad_calls;
     Notice notice{code, std::nullopt};
     if (code == kAnnoTextBoxNotifyPan) {
       notice.offset = **static_cast<const std::shared_ptr<tagAnnoPointF>*>(argument);
@@ -97,14 +98,14 @@ class FakeTextBoxHost final : public CAnnoTextBoxHost {
   }
   tagAnnoTextBoxViewGeometry GetViewGeometry() const override { return geometry; }
   CAnnoLayer* GetLayer(uint32_t kind, uint32_t id) override {
-    EXPECT_EQ(kind, kAnnoTextBoxLayerKind);
-    EXPECT_EQ(id, kAnnoTextBoxLayerAny);
+    if (kind != kAnnoTextBoxLayerKind || id != kAnnoTextBoxLayerAny) ++bad_calls;
     return layer;
   }
 
   tagAnnoTextBoxViewGeometry geometry{0.0f, 1.0f};
   CAnnoLayer* layer = nullptr;  // not owned
   std::vector<Notice> notices;
+  int bad_calls = 0;  // a null result byte, or a layer other than the text layer asked for
 };
 
 // A run of text with a fresh id, for AppendRun.
