@@ -379,11 +379,48 @@ bool CAnnoTextBoxImpl::IsRightOfText(uint64_t point) const {
   return !char_rects_.empty() && PointX(point) > char_rects_.back().right;
 }
 
+uint32_t CAnnoTextBoxImpl::UnitAt(int64_t index) const {
+  for (const CAnnoTextRun& run : runs_) {
+    const int64_t offset = index - run.start;
+    if (offset >= 0 && offset < static_cast<int64_t>(run.text.size())) {
+      return static_cast<uint32_t>(run.text[static_cast<size_t>(offset)]) & 0xFFFF;
+    }
+  }
+  return 0;
+}
+
+void CAnnoTextBoxImpl::StopAt(int64_t index, uint32_t& start, uint32_t& count) const {
+  if (index < 0) index = 0;
+  if (index < static_cast<int64_t>(char_rects_.size()) && !caret_stops_.empty()) {
+    start = CaretStopStart(ClampedInt32(index));
+    count = CaretStopLength(ClampedInt32(index));
+    return;
+  }
+  // Not laid out yet (typed since the last layout, or past what was laid out): a character is
+  // one unit, or the two of a surrogate pair.
+  start = static_cast<uint32_t>(index);
+  count = index < TextLength() ? 1 : 0;
+  if (count == 1 && AnnoIsHighSurrogate(UnitAt(index)) && AnnoIsLowSurrogate(UnitAt(index + 1))) {
+    count = 2;
+  } else if (count == 1 && AnnoIsLowSurrogate(UnitAt(index)) && index > 0 &&
+             AnnoIsHighSurrogate(UnitAt(index - 1))) {
+    start = static_cast<uint32_t>(index - 1);
+    count = 2;
+  }
+}
+
 uint32_t CAnnoTextBoxImpl::PrevCaretStop() const {
-  return CaretStopStart(static_cast<int32_t>(std::min<int64_t>(int64_t{caret_} - 1, INT32_MAX)));
+  uint32_t start = 0, count = 0;
+  StopAt(int64_t{caret_} - 1, start, count);
+  return start;
 }
 
 uint32_t CAnnoTextBoxImpl::NextCaretStop() const {
+  if (caret_ >= char_rects_.size()) {
+    uint32_t start = 0, count = 0;
+    StopAt(caret_, start, count);
+    return start + count;
+  }
   const int64_t k = StopHolding(caret_);
   if (k < 0) return 0;
   const auto next = static_cast<size_t>(k) + 1;
@@ -786,9 +823,9 @@ void CAnnoTextBoxImpl::Backspace() {
     SetParagraphFormat(format);
     return;
   }
-  const int32_t before = ClampedInt32(int64_t{caret_} - 1);
-  const uint32_t stop_start = CaretStopStart(before);
-  const uint32_t stop_length = CaretStopLength(before);
+  uint32_t stop_start = 0, stop_length = 0;
+  StopAt(int64_t{caret_} - 1, stop_start, stop_length);
+  if (stop_length == 0) return;
   SetSelection(stop_start, static_cast<int32_t>(stop_length));
   Execute(std::make_shared<CAnnoTextBoxDeleteCmd>(stop_start, stop_length));
 }
@@ -902,8 +939,11 @@ uint32_t CAnnoTextBoxImpl::OnKeyDown(uint32_t key, uint32_t flags) {
   if (length >= 1) {
     DeleteSelection();
   } else if (caret_ < TextLength()) {
-    const int32_t at = ClampedInt32(caret_);
-    Execute(std::make_shared<CAnnoTextBoxDeleteCmd>(CaretStopStart(at), CaretStopLength(at)));
+    uint32_t stop_start = 0, stop_length = 0;
+    StopAt(caret_, stop_start, stop_length);
+    if (stop_length > 0) {
+      Execute(std::make_shared<CAnnoTextBoxDeleteCmd>(stop_start, stop_length));
+    }
   }
   needs_layout_ = true;
   SyncTextToObject();
@@ -1218,7 +1258,7 @@ void CAnnoTextBoxImpl::LoadFromObject() {
   float weight = 0;
   const bool has_weight = object_->GetWeight(weight);
   weight_ = (flags & kAnnoTextBoxStyleBold) != 0 ? kAnnoTextBoxBoldWeight
-                                                 : (has_weight ? double{weight} : 0.0);
+                                                 : (has_weight ? double{weight} : weight_);
   const tagAnnoRect r = object_->GetTextRectI();
   if (!(r.left == INT32_MAX && r.top == INT32_MAX && r.right == INT32_MIN &&
         r.bottom == INT32_MIN)) {

@@ -269,6 +269,11 @@ class CAnnoTextBoxImpl : public CAnnoTextBox,
   // Start and length of the word around index; on a separator start index + 1, length -1.
   void WordAround(int64_t index, int64_t& start, int64_t& length) const;
   uint32_t CharAt(int64_t index) const;
+  // The unit of the text at index; 0 outside it.
+  uint32_t UnitAt(int64_t index) const;
+  // The stop a key deletes or steps over at index: the caret stop while the characters there are
+  // laid out, else one character (a unit, or both halves of a surrogate pair).
+  void StopAt(int64_t index, uint32_t& start, uint32_t& count) const;
   size_t RunIndexHolding(int64_t index) const;
   // The run a unit at position goes into (created when there are none).
   size_t RunForInsert(uint32_t position);

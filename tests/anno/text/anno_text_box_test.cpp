@@ -311,6 +311,26 @@ TEST_F(TextBoxTest, Backspace_RemovesTheStopBeforeTheCaret) {
   EXPECT_EQ(TextOf(*box), L"a");
 }
 
+// Characters typed since the last layout have no stops yet: keys still take one character (a
+// unit, or a surrogate pair) next to the caret, and the caret stays where it was.
+TEST_F(TextBoxTest, Keys_BeforeTheLayoutActOnOneCharacter) {
+  auto box = Box(L"ab", false);
+  box->SetCaret(2);
+  box->OnKeyChar(0x1F600);
+  box->OnKeyChar('c');
+  box->OnKeyChar(8);
+  EXPECT_EQ(TextOf(*box), L"ab\xD83D\xDE00");
+  EXPECT_EQ(box->GetCaret(), 4u);
+  box->OnKeyDown(37, kKeyDown);
+  EXPECT_EQ(box->GetCaret(), 2u);
+  box->OnKeyDown(46, kKeyDown);
+  EXPECT_EQ(TextOf(*box), L"ab");
+  EXPECT_EQ(box->GetCaret(), 2u);
+  box->OnKeyDown(37, kKeyDown);
+  box->OnKeyDown(39, kKeyDown);
+  EXPECT_EQ(box->GetCaret(), 2u);
+}
+
 struct TypedCase {
   const char* name;
   uint32_t key;
