@@ -153,6 +153,26 @@ TEST_F(TextBoxDrawTest, LineLabel_RedrawDrawsBackgroundBorderAndText) {
   EXPECT_EQ(box.GetTextLayout(), nullptr);
 }
 
+// While the object's text is busy elsewhere, a label's redraw takes its style from the object.
+TEST_F(TextBoxDrawTest, LineLabel_RedrawReloadsTheStyleOfABusyObject) {
+  object_->text = "Hi";
+  object_->text_rect_i = {20, 20, 140, 80};
+  object_->font_size = 12;
+  CAnnoLineTextBox box(object_);
+  box.SetHost(&host_);
+  object_->local_state = kAnnoTextBoxBusy;
+  object_->flags = kAnnoTextBoxStyleBold | kAnnoTextBoxStyleItalic;
+  object_->font_size = 20;
+  object_->color = 0xFF000000;
+  EXPECT_EQ(box.Redraw(), 0u);
+  EXPECT_DOUBLE_EQ(box.Weight(), 0.4);
+  EXPECT_EQ(box.StyleFlags(), kAnnoTextBoxStyleBold | kAnnoTextBoxStyleItalic);
+  EXPECT_EQ(box.GetFontDescriptor().Size(), 20);
+  EXPECT_EQ(box.GetFontDescriptor().Color(), 0x000000FFu);
+  EXPECT_EQ(object_->local_state, kAnnoTextBoxEditing);
+  EXPECT_GT(AllInk().count, 0);
+}
+
 TEST_F(TextBoxDrawTest, Redraw_LaysOutDrawsTheSelectionAndTheCaret) {
   object_->text = "Hello";
   object_->text_rect_i = {10, 10, 150, 70};

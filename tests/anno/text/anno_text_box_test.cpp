@@ -135,11 +135,66 @@ TEST_F(TextBoxTest, GetPlainText_CutsAfter997CharactersWithAnEllipsis) {
 }
 
 TEST_F(TextBoxTest, IsOverflowing_ByCountAndByTextArea) {
-  auto box = Box(std::wstring(1001, L'a'));
+  EXPECT_TRUE(Box(std::wstring(1001, L'a'))->IsOverflowing());
+  EXPECT_FALSE(Box(L"")->IsOverflowing());
+  object_->text_rect_i = {0, 0, 110, 40};  // text area (5, 5, 105, 35)
+  auto box = ObjectBox("ab");
+  box->SetCharRects(LineOfRects({10, 10}, 5));
+  EXPECT_FALSE(box->IsOverflowing());
+  box->SetCharRects(LineOfRects({10, 10}, 30));  // below the text area
   EXPECT_TRUE(box->IsOverflowing());
-  auto empty = Box(L"");
-  EXPECT_FALSE(empty->IsOverflowing());
+  box->SetCharRects(LineOfRects({10, 10}, 0));  // above it
+  EXPECT_TRUE(box->IsOverflowing());
+  object_->text_rect_i = {0, 0, 110, 4000};
+  auto tall = ObjectBox("ab");
+  tall->SetCharRects(LineOfRects({10, 10}, 0));
+  EXPECT_FALSE(tall->IsOverflowing());  // a text area reaching past 3000 never overflows
 }
+
+TEST_F(TextBoxTest, IsOverflowing_ATrailingLineEndNeedsRoomForItsLine) {
+  object_->text_rect_i = {0, 0, 110, 40};  // text area bottom 35
+  auto box = ObjectBox("abc\n");
+  box->SetCharRects({{5, 5, 15, 15}, {15, 5, 25, 15}, {25, 20, 35, 30}, {35, 20, 35, 30}});
+  EXPECT_TRUE(box->IsOverflowing());  // the line after "c" would end at 40
+  auto fits = ObjectBox("abc\n");
+  fits->SetCharRects({{5, 5, 15, 15}, {15, 5, 25, 15}, {25, 5, 35, 15}, {35, 5, 35, 15}});
+  EXPECT_FALSE(fits->IsOverflowing());
+}
+
+TEST_F(TextBoxTest, FormatsAt_FallBackToTheDefaults) {
+  auto box = Box(L"");
+  CAnnoTextRun run = TextRun(L"ab");
+  run.paragraph = std::make_shared<CAnnoParagraphFormat>();
+  run.paragraph->MutableRecord().alignment = 2;
+  box->AppendRun(run);
+  EXPECT_EQ(box->GetParagraphFormatAt(1).Record().alignment, 2);
+  EXPECT_EQ(&box->GetFontDescriptorAt(1), &box->GetFontDescriptor());
+  EXPECT_EQ(&box->GetParagraphFormatAt(99), &box->GetParagraphFormat());  // the first run's
+}
+
+struct HitCase {
+  const char* name;
+  int32_t x, y;
+  uint32_t expected;
+};
+
+class TextBoxHitTest : public TextBoxTest, public ::testing::WithParamInterface<HitCase> {};
+
+// "abc" on x 0-10, 10-20, 20-30, y 0-10, in the text area (0, 0, 100, 40).
+TEST_P(TextBoxHitTest, GivesTheCaretIndexForAPoint) {
+  object_->text_rect_i = {-5, -5, 105, 45};
+  auto box = ObjectBox("abc");
+  box->SetCharRects(EvenRects(3));
+  EXPECT_EQ(box->HitTest(AnnoTextBoxPoint(GetParam().x, GetParam().y)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, TextBoxHitTest,
+    ::testing::Values(HitCase{"LeftOfAll", -5, 5, 0}, HitCase{"FirstLetterLeftPart", 3, 5, 0},
+                      HitCase{"FirstLetterRightPart", 9, 5, 1},
+                      HitCase{"SecondLetterLeftPart", 12, 5, 1},
+                      HitCase{"BelowTheText", 5, 40, 3}, HitCase{"RightOfTheText", 50, 5, 3}),
+    [](const ::testing::TestParamInfo<HitCase>& info) { return info.param.name; });
 
 TEST_F(TextBoxTest, EditState_LeavingEditingClearsTheSelection) {
   auto box = Box(L"abc");
