@@ -134,6 +134,12 @@ TEST_F(TextBoxTest, GetPlainText_CutsAfter997CharactersWithAnEllipsis) {
             std::wstring(997, L'a') + L"...");
 }
 
+// The layout refuses text that is not valid UTF-16: the cut never leaves half a pair.
+TEST_F(TextBoxTest, GetPlainText_NeverEndsInHalfASurrogatePair) {
+  auto box = Box(std::wstring(996, L'a') + L"\xD83D\xDE00", false);
+  EXPECT_EQ(box->GetPlainText(), std::wstring(996, L'a') + L"...");
+}
+
 TEST_F(TextBoxTest, IsOverflowing_ByCountAndByTextArea) {
   EXPECT_TRUE(Box(std::wstring(1001, L'a'))->IsOverflowing());
   EXPECT_FALSE(Box(L"")->IsOverflowing());
