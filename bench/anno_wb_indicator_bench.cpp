@@ -12,17 +12,12 @@
 #include "engine/anno_dpi_scale.h"
 #include "port/ui/screen.h"
 #include "render/anno_compositor.h"
+#include "tests/render/quiet_compositor.h"
 
 namespace {
 
 constexpr double kScale = 2.0;
 constexpr char kName[] = "Al   Bo";
-
-class QuietCompositor final : public CAnnoCompositor {
- public:
-  QuietCompositor() : CAnnoCompositor(nullptr, nullptr) {}
-  int32_t Present(const tagAnnoRectF& /*area*/) override { return 0; }
-};
 
 class FakeView final : public CWbIndicatorMgrObserver {
  public:
@@ -63,7 +58,7 @@ class Board {
   const std::vector<std::shared_ptr<CWbIndicator>>& Indicators() const { return indicators_; }
 
  private:
-  QuietCompositor compositor_;
+  anno_test::QuietCompositor compositor_;
   FakeView view_;
   std::unique_ptr<CWbIndicatorMgr> manager_;
   std::vector<std::shared_ptr<CWbIndicator>> indicators_;

@@ -21,6 +21,7 @@
 #include "port/test/port_test.h"
 #include "render/anno_bitmap.h"
 #include "render/anno_compositor.h"
+#include "tests/render/quiet_compositor.h"
 #include "render/anno_layer_desc.h"
 #include "tests/anno/view/backing_scale_fixture.h"
 
@@ -35,12 +36,6 @@ constexpr int kColorTolerance = 1;
 // A pixel counts as text when it is opaque (text lies on the body; the body's soft edges are not)
 // and clearly darker than every label colour.
 constexpr int kTextDarkness = 0x60;
-
-class QuietCompositor final : public CAnnoCompositor {
- public:
-  QuietCompositor() : CAnnoCompositor(nullptr, nullptr) {}
-  int32_t Present(const tagAnnoRectF& /*area*/) override { return 0; }
-};
 
 // The view's face: a scaled and shifted mapping, settable bounds, the local user.
 class FakeView final : public CWbIndicatorMgrObserver {
@@ -83,7 +78,7 @@ class WbIndicatorTest : public anno_test::BackingScaleTest {
     return true;
   }
 
-  QuietCompositor compositor_;
+  anno_test::QuietCompositor compositor_;
   FakeView view_;
   std::unique_ptr<CWbIndicatorMgr> manager_;
 };
