@@ -124,7 +124,8 @@ class CAnnoAppBase {
 class CAnnoWhiteboardApp : public CAnnoAppBase {
  public:
   virtual uint32_t SendToServer(const uint8_t* bytes, uint32_t length, uint32_t flag) = 0;
-  // Hands a host frame (at most kMaxPushedFrameBytes, already checked) to the view's capturer.
+  // Hands a host frame (at most kMaxPushedFrameBytes, already checked) to the view's capturer,
+  // whose CAnnoCapturer::PushFrame checks its description and copies it.
   virtual uint32_t PushCapturedFrame(const tagAnnoBufferRecord& frame) = 0;
 };
 

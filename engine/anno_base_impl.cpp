@@ -15,6 +15,7 @@
 #include "engine/live_engine_set.h"
 #include "engine/worker_thread.h"
 #include "port/rt/thread_id.h"
+#include "render/anno_canvas_capturer.h"
 
 namespace {
 
@@ -649,6 +650,9 @@ uint32_t CAnnoBaseImpl::SendToServer(const uint8_t* bytes, uint32_t length) {
     return 0u;
   });
 }
+
+// The host's limit is what one pooled capture frame holds.
+static_assert(kMaxPushedFrameBytes == kAnnoContentPoolBufferSize);
 
 uint32_t CAnnoBaseImpl::PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) {
   if (buffer == nullptr) return RejectNull("PushWhiteboardBuffer");

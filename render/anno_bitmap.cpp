@@ -2,6 +2,7 @@
 // format codes, row copies without padding and PNG encoding.
 #include "render/anno_bitmap.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
@@ -11,6 +12,7 @@
 #include "engine/anno_log.h"
 #include "engine/bounded_copy.h"
 #include "port/gfx/png_codec.h"
+#include "render/anno_canvas_capturer.h"
 
 namespace {
 
@@ -103,6 +105,63 @@ uint32_t CopyRowsWithoutPadding(const SourceRows& rows, const char* caller,
   }
   out_buffer = std::move(buffer);
   out_size = static_cast<uint32_t>(total);
+  return kDone;
+}
+
+// The rows of a bitmap context's memory.
+SourceRows ContextRows(port::gfx::BitmapContext& context) {
+  SourceRows rows;
+  rows.data = context.data();
+  rows.stride = context.bytes_per_row();
+  rows.width = context.width();
+  rows.height = context.height();
+  rows.bits_per_pixel = context.bits_per_pixel();
+  // The context's memory is exactly its rows (a product that overflows leaves 0, refused later).
+  if (rows.height <= 0 ||
+      !MultiplyFits(rows.stride, static_cast<uint64_t>(rows.height), rows.data_size)) {
+    rows.data_size = 0;
+  }
+  return rows;
+}
+
+// Copies 32-bit `rows` into the capture frame, packed, as bytes B, G, R and the fourth byte
+// (unused by the frame's format); red_first: the rows hold R, G, B, A and are swapped. Only the
+// frame's pixels, length and description change, and only on success; 1 (logged) for a frame
+// without block or one too small for the rows.
+uint32_t FillContentFromRows(const SourceRows& rows, bool red_first, const char* caller,
+                             tagAnnoContent* content) {
+  if (content == nullptr || content->data == nullptr) {
+    ANNO_LOG_WARNING("[%s] no frame to fill", caller);
+    return kFailed;
+  }
+  uint64_t row_bytes = 0;
+  uint64_t total = 0;
+  if (!MeasurePackedRows(rows, caller, row_bytes, total)) return kFailed;
+  if (rows.bits_per_pixel != port::gfx::kBitsPerPixel || total > content->capacity) {
+    ANNO_LOG_WARNING("[%s] %lld x %lld pixels do not fit a frame of %llu bytes", caller,
+                     static_cast<long long>(rows.width), static_cast<long long>(rows.height),
+                     static_cast<unsigned long long>(content->capacity));
+    return kFailed;
+  }
+  for (uint64_t row = 0; row < static_cast<uint64_t>(rows.height); ++row) {
+    const uint8_t* source = rows.data + row * rows.stride;
+    uint8_t* target = content->data + row * row_bytes;
+    if (!red_first) {
+      std::memcpy(target, source, row_bytes);
+      continue;
+    }
+    for (uint64_t byte = 0; byte < row_bytes; byte += port::gfx::kBytesPerPixel) {
+      target[byte] = source[byte + 2];
+      target[byte + 1] = source[byte + 1];
+      target[byte + 2] = source[byte];
+      target[byte + 3] = source[byte + 3];
+    }
+  }
+  content->length = total;
+  content->format = kAnnoContentFormatBgrx;
+  content->width = static_cast<uint32_t>(rows.width);
+  content->height = static_cast<uint32_t>(rows.height);
+  content->bytes_per_row = static_cast<uint32_t>(row_bytes);
   return kDone;
 }
 
@@ -231,18 +290,17 @@ uint32_t CAnnoBitmapQuartz::CopyPixels(std::unique_ptr<uint8_t[]>& out_buffer,
     ANNO_LOG_WARNING("[%s] no bitmap context", kCaller);
     return kFailed;
   }
-  SourceRows rows;
-  rows.data = context_->data();
-  rows.stride = context_->bytes_per_row();
-  rows.width = context_->width();
-  rows.height = context_->height();
-  rows.bits_per_pixel = context_->bits_per_pixel();
-  // The context's memory is exactly its rows (a product that overflows leaves 0, refused below).
-  if (rows.height <= 0 ||
-      !MultiplyFits(rows.stride, static_cast<uint64_t>(rows.height), rows.data_size)) {
-    rows.data_size = 0;
+  return CopyRowsWithoutPadding(ContextRows(*context_), kCaller, out_buffer, out_size);
+}
+
+uint32_t CAnnoBitmapQuartz::FillContent(tagAnnoContent* content) {
+  constexpr char kCaller[] = "CAnnoBitmapQuartz::FillContent";
+  if (!context_) {
+    ANNO_LOG_WARNING("[%s] no bitmap context", kCaller);
+    return kFailed;
   }
-  return CopyRowsWithoutPadding(rows, kCaller, out_buffer, out_size);
+  const bool red_first = context_->pixel_format() == PixelFormat::kPremultipliedLast32Big;
+  return FillContentFromRows(ContextRows(*context_), red_first, kCaller, content);
 }
 
 uint32_t CAnnoBitmapQuartz::EncodePng(std::unique_ptr<uint8_t[]>& out_buffer, uint32_t& out_size) {

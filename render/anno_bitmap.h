@@ -63,7 +63,9 @@ class CAnnoBitmap {
   virtual uint64_t GetSize() const = 0;
   // One of the pixel format codes; kAnnoPixelFormatUnknown without a platform object.
   virtual uint32_t GetPixelFormat() const = 0;
-  // No bitmap knows how to fill a capture frame: always 1.
+  // Copies the pixels into a pooled capture frame (render/anno_canvas_capturer.h) as the frame's
+  // format, rows packed, and sets its length and description. 1 when the bitmap cannot: the base
+  // and the image kind never can; the frame is then left as it was.
   virtual uint32_t FillContent(tagAnnoContent* content);
   virtual void Reserved1() {}
   virtual void Reserved2() {}
@@ -114,6 +116,8 @@ class CAnnoBitmapQuartz : public CAnnoBitmap {
   uint32_t EncodePng(std::unique_ptr<uint8_t[]>& out_buffer, uint32_t& out_size) override;
   uint64_t GetSize() const override;
   uint32_t GetPixelFormat() const override;
+  // 1 (logged) without a platform object, or for pixels larger than the frame's capacity.
+  uint32_t FillContent(tagAnnoContent* content) override;
   std::shared_ptr<port::gfx::BitmapContext> RetainBitmapContext() const override {
     return context_;
   }

@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-#include "anno/doc/anno_float_convert.h"
 #include "anno/view/anno_name_tag_label.h"
 #include "anno/view/anno_name_tag_pool_impl.h"
-#include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
 #include "render/anno_bitmap.h"
 #include "render/anno_compositor.h"
@@ -28,13 +26,10 @@ float KeptInside(float coordinate, uint32_t canvas_extent, int32_t tag_extent) {
 
 }  // namespace
 
-float AnnoNameTagScale() {
-  const float scale = GetDpiScale().BackingScale();
-  return CountsAsZero(scale) ? 1.0f : scale;
-}
+float AnnoNameTagScale() { return AnnoLabelScale(); }
 
 CAnnoTransform AnnoNameTagTransform(float scale) {
-  return CAnnoTransform({scale, 0, 0, -scale, 0, kAnnoNameTagHeight * scale});
+  return AnnoLabelTransform(scale, kAnnoNameTagHeight);
 }
 
 CAnnoNameTagImpl::CAnnoNameTagImpl(CAnnoNameTagPoolImpl* pool, CAnnoCompositor* compositor,

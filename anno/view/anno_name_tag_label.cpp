@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "anno/anno_engine.h"
+#include "anno/doc/anno_float_convert.h"
+#include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
 #include "render/anno_compositor.h"
 #include "render/anno_draw_routines.h"
@@ -83,15 +85,29 @@ uint32_t DrawLabelName(CAnnoDeviceContext& dc, const std::wstring& name) {
   const tagAnnoRectF text_rect{kLabelTextInset, kLabelTextInset,
                                kAnnoNameTagWidth - kLabelTextInset,
                                kAnnoNameTagHeight - kLabelTextInset};
-  CAnnoScopedColor color(dc, kLabelTextRgb, kLabelTextAlpha);
-  AnnoDCTextAttributes* attributes = dc.CreateDefaultTextAttributes();
-  const uint32_t result = dc.DrawText(text_rect, color.Get(), attributes, name);
-  dc.InvalidateDrawnRect(text_rect, kLabelTextLineWidth);
-  dc.ReleaseTextAttributes(&attributes);
-  return result;
+  return DrawLabelText(dc, text_rect, kLabelTextRgb, name);
 }
 
 }  // namespace
+
+float AnnoLabelScale() {
+  const float scale = GetDpiScale().BackingScale();
+  return CountsAsZero(scale) ? 1.0f : scale;
+}
+
+CAnnoTransform AnnoLabelTransform(float scale, float label_height) {
+  return CAnnoTransform({scale, 0, 0, -scale, 0, label_height * scale});
+}
+
+uint32_t DrawLabelText(CAnnoDeviceContext& dc, const tagAnnoRectF& rect, uint32_t rgb,
+                       const std::wstring& text) {
+  CAnnoScopedColor color(dc, rgb, kLabelTextAlpha);
+  AnnoDCTextAttributes* attributes = dc.CreateDefaultTextAttributes();
+  const uint32_t result = dc.DrawText(rect, color.Get(), attributes, text);
+  dc.InvalidateDrawnRect(rect, kLabelTextLineWidth);
+  dc.ReleaseTextAttributes(&attributes);
+  return result;
+}
 
 uint32_t DrawNameTagLabel(CAnnoCompositor* compositor, uint32_t layer_id,
                           const std::wstring& name) {

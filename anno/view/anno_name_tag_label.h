@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "anno/doc/anno_transform.h"
+#include "render/anno_draw_types.h"
+
 class CAnnoCompositor;
+class CAnnoDeviceContext;
 
 // The label's size in points; a tag layer is this size times the backing scale in pixels.
 inline constexpr float kAnnoNameTagWidth = 80;
@@ -16,3 +20,13 @@ inline constexpr float kAnnoNameTagHeight = 20;
 // a layer without bitmap; otherwise 0 when the background and the name were both drawn, else 1.
 // An empty name draws the background alone.
 uint32_t DrawNameTagLabel(CAnnoCompositor* compositor, uint32_t layer_id, const std::wstring& name);
+
+// What name tags and whiteboard indicators share: their layers are made at the backing scale (the
+// display's, 1.0 when it counts as zero) and drawn in points with y downward from the layer's top
+// edge, through the transform x' = s·x, y' = label_height·s − s·y.
+float AnnoLabelScale();
+CAnnoTransform AnnoLabelTransform(float scale, float label_height);
+// Draws the text in the rectangle in the device context's default text attributes and the colour
+// (opaque), and marks the rectangle, widened by a line width of 2, as drawn. DrawText's result.
+uint32_t DrawLabelText(CAnnoDeviceContext& dc, const tagAnnoRectF& rect, uint32_t rgb,
+                       const std::wstring& text);

@@ -20,6 +20,7 @@
 #include "port/gfx/png_codec.h"
 #include "port/test/port_test.h"
 #include "render/anno_bitmap.h"
+#include "render/anno_canvas_capturer.h"
 
 namespace {
 
@@ -179,6 +180,54 @@ TEST_F(BitmapTest, CopyPixels_DropsRowPaddingOfACallerMemoryContext) {
   const Bytes expected = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   EXPECT_EQ(copied.bytes, expected);
+}
+
+// ---- Capture frames --------------------------------------------------------------------------
+
+TEST_F(BitmapTest, FillContent_WritesPackedRowsAsBlueGreenRedWhateverTheBitmapsOrder) {
+  // A red pixel bottom left, a green one top right; the frame's format is bytes B, G, R, unused.
+  const Bytes expected = {0, 0, 0,   0,   0, 255, 0, 255,   // top row
+                          0, 0, 255, 255, 0, 0,   0, 0};    // bottom row
+  for (const uint32_t format : {kAnnoPixelFormatBgra, kAnnoPixelFormatRgba}) {
+    SCOPED_TRACE(format);
+    CAnnoRefPtr<CAnnoBitmap> bitmap = MakeContextBitmap(2, 2, format);
+    std::shared_ptr<BitmapContext> context = bitmap->RetainBitmapContext();
+    ASSERT_TRUE(context->set_fill_color(Color{1, 0, 0, 1}));
+    ASSERT_TRUE(context->fill_rect(Rect{0, 0, 1, 1}));
+    ASSERT_TRUE(context->set_fill_color(Color{0, 1, 0, 1}));
+    ASSERT_TRUE(context->fill_rect(Rect{1, 1, 1, 1}));
+    Bytes block(20, kUntouched);
+    tagAnnoContent frame{block.data(), 0, block.size(), 0, 0, 0, 0};
+    ASSERT_EQ(bitmap->FillContent(&frame), 0u);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 16), expected);
+    EXPECT_EQ(block[16], kUntouched);  // nothing beyond the rows
+    EXPECT_EQ(frame.length, 16u);
+    EXPECT_EQ(frame.format, kAnnoContentFormatBgrx);
+    EXPECT_EQ(frame.width, 2u);
+    EXPECT_EQ(frame.height, 2u);
+    EXPECT_EQ(frame.bytes_per_row, 8u);
+    EXPECT_EQ(frame.capacity, 20u);
+  }
+}
+
+TEST_F(BitmapTest, FillContent_RefusesFramesTooSmallOrWithoutBlockAndLeavesThemAlone) {
+  CAnnoRefPtr<CAnnoBitmap> bitmap = MakeContextBitmap(2, 2, kAnnoPixelFormatBgra);
+  Bytes block(15, kUntouched);
+  tagAnnoContent small{block.data(), 3, block.size(), 9, 9, 9, 9};
+  EXPECT_EQ(bitmap->FillContent(&small), 1u);
+  EXPECT_EQ(block, Bytes(15, kUntouched));
+  EXPECT_EQ(small.length, 3u);
+  EXPECT_EQ(small.format, 9u);
+  tagAnnoContent blockless{nullptr, 0, 64, 0, 0, 0, 0};
+  EXPECT_EQ(bitmap->FillContent(&blockless), 1u);
+  EXPECT_EQ(bitmap->FillContent(nullptr), 1u);
+  // The image kind has no frames to fill.
+  const Bytes pixels(4, 0);
+  CAnnoBitmap* raw = nullptr;
+  ASSERT_EQ(CAnnoBitmapCGImage::CreateFromPixels(1, 1, 4, kAnnoPixelFormatBgra, pixels.data(), 4, &raw), 0u);
+  Bytes image_block(16, kUntouched);
+  tagAnnoContent frame{image_block.data(), 0, image_block.size(), 0, 0, 0, 0};
+  EXPECT_EQ(Hold(raw)->FillContent(&frame), 1u);
 }
 
 TEST_F(BitmapTest, ImageFromPaddedPixels_CopiesBackPackedInItsOwnFormat) {

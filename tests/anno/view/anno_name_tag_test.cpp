@@ -14,10 +14,9 @@
 #include "anno/view/anno_name_tag_label.h"
 #include "anno/view/anno_name_tag_pool.h"
 #include "engine/anno_app_settings.h"
-#include "engine/anno_dpi_scale.h"
 #include "engine/anno_timer.h"
 #include "port/test/port_test.h"
-#include "port/ui/screen.h"
+#include "tests/anno/view/backing_scale_fixture.h"
 #include "render/anno_bitmap.h"
 #include "render/anno_compositor.h"
 
@@ -80,10 +79,10 @@ class FakeView final : public CAnnoNameTagPoolObserver {
   uint32_t size_result = 0;
 };
 
-class NameTagTest : public port::test::PortTest {
+class NameTagTest : public anno_test::BackingScaleTest {
  protected:
   void SetUp() override {
-    PortTest::SetUp();
+    BackingScaleTest::SetUp();
     UseBackingScale(1.0);
     settings_.mode = 0;
     settings_.flags = 0x200;
@@ -95,14 +94,7 @@ class NameTagTest : public port::test::PortTest {
   }
   void TearDown() override {
     pool_.reset();
-    PortTest::TearDown();
-    ResetDpiScaleForTesting();
-  }
-
-  static void UseBackingScale(double factor) {
-    ASSERT_TRUE(port::ui::set_main_screen_backing_scale_factor(factor));
-    ResetDpiScaleForTesting();
-    ASSERT_FLOAT_EQ(GetDpiScale().BackingScale(), static_cast<float>(factor));
+    BackingScaleTest::TearDown();
   }
 
   CAnnoNameTagImpl* Tag(uint32_t user_id = kUser) {
