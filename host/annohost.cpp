@@ -5,7 +5,8 @@
 // and another on the attendee's, writes pictures of what each participant sees, saves the
 // presenter's page as a PNG file and a PDF document through the engine; the presenter then drags
 // out an ellipse and erases part of its wave, and undoes the erasure; the attendee points with
-// its remote-pointer arrow and places a stamp; with pictures after each.
+// its remote-pointer arrow and places a stamp; last the presenter types a text box; with pictures
+// after each.
 // It knows the engine only through the public headers, as any meeting client would.
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ constexpr uint32_t kPresenterId = 1001;
 constexpr uint32_t kAttendeeId = 2002;
 constexpr uint32_t kToolSmoothPen = 1;
 constexpr uint32_t kToolArrow = 4;   // the remote pointer: the participant's named arrow
+constexpr uint32_t kToolTextbox = 5;  // a click opens an inline editor; typing ends in a text box
 constexpr uint32_t kToolStamp = 31;  // the star stamp
 constexpr uint32_t kToolEraser = 7;
 constexpr uint32_t kToolEllipse = 18;  // the outlined ellipse of the auto-shape tools
@@ -200,6 +202,27 @@ void Touch(unsigned finger, const std::vector<std::pair<double, double>>& path) 
     anno_port_run_for(1);
   }
   anno_port_touch(ANNO_PORT_TOUCH_UP, finger, path.back().first, path.back().second);
+}
+
+// Types ASCII letters as a keyboard would, each key pressed and released (with Shift for
+// capitals): 0 when every key reached a view, 1 otherwise or for a character that is no letter.
+uint32_t Type(const char* text) {
+  constexpr unsigned kShift = 0x20000;
+  // The macOS virtual key codes of the letters a to z (the ANSI keyboard).
+  constexpr unsigned short kLetterKeys[26] = {0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46,
+                                              45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6};
+  uint32_t result = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const bool upper = *c >= 'A' && *c <= 'Z';
+    if (!upper && !(*c >= 'a' && *c <= 'z')) return 1;
+    const unsigned short key = kLetterKeys[*c - (upper ? 'A' : 'a')];
+    const char typed[2] = {*c, '\0'};
+    const unsigned modifiers = upper ? kShift : 0;
+    if (anno_port_key(1, key, typed, modifiers) != 0) result = 1;
+    if (anno_port_key(0, key, typed, modifiers) != 0) result = 1;
+    anno_port_run_for(1);
+  }
+  return result;
 }
 
 // A rectangle drawn by hand near the bottom left of a canvas: the hand shakes a little, the
@@ -397,6 +420,18 @@ int Meet(AnnoEngineCreateFn create) {
   const std::string screen = std::string(kOutDir) + "/screen-pointed.png";
   const int written = anno_port_snapshot_png(0, screen.c_str());  // window 0: the whole screen
   std::printf("  %-44s -> %s\n", screen.c_str(), written == 0 ? "written" : "failed");
+
+  // The presenter clicks in the empty top left corner and types; Esc ends the typing, and the
+  // text box joins the page. Its key release finds no editor any more.
+  std::printf("The presenter types a text box:\n");
+  Check("presenter SelectTool text box", presenter.base->SelectTool(kToolTextbox, &value));
+  Drag(Path{{kPresenterX + 40, kCanvasY + 380}});
+  Check("presenter types \"Hello\"", Type("Hello"));
+  constexpr unsigned short kEscapeKey = 53;
+  Check("presenter Esc", static_cast<uint32_t>(anno_port_key(1, kEscapeKey, "\x1b", 0)));
+  anno_port_key(0, kEscapeKey, "\x1b", 0);
+  RunMeeting(presenter, attendee);
+  TakePictures("-text");
 
   std::printf("What travelled:\n");
   PrintSummary(presenter);
