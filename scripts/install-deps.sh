@@ -22,6 +22,10 @@ packages=(
   libclang-rt-14-dev
   qpdf
   poppler-utils
+  libegl-dev
+  libgl-dev
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()

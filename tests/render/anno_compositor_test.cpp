@@ -23,6 +23,8 @@
 #include "render/anno_compositor.h"
 #include "render/anno_compositor_cg.h"
 #include "render/anno_compositor_choice.h"
+#include "render/anno_compositor_gl.h"
+#include "render/anno_compositor_metal.h"
 #include "render/anno_layer_draw_session.h"
 
 namespace {
@@ -533,9 +535,18 @@ TEST(CompositorChoiceTest, ChoosesBySystemMetalAndMode) {
     owner.mode = c.mode;
     EXPECT_EQ(ChooseCompositorKind(&owner), c.kind)
         << c.system.major_version << "." << c.system.minor_version << " mode " << c.mode;
-    // Until the Metal and OpenGL-layer kinds exist, every choice is served by CoreGraphics.
     const std::unique_ptr<CAnnoCompositor> made = CreateCompositor(&owner, nullptr);
-    EXPECT_NE(dynamic_cast<CAnnoContextCompositorMac*>(made.get()), nullptr);
+    switch (c.kind) {
+      case AnnoCompositorKind::kContext:
+        EXPECT_NE(dynamic_cast<CAnnoContextCompositorMac*>(made.get()), nullptr);
+        break;
+      case AnnoCompositorKind::kMetal:
+        EXPECT_NE(dynamic_cast<CAnnoCompositorMetal*>(made.get()), nullptr);
+        break;
+      case AnnoCompositorKind::kOpenGLLayer:
+        EXPECT_NE(dynamic_cast<CAnnoOpenGLLayerCompositorMac*>(made.get()), nullptr);
+        break;
+    }
     EXPECT_EQ(made->Layers().Count(), 0u);
   }
   port::sys::reset_platform_facts();
