@@ -26,6 +26,7 @@
 #include "render/anno_compositor_gl.h"
 #include "render/anno_compositor_metal.h"
 #include "render/anno_layer_draw_session.h"
+#include "tests/render/gpu_compositor_test_support.h"
 
 namespace {
 
@@ -108,13 +109,7 @@ class CompositorTest : public port::test::PortTest {
   }
 
   static void Fill(CAnnoLayer& layer, const tagAnnoRectF& rect, uint32_t rgb, float alpha = 1) {
-    CAnnoLayerDrawSession session(&layer);
-    CAnnoDeviceContext& context = *session.DeviceContext();
-    AnnoDCColor* color = context.CreateColor(&rgb, alpha);
-    ASSERT_NE(color, nullptr);
-    EXPECT_EQ(context.FillRectangle(rect, color), 0u);
-    context.InvalidateDrawnRect(rect, 0);
-    context.ReleaseColor(&color);
+    gpu_compositor_test::Fill(layer, rect, rgb, alpha);
   }
 
   // The window's pixel in column x, row y from the top (B, G, R, A).
