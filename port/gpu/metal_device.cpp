@@ -105,6 +105,9 @@ bool is_top_left(const ScreenVertex& a, const ScreenVertex& b) {
   return (dy == 0 && dx > 0) || dy < 0;
 }
 
+void blend_texel(const uint8_t* texel, uint8_t* out,
+                 const RenderPipelineColorAttachmentDescriptor& blend);
+
 void fill_triangle(ScreenVertex a, ScreenVertex b, ScreenVertex c, Texture& target,
                    const Texture* source, const RenderPipelineColorAttachmentDescriptor& blend) {
   double area = edge(a, b, c.x, c.y);
@@ -145,20 +148,106 @@ void fill_triangle(ScreenVertex a, ScreenVertex b, ScreenVertex c, Texture& targ
         const size_t ty = static_cast<size_t>(std::clamp(std::floor(v * sh), 0.0, sh - 1));
         std::memcpy(texel, source->bytes() + ty * source->bytes_per_row() + tx * 4, 4);
       }
-      uint8_t* out = texels + y * row_bytes + x * 4;
-      if (!blend.blending_enabled) {
-        std::memcpy(out, texel, 4);
-        continue;
-      }
-      const uint8_t source_alpha = texel[3];
-      const uint8_t src_rgb = blend_factor_value(blend.source_rgb_blend_factor, source_alpha);
-      const uint8_t dst_rgb = blend_factor_value(blend.destination_rgb_blend_factor, source_alpha);
-      const uint8_t src_a = blend_factor_value(blend.source_alpha_blend_factor, source_alpha);
-      const uint8_t dst_a = blend_factor_value(blend.destination_alpha_blend_factor, source_alpha);
-      for (int i = 0; i < 3; ++i) out[i] = blend_channel(texel[i], src_rgb, out[i], dst_rgb);
-      out[3] = blend_channel(texel[3], src_a, out[3], dst_a);
+      blend_texel(texel, texels + y * row_bytes + x * 4, blend);
     }
   }
+}
+
+void blend_texel(const uint8_t* texel, uint8_t* out,
+                 const RenderPipelineColorAttachmentDescriptor& blend) {
+  if (!blend.blending_enabled) {
+    std::memcpy(out, texel, 4);
+    return;
+  }
+  const uint8_t source_alpha = texel[3];
+  const uint8_t src_rgb = blend_factor_value(blend.source_rgb_blend_factor, source_alpha);
+  const uint8_t dst_rgb = blend_factor_value(blend.destination_rgb_blend_factor, source_alpha);
+  const uint8_t src_a = blend_factor_value(blend.source_alpha_blend_factor, source_alpha);
+  const uint8_t dst_a = blend_factor_value(blend.destination_alpha_blend_factor, source_alpha);
+  for (int i = 0; i < 3; ++i) out[i] = blend_channel(texel[i], src_rgb, out[i], dst_rgb);
+  out[3] = blend_channel(texel[3], src_a, out[3], dst_a);
+}
+
+bool is_premultiplied_over(const RenderPipelineColorAttachmentDescriptor& blend) {
+  return blend.blending_enabled && blend.source_rgb_blend_factor == BlendFactor::kOne &&
+         blend.source_alpha_blend_factor == BlendFactor::kOne &&
+         blend.destination_rgb_blend_factor == BlendFactor::kOneMinusSourceAlpha &&
+         blend.destination_alpha_blend_factor == BlendFactor::kOneMinusSourceAlpha;
+}
+
+// The texel index of each pixel centre from `first` to `end` along one side of a rectangle that
+// spans [from, to) on screen and [t0, t1] in texture space, over `texels` texels.
+std::vector<size_t> texel_indices(size_t first, size_t end, double from, double to, double t0,
+                                  double t1, size_t texels) {
+  std::vector<size_t> indices;
+  indices.reserve(end - first);
+  const double last = static_cast<double>(texels) - 1;
+  for (size_t i = first; i < end; ++i) {
+    const double t = t0 + (static_cast<double>(i) + 0.5 - from) / (to - from) * (t1 - t0);
+    indices.push_back(static_cast<size_t>(std::clamp(std::floor(t * static_cast<double>(texels)),
+                                                     0.0, last)));
+  }
+  return indices;
+}
+
+// A strip of four vertices that spans an axis-parallel rectangle with u following x and v
+// following y: the two triangles cover exactly the pixels whose centres lie inside (left and top
+// edges in, right and bottom edges out), as the general path's fill rule gives, sampled alike.
+bool fill_axis_rectangle(const std::vector<ScreenVertex>& v, Texture& target,
+                         const Texture* source,
+                         const RenderPipelineColorAttachmentDescriptor& blend) {
+  if (v.size() != 4 || v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x ||
+      v[1].x != v[3].x || v[0].u != v[2].u || v[1].u != v[3].u || v[0].v != v[1].v ||
+      v[2].v != v[3].v || v[0].x == v[1].x || v[0].y == v[2].y) {
+    return false;
+  }
+  const bool x_increases = v[0].x < v[1].x;
+  const bool y_increases = v[0].y < v[2].y;
+  const ScreenVertex& left_v = x_increases ? v[0] : v[1];
+  const ScreenVertex& right_v = x_increases ? v[1] : v[0];
+  const ScreenVertex& top_v = y_increases ? v[0] : v[2];
+  const ScreenVertex& bottom_v = y_increases ? v[2] : v[0];
+  const double width = static_cast<double>(target.width());
+  const double height = static_cast<double>(target.height());
+  // Pixel i is covered when left <= i + 0.5 < right.
+  const auto first_covered = [](double edge, double limit) {
+    return std::clamp(std::ceil(edge - 0.5), 0.0, limit);
+  };
+  const size_t x0 = static_cast<size_t>(first_covered(left_v.x, width));
+  const size_t x1 = static_cast<size_t>(first_covered(right_v.x, width));
+  const size_t y0 = static_cast<size_t>(first_covered(top_v.y, height));
+  const size_t y1 = static_cast<size_t>(first_covered(bottom_v.y, height));
+  if (x0 >= x1 || y0 >= y1) return true;
+  uint8_t* texels = target.mutable_bytes();
+  const size_t row_bytes = target.bytes_per_row();
+  const bool has_source = source != nullptr && source->width() > 0 && source->height() > 0;
+  if (!has_source) {
+    const uint8_t transparent[4] = {0, 0, 0, 0};
+    for (size_t y = y0; y < y1; ++y) {
+      for (size_t x = x0; x < x1; ++x) blend_texel(transparent, texels + y * row_bytes + x * 4, blend);
+    }
+    return true;
+  }
+  const std::vector<size_t> columns =
+      texel_indices(x0, x1, left_v.x, right_v.x, left_v.u, right_v.u, source->width());
+  const std::vector<size_t> rows =
+      texel_indices(y0, y1, top_v.y, bottom_v.y, top_v.v, bottom_v.v, source->height());
+  const bool over = is_premultiplied_over(blend);
+  for (size_t y = y0; y < y1; ++y) {
+    const uint8_t* source_row = source->bytes() + rows[y - y0] * source->bytes_per_row();
+    uint8_t* out = texels + y * row_bytes + x0 * 4;
+    for (size_t x = x0; x < x1; ++x, out += 4) {
+      const uint8_t* texel = source_row + columns[x - x0] * 4;
+      if (over && texel[3] == 255) {
+        std::memcpy(out, texel, 4);
+      } else if (over && (texel[0] | texel[1] | texel[2] | texel[3]) == 0) {
+        continue;
+      } else {
+        blend_texel(texel, out, blend);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -273,6 +362,10 @@ void CommandBuffer::commit() {
       }
       const RenderPipelineColorAttachmentDescriptor& blend =
           draw.state->descriptor().color_attachment0;
+      if (draw.type == PrimitiveType::kTriangleStrip &&
+          fill_axis_rectangle(vertices, target, draw.texture.get(), blend)) {
+        continue;
+      }
       if (draw.type == PrimitiveType::kTriangleStrip) {
         for (size_t i = 0; i + 2 < vertices.size(); ++i) {
           fill_triangle(vertices[i], vertices[i + 1], vertices[i + 2], target, draw.texture.get(),
