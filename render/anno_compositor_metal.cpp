@@ -373,8 +373,8 @@ int32_t CAnnoMetalManager::BeginDraw() {
   HandlePossibleHotPlugEvent();
   CAnnoMetalRenderer* renderer = CurrentRenderer();
   if (renderer == nullptr) return 1;
-  renderer->BeginDrawInMetalView(view_);
-  return 0;
+  // A frame that could not begin (no drawable, say) is a failure, not a frame without layers.
+  return renderer->BeginDrawInMetalView(view_);
 }
 
 int32_t CAnnoMetalManager::DrawTextureInFrame(const tagAnnoRectF& frame, uint32_t layer_id) {

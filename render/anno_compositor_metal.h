@@ -122,8 +122,8 @@ class CAnnoMetalManager : public std::enable_shared_from_this<CAnnoMetalManager>
   int32_t DrawableSizeWillChange(double width, double height);
   int32_t UpdateTextureFromContext(port::gfx::BitmapContext* context, const tagAnnoRect& rect,
                                    uint32_t layer_id);
-  // Handles pending hot plug and begins a frame on the current device's renderer: 0 whatever the
-  // renderer answers, 1 when there is no renderer for the view's device.
+  // Handles pending hot plug and begins a frame on the current device's renderer: its answer, 1
+  // when there is no renderer for the view's device.
   int32_t BeginDraw();
   int32_t DrawTextureInFrame(const tagAnnoRectF& frame, uint32_t layer_id);
   int32_t EndDraw();

@@ -115,6 +115,16 @@ TEST_F(GLCompositorTest, Upload_AGrownBitmapGoesWholeIntoItsTexture) {
   EXPECT_TRUE(gfx_test::BytesNear(WindowPixel(*window_, 35, 25), kOpaqueRedBgra, 0));
 }
 
+TEST_F(GLCompositorTest, Upload_AGrownBitmapThatCannotGoUpIsAFailure) {
+  CAnnoLayer* layer = MakePresented(Desc({0, 0, 16, 8}));
+  ASSERT_NE(layer, nullptr);
+  // Wider than any texture OpenGL makes here.
+  ASSERT_EQ(layer->Resize({20000, 1}), 0);
+  EXPECT_EQ(compositor_->Refresh(), 1);
+  ASSERT_EQ(Renderer()->Uploads().size(), 1u);
+  EXPECT_TRUE(Renderer()->Uploads()[0].whole);
+}
+
 TEST_F(GLCompositorTest, Upload_ReadsRowsAtTheBitmapsStrideAndSwizzlesRgba) {
   std::vector<uint8_t> memory;
   CAnnoLayer* rgba = nullptr;

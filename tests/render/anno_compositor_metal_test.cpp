@@ -131,6 +131,13 @@ TEST_F(MetalCompositorTest, FailedUpload_FailsThePresentBeforeDrawingAndConsumes
   EXPECT_FALSE(too_wide->IsDirty());
 }
 
+TEST_F(MetalCompositorTest, AFrameWithoutDrawable_IsAFailure) {
+  CAnnoLayer* layer = MakeLayer(*compositor_, Desc({0, 0, 20, 20}));
+  ASSERT_NE(layer, nullptr);
+  view_->layer()->set_drawable_size({0, 0});
+  EXPECT_EQ(compositor_->Refresh(), 1);
+}
+
 TEST_F(MetalCompositorTest, DestroyedLayers_LoseTheirTextures) {
   CAnnoLayer* kept = MakeLayer(*compositor_, Desc({0, 0, 10, 10}));
   CAnnoLayer* dropped = MakeLayer(*compositor_, Desc({20, 0, 30, 10}));
