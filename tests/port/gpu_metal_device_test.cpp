@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "port/gpu/metal_device.h"
@@ -23,7 +24,10 @@ class MetalDeviceTest : public port::test::PortTest {
     metal::reset_devices();
     device_ = metal::create_system_default_device();
     ASSERT_NE(device_, nullptr);
-    library_path_ = ::testing::TempDir() + "metal_device_test.metallib";
+    // One file per test and process: CTest runs the tests of this suite at once.
+    library_path_ = ::testing::TempDir() + "metal_device_test_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                    std::to_string(getpid()) + ".metallib";
     std::ofstream(library_path_) << "vertex annoVertexShader\nfragment annoFragmentShader\n"
                                     "vertex somethingElse\n";
   }
