@@ -11,9 +11,10 @@ bool AnnoPartialTextureRegion(const tagAnnoRect& dirty, int32_t width, int32_t h
   const int64_t w = int64_t{dirty.right} - dirty.left;
   const int64_t h = int64_t{dirty.bottom} - dirty.top;
   const int64_t y = int64_t{height} - dirty.bottom;
+  // Inside the bitmap first: then both sides are below 2^31 and their product cannot overflow.
+  if (x < 0 || y < 0 || x + w > width || y + h > height) return false;
   // More than half the bitmap: one whole replacement is cheaper than copying the rows out.
   if (2 * w * h > int64_t{width} * height) return false;
-  if (x < 0 || y < 0 || x + w > width || y + h > height) return false;
   *region = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w),
              static_cast<int32_t>(h)};
   return true;

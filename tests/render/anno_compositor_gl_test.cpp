@@ -5,6 +5,7 @@
 // where EGL gives no context.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,7 @@ TEST_F(GLCompositorTest, Upload_FirstIsWholeThenTheHalfAreaRule) {
       {{2, 1, 6, 3}, false, {2, 5, 4, 2}},       // mirrored into memory rows
       {{12, 0, 17, 2}, true, {0, 0, 16, 8}},     // one pixel past the right edge
       {kAnnoEmptyDirtyRect, true, {0, 0, 16, 8}},  // empty: tested first, whole
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true, {0, 0, 16, 8}},  // no overflow
   };
   for (const Case& c : cases) {
     Renderer()->ClearUploads();

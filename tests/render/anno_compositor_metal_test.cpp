@@ -4,6 +4,7 @@
 // and device hot plug.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -77,6 +78,7 @@ TEST_F(MetalCompositorTest, Upload_NewTexturesThenTheHalfAreaRule) {
       {{12, 0, 17, 2}, false, {{0, 0}, {16, 8}}},   // one pixel past the right edge
       {{0, -1, 2, 2}, false, {{0, 0}, {16, 8}}},    // below the bottom row
       {kAnnoEmptyDirtyRect, false, {{0, 0}, {16, 8}}},  // empty: no overflow, whole
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, false, {{0, 0}, {16, 8}}},
   };
   std::shared_ptr<port::gfx::BitmapContext> bitmap = layer->Target()->RetainBitmapContext();
   for (const Case& c : cases) {
