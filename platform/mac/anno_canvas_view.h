@@ -1,6 +1,7 @@
 // CAnnoCanvasView: the view a canvas draws in and catches input with. It is flipped (origin at
 // its top-left corner, y downward); when the window server redisplays it, it asks its layer
-// painter to put the canvas layers back into the redrawn part; and it hands every pointer, wheel,
+// painter to put the canvas layers back into the redrawn part (the layer-backed kinds show their
+// layer's last contents instead); and it hands every pointer, wheel,
 // magnify and key event to its delegate, the window controller (CAnnoCanvasViewDelegate).
 #pragma once
 
@@ -121,7 +122,6 @@ class CAnnoCanvasView : public port::ui::View {
   // backing-store pixel) become what the view shows, now and whenever it is redisplayed. False
   // (logged) when they cannot be kept.
   bool ShowLayerContents(const uint8_t* pixels, int width, int height, size_t bytes_per_row);
-  bool HasLayerContents() const { return layer_contents_.has_value(); }
 
  private:
   LayerPainter layer_painter_;
