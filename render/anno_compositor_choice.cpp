@@ -4,6 +4,8 @@
 #include "engine/anno_app_settings.h"
 #include "platform/mac/anno_platform_facts.h"
 #include "render/anno_compositor_cg.h"
+#include "render/anno_compositor_gl.h"
+#include "render/anno_compositor_metal.h"
 
 AnnoCompositorKind ChooseCompositorKind(const CAnnoAppSettings* owner) {
   const bool whiteboard = owner != nullptr && owner->mode == kAnnoModeWhiteboard;
@@ -15,10 +17,11 @@ AnnoCompositorKind ChooseCompositorKind(const CAnnoAppSettings* owner) {
 std::unique_ptr<CAnnoCompositor> CreateCompositor(const CAnnoAppSettings* owner,
                                                   port::ui::View* view) {
   switch (ChooseCompositorKind(owner)) {
-    case AnnoCompositorKind::kContext:
-    // The Metal and OpenGL-layer kinds are not written yet; the CoreGraphics kind stands in.
     case AnnoCompositorKind::kMetal:
+      return std::make_unique<CAnnoCompositorMetal>(owner, view);
     case AnnoCompositorKind::kOpenGLLayer:
+      return std::make_unique<CAnnoOpenGLLayerCompositorMac>(owner, view);
+    case AnnoCompositorKind::kContext:
       break;
   }
   return std::make_unique<CAnnoContextCompositorMac>(owner, view);

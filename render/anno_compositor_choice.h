@@ -23,9 +23,8 @@ enum class AnnoCompositorKind {
 AnnoCompositorKind ChooseCompositorKind(const CAnnoAppSettings* owner);
 
 // A new compositor for the view, not started and without layers; the caller starts it, resizes
-// it to the canvas and creates its layers. Never null (memory aside).
-//
-// Only the CoreGraphics kind exists so far: until the Metal and OpenGL-layer compositors are
-// written, a choice of either is served by the CoreGraphics kind, which draws the same pixels.
+// it to the canvas and creates its layers. Never null (memory aside). The Metal kind presents into
+// a CAnnoMetalView and the OpenGL-layer kind into a CAnnoOpenGLLayerView (the window controllers
+// make the view of the same kind by the same rule); given another view, their presents fail.
 std::unique_ptr<CAnnoCompositor> CreateCompositor(const CAnnoAppSettings* owner,
                                                   port::ui::View* view);

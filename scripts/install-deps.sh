@@ -24,6 +24,10 @@ packages=(
   poppler-utils
   protobuf-compiler
   libprotobuf-dev
+  libegl-dev
+  libgl-dev
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "platform/mac/anno_canvas_view.h"
 
 #include <new>
+#include <span>
 
 #include "engine/anno_log.h"
 #include "engine/anno_app_settings.h"
@@ -23,9 +24,27 @@ std::shared_ptr<CAnnoCanvasView> CAnnoCanvasView::Create(const port::gfx::Rect& 
     ANNO_LOG_ERROR("[CAnnoCanvasView::Create] out of memory");
     return nullptr;
   }
-  view->set_flipped(true);
-  view->set_needs_display_everywhere();
+  view->SetUpCanvasView();
   return view;
+}
+
+void CAnnoCanvasView::SetUpCanvasView() {
+  set_flipped(true);
+  set_needs_display_everywhere();
+}
+
+bool CAnnoCanvasView::ShowLayerContents(const uint8_t* pixels, int width, int height,
+                                        size_t bytes_per_row) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
+  std::optional<port::gfx::Image> image = port::gfx::Image::create(
+      width, height, bytes_per_row, port::gfx::PixelFormat::kPremultipliedFirst32Little,
+      std::span<const uint8_t>(pixels, bytes_per_row * static_cast<size_t>(height)));
+  if (!image) {
+    ANNO_LOG_WARNING("[CAnnoCanvasView::ShowLayerContents] the contents cannot be kept");
+    return false;
+  }
+  layer_contents_ = std::move(image);
+  return display();
 }
 
 void CAnnoCanvasView::SetDelegate(std::weak_ptr<CAnnoCanvasViewDelegate> delegate,
@@ -40,7 +59,20 @@ void CAnnoCanvasView::SetDelegate(std::weak_ptr<CAnnoCanvasViewDelegate> delegat
 
 void CAnnoCanvasView::draw_rect(const port::gfx::Rect& dirty) {
   port::gfx::BitmapContext* context = focus_context();
-  if (context == nullptr || !layer_painter_) return;
+  if (context == nullptr) return;
+  if (layer_contents_) {
+    // The contents cover the bounds pixel for pixel at the scale they were drawn for: no
+    // filtering, top row at the top (the focus of a flipped view is top-down).
+    context->save_gstate();
+    context->set_interpolation_quality(port::gfx::InterpolationQuality::kNone);
+    const double height = bounds().height;
+    if (!is_flipped() || context->concat_ctm({1, 0, 0, -1, 0, height})) {
+      context->draw_image({0, 0, bounds().width, height}, *layer_contents_);
+    }
+    context->restore_gstate();
+    return;
+  }
+  if (!layer_painter_) return;
   // Copied first: the painter may replace itself.
   const LayerPainter painter = layer_painter_;
   painter(*context, dirty);

@@ -1,16 +1,19 @@
 // CAnnoCanvasView: the view a canvas draws in and catches input with. It is flipped (origin at
 // its top-left corner, y downward); when the window server redisplays it, it asks its layer
-// painter to put the canvas layers back into the redrawn part; and it hands every pointer, wheel,
+// painter to put the canvas layers back into the redrawn part (the layer-backed kinds show their
+// layer's last contents instead); and it hands every pointer, wheel,
 // magnify and key event to its delegate, the window controller (CAnnoCanvasViewDelegate).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/mac/anno_cursor_center.h"
 #include "port/gfx/bitmap_context.h"
 #include "port/gfx/geometry.h"
+#include "port/gfx/image.h"
 #include "port/ui/event.h"
 #include "port/ui/view.h"
 
@@ -53,7 +56,9 @@ class CAnnoCanvasViewDelegate {
   ~CAnnoCanvasViewDelegate() = default;
 };
 
-class CAnnoCanvasView final : public port::ui::View {
+// The plain kind is drawn into by the CoreGraphics compositor; the layer-backed kinds
+// (platform/mac/anno_canvas_view_layers.h) show what their layer last put on screen.
+class CAnnoCanvasView : public port::ui::View {
  public:
   // Called inside the drawing focus with the focused context (user space in the view's own,
   // top-down coordinates) and the part being redrawn in those coordinates; that part of the
@@ -108,10 +113,19 @@ class CAnnoCanvasView final : public port::ui::View {
   // Goes up too when the controller answered non-zero.
   void flags_changed(const port::ui::Event& event) override;
 
- private:
+ protected:
   explicit CAnnoCanvasView(const port::gfx::Rect& frame) : View(frame) {}
+  // Flipped and needing display everywhere, as every canvas view starts.
+  void SetUpCanvasView();
 
+  // The layer's contents: these pixels (premultiplied B, G, R, A, row 0 at the top, one pixel per
+  // backing-store pixel) become what the view shows, now and whenever it is redisplayed. False
+  // (logged) when they cannot be kept.
+  bool ShowLayerContents(const uint8_t* pixels, int width, int height, size_t bytes_per_row);
+
+ private:
   LayerPainter layer_painter_;
+  std::optional<port::gfx::Image> layer_contents_;
   int32_t anno_mode_ = 0;
   std::weak_ptr<CAnnoCanvasViewDelegate> delegate_;
   std::unique_ptr<CAnnoCursorCenter> cursor_center_;

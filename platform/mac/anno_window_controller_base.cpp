@@ -10,6 +10,7 @@
 
 #include "anno/tools/anno_pointer_event.h"
 #include "engine/anno_log.h"
+#include "platform/mac/anno_canvas_view_layers.h"
 #include "platform/mac/anno_platform_facts.h"
 #include "port/rt/notification_center.h"
 #include "port/ui/application.h"
@@ -97,9 +98,15 @@ AnnoCanvasViewKind CanvasViewKindFor(bool whiteboard_canvas) {
   return HasMetalDevice() ? AnnoCanvasViewKind::kMetal : AnnoCanvasViewKind::kOpenGLLayer;
 }
 
-std::shared_ptr<CAnnoCanvasView> MakeCanvasView(AnnoCanvasViewKind /*kind*/, const Rect& frame) {
-  // The Metal and OpenGL-layer views come with their compositors; until then the plain view,
-  // which the CoreGraphics compositor draws into, stands in for both.
+std::shared_ptr<CAnnoCanvasView> MakeCanvasView(AnnoCanvasViewKind kind, const Rect& frame) {
+  switch (kind) {
+    case AnnoCanvasViewKind::kMetal:
+      return CAnnoMetalView::Create(frame);
+    case AnnoCanvasViewKind::kOpenGLLayer:
+      return CAnnoOpenGLLayerView::Create(frame);
+    case AnnoCanvasViewKind::kPlain:
+      break;
+  }
   return CAnnoCanvasView::Create(frame);
 }
 

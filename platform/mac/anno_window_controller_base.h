@@ -45,8 +45,7 @@ inline constexpr port::ui::EventMask kHookOtherMask = 0x06000000;  // other down
 // The event mask a global hook with these flags listens with.
 port::ui::EventMask HookEventMask(uint32_t flags);
 
-// The view kinds of the three compositors; only the plain view is built so far, and stands in
-// for the other two (CanvasViewKindFor and MakeCanvasView).
+// The view kinds of the three compositors (CanvasViewKindFor and MakeCanvasView).
 enum class AnnoCanvasViewKind { kPlain, kMetal, kOpenGLLayer };
 // The kind a canvas gets: the classic canvas draws in a plain view where CachedIsUniqueCriterion
 // holds; otherwise a Metal view when HasMetalDevice, else an OpenGL-layer view.

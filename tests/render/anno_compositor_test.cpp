@@ -23,7 +23,10 @@
 #include "render/anno_compositor.h"
 #include "render/anno_compositor_cg.h"
 #include "render/anno_compositor_choice.h"
+#include "render/anno_compositor_gl.h"
+#include "render/anno_compositor_metal.h"
 #include "render/anno_layer_draw_session.h"
+#include "tests/render/gpu_compositor_test_support.h"
 
 namespace {
 
@@ -106,13 +109,7 @@ class CompositorTest : public port::test::PortTest {
   }
 
   static void Fill(CAnnoLayer& layer, const tagAnnoRectF& rect, uint32_t rgb, float alpha = 1) {
-    CAnnoLayerDrawSession session(&layer);
-    CAnnoDeviceContext& context = *session.DeviceContext();
-    AnnoDCColor* color = context.CreateColor(&rgb, alpha);
-    ASSERT_NE(color, nullptr);
-    EXPECT_EQ(context.FillRectangle(rect, color), 0u);
-    context.InvalidateDrawnRect(rect, 0);
-    context.ReleaseColor(&color);
+    gpu_compositor_test::Fill(layer, rect, rgb, alpha);
   }
 
   // The window's pixel in column x, row y from the top (B, G, R, A).
@@ -533,9 +530,18 @@ TEST(CompositorChoiceTest, ChoosesBySystemMetalAndMode) {
     owner.mode = c.mode;
     EXPECT_EQ(ChooseCompositorKind(&owner), c.kind)
         << c.system.major_version << "." << c.system.minor_version << " mode " << c.mode;
-    // Until the Metal and OpenGL-layer kinds exist, every choice is served by CoreGraphics.
     const std::unique_ptr<CAnnoCompositor> made = CreateCompositor(&owner, nullptr);
-    EXPECT_NE(dynamic_cast<CAnnoContextCompositorMac*>(made.get()), nullptr);
+    switch (c.kind) {
+      case AnnoCompositorKind::kContext:
+        EXPECT_NE(dynamic_cast<CAnnoContextCompositorMac*>(made.get()), nullptr);
+        break;
+      case AnnoCompositorKind::kMetal:
+        EXPECT_NE(dynamic_cast<CAnnoCompositorMetal*>(made.get()), nullptr);
+        break;
+      case AnnoCompositorKind::kOpenGLLayer:
+        EXPECT_NE(dynamic_cast<CAnnoOpenGLLayerCompositorMac*>(made.get()), nullptr);
+        break;
+    }
     EXPECT_EQ(made->Layers().Count(), 0u);
   }
   port::sys::reset_platform_facts();
