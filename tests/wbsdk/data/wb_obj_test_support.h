@@ -2,6 +2,7 @@
 // its spatial index is told, and a fixture that places objects and groups on it.
 #pragma once
 
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ class IndexRecordingPage : public CWBPage {
 };
 
 inline WBMatrix Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+inline std::vector<WBObjPoint> Pts(std::initializer_list<WBObjPoint> points) { return points; }
 
 class WBObjTest : public WBDataTest {
  protected:

@@ -155,7 +155,8 @@ std::unique_ptr<UserOperation> CWBElement::MakeUndoRecord(int32_t key, bool reco
 }
 
 template <typename T, typename Change>
-uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change) {
+uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change, WBDataEventType type,
+                                uint32_t append_count) {
   std::unique_ptr<UserOperation> operation = MakeUndoRecord(key, record);
   const auto record_key = static_cast<uint32_t>(key);
   auto it = attrs_.find(key);
@@ -173,8 +174,11 @@ uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change) {
   // In place: every holder of the reference sees the change.
   change(AttrDataAs<T>(it->second.get())->value);
   if (operation) operation->attribute_after.emplace(record_key, CloneAttrData(it->second));
-  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kUpdateAttribute, GetID(), this,
-                                               record_key);
+  auto event = std::make_shared<CWBData_Event>(type, GetID(), this, record_key);
+  if (type == WBDataEventType::kAppendAttribute) {
+    event->attr_operation_ = static_cast<uint32_t>(AttrOperation::kAttrAppendToArray);
+    event->append_count_ = append_count;
+  }
   OnEvent(event, operation);
   return 0;
 }
@@ -187,6 +191,14 @@ uint32_t CWBElement::UpdateAttr(int32_t key, T value, bool record) {
 uint32_t CWBElement::AppendListEntry(int32_t key, uint64_t id, bool record) {
   return ChangeAttr<std::list<uint64_t>>(key, record,
                                          [&](std::list<uint64_t>& list) { list.push_back(id); });
+}
+
+uint32_t CWBElement::SetAttrWithEvent(int32_t key, const std::vector<float>& values,
+                                      bool record) {
+  return ChangeAttr<std::vector<float>>(
+      key, record,
+      [&](std::vector<float>& stored) { stored.insert(stored.end(), values.begin(), values.end()); },
+      WBDataEventType::kAppendAttribute, static_cast<uint32_t>(values.size()));
 }
 
 uint32_t CWBElement::UpdateBoolAttr(int32_t key, bool value, bool record) {

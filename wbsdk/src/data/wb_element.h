@@ -200,6 +200,10 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   uint32_t UpdateMapAttr(int32_t key, const std::map<uint64_t, std::string>& value, bool record);
   uint32_t UpdateListUint64Attr(int32_t key, const std::list<uint64_t>& value, bool record);
   uint32_t UpdateAttrUnionAttr(int32_t key, const AttrUnion& value, bool record);
+  // The append of a float list: adds the values at the end (a missing key is created), records
+  // the list before and after while recording is on, and fires a kAppendAttribute event with the
+  // number of values added. 0; 2 for a key present without a value (nothing stored or fired).
+  uint32_t SetAttrWithEvent(int32_t key, const std::vector<float>& values, bool record);
 
   // A local notification that the children list was rewritten: kLocalUpdate for key 7.
   void NotifyChildrenChanged();
@@ -240,7 +244,9 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
  private:
   // The typed update's steps around a change of the stored value in place.
   template <typename T, typename Change>
-  uint32_t ChangeAttr(int32_t key, bool record, Change&& change);
+  uint32_t ChangeAttr(int32_t key, bool record, Change&& change,
+                      WBDataEventType type = WBDataEventType::kUpdateAttribute,
+                      uint32_t append_count = 0);
   template <typename T>
   uint32_t UpdateAttr(int32_t key, T value, bool record);
   // A list update that appends one id, without copying the list.

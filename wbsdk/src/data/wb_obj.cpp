@@ -18,11 +18,32 @@ constexpr double kSingularDeterminant = 0.000001;
 
 float Determinant(const WBMatrix& m) { return m[0] * m[3] - m[1] * m[2]; }
 
-WBObjPoint Apply(const WBMatrix& m, WBObjPoint p) {
+}  // namespace
+
+WBObjPoint ApplyMatrix(const WBMatrix& m, WBObjPoint p) {
   return {m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]};
 }
 
-}  // namespace
+WBObjRect BoundingBox(const WBOrientedBounds& corners) {
+  WBObjRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const WBObjPoint& p : corners) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  return box;
+}
+
+std::vector<float> FlattenPoints(const std::vector<WBObjPoint>& points) {
+  std::vector<float> floats;
+  floats.reserve(points.size() * 2);
+  for (const WBObjPoint& p : points) {
+    floats.push_back(p.x);
+    floats.push_back(p.y);
+  }
+  return floats;
+}
 
 int32_t SizeToInt(float value) {
   if (std::isnan(value)) return 0;
@@ -222,14 +243,7 @@ uint32_t CWBObj::GetTransformedOrientedBounds(WBOrientedBounds& corners) {
 uint32_t CWBObj::GetTransformedBounds(WBObjRect& bounds) {
   WBOrientedBounds corners;
   if (uint32_t result = GetTransformedOrientedBounds(corners); result != 0) return result;
-  WBObjRect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const WBObjPoint& p : corners) {
-    box.left = std::min(box.left, p.x);
-    box.top = std::min(box.top, p.y);
-    box.right = std::max(box.right, p.x);
-    box.bottom = std::max(box.bottom, p.y);
-  }
-  bounds = box;
+  bounds = BoundingBox(corners);
   return 0;
 }
 
@@ -239,7 +253,7 @@ uint32_t CWBObj::StoreCorners(const WBMatrix& matrix, const WBOrientedBounds& lo
                               bool through_hook) {
   WBOrientedBounds corners;
   for (size_t i = 0; i < corners.size(); ++i) {
-    corners[i] = Apply(matrix, local[i]);
+    corners[i] = ApplyMatrix(matrix, local[i]);
     if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) {
       util::SdkLog(kLogError, "[CWBObj::UpdateTransformedOrientedBounds] obj corners not finite.");
       return 4;

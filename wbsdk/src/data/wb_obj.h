@@ -51,6 +51,12 @@ using WBLineStyle = std::array<uint32_t, 6>;
 int32_t SizeToInt(float value);
 // The matrix applying m first and n second.
 WBMatrix MultiplyMatrix(const WBMatrix& m, const WBMatrix& n);
+// (a·x + c·y + tx, b·x + d·y + ty).
+WBObjPoint ApplyMatrix(const WBMatrix& m, WBObjPoint p);
+// The axis-aligned box around the corners.
+WBObjRect BoundingBox(const WBOrientedBounds& corners);
+// x0, y0, x1, y1, ...
+std::vector<float> FlattenPoints(const std::vector<WBObjPoint>& points);
 // Whether a parent's matrix can be divided out: a finite determinant not within 0.000001 of 0.
 bool IsInvertibleMatrix(const WBMatrix& m);
 // The inverse of an invertible matrix.
@@ -301,6 +307,11 @@ class CWBObj : public IWBObj, public CWBElement {
   // The world transform with the walk that guards the chain of parents; the object kinds that
   // compute their world transform differently replace this.
   virtual uint32_t WorldTransform(WBMatrix& matrix, WBObjWalk& walk);
+  // Another object's world transform along the same walk, for the kinds that replace the one
+  // above and still compose with their parent's.
+  static uint32_t WorldTransformOf(CWBObj& obj, WBMatrix& matrix, WBObjWalk& walk) {
+    return obj.WorldTransform(matrix, walk);
+  }
   uint32_t WorldTransformParams(WBTransformParams& params, WBObjWalk& walk);
   // The parent when it is an object (2 when it claims to be one and is not; 0 with no object
   // for none or a page).

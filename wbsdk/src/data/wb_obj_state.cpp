@@ -5,6 +5,7 @@
 
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/data/wb_shape_outline.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::data {
@@ -228,8 +229,8 @@ bool CWBObj::IntersectsRect(const WBObjRect& r) {
 
 float CWBObj::GetStrokeHitTolerance() const {
   WBLineStyle style{};
-  if (GetAttr23(style) != 0) return 0.0f;
-  return static_cast<float>((style[0] >> 1) + 3u);
+  if (GetAttr23(style) != 0) return ShapeStrokeAllowance(std::nullopt);
+  return ShapeStrokeAllowance(style[0]);
 }
 
 uint32_t CWBObj::GetAllObjsInZorder(std::list<std::shared_ptr<IWBObj>>& objs, const WBIdSet& ids) {

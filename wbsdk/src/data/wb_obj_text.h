@@ -10,11 +10,11 @@
 
 namespace wbsdk::data {
 
-class IWBObjText : public IWBEnableSharedFromThis<IWBObjText> {
+// The text operations of every face of a kind that carries text (the text face itself, and the
+// line's, the note's and the shape's own faces); one object answers them all alike.
+class IWBTextOperations {
  public:
-  virtual ~IWBObjText() = default;
-  virtual uint32_t SetSize(int32_t width, int32_t height) = 0;
-  virtual uint32_t GetSize(int32_t& width, int32_t& height) = 0;
+  virtual ~IWBTextOperations() = default;
   virtual uint32_t SetText(const std::string& text) = 0;
   virtual uint32_t GetText(std::string& text) = 0;
   virtual uint32_t SetAttr39(std::pair<uint32_t, uint32_t> values) = 0;
@@ -29,20 +29,28 @@ class IWBObjText : public IWBEnableSharedFromThis<IWBObjText> {
   virtual uint32_t GetAttr44(std::string& value) = 0;
   virtual uint32_t SetAttr45(uint32_t value) = 0;
   virtual uint32_t GetAttr45(uint32_t& value) = 0;
-  virtual uint32_t SetTextLocalState(uint32_t state, bool notify) = 0;
-  virtual uint32_t GetTextLocalState(uint32_t& state) = 0;
   virtual uint32_t CommitTextAttrs() = 0;
   virtual uint32_t GetTextAttrs(WBTextState** state, bool cached_only) = 0;
+};
+
+class IWBObjText : public IWBEnableSharedFromThis<IWBObjText>, public IWBTextOperations {
+ public:
+  virtual ~IWBObjText() = default;
+  virtual uint32_t SetSize(int32_t width, int32_t height) = 0;
+  virtual uint32_t GetSize(int32_t& width, int32_t& height) = 0;
+  virtual uint32_t SetTextLocalState(uint32_t state, bool notify) = 0;
+  virtual uint32_t GetTextLocalState(uint32_t& state) = 0;
   virtual uint32_t GetAttr64Flag(bool& present) = 0;
   virtual std::shared_ptr<IWBElement> QueryElement() = 0;
   virtual std::shared_ptr<IWBObj> QueryObj() = 0;
 };
 
-// Hands every operation of the text face to the object base on the same object.
-class CWBObjText : public IWBObjText, public CWBObj {
+// Hands every operation of the text face to the object base on the same object; the kinds that
+// carry text put their own faces first (their text operations of the same names are answered
+// here too).
+template <typename... Faces>
+class CWBObjWithText : public Faces..., public IWBObjText, public CWBObj {
  public:
-  CWBObjText() = default;
-
   uint32_t SetSize(int32_t w, int32_t h) override { return CWBObj::SetSize(w, h); }
   uint32_t GetSize(int32_t& w, int32_t& h) override { return CWBObj::GetSize(w, h); }
   uint32_t SetText(const std::string& t) override { return CWBObj::SetText(t); }
@@ -74,5 +82,11 @@ class CWBObjText : public IWBObjText, public CWBObj {
     return IWBEnableSharedFromThis<IWBObjText>::SharedFromThis();
   }
 };
+
+class CWBObjText : public CWBObjWithText<> {
+ public:
+  CWBObjText() = default;
+};
+
 
 }  // namespace wbsdk::data
