@@ -15,7 +15,7 @@
 namespace {
 
 using namespace wbsdk::data;  // NOLINT: the model's holder names
-using wbsdk::proto::WBDataProto;
+using Proto = wbsdk::proto::WBDataProto;
 using wbsdk::proto::WBMessage;
 
 constexpr int kObjects = 3000;
@@ -66,7 +66,7 @@ void Fill(const std::vector<std::shared_ptr<CWBObj>>& objs, WBMessage& message) 
   auto* archive = message.mutable_page_archive();
   archive->set_doc_id("doc-1");
   archive->mutable_page_element()->set_id(0x9000);
-  for (const auto& obj : objs) WBDataProto::ToProto(obj.get(), archive->add_obj_elements(), nullptr);
+  for (const auto& obj : objs) Proto::ToProto(obj.get(), archive->add_obj_elements(), nullptr);
 }
 
 void Report(benchmark::State& state, size_t bytes) {
@@ -118,7 +118,7 @@ void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
     loaded.reserve(kObjects);
     for (const auto& record : message.page_archive().obj_elements()) {
       std::shared_ptr<CWBObj> obj;
-      WBDataProto::LoadWBObjFromArchive(obj, &record);
+      Proto::LoadWBObjFromArchive(obj, &record);
       loaded.push_back(std::move(obj));
     }
     benchmark::DoNotOptimize(loaded.data());
