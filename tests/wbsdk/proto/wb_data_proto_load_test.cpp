@@ -141,6 +141,13 @@ TEST_F(WBDataProtoLoadTest, ClientLogsTheCasesItDoesNotApply) {
   EXPECT_FALSE(obj->Attributes().contains(53));
   EXPECT_TRUE(LoggedAt(logger_, 3, "AttrDataCase::kValFixed64List, AttrOperation::kAttrAppendToArray not implemented."));
 
+  obj->StoreAttribute(7, std::make_shared<WBListUint64Attr>(std::list<uint64_t>{1, 2, 3}));
+  WBDataElement front;
+  Add(front, 7, kAttrReorderArray)->mutable_val_fixed64_array_reorder()->add_val(1);
+  front.mutable_attributes(0)->mutable_val_fixed64_array_reorder()->set_move_to_right_most(true);
+  ASSERT_EQ(Client(obj, front), 0);
+  EXPECT_EQ(*Stored<std::list<uint64_t>>(*obj, 7), (std::list<uint64_t>{2, 3, 1}));
+
   auto bare = MakeElement(0x77);
   WBDataElement reorder;
   Add(reorder, 7, kAttrReorderArray)->mutable_val_fixed64_array_reorder()->set_move_to_left_most(true);

@@ -89,6 +89,9 @@ TEST_F(WBDataProtoWriteTest, UndefinedAndUnknownKeysAreLoggedAndLeftOut) {
   ASSERT_EQ(WBDataProto::ToProtoUpdateAttr(element_.get(), &update, {2000}), 0);
   EXPECT_EQ(KeysOf(update), (std::vector<uint32_t>{1}));
   EXPECT_TRUE(LoggedAt(logger_, 3, "[WBDataProto::ToProtoUpdateAttr] unexpected attr id: 2000 "));
+  WBDataElement tail;
+  EXPECT_EQ(WBDataProto::ToProtoUpdateAttr(element_.get(), &tail, 2000, 1), 3);
+  EXPECT_EQ(tail.attributes_size(), 0);
 }
 
 TEST_F(WBDataProtoWriteTest, TransformReplacesTheStoredOneWhenGiven) {

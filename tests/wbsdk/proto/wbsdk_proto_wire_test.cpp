@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "net/rtp/rtp_framing.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
 
@@ -195,6 +196,8 @@ TEST(WBSdkProtoWire, ParseRefusesEmptyAndOversizedInput) {
   EXPECT_FALSE(ParseWBMessage(nullptr, 2, message));
   EXPECT_FALSE(ParseWBMessage(bytes.data(), WBWireLimits::kMaxMessageBytes + 1, message));
   EXPECT_FALSE(ParseWBMessage("\x32\x05", 2, message));  // truncated
+  // No peer can send more than the transport carries in one message.
+  EXPECT_EQ(WBWireLimits::kMaxMessageBytes, size_t{kRtpMaxMessageSize});
 }
 
 }  // namespace

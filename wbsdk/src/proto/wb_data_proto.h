@@ -33,13 +33,14 @@ namespace wbsdk::proto {
 using data::AttrUnion;
 using data::WBAttrDataType;
 
-// The limits put on what a received message may ask for. A page package (one page archive of
-// every object of a page) is the largest message the system sends: a page of 3,000 objects
-// with long strokes takes about 7 MB; the parse cap leaves room for pages ten times as full.
+// The limits put on what a received message may ask for. The largest message the system sends
+// is a page package (one page archive of every object of a page): 3,000 objects, a third of them
+// strokes of 500 points, take 4.7 MB. The whiteboard's transport carries messages of at most
+// 16 MiB (the RTP framing's cap), so no peer can send a larger one: that is the parse cap too.
 struct WBWireLimits {
-  static constexpr size_t kMaxMessageBytes = 64u << 20;
-  // Values one attribute may carry: 500-point strokes take 1,000 floats; a 64 MB message could
-  // hold 16 M floats, far more than any object draws.
+  static constexpr size_t kMaxMessageBytes = 16u << 20;
+  // Values one attribute may carry: a 500-point stroke takes 1,000 floats; a whole message could
+  // hold 4 M floats, far more than any object draws.
   static constexpr size_t kMaxFloats = 1u << 20;
   static constexpr size_t kMaxIds = 1u << 16;       // id lists: children, members, reorders
   static constexpr size_t kMaxMapEntries = 1u << 16;
