@@ -1,5 +1,6 @@
 // The client's messages on the wire (archives, data events, user and control events, the
 // envelope), against bytes written out by hand.
+#include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -110,6 +111,7 @@ TEST(WBSdkProtoWire, DataEventWithOnlyItsDocumentIdReadsAsAddDoc) {
 }
 
 TEST(WBSdkProtoWire, InvalidUtf8InAnyStringFailsTheWholeParse) {
+  const google::protobuf::LogSilencer quiet;  // the runtime reports each refused string
   const std::string bad = Bytes({0xc3, 0x28});  // a lead byte without its continuation
   WBMessage holder;
   struct Case {
