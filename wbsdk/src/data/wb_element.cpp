@@ -174,11 +174,9 @@ uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change, WBDat
   // In place: every holder of the reference sees the change.
   change(AttrDataAs<T>(it->second.get())->value);
   if (operation) operation->attribute_after.emplace(record_key, CloneAttrData(it->second));
-  auto event = std::make_shared<CWBData_Event>(type, GetID(), this, record_key);
-  if (type == WBDataEventType::kAppendAttribute) {
-    event->attr_operation_ = static_cast<uint32_t>(AttrOperation::kAttrAppendToArray);
-    event->append_count_ = append_count;
-  }
+  auto event = type == WBDataEventType::kAppendAttribute
+                   ? std::make_shared<CWBData_Event>(type, GetID(), this, record_key, append_count)
+                   : std::make_shared<CWBData_Event>(type, GetID(), this, record_key);
   OnEvent(event, operation);
   return 0;
 }
@@ -195,10 +193,7 @@ uint32_t CWBElement::AppendListEntry(int32_t key, uint64_t id, bool record) {
 
 uint32_t CWBElement::SetAttrWithEvent(int32_t key, const std::vector<float>& values,
                                       bool record) {
-  return ChangeAttr<std::vector<float>>(
-      key, record,
-      [&](std::vector<float>& stored) { stored.insert(stored.end(), values.begin(), values.end()); },
-      WBDataEventType::kAppendAttribute, static_cast<uint32_t>(values.size()));
+  return AppendFloatsAttr(key, values, record);
 }
 
 uint32_t CWBElement::UpdateBoolAttr(int32_t key, bool value, bool record) {
@@ -249,6 +244,43 @@ uint32_t CWBElement::UpdateListUint64Attr(int32_t key, const std::list<uint64_t>
 }
 uint32_t CWBElement::UpdateAttrUnionAttr(int32_t key, const AttrUnion& value, bool record) {
   return UpdateAttr(key, value, record);
+}
+
+uint32_t CWBElement::UpdateInt32Attr(int32_t key, int32_t value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+uint32_t CWBElement::UpdateInt64Attr(int32_t key, int64_t value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+uint32_t CWBElement::UpdateDoubleAttr(int32_t key, double value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+
+template <typename T>
+uint32_t CWBElement::AppendAttr(int32_t key, const std::vector<T>& values, bool record) {
+  auto it = attrs_.find(key);
+  if (it != attrs_.end() && AttrDataAs<std::vector<T>>(it->second.get()) == nullptr) {
+    // No holder, or one of another type (a received value): appending would mix types.
+    util::SdkLog(kLogError, "[CWBElement::AppendAttr] Attribute key %d holds no vector to append to.",
+                 key);
+    return 2;
+  }
+  return ChangeAttr<std::vector<T>>(
+      key, record,
+      [&](std::vector<T>& stored) { stored.insert(stored.end(), values.begin(), values.end()); },
+      WBDataEventType::kAppendAttribute, static_cast<uint32_t>(values.size()));
+}
+
+uint32_t CWBElement::AppendFloatsAttr(int32_t key, const std::vector<float>& values, bool record) {
+  return AppendAttr(key, values, record);
+}
+uint32_t CWBElement::AppendUint32sAttr(int32_t key, const std::vector<uint32_t>& values,
+                                       bool record) {
+  return AppendAttr(key, values, record);
+}
+uint32_t CWBElement::AppendUint64sAttr(int32_t key, const std::vector<uint64_t>& values,
+                                       bool record) {
+  return AppendAttr(key, values, record);
 }
 
 void CWBElement::NotifyChildrenChanged() {

@@ -1,0 +1,62 @@
+// Small readers of wire records and captured log lines for the conversion tests.
+#pragma once
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/wbsdk/data/wb_test_element.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
+
+namespace wbsdk::proto {
+
+inline std::vector<uint32_t> KeysOf(const WBDataElement& element) {
+  std::vector<uint32_t> keys;
+  for (const auto& attribute : element.attributes()) keys.push_back(attribute.attr_id());
+  return keys;
+}
+
+inline std::vector<float> FloatsOf(const WBAttribute& attribute) {
+  const auto& values = attribute.val_float_array().val();
+  return {values.begin(), values.end()};
+}
+
+inline bool LoggedAt(const data::test::CapturingLogger& logger, int level, const std::string& text) {
+  for (const auto& [at, line] : logger.lines) {
+    if (at == level && line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+inline size_t CountLogged(const data::test::CapturingLogger& logger, const std::string& text) {
+  size_t count = 0;
+  for (const auto& entry : logger.lines) count += entry.second.find(text) != std::string::npos;
+  return count;
+}
+
+inline std::shared_ptr<data::AttrUnion> Scalar(uint32_t key, data::WBAttrDataType type,
+                                               std::shared_ptr<data::IWBMutableAttrData> value) {
+  auto node = std::make_shared<data::AttrUnion>();
+  node->id = key;
+  node->type = static_cast<uint32_t>(type);
+  node->value = std::move(value);
+  return node;
+}
+
+// Bytes with map entries in key order, so that two equal messages compare equal.
+inline std::string Deterministic(const google::protobuf::MessageLite& message) {
+  std::string bytes;
+  {
+    google::protobuf::io::StringOutputStream stream(&bytes);
+    google::protobuf::io::CodedOutputStream coded(&stream);
+    coded.SetSerializationDeterministic(true);
+    message.SerializeToCodedStream(&coded);
+  }
+  return bytes;
+}
+
+}  // namespace wbsdk::proto
