@@ -10,6 +10,13 @@ CWBData_Event::CWBData_Event(WBDataEventType type, uint64_t element_id, CWBEleme
 }
 
 CWBData_Event::CWBData_Event(WBDataEventType type, uint64_t element_id, CWBElement* element,
+                             uint32_t key, uint32_t append_count)
+    : CWBData_Event(type, element_id, element, key) {
+  attr_operation_ = static_cast<uint32_t>(AttrOperation::kAttrAppendToArray);
+  append_count_ = append_count;
+}
+
+CWBData_Event::CWBData_Event(WBDataEventType type, uint64_t element_id, CWBElement* element,
                              uint32_t key, uint32_t reorder_case, uint64_t reorder_count)
     : CWBData_Event(type, element_id, element, key) {
   attr_operation_ = static_cast<uint32_t>(AttrOperation::kAttrReorderArray);

@@ -33,6 +33,9 @@ enum class WBDataEventType : uint32_t {
 class CWBData_Event {
  public:
   CWBData_Event(WBDataEventType type, uint64_t element_id, CWBElement* element, uint32_t key);
+  // An append of count values to a vector: attribute operation kAttrAppendToArray.
+  CWBData_Event(WBDataEventType type, uint64_t element_id, CWBElement* element, uint32_t key,
+                uint32_t append_count);
   // A list reorder: attribute operation kAttrReorderArray.
   CWBData_Event(WBDataEventType type, uint64_t element_id, CWBElement* element, uint32_t key,
                 uint32_t reorder_case, uint64_t reorder_count);

@@ -239,6 +239,55 @@ uint32_t CWBElement::UpdateAttrUnionAttr(int32_t key, const AttrUnion& value, bo
   return UpdateAttr(key, value, record);
 }
 
+uint32_t CWBElement::UpdateInt32Attr(int32_t key, int32_t value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+uint32_t CWBElement::UpdateInt64Attr(int32_t key, int64_t value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+uint32_t CWBElement::UpdateDoubleAttr(int32_t key, double value, bool record) {
+  return UpdateAttr(key, value, record);
+}
+
+template <typename T>
+uint32_t CWBElement::AppendAttr(int32_t key, const std::vector<T>& values, bool record) {
+  using Holder = WBMutableAttrData<std::vector<T>>;
+  auto it = attrs_.find(key);
+  if (it != attrs_.end() && AttrDataAs<std::vector<T>>(it->second.get()) == nullptr) {
+    // No holder, or one of another type (a received value): appending would mix types.
+    util::SdkLog(kLogError, "[CWBElement::AppendAttr] Attribute key %d holds no vector to append to.",
+                 key);
+    return 2;
+  }
+  std::unique_ptr<UserOperation> operation = MakeUndoRecord(key, record);
+  const auto record_key = static_cast<uint32_t>(key);
+  if (it == attrs_.end()) {
+    attrs_.emplace(key, std::make_shared<Holder>(values));
+    if (operation) operation->attribute_before.emplace(record_key, nullptr);
+  } else {
+    if (operation) operation->attribute_before.emplace(record_key, CloneAttrData(it->second));
+    auto& stored = AttrDataAs<std::vector<T>>(it->second.get())->value;
+    stored.insert(stored.end(), values.begin(), values.end());
+  }
+  if (operation) operation->attribute_after.emplace(record_key, CloneAttrData(attrs_[key]));
+  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kAppendAttribute, GetID(), this,
+                                               record_key, static_cast<uint32_t>(values.size()));
+  OnEvent(event, operation);
+  return 0;
+}
+
+uint32_t CWBElement::AppendFloatsAttr(int32_t key, const std::vector<float>& values, bool record) {
+  return AppendAttr(key, values, record);
+}
+uint32_t CWBElement::AppendUint32sAttr(int32_t key, const std::vector<uint32_t>& values,
+                                       bool record) {
+  return AppendAttr(key, values, record);
+}
+uint32_t CWBElement::AppendUint64sAttr(int32_t key, const std::vector<uint64_t>& values,
+                                       bool record) {
+  return AppendAttr(key, values, record);
+}
+
 void CWBElement::NotifyChildrenChanged() {
   auto event = std::make_shared<CWBData_Event>(WBDataEventType::kLocalUpdate, GetID(), this,
                                                static_cast<uint32_t>(WBAttr::kElementChildren));

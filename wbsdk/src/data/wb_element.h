@@ -200,6 +200,18 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   uint32_t UpdateMapAttr(int32_t key, const std::map<uint64_t, std::string>& value, bool record);
   uint32_t UpdateListUint64Attr(int32_t key, const std::list<uint64_t>& value, bool record);
   uint32_t UpdateAttrUnionAttr(int32_t key, const AttrUnion& value, bool record);
+  // The value types no key of the table has; received nested values and unknown keys use them.
+  uint32_t UpdateInt32Attr(int32_t key, int32_t value, bool record);
+  uint32_t UpdateInt64Attr(int32_t key, int64_t value, bool record);
+  uint32_t UpdateDoubleAttr(int32_t key, double value, bool record);
+
+  // The appends: add the values at the end of the stored vector (a new vector of them when the
+  // key is missing), record before and after while recording is on, and fire a kAppendAttribute
+  // event with the number of values. 0 stored; 2 the key is present without a value or holds a
+  // value of another type (nothing stored, nothing fired).
+  uint32_t AppendFloatsAttr(int32_t key, const std::vector<float>& values, bool record);
+  uint32_t AppendUint32sAttr(int32_t key, const std::vector<uint32_t>& values, bool record);
+  uint32_t AppendUint64sAttr(int32_t key, const std::vector<uint64_t>& values, bool record);
 
   // A local notification that the children list was rewritten: kLocalUpdate for key 7.
   void NotifyChildrenChanged();
@@ -243,6 +255,8 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   uint32_t ChangeAttr(int32_t key, bool record, Change&& change);
   template <typename T>
   uint32_t UpdateAttr(int32_t key, T value, bool record);
+  template <typename T>
+  uint32_t AppendAttr(int32_t key, const std::vector<T>& values, bool record);
   // A list update that appends one id, without copying the list.
   uint32_t AppendListEntry(int32_t key, uint64_t id, bool record);
   std::unique_ptr<UserOperation> MakeUndoRecord(int32_t key, bool record);

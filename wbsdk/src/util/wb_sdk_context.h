@@ -3,6 +3,9 @@
 // length of its entry points. Everything whiteboard runs on one thread, so the swap needs no lock.
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 namespace wbsdk::util {
 class IWBSdkLogger;
 }
@@ -19,9 +22,18 @@ class WBSdkContext {
   util::IWBSdkLogger* Logger() const { return logger_; }
   void SetLogger(util::IWBSdkLogger* logger) { logger_ = logger; }
 
+  // The value types (WBAttrDataType numbers) of received keys the built-in table lacks, in the
+  // order of their keys; the wire layer fills it and caps it.
+  std::map<int32_t, uint32_t>& RegisteredAttrTypes() { return registered_attr_types_; }
+  // Whether a registration beyond the cap was logged already (once is enough: peers may send
+  // many unknown keys).
+  bool& RegistrationRefusalLogged() { return registration_refusal_logged_; }
+
  private:
   bool client_mode_ = false;
   util::IWBSdkLogger* logger_ = nullptr;
+  std::map<int32_t, uint32_t> registered_attr_types_;
+  bool registration_refusal_logged_ = false;
 };
 
 // The current context; a process-wide default one until a scope makes another current.

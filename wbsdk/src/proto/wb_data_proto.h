@@ -1,0 +1,147 @@
+// The conversion between the whiteboard data model and its wire records: the known-types table
+// that grows with received keys, the writers that turn elements and data events into messages,
+// and the loaders that apply received records to elements.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "wbsdk/src/data/wb_attr_data.h"
+#include "wbsdk/src/data/wb_attr_table.h"
+#include "wbsdk/src/data/wb_data_event.h"
+#include "wbsdk/src/proto/wb_attribute.pb.h"
+#include "wbsdk/src/proto/wbsdk.pb.h"
+
+namespace wbsdk::data {
+class CWBElement;
+class CWBObj;
+class CWBPage;
+}  // namespace wbsdk::data
+
+namespace wbsdk::proto {
+
+using data::AttrUnion;
+using data::WBAttrDataType;
+
+// The limits put on what a received message may ask for. A page package (one page archive of
+// every object of a page) is the largest message the system sends: a page of 3,000 objects
+// with long strokes takes about 7 MB; the parse cap leaves room for pages ten times as full.
+struct WBWireLimits {
+  static constexpr size_t kMaxMessageBytes = 64u << 20;
+  // Values one attribute may carry: 500-point strokes take 1,000 floats; a 64 MB message could
+  // hold 16 M floats, far more than any object draws.
+  static constexpr size_t kMaxFloats = 1u << 20;
+  static constexpr size_t kMaxIds = 1u << 16;       // id lists: children, members, reorders
+  static constexpr size_t kMaxMapEntries = 1u << 16;
+  static constexpr size_t kMaxNestedDepth = 32;     // nested attributes inside nested attributes
+  static constexpr size_t kMaxNestedMembers = 1u << 16;
+  // Keys the known-types table learns from received attributes.
+  static constexpr size_t kMaxRegisteredKeys = 1024;
+};
+
+// Parses bytes as an envelope; false (with a log line) for empty input, input beyond the cap or
+// bytes that are no message.
+bool ParseWBMessage(const void* data, size_t size, WBMessage& message);
+
+// One entry of a text object's rich-text state, decoded from a key-1301 nested value.
+struct TextFormatEntry {
+  std::string text_1302;
+  uint64_t value_1303 = 0;
+  uint64_t value_1304 = 0;
+  float value_1305 = 0;
+  uint32_t value_1306 = 0;
+  std::string text_1307;
+  uint32_t value_1308 = 0;
+  uint32_t value_1309 = 0;
+  uint32_t value_1310 = 0;
+  std::string text_1311;
+  uint32_t value_1312 = 0;
+  uint32_t value_1313 = 0;
+  bool operator==(const TextFormatEntry&) const = default;
+};
+
+// Decodes one key-1301 entry and appends it; members of other keys, and members whose value is
+// not of their key's type, are skipped. 0.
+uint32_t DecodeTextFormatAttrs(const AttrUnion& entry, std::vector<TextFormatEntry>& entries);
+
+// How a record is applied: a whole record (a fresh element takes its id and kind from it) or an
+// update of an element that has them already (a record never rewrites them).
+enum class WBLoadKind { kWhole, kUpdate };
+
+// Makes an object of a kind; none for a kind it cannot make.
+using WBObjMaker = std::function<std::shared_ptr<data::CWBObj>(uint32_t kind)>;
+
+class WBDataProto : public data::WBDataProto {
+ public:
+  using KeySet = std::set<int32_t>;
+  using ReorderEntries = std::unordered_map<uint32_t, std::unordered_set<uint64_t>>;
+  using Transform = std::array<float, 6>;
+
+  // ---- Attribute types ----
+  // The built-in table, then the keys learned from received attributes; none for a key in
+  // neither.
+  static std::optional<WBAttrDataType> FindKnownAttrDataType(int32_t key);
+  // The learned keys alone (every key of the known-types table that the built-in one lacks).
+  static const std::map<int32_t, uint32_t>& GetRegisteredAttrDataTypeMap();
+  // Learns a key with its type unless it is known already (then nothing changes) or the table
+  // is full (then nothing changes either, and the first refusal is logged).
+  static void RegisterAttrDataType(int32_t key, WBAttrDataType type);
+
+  // ---- Model to messages ----
+  static void AttrUnionToProto(WBAttribute* out, const AttrUnion& value);
+  // Every attribute the element holds; key 21 replaced by the transform when one is given.
+  static int ToProto(const data::CWBElement* element, WBDataElement* out,
+                     const Transform* transform);
+  // The id and the given keys.
+  static int ToProto(const data::CWBElement* element, WBDataElement* out, KeySet keys);
+  static int ToProtoUpdateAttr(const data::CWBElement* element, WBDataElement* out,
+                               const KeySet& keys);
+  // The last count values of a vector or list key (an append).
+  static int ToProtoUpdateAttr(const data::CWBElement* element, WBDataElement* out, int32_t key,
+                               uint64_t count);
+  static int ToProtoReorderAttr(const data::CWBElement* element, const ReorderEntries& entries,
+                                uint32_t reorder_case, uint64_t distance, WBDataElement* out,
+                                const KeySet& keys);
+  static int AttrEventToProto(const data::CWBData_Event* event, WBDataElement* out, KeySet keys);
+  static int EventGroupToProto(const data::CWBData_Event* event, WBDataEvent* out);
+
+  // ---- Messages to model ----
+  // The client loader in client mode, else the server loader.
+  static int LoadElementFromArchive(const std::shared_ptr<data::CWBElement>& element,
+                                    const WBDataElement* record,
+                                    WBLoadKind kind = WBLoadKind::kUpdate);
+  static int LoadWBElementFromArchiveClient(const std::shared_ptr<data::CWBElement>& element,
+                                            const WBDataElement* record,
+                                            WBLoadKind kind = WBLoadKind::kUpdate);
+  static void AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& value);
+
+  // An object record: the object passed in when it is of the record's kind (updated), else a
+  // new one from the maker (loaded whole); without a maker, groups and a plain object kind.
+  static int LoadWBObjFromArchive(std::shared_ptr<data::CWBObj>& obj, const WBDataElement* record,
+                                  const WBObjMaker& make = nullptr);
+  static int InitLocalAttrFromArchive(const std::shared_ptr<data::CWBObj>& obj,
+                                      const WBDataElement* record);
+  static int UpdateLocalAttrFromArchive(const std::shared_ptr<data::CWBPage>& page,
+                                        const std::shared_ptr<data::CWBObj>& obj,
+                                        const WBDataElement* record);
+};
+
+// The loader of the service side: driven by the built-in type of each key.
+class WBDataProtoServer {
+ public:
+  static int LoadWBElementFromArchive(const std::shared_ptr<data::CWBElement>& element,
+                                      const WBDataElement* record,
+                                      WBLoadKind kind = WBLoadKind::kUpdate);
+};
+
+}  // namespace wbsdk::proto

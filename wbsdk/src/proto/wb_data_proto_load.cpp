@@ -1,0 +1,625 @@
+// From wire records to the data model: the client and server loaders, nested values, object
+// records with their local state, text-format entries and the envelope parse.
+#include <cmath>
+
+#include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_obj.h"
+#include "wbsdk/src/data/wb_obj_group.h"
+#include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/util/wb_sdk_context.h"
+#include "wbsdk/src/util/wb_sdk_logger.h"
+
+namespace wbsdk::proto {
+
+using data::AttrDataAs;
+using data::CWBElement;
+using data::CWBObj;
+using data::IWBMutableAttrData;
+namespace WBAttr = data::WBAttr;
+
+namespace {
+
+constexpr int kLogInfo = 0;
+constexpr int kLogError = 3;
+
+using Case = WBAttribute::AttrDataCase;
+using T = WBAttrDataType;
+
+// An object of a kind whose own class the model does not have yet: the object base alone.
+class WBPlainObj final : public CWBObj {
+ public:
+  WBPlainObj() = default;
+};
+
+std::shared_ptr<CWBObj> MakeObjOfKind(uint32_t kind) {
+  constexpr uint32_t kGroup = 5;
+  constexpr uint32_t kLastKind = 9;
+  if (kind == kGroup) {
+    util::SdkLog(kLogInfo, "[WBDataFactory::CreateWBObj] Creating a group object");
+    return std::make_shared<data::CWBObjGroup>();
+  }
+  if (kind == 0 || kind > kLastKind) return nullptr;
+  return std::make_shared<WBPlainObj>();
+}
+
+// Whether the holder is of the class the type names.
+bool HolderIs(const IWBMutableAttrData* holder, WBAttrDataType type) {
+  switch (type) {
+    case T::kBool_t: return AttrDataAs<bool>(holder) != nullptr;
+    case T::kInt32_t: return AttrDataAs<int32_t>(holder) != nullptr;
+    case T::kInt64_t: return AttrDataAs<int64_t>(holder) != nullptr;
+    case T::kUint32_t: return AttrDataAs<uint32_t>(holder) != nullptr;
+    case T::kUint64_t: return AttrDataAs<uint64_t>(holder) != nullptr;
+    case T::kFloat_t: return AttrDataAs<float>(holder) != nullptr;
+    case T::kDouble_t: return AttrDataAs<double>(holder) != nullptr;
+    case T::kFloat5_t:
+    case T::kFloatVector_t: return AttrDataAs<std::vector<float>>(holder) != nullptr;
+    case T::kString_t: return AttrDataAs<std::string>(holder) != nullptr;
+    case T::kFloatUint32Pair_t: return AttrDataAs<std::pair<float, uint32_t>>(holder) != nullptr;
+    case T::kFloatPair_t: return AttrDataAs<std::pair<float, float>>(holder) != nullptr;
+    case T::kUint32Pair_t: return AttrDataAs<std::pair<uint32_t, uint32_t>>(holder) != nullptr;
+    case T::kUint32Vector_t: return AttrDataAs<std::vector<uint32_t>>(holder) != nullptr;
+    case T::kUint64Vector_t:
+    case T::kUint64Vector2_t: return AttrDataAs<std::vector<uint64_t>>(holder) != nullptr;
+    case T::kMapFixed64String_t:
+      return AttrDataAs<std::map<uint64_t, std::string>>(holder) != nullptr;
+    case T::kListUint64_t: return AttrDataAs<std::list<uint64_t>>(holder) != nullptr;
+    case T::kAttrUnion_t: return AttrDataAs<AttrUnion>(holder) != nullptr;
+    default: return false;
+  }
+}
+
+// The value type a oneof member carries; none for the members the loaders do not accept.
+std::optional<WBAttrDataType> TypeOfMember(Case member) {
+  switch (member) {
+    case WBAttribute::kValBool: return T::kBool_t;
+    case WBAttribute::kValFixed32: return T::kUint32_t;
+    case WBAttribute::kValFixed64: return T::kUint64_t;
+    case WBAttribute::kValFloat: return T::kFloat_t;
+    case WBAttribute::kValString: return T::kString_t;
+    case WBAttribute::kValFloatArray: return T::kFloatVector_t;
+    case WBAttribute::kValFixed64Array: return T::kUint64Vector_t;
+    case WBAttribute::kValFixed32Array: return T::kUint32Vector_t;
+    case WBAttribute::kValFloatUint32Pair: return T::kFloatUint32Pair_t;
+    case WBAttribute::kValUint32Pair: return T::kUint32Pair_t;
+    case WBAttribute::kValFloatPair: return T::kFloatPair_t;
+    case WBAttribute::kValFloat5: return T::kFloat5_t;
+    case WBAttribute::kValMapfixed64String: return T::kMapFixed64String_t;
+    case WBAttribute::kValFixed64ArrayReorder: return T::kListUint64_t;  // reorders a list
+    case WBAttribute::kValFixed64List: return T::kListUint64_t;
+    case WBAttribute::kValDouble: return T::kDouble_t;
+    case WBAttribute::kValInt32: return T::kInt32_t;
+    case WBAttribute::kValInt64: return T::kInt64_t;
+    case WBAttribute::kValAttributeArray: return T::kAttrUnion_t;
+    default: return std::nullopt;
+  }
+}
+
+template <typename Container>
+size_t StoredSize(const CWBElement& element, int32_t key) {
+  auto it = element.Attributes().find(key);
+  if (it == element.Attributes().end()) return 0;
+  const auto* typed = AttrDataAs<Container>(it->second.get());
+  return typed != nullptr ? typed->value.size() : 0;
+}
+
+// Counts and sizes a message may ask for, checked before anything is built from them.
+bool WithinLimit(const char* loader, int32_t key, size_t size, size_t limit) {
+  if (size <= limit) return true;
+  util::SdkLog(kLogError, "[%s] attr_id: %d carries %zu values, more than the %zu allowed; skipped.",
+               loader, key, size, limit);
+  return false;
+}
+
+bool NestedWithinLimits(const WBAttributeArray& array, size_t depth, size_t& members) {
+  if (depth >= WBWireLimits::kMaxNestedDepth) return false;
+  for (const WBAttribute& member : array.attributes()) {
+    if (++members > WBWireLimits::kMaxNestedMembers) return false;
+    if (member.attr_data_case() == WBAttribute::kValAttributeArray &&
+        !NestedWithinLimits(member.val_attribute_array(), depth + 1, members)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void AttrUnionFromProtoAt(const WBAttribute& attribute, AttrUnion& value) {
+  auto scalar = [&]<typename V>(WBAttrDataType type, V v) {
+    value.id = attribute.attr_id();
+    value.type = static_cast<uint32_t>(type);
+    value.value = std::make_shared<data::WBMutableAttrData<V>>(std::move(v));
+  };
+  switch (attribute.attr_data_case()) {
+    case WBAttribute::kValBool: scalar(T::kBool_t, attribute.val_bool()); break;
+    case WBAttribute::kValFixed32: scalar(T::kUint32_t, attribute.val_fixed32()); break;
+    case WBAttribute::kValFixed64: scalar(T::kUint64_t, attribute.val_fixed64()); break;
+    case WBAttribute::kValFloat: scalar(T::kFloat_t, attribute.val_float()); break;
+    case WBAttribute::kValString: scalar(T::kString_t, attribute.val_string()); break;
+    case WBAttribute::kValDouble: scalar(T::kDouble_t, attribute.val_double()); break;
+    case WBAttribute::kValInt32: scalar(T::kInt32_t, attribute.val_int32()); break;
+    case WBAttribute::kValInt64: scalar(T::kInt64_t, attribute.val_int64()); break;
+    case WBAttribute::kValAttributeArray:
+      value.id = attribute.attr_id();
+      value.type = static_cast<uint32_t>(T::kAttrUnion_t);
+      for (const WBAttribute& member : attribute.val_attribute_array().attributes()) {
+        auto child = std::make_shared<AttrUnion>();
+        AttrUnionFromProtoAt(member, *child);
+        value.children.push_back(std::move(child));
+      }
+      break;
+    default: break;
+  }
+}
+
+// The checks every loader makes before a value is stored.
+class AttributeGate {
+ public:
+  AttributeGate(const char* loader, CWBElement& element, WBLoadKind kind)
+      : loader_(loader), element_(element), kind_(kind) {}
+
+  // An update never rewrites the element's id or kind: a record that would is dropped (the id
+  // is what pages, parents and children find the element by).
+  bool IdentityKept(const WBAttribute& attribute) const {
+    const int32_t key = static_cast<int32_t>(attribute.attr_id());
+    if (kind_ != WBLoadKind::kUpdate) return true;
+    if (key != WBAttr::kElementID && key != WBAttr::kElementType) return true;
+    auto it = element_.Attributes().find(key);
+    if (it == element_.Attributes().end()) return true;  // nothing to rewrite yet
+    const bool same =
+        key == WBAttr::kElementID
+            ? (attribute.attr_data_case() == WBAttribute::kValFixed64 &&
+               AttrDataAs<uint64_t>(it->second.get()) != nullptr &&
+               AttrDataAs<uint64_t>(it->second.get())->value == attribute.val_fixed64())
+            : (attribute.attr_data_case() == WBAttribute::kValFixed32 &&
+               AttrDataAs<uint32_t>(it->second.get()) != nullptr &&
+               AttrDataAs<uint32_t>(it->second.get())->value == attribute.val_fixed32());
+    if (!same) {
+      util::SdkLog(kLogError, "[%s] an update may not change attr_id %d of element {E}%llu{/E}; "
+                   "dropped.", loader_, key, static_cast<unsigned long long>(element_.GetID()));
+    }
+    return false;  // the same value needs no store either
+  }
+
+  // A value of one type for a key that has another (known, or stored) is refused: it would
+  // leave a holder that every reader of the key takes for its type.
+  bool TypeAgrees(int32_t key, WBAttrDataType carried) const {
+    if (std::optional<WBAttrDataType> known = WBDataProto::FindKnownAttrDataType(key);
+        known && *known != carried) {
+      util::SdkLog(kLogError, "[%s] attr_id: %d is of type %u, the record carries type %u; refused.",
+                   loader_, key, static_cast<uint32_t>(*known), static_cast<uint32_t>(carried));
+      return false;
+    }
+    auto it = element_.Attributes().find(key);
+    if (it != element_.Attributes().end() && it->second && !HolderIs(it->second.get(), carried)) {
+      util::SdkLog(kLogError, "[%s] attr_id: %d holds a value of another type than %u; refused.",
+                   loader_, key, static_cast<uint32_t>(carried));
+      return false;
+    }
+    return true;
+  }
+
+  const char* Loader() const { return loader_; }
+
+ private:
+  const char* loader_;
+  CWBElement& element_;
+  WBLoadKind kind_;
+};
+
+// Stores a value of the given member type from the attribute; false when it is refused. Shared
+// by both loaders: the client reads the member that arrived, the server the member of the key's
+// type (or nothing, taking the zero value).
+bool StoreOverwrite(CWBElement& element, const AttributeGate& gate, int32_t key,
+                    WBAttrDataType type, const WBAttribute* source) {
+  const char* loader = gate.Loader();
+  // Members that are not set read as their zero values.
+  const WBAttribute& src = source != nullptr ? *source : WBAttribute::default_instance();
+  auto check = [&](size_t size, size_t limit) { return WithinLimit(loader, key, size, limit); };
+  switch (type) {
+    case T::kBool_t:
+      return element.UpdateBoolAttr(key, src.val_bool(), false) == 0;
+    case T::kUint32_t:
+      return element.UpdateUint32Attr(key, src.val_fixed32(), false) == 0;
+    case T::kUint64_t:
+      return element.UpdateUint64Attr(key, src.val_fixed64(), false) == 0;
+    case T::kFloat_t:
+      return element.UpdateFloatAttr(key, src.val_float(), false) == 0;
+    case T::kDouble_t:
+      return element.UpdateDoubleAttr(key, src.val_double(), false) == 0;
+    case T::kInt32_t:
+      return element.UpdateInt32Attr(key, src.val_int32(), false) == 0;
+    case T::kInt64_t:
+      return element.UpdateInt64Attr(key, src.val_int64(), false) == 0;
+    case T::kString_t:
+      return element.UpdateStringAttr(key, src.val_string(), false) == 0;
+    case T::kFloat5_t: {
+      const CompFloat5& five = src.val_float5();
+      return element.UpdateFloatVectorAttr(
+                 key, {five.val1(), five.val2(), five.val3(), five.val4(), five.val5()}, false) == 0;
+    }
+    case T::kFloatVector_t: {
+      const auto& values = src.val_float_array().val();
+      if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxFloats)) return false;
+      return element.UpdateFloatVectorAttr(key, {values.begin(), values.end()}, false) == 0;
+    }
+    case T::kUint32Vector_t: {
+      const auto& values = src.val_fixed32_array().val();
+      if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
+      return element.UpdateUint32VectorAttr(key, {values.begin(), values.end()}, false) == 0;
+    }
+    case T::kUint64Vector_t: {
+      const auto& values = src.val_fixed64_array().val();
+      if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
+      return element.UpdateUint64VectorAttr(key, {values.begin(), values.end()}, false) == 0;
+    }
+    case T::kListUint64_t: {
+      const auto& values = src.val_fixed64_list().val();
+      if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
+      return element.UpdateListUint64Attr(key, {values.begin(), values.end()}, false) == 0;
+    }
+    case T::kFloatUint32Pair_t: {
+      const auto& pair = src.val_float_uint32_pair();
+      return element.UpdateFloatUint32PairAttr(key, {pair.first(), pair.second()}, false) == 0;
+    }
+    case T::kFloatPair_t: {
+      const auto& pair = src.val_float_pair();
+      return element.UpdateFloatPairAttr(key, {pair.first(), pair.second()}, false) == 0;
+    }
+    case T::kUint32Pair_t: {
+      const auto& pair = src.val_uint32_pair();
+      return element.UpdateUint32PairAttr(key, {pair.first(), pair.second()}, false) == 0;
+    }
+    case T::kMapFixed64String_t: {
+      std::map<uint64_t, std::string> map;
+      const auto& entries = src.val_mapfixed64_string().val_kv();
+      if (!check(entries.size(), WBWireLimits::kMaxMapEntries)) return false;
+      map.insert(entries.begin(), entries.end());
+      return element.UpdateMapAttr(key, map, false) == 0;
+    }
+    case T::kAttrUnion_t: {
+      if (source == nullptr) return false;
+      size_t members = 0;
+      if (!NestedWithinLimits(source->val_attribute_array(), 0, members)) {
+        util::SdkLog(kLogError, "[%s] attr_id: %d nests too deep or too many values; skipped.",
+                     loader, key);
+        return false;
+      }
+      AttrUnion value;
+      AttrUnionFromProtoAt(*source, value);
+      return element.UpdateAttrUnionAttr(key, value, false) == 0;
+    }
+    default: return false;
+  }
+}
+
+bool StoreAppend(CWBElement& element, const AttributeGate& gate, int32_t key, WBAttrDataType type,
+                 const WBAttribute* source) {
+  const char* loader = gate.Loader();
+  const WBAttribute& src = source != nullptr ? *source : WBAttribute::default_instance();
+  auto append = [&]<typename V>(const auto& values, size_t limit,
+                                uint32_t (CWBElement::*setter)(int32_t, const std::vector<V>&, bool)) {
+    const size_t total = StoredSize<std::vector<V>>(element, key) + static_cast<size_t>(values.size());
+    if (!WithinLimit(loader, key, total, limit)) return false;
+    return (element.*setter)(key, std::vector<V>(values.begin(), values.end()), false) == 0;
+  };
+  switch (type) {
+    case T::kFloatVector_t:
+      return append(src.val_float_array().val(),
+                    WBWireLimits::kMaxFloats, &CWBElement::AppendFloatsAttr);
+    case T::kUint32Vector_t:
+      return append(src.val_fixed32_array().val(),
+                    WBWireLimits::kMaxIds, &CWBElement::AppendUint32sAttr);
+    case T::kUint64Vector_t:
+      return append(src.val_fixed64_array().val(),
+                    WBWireLimits::kMaxIds, &CWBElement::AppendUint64sAttr);
+    default: return false;
+  }
+}
+
+void Reorder(CWBElement& element, const char* loader, int32_t key,
+             const CompFixed64ArrayReorder& request) {
+  std::list<uint64_t> list;
+  if (element.GetListAttr(key, list) != 0) {
+    util::SdkLog(kLogError, "[%s] attr_id: %d has no list to reorder.", loader, key);
+    return;
+  }
+  if (!WithinLimit(loader, key, static_cast<size_t>(request.val_size()), WBWireLimits::kMaxIds)) {
+    return;
+  }
+  element.ReorderAttribute(key, request, false);
+}
+
+bool IsObject(CWBElement& element) { return dynamic_cast<CWBObj*>(&element) != nullptr; }
+
+void ClearFlagA(CWBElement& element) {
+  if (auto* obj = dynamic_cast<CWBObj*>(&element)) obj->SetLocalFlagA(false);
+}
+
+}  // namespace
+
+bool ParseWBMessage(const void* data, size_t size, WBMessage& message) {
+  if (data == nullptr || size == 0) {
+    util::SdkLog(kLogError, "[ProtoFactory::ParseWBMessage] no bytes to parse.");
+    return false;
+  }
+  if (size > WBWireLimits::kMaxMessageBytes) {
+    util::SdkLog(kLogError, "[ProtoFactory::ParseWBMessage] %zu bytes, more than a message may "
+                 "hold; dropped.", size);
+    return false;
+  }
+  if (!message.ParseFromArray(data, static_cast<int>(size))) {
+    util::SdkLog(kLogError, "[ProtoFactory::ParseWBMessage] %zu bytes are no message; dropped.",
+                 size);
+    return false;
+  }
+  return true;
+}
+
+void WBDataProto::AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& value) {
+  AttrUnionFromProtoAt(attribute, value);
+}
+
+int WBDataProto::LoadElementFromArchive(const std::shared_ptr<CWBElement>& element,
+                                        const WBDataElement* record, WBLoadKind kind) {
+  if (IsSDKClientMode()) return LoadWBElementFromArchiveClient(element, record, kind);
+  return WBDataProtoServer::LoadWBElementFromArchive(element, record, kind);
+}
+
+int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement>& element,
+                                                const WBDataElement* record, WBLoadKind kind) {
+  static constexpr const char* kLoader = "WBDataProto::LoadWBElementFromArchiveClient";
+  if (!element || record == nullptr) {
+    util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] no element or record.");
+    return 2;
+  }
+  const bool is_obj = IsObject(*element);
+  const auto& builtin = GetAttrDataTypeMap();
+  const AttributeGate gate(kLoader, *element, kind);
+  for (const WBAttribute& attribute : record->attributes()) {
+    const int32_t key = static_cast<int32_t>(attribute.attr_id());
+    util::SdkLog(kLogInfo,
+                 "[WBDataProto::LoadWBElementFromArchiveClient] loading element ID: {E}%lld{/E}, "
+                 "attr_id: %d",
+                 static_cast<long long>(record->id()), key);
+    if (is_obj && builtin.find(key) == builtin.end()) ClearFlagA(*element);
+    const Case member = attribute.attr_data_case();
+    const std::optional<WBAttrDataType> carried = TypeOfMember(member);
+    if (!carried) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] unexpected "
+                   "AttrDataCase: %u ", static_cast<uint32_t>(member));
+      if (is_obj) ClearFlagA(*element);
+      continue;
+    }
+    const auto operation = static_cast<AttrOperation>(attribute.operation());
+    if (member == WBAttribute::kValMapfixed64String &&
+        attribute.val_mapfixed64_string().val_kv().empty()) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] empty AttrDataCase: "
+                   "kValMapfixed64String ");
+    }
+    if (operation == AttrOperation::kAttrOverwrite) {
+      if (member == WBAttribute::kValFixed64ArrayReorder) continue;
+      if (!gate.IdentityKept(attribute) || !gate.TypeAgrees(key, *carried)) continue;
+      if (!StoreOverwrite(*element, gate, key, *carried, &attribute)) continue;
+      const bool registers = *carried != T::kDouble_t && *carried != T::kInt32_t &&
+                             *carried != T::kInt64_t;
+      if (registers) RegisterAttrDataType(key, *carried);
+      if (member == WBAttribute::kValFixed64 && key == WBAttr::kParentID) {
+        util::SdkLog(kLogInfo,
+                     "[WBDataProto::LoadWBElementFromArchiveClient] Set parent id. this element = "
+                     "%lld, parent id = %lld",
+                     static_cast<long long>(element->GetID()),
+                     static_cast<long long>(attribute.val_fixed64()));
+      }
+    } else if (operation == AttrOperation::kAttrAppendToArray) {
+      if (member == WBAttribute::kValMapfixed64String) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] "
+                     "AttrDataCase::kValMapfixed64String, AttrOperation::kAttrAppendToArray not "
+                     "implemented.");
+      } else if (member == WBAttribute::kValFixed64List) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] "
+                     "AttrDataCase::kValFixed64List, AttrOperation::kAttrAppendToArray not "
+                     "implemented.");
+      } else if (member == WBAttribute::kValFloatArray || member == WBAttribute::kValFixed32Array ||
+                 member == WBAttribute::kValFixed64Array) {
+        if (gate.TypeAgrees(key, *carried)) StoreAppend(*element, gate, key, *carried, &attribute);
+      } else if (member == WBAttribute::kValAttributeArray) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] attr_id: %d, nested "
+                     "attributes with operation %u are not applied.", key,
+                     static_cast<uint32_t>(operation));
+      }
+    } else if (operation == AttrOperation::kAttrReorderArray) {
+      if (member == WBAttribute::kValFixed64ArrayReorder) {
+        if (gate.TypeAgrees(key, T::kListUint64_t)) {
+          Reorder(*element, kLoader, key, attribute.val_fixed64_array_reorder());
+        }
+      } else if (member == WBAttribute::kValAttributeArray) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] attr_id: %d, nested "
+                     "attributes with operation %u are not applied.", key,
+                     static_cast<uint32_t>(operation));
+      }
+    } else if (member == WBAttribute::kValAttributeArray) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] attr_id: %d, nested "
+                   "attributes with operation %u are not applied.", key,
+                   static_cast<uint32_t>(operation));
+    }
+  }
+  return 0;
+}
+
+int WBDataProtoServer::LoadWBElementFromArchive(const std::shared_ptr<CWBElement>& element,
+                                                const WBDataElement* record, WBLoadKind kind) {
+  static constexpr const char* kLoader = "WBDataProto::LoadWBElementFromArchive";
+  if (!element || record == nullptr) {
+    util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive]");
+    return 2;
+  }
+  const auto& builtin = WBDataProto::GetAttrDataTypeMap();
+  const AttributeGate gate(kLoader, *element, kind);
+  for (const WBAttribute& attribute : record->attributes()) {
+    const int32_t key = static_cast<int32_t>(attribute.attr_id());
+    auto known = builtin.find(key);
+    if (known == builtin.end()) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] unexpected attr_id: %d ", key);
+      continue;
+    }
+    const WBAttrDataType type = known->second;
+    switch (type) {
+      case T::kUndefined_t:
+      case T::kInt32_t:
+      case T::kInt64_t:
+      case T::kDouble_t:
+      case T::kUint64Vector2_t:
+      case T::kAttrUnion_t:
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] unexpected attribute data "
+                     "type: %u ", static_cast<uint32_t>(type));
+        continue;
+      default: break;
+    }
+    // The member of the key's type, or none: then the value is the type's zero.
+    const WBAttribute* source = TypeOfMember(attribute.attr_data_case()) == type &&
+                                        attribute.attr_data_case() !=
+                                            WBAttribute::kValFixed64ArrayReorder
+                                    ? &attribute
+                                    : nullptr;
+    const auto operation = static_cast<AttrOperation>(attribute.operation());
+    if (type == T::kMapFixed64String_t &&
+        (source == nullptr || attribute.val_mapfixed64_string().val_kv().empty())) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] empty attribute type: "
+                   "kMapFixed64String_t ");
+    }
+    if (operation == AttrOperation::kAttrOverwrite) {
+      if (!gate.IdentityKept(attribute)) continue;
+      StoreOverwrite(*element, gate, key, type, source);
+    } else if (operation == AttrOperation::kAttrAppendToArray) {
+      if (type == T::kMapFixed64String_t) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] "
+                     "WBAttrDataType::kMapFixed64String_t, AttrOperation::kAttrAppendToArray not "
+                     "implemented.");
+      } else if (type == T::kListUint64_t) {
+        util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] "
+                     "WBAttrDataType::kListUint64_t, AttrOperation::kAttrAppendToArray not "
+                     "implemented.");
+      } else {
+        StoreAppend(*element, gate, key, type, source);
+      }
+    } else if (operation == AttrOperation::kAttrReorderArray && type == T::kListUint64_t) {
+      const bool has_reorder = attribute.attr_data_case() == WBAttribute::kValFixed64ArrayReorder;
+      Reorder(*element, kLoader, key,
+              has_reorder ? attribute.val_fixed64_array_reorder()
+                          : CompFixed64ArrayReorder::default_instance());
+    }
+  }
+  return 0;
+}
+
+int WBDataProto::LoadWBObjFromArchive(std::shared_ptr<CWBObj>& obj, const WBDataElement* record,
+                                      const WBObjMaker& make) {
+  util::SdkLog(kLogInfo,
+               "[WBDataProto::LoadWBObjFromArchive] Load an object from proto WBDataElement");
+  if (record == nullptr) {
+    util::SdkLog(kLogError, "[WBDataProto::LoadWBObjFromArchive] proto not found");
+    return 2;
+  }
+  const auto& builtin = GetAttrDataTypeMap();
+  bool all_known = true;
+  uint32_t kind = 0;
+  for (const WBAttribute& attribute : record->attributes()) {
+    const int32_t key = static_cast<int32_t>(attribute.attr_id());
+    if (builtin.find(key) == builtin.end()) all_known = false;
+    if (key != WBAttr::kObjType) continue;
+    if (attribute.attr_data_case() != WBAttribute::kValFixed32) {
+      util::SdkLog(kLogError, "[WBDataProto::LoadWBObjFromArchive] objtype should be Fixed32");
+      return 6;
+    }
+    kind = attribute.val_fixed32();
+    util::SdkLog(kLogInfo,
+                 "[WBDataProto::LoadWBObjFromArchive] objtype verified from WBAttr::kObjType");
+  }
+  if (kind == 0) {
+    util::SdkLog(kLogError, "[WBDataProto::LoadWBObjFromArchive] objtype is incorrect");
+    return 6;
+  }
+  if (obj) {
+    uint32_t current = 0;
+    obj->GetObjType(current);
+    if (current != kind) obj.reset();
+  }
+  WBLoadKind load = WBLoadKind::kUpdate;
+  if (!obj) {
+    obj = make ? make(kind) : MakeObjOfKind(kind);
+    if (!obj) return 2;
+    load = WBLoadKind::kWhole;
+  }
+  obj->SetLocalFlagA(all_known);
+  return LoadElementFromArchive(obj, record, load);
+}
+
+int WBDataProto::InitLocalAttrFromArchive(const std::shared_ptr<CWBObj>& obj,
+                                          const WBDataElement* record) {
+  if (!IsSDKClientMode()) return 0;
+  util::SdkLog(kLogInfo, "[WBDataProto::InitLocalAttrFromArchive] Load object local attr from "
+               "proto WBDataElement");
+  if (record == nullptr) {
+    util::SdkLog(kLogError, "[WBDataProto::InitLocalAttrFromArchive] proto not found");
+    return 2;
+  }
+  if (!obj) {
+    util::SdkLog(kLogError, "[WBDataProto::InitLocalAttrFromArchive] obj not found");
+    return 2;
+  }
+  std::vector<uint32_t> keys;
+  keys.reserve(static_cast<size_t>(record->attributes_size()));
+  for (const WBAttribute& attribute : record->attributes()) keys.push_back(attribute.attr_id());
+  obj->OnAttributesChanged(keys);
+  return 0;
+}
+
+int WBDataProto::UpdateLocalAttrFromArchive(const std::shared_ptr<data::CWBPage>& page,
+                                            const std::shared_ptr<CWBObj>& obj,
+                                            const WBDataElement* record) {
+  if (!IsSDKClientMode()) return 0;
+  util::SdkLog(kLogInfo, "[WBDataProto::UpdateLocalAttrFromArchive] Load object local attr from "
+               "proto WBDataElement");
+  const char* missing = record == nullptr ? "proto" : !obj ? "obj" : !page ? "page" : nullptr;
+  if (missing != nullptr) {
+    util::SdkLog(kLogError, "[WBDataProto::UpdateLocalAttrFromArchive] %s not found", missing);
+    return 2;
+  }
+  std::vector<uint32_t> keys;
+  keys.reserve(static_cast<size_t>(record->attributes_size()));
+  for (const WBAttribute& attribute : record->attributes()) keys.push_back(attribute.attr_id());
+  obj->OnAttributesChanged(keys);
+  if (obj->NeedsBoundsUpdate(keys)) page->UpdateObjInIndex(*obj);
+  return 0;
+}
+
+uint32_t DecodeTextFormatAttrs(const AttrUnion& entry, std::vector<TextFormatEntry>& entries) {
+  TextFormatEntry decoded;
+  for (const auto& member : entry.children) {
+    if (!member) continue;
+    const IWBMutableAttrData* holder = member->value.get();
+    auto take = [&]<typename V>(V& field) {
+      if (const auto* typed = AttrDataAs<V>(holder)) field = typed->value;  // else skipped
+    };
+    switch (member->id) {
+      case 1302: take(decoded.text_1302); break;
+      case 1303: take(decoded.value_1303); break;
+      case 1304: take(decoded.value_1304); break;
+      case 1305: take(decoded.value_1305); break;
+      case 1306: take(decoded.value_1306); break;
+      case 1307: take(decoded.text_1307); break;
+      case 1308: take(decoded.value_1308); break;
+      case 1309: take(decoded.value_1309); break;
+      case 1310: take(decoded.value_1310); break;
+      case 1311: take(decoded.text_1311); break;
+      case 1312: take(decoded.value_1312); break;
+      case 1313: take(decoded.value_1313); break;
+      default: break;
+    }
+  }
+  entries.push_back(std::move(decoded));
+  return 0;
+}
+
+}  // namespace wbsdk::proto
