@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "port/test/port_test.h"
 #include "tests/wbsdk/data/wb_test_element.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
+#include "wbsdk/src/util/wb_thread_check.h"
 
 namespace wbsdk::user {
 namespace {
@@ -638,6 +641,35 @@ TEST_F(UserClientTest, WithoutObserverNothingIsAskedOfIt) {
   UserRecord user;
   EXPECT_EQ(client_.GetUserInfo(user, 5), 0u);
 }
+
+}  // namespace
+}  // namespace wbsdk::user
+
+namespace wbsdk::user {
+namespace {
+
+// The clients' entry check: the main thread (or, with no main thread attached, any thread).
+class WhiteboardThreadTest : public port::test::PortTest {};
+
+TEST_F(WhiteboardThreadTest, OnlyTheMainThreadIsTheWhiteboardThread) {
+  EXPECT_TRUE(util::OnWhiteboardThread());
+  bool elsewhere = true;
+  std::thread other([&] { elsewhere = util::OnWhiteboardThread(); });
+  other.join();
+  EXPECT_FALSE(elsewhere);
+}
+
+#ifndef NDEBUG
+TEST_F(WhiteboardThreadTest, ClientEntriesRefuseOtherThreads) {
+  CWBUserClient client;
+  EXPECT_DEATH(
+      {
+        std::thread other([&] { client.RecvUserMsg(proto::WBMessage()); });
+        other.join();
+      },
+      "OnWhiteboardThread");
+}
+#endif
 
 }  // namespace
 }  // namespace wbsdk::user

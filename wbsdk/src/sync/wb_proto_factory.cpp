@@ -139,10 +139,15 @@ bool ProtoFactory::MergeDataEvent(const std::unique_ptr<proto::WBMessage>& buffe
   }
   // In order: the receiver applies the elements one after the other, and two updates of one
   // element must land as they were made.
+  // Handed over without copying; protobuf copies where the two messages live in different
+  // arenas.
   auto* elements = from->mutable_elements();
-  into->mutable_elements()->Reserve(into->elements_size() + elements->size());
-  for (::WBDataElement& element : *elements) into->add_elements()->Swap(&element);
-  elements->Clear();
+  const int count = elements->size();
+  if (count == 0) return true;
+  std::vector<::WBDataElement*> moved(static_cast<size_t>(count));
+  elements->ExtractSubrange(0, count, moved.data());
+  into->mutable_elements()->Reserve(into->elements_size() + count);
+  for (::WBDataElement* element : moved) into->mutable_elements()->AddAllocated(element);
   return true;
 }
 
