@@ -28,7 +28,8 @@ class SyncRevisionTest : public ::testing::Test {
   SyncRevisionTest() { context_.SetLogger(&logger_); }
 
   void Export(uint64_t page, uint64_t size) {
-    revision_.SetExportedPackage(page, std::make_shared<WBExportedPackage>(WBExportedPackage{size}));
+    revision_.SetExportedPackage(page,
+                                 std::make_shared<WBExportedPackage>(WBExportedPackage{size}));
   }
   bool Logged(const std::string& text) const {
     for (const auto& [level, line] : logger_.lines) {
@@ -89,7 +90,8 @@ TEST_F(SyncRevisionTest, MissingPackageOrProvider) {
   EXPECT_EQ(revision_.UpdateAndCheckDocSize(6, true), 2u);
 
   CWBSyncRevision without_provider(nullptr);
-  without_provider.SetExportedPackage(1, std::make_shared<WBExportedPackage>(WBExportedPackage{10}));
+  without_provider.SetExportedPackage(
+      1, std::make_shared<WBExportedPackage>(WBExportedPackage{10}));
   EXPECT_EQ(without_provider.UpdateAndCheckDocSize(1, true), 2u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,9 +394,11 @@ TEST_F(UserClientTest, PrivilegesTokenAndConnection) {
 
 TEST_F(UserClientTest, MessagesOfAnotherDocumentOrKindAreRefused) {
   JoinAs(4);
-  Receive([](WBUserEvent& event) { event.mutable_add_roaster()->add_roasters()->set_user_index(5); },
-          "doc-2");
-  EXPECT_TRUE(Logged("doc id does not match. Local doc is = {E}doc-1{/E}, msg doc id = {E}doc-2{/E}"));
+  Receive(
+      [](WBUserEvent& event) { event.mutable_add_roaster()->add_roasters()->set_user_index(5); },
+      "doc-2");
+  EXPECT_TRUE(
+      Logged("doc id does not match. Local doc is = {E}doc-1{/E}, msg doc id = {E}doc-2{/E}"));
   owner_.doc_result = 6;
   Receive([](WBUserEvent& event) { event.mutable_add_roaster(); });
   EXPECT_TRUE(Logged("[CWBUserClient::RecvUserMsg] doc id unavailable"));
@@ -430,6 +433,50 @@ TEST_F(UserClientTest, LeaveClearsWhatTheServiceToldAboutTheDocument) {
   UserRecord user;
   EXPECT_EQ(client_.GetUserInfo(user, 4), 0u);  // the own record needs no roster
   EXPECT_EQ(client_.GetUserInfo(user, 5), 6u);
+}
+
+// ---- Received bytes from outside ----
+
+// Mutated bytes of valid user and control events, parsed under the cap and handed in as the sync
+// client would: whatever parses is handled without crash, and the roster stays bounded.
+TEST_F(UserClientTest, MutatedEventsAreHandledOrDropped) {
+  JoinAs(4);
+  std::vector<std::string> seeds;
+  {
+    WBMessage add;
+    add.mutable_user_event()->set_doc_id("doc-1");
+    for (uint32_t i = 5; i < 9; ++i) {
+      add.mutable_user_event()->mutable_add_roaster()->add_roasters()->set_user_index(i);
+    }
+    seeds.push_back(add.SerializeAsString());
+    WBMessage privileges;
+    privileges.mutable_user_event()->set_doc_id("doc-1");
+    privileges.mutable_user_event()->mutable_privileges()->add_privileges()->set_user_index(4);
+    privileges.mutable_user_event()->mutable_privileges()->set_dcs_token("t");
+    seeds.push_back(privileges.SerializeAsString());
+    WBMessage close;
+    close.mutable_control_event()->mutable_close_connection()->set_doc_id("doc-1");
+    close.mutable_control_event()->mutable_close_connection()->set_disconnect_user_id("me");
+    seeds.push_back(close.SerializeAsString());
+  }
+  auto session = sync::ProtoFactory::CreateReqSession("doc-1", 2, 5, 4, {5, 6}, 2);
+  seeds.push_back(session->SerializeAsString());
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = seeds[random() % seeds.size()];
+    for (int flips = 1 + random() % 4; flips > 0; --flips) {
+      bytes[random() % bytes.size()] = static_cast<char>(random());
+    }
+    WBMessage message;
+    if (!sync::ProtoFactory::ParseWBMessage(&message, bytes.data(), bytes.size())) continue;
+    client_.RecvUserMsg(message);
+    client_.RecvControlMsg(message);
+  }
+  std::shared_ptr<UserRoster> roster;
+  uint32_t count = 0;
+  client_.GetAllUsers(roster, count);
+  ASSERT_TRUE(roster);  // the seeds' roster survives some rounds
+  EXPECT_LE(roster->size(), CWBUserClient::kMaxRosterUsers);
 }
 
 // ---- Connection control ----
@@ -633,7 +680,9 @@ TEST_F(UserClientTest, WithoutObserverNothingIsAskedOfIt) {
   JoinAs(4);
   AddUsers({5});
   EXPECT_TRUE(Logged("[CWBUserClient::RecvUserMsg] User Observer is not set"));
-  Receive([](WBUserEvent& event) { event.mutable_privileges()->add_privileges()->set_user_index(4); });
+  Receive([](WBUserEvent& event) {
+    event.mutable_privileges()->add_privileges()->set_user_index(4);
+  });
   Receive([](WBUserEvent& event) {
     event.mutable_req_sub_status()->set_activity_type(proto::kActivityViewport);
   });

@@ -286,7 +286,9 @@ void SeedRandomDraws(uint64_t seed) { RandomEngine().seed(seed); }
 std::string GenerateRandomString(uint32_t n) {
   std::string text;
   text.reserve(n);
-  for (uint32_t i = 0; i < n; ++i) text.push_back(kMsgUidAlphabet[DrawRandom() % kMsgUidAlphabetSize]);
+  for (uint32_t i = 0; i < n; ++i) {
+    text.push_back(kMsgUidAlphabet[DrawRandom() % kMsgUidAlphabetSize]);
+  }
   return text;
 }
 

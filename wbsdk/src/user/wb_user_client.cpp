@@ -274,7 +274,8 @@ void CWBUserClient::RecvUserMsg(const proto::WBMessage& message) {
     case WBUserEvent::kUserJoin:
     case WBUserEvent::kUserLeave:
     case WBUserEvent::kUserUpdate:
-      util::SdkLog(kLogError, "[CWBUserClient::RecvUserMsg] Client should not receive this message");
+      util::SdkLog(kLogError,
+                   "[CWBUserClient::RecvUserMsg] Client should not receive this message");
       return;
     case WBUserEvent::kAddRoaster: return AddRoaster(event.add_roaster());
     case WBUserEvent::kRemoveRoaster: return RemoveRoaster(event.remove_roaster());
@@ -490,7 +491,9 @@ void CWBUserClient::ReqSubStatus(const proto::WBUserReqSubStatus& request) {
 void CWBUserClient::ActivityNotifyAction(const proto::WBUserActivityNotifyAction& notify) {
   if (observer_ == nullptr || notify.activity_type() != kSessionKind || !all_users_) return;
   std::vector<UserRecord> users;
-  for (const proto::WBUserRoaster& roster : notify.users()) users.push_back(RecordFromRoster(roster));
+  for (const proto::WBUserRoaster& roster : notify.users()) {
+    users.push_back(RecordFromRoster(roster));
+  }
   if (!users.empty()) observer_->OnReqSession(users);
   if (notify.user_indices_size() > 0) {
     observer_->OnActivityNotifyAction(
@@ -525,7 +528,8 @@ void CWBUserClient::RecvControlMsg(const proto::WBMessage& message) {
   switch (close.disconnect_target_case()) {
     case proto::WBControlCloseConnection::kDisconnectUserId:
       if (close.disconnect_user_id() != me_.user_id) {
-        util::SdkLog(kLogError, "[CWBUserClient::RecvControlMsg] disconnect user_id doesn't match. ");
+        util::SdkLog(kLogError,
+                     "[CWBUserClient::RecvControlMsg] disconnect user_id doesn't match. ");
         return;
       }
       for_me = true;
