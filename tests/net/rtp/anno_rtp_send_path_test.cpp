@@ -260,6 +260,26 @@ TEST_F(RtpSendPathTest, SendsThatCannotGoOutSayWhy) {
   EXPECT_EQ(0u, sink_.count(kPacketInterface, port::test::packet_op::kSendPacket));
   sink_.use_test_cipher(true);
 
+  // The host's encryptor gives back nothing: there is nothing to frame.
+  struct EmptyEncryptor final : CAnnoRtpEncryptor {
+    uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t size, uint8_t* kind, uint32_t* out) override {
+      *kind = 3;
+      *out = size;
+      return 0;
+    }
+    uint32_t Encrypt(uint32_t, const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t* size) override {
+      *size = 0;
+      return 0;
+    }
+  } empty;
+  CAnnoRtpCommunicator empty_output(kSenderId, nullptr);
+  ASSERT_TRUE(empty_output.Start(&empty, &sink_, &sink_, nullptr));
+  sink_.clear();
+  logs().clear();
+  EXPECT_EQ(RtpSendResult::kNotFramed, empty_output.SendMessage(0, plain.data(), 300));
+  EXPECT_TRUE(logs().contains("[RtpMessageFramer::FrameMessage] refused: 0 bytes")) << logs().text();
+  EXPECT_EQ(0u, sink_.count(kPacketInterface, port::test::packet_op::kSendPacket));
+
   // The packet sender's answer means nothing: the message counts as sent.
   sink_.set_result(kPacketInterface, port::test::packet_op::kSendPacket, 1);
   EXPECT_EQ(RtpSendResult::kSent, sender_.SendMessage(kChannelId, plain.data(), 300));
