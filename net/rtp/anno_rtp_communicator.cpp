@@ -7,7 +7,6 @@
 
 #include "engine/anno_log.h"
 #include "engine/anno_ms_clock.h"
-#include "engine/bounded_copy.h"
 #include "net/rtp/anno_rtp_buffer.h"
 
 namespace {
@@ -89,24 +88,25 @@ RtpSendResult CAnnoRtpSendChannel::SendMessage(const uint8_t* data, uint32_t len
   const std::shared_ptr<CAnnoBuf> enciphered = EncryptData(data, length, &mode);
   if (enciphered == nullptr) return RtpSendResult::kNotEnciphered;  // logged there
 
-  // Every packet is built before the first goes out: a message is sent whole or not at all.
-  bool out_of_buffers = false;
-  const uint32_t count = framer_.FrameMessage(
+  // Every packet is built, in its pool buffer, before the first goes out: a message is sent
+  // whole or not at all.
+  Whiteboard::CSimpleBuffer* room = nullptr;
+  const uint32_t count = framer_.FrameMessageInto(
       enciphered->Data(), static_cast<uint32_t>(enciphered->Position()), mode,
-      [&](const uint8_t* packet, uint32_t size) {
-        if (out_of_buffers) return;
-        Whiteboard::CSimpleBuffer* buffer = pool_.GetBuffer(kRtpMaxPacketSize);
-        if (buffer == nullptr ||
-            CopyBounded(buffer->Data(), buffer->Capacity(), packet, size) != kBoundedCopyDone ||
-            !buffer->SetLength(size)) {
-          if (buffer != nullptr) buffer->Release();
-          out_of_buffers = true;
-          return;
+      [&]() -> uint8_t* {
+        room = pool_.GetBuffer(kRtpMaxPacketSize);
+        return room != nullptr ? room->Data() : nullptr;
+      },
+      [&](const uint8_t*, uint32_t size) {
+        if (room->SetLength(size)) {
+          packets_.push_back(room);
+        } else {
+          room->Release();  // counted as out of buffers below
         }
-        packets_.push_back(buffer);
       });
+  const bool out_of_buffers = packets_.size() != count;
   if (count == 0) return RtpSendResult::kNotFramed;  // logged by the framer
-  if (out_of_buffers) {
+  if (out_of_buffers) {  // the pool has logged why
     ANNO_LOG_WARNING("[CAnnoRtpSendChannel::SendMessage] channel %" PRIu32 ": a message of %" PRIu32
                      " packets not sent: no packet buffer after %zu",
                      session_id_, count, packets_.size());
