@@ -75,6 +75,65 @@ std::shared_ptr<CAnnoBuf> CAnnoRtpSendChannel::EncryptData(const uint8_t* plain,
   return enciphered;
 }
 
+RtpSendResult CAnnoRtpSendChannel::SendMessage(const uint8_t* data, uint32_t length) {
+  if (data == nullptr || length == 0) return RtpSendResult::kInvalidArgument;
+  if (length > kRtpMaxMessageSize) {
+    ANNO_LOG_WARNING("[CAnnoRtpSendChannel::SendMessage] channel %" PRIu32 ": a message of %" PRIu32
+                     " bytes not sent: at most %" PRIu32 " bytes travel",
+                     session_id_, length, kRtpMaxMessageSize);
+    return RtpSendResult::kTooLarge;
+  }
+  if (sender_ == nullptr) return RtpSendResult::kNoPacketSender;
+  uint8_t mode = 0;
+  const std::shared_ptr<CAnnoBuf> enciphered = EncryptData(data, length, &mode);
+  if (enciphered == nullptr) return RtpSendResult::kNotEnciphered;  // logged there
+
+  // Every packet is built, in its pool buffer, before the first goes out: a message is sent
+  // whole or not at all.
+  Whiteboard::CSimpleBuffer* room = nullptr;
+  const uint32_t count = framer_.FrameMessageInto(
+      enciphered->Data(), static_cast<uint32_t>(enciphered->Position()), mode,
+      [&]() -> uint8_t* {
+        room = pool_.GetBuffer(kRtpMaxPacketSize);
+        return room != nullptr ? room->Data() : nullptr;
+      },
+      [&](const uint8_t*, uint32_t size) {
+        if (room->SetLength(size)) {
+          packets_.push_back(room);
+        } else {
+          room->Release();  // counted as out of buffers below
+        }
+      });
+  const bool out_of_buffers = packets_.size() != count;
+  if (count == 0) return RtpSendResult::kNotFramed;  // logged by the framer
+  if (out_of_buffers) {  // the pool has logged why
+    ANNO_LOG_WARNING("[CAnnoRtpSendChannel::SendMessage] channel %" PRIu32 ": a message of %" PRIu32
+                     " packets not sent: no packet buffer after %zu",
+                     session_id_, count, packets_.size());
+    Whiteboard::ReleaseBufferList(packets_);
+    return RtpSendResult::kNoPacketBuffer;
+  }
+  for (const Whiteboard::CSimpleBuffer* packet : packets_) {
+    sender_->SendPacket(session_id_, packet->Data(), packet->Length());  // its answer means nothing
+  }
+  Whiteboard::ReleaseBufferList(packets_);
+  return RtpSendResult::kSent;
+}
+
+const char* RtpSendResultName(RtpSendResult result) {
+  switch (result) {
+    case RtpSendResult::kSent: return "sent";
+    case RtpSendResult::kInvalidArgument: return "no message";
+    case RtpSendResult::kTooLarge: return "too large";
+    case RtpSendResult::kNoSendChannel: return "no send channel";
+    case RtpSendResult::kNoPacketSender: return "no packet sender";
+    case RtpSendResult::kNotEnciphered: return "not enciphered";
+    case RtpSendResult::kNotFramed: return "not framed";
+    case RtpSendResult::kNoPacketBuffer: return "no packet buffer";
+  }
+  return "unknown";
+}
+
 // ---- CAnnoRtpCommunicator ---------------------------------------------------------------------
 
 CAnnoRtpCommunicator::CAnnoRtpCommunicator(uint32_t app_id, CAnnoRtpCommunicatorObserver* observer)
@@ -84,7 +143,7 @@ CAnnoRtpCommunicator::~CAnnoRtpCommunicator() { Stop(); }
 
 bool CAnnoRtpCommunicator::Start(CAnnoRtpEncryptor* encryptor, CAnnoRtpDecryptor* decryptor,
                                  CAnnoRtpPacketSender* sender, tkb::thread_wrapper_t* worker) {
-  if (send_ != nullptr || recv_ != nullptr) {
+  if (send_ != nullptr || RecvChannel() != nullptr) {
     ANNO_LOG_ERROR("[CAnnoRtpCommunicator::Start] started already");
     return false;
   }
@@ -93,11 +152,10 @@ bool CAnnoRtpCommunicator::Start(CAnnoRtpEncryptor* encryptor, CAnnoRtpDecryptor
   send_->sender = sender;
   send_->encryptor = encryptor;
   send_->ssrc = app_id_;
-  recv_ = std::make_unique<CAnnoRtpRecvChannel>(this, decryptor);
-  if (!recv_->Start(worker)) {  // logged there
-    recv_.reset();
-    return false;
-  }
+  auto recv = std::make_shared<CAnnoRtpRecvChannel>(this, decryptor);
+  if (!recv->Start(worker)) return false;  // logged there
+  const std::lock_guard lock(recv_mutex_);
+  recv_ = std::move(recv);
   return true;
 }
 
@@ -119,13 +177,44 @@ CAnnoRtpSendChannel* CAnnoRtpCommunicator::SendChannel(uint32_t session_id) {
   return channel.get();
 }
 
+RtpSendResult CAnnoRtpCommunicator::SendMessage(uint32_t channel_id, const uint8_t* data,
+                                                uint32_t length) {
+  if (data == nullptr || length == 0) return RtpSendResult::kInvalidArgument;
+  CAnnoRtpSendChannel* const channel = SendChannel(channel_id);
+  if (channel == nullptr) return RtpSendResult::kNoSendChannel;
+  return channel->SendMessage(data, length);
+}
+
+uint32_t CAnnoRtpCommunicator::AcceptPacket(const uint8_t* packet, uint32_t length) {
+  std::shared_ptr<CAnnoRtpRecvChannel> recv;
+  {
+    const std::lock_guard lock(recv_mutex_);
+    recv = recv_;
+    if (recv == nullptr && !no_recv_logged_) {
+      no_recv_logged_ = true;
+      ANNO_LOG_WARNING("[CAnnoRtpCommunicator::AcceptPacket] packets refused: no receive channel "
+                       "(later ones unlogged)");
+    }
+  }
+  if (recv == nullptr) return kRtpPacketRefused;
+  return recv->AcceptPacket(packet, length);  // a stopped channel refuses it
+}
+
+CAnnoRtpRecvChannel* CAnnoRtpCommunicator::RecvChannel() {
+  const std::lock_guard lock(recv_mutex_);
+  return recv_.get();
+}
+
 int32_t CAnnoRtpCommunicator::Stop() {
   ClearObserver();
   int32_t left_out = 0;
-  if (recv_ != nullptr) {
-    left_out = recv_->Stop();
-    recv_.reset();
+  std::shared_ptr<CAnnoRtpRecvChannel> recv;
+  {
+    const std::lock_guard lock(recv_mutex_);
+    recv.swap(recv_);
   }
+  // An AcceptPacket in progress may keep the stopped channel a moment longer; it frees it then.
+  if (recv != nullptr) left_out = recv->Stop();
   send_.reset();  // each send channel with its pool
   return left_out;
 }

@@ -29,8 +29,9 @@ inline constexpr uint32_t kRtpPacketAccepted = 0;
 inline constexpr uint32_t kRtpPacketRefused = 1;
 // Bytes of packet buffers (2048 each, whatever the packet's length) one stream may have waiting
 // for a pass; more are refused (a peer sending faster than the passes drain would otherwise grow
-// the queue without bound).
-inline constexpr uint32_t kRtpMaxQueuedBytes = kRtpMaxMessageSize;
+// the queue without bound). The packets of the largest message fit, so that a message handed in
+// faster than the passes take it still arrives.
+inline constexpr uint32_t kRtpMaxQueuedBytes = kRtpMaxPacketsPerMessage * kRtpMaxPacketSize;
 inline constexpr int32_t kRtpRecvWaitIntervalMs = 500;
 // Streams (sending sources) one channel holds at most; packets that would make one more are
 // refused. Every stream may hold kRtpMaxQueuedBytes of queued packets and its pending messages,

@@ -39,6 +39,13 @@ const uint8_t* FindRtpMessageElement(const RtpPacketLayout& layout) {
 
 uint32_t RtpMessageFramer::FrameMessage(const uint8_t* message, uint32_t length,
                                         uint8_t cipher_mode, const PacketSink& sink) {
+  std::array<uint8_t, kRtpMaxPacketSize> packet;
+  return FrameMessageInto(message, length, cipher_mode, [&] { return packet.data(); }, sink);
+}
+
+uint32_t RtpMessageFramer::FrameMessageInto(const uint8_t* message, uint32_t length,
+                                            uint8_t cipher_mode, const PacketRoom& room,
+                                            const PacketSink& built) {
   if (message == nullptr || length == 0 || length > kRtpMaxMessageSize ||
       cipher_mode > kRtpCipherModeMask) {
     ANNO_LOG_ERROR("[RtpMessageFramer::FrameMessage] refused: %" PRIu32 " bytes (at most %" PRIu32
@@ -56,7 +63,6 @@ uint32_t RtpMessageFramer::FrameMessage(const uint8_t* message, uint32_t length,
   params.timestamp = start_ms_ + kRtpTimestampStepPerMessage * message_number_;
   ++message_number_;
 
-  std::array<uint8_t, kRtpMaxPacketSize> packet;
   uint32_t offset = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const bool first = i == 0;
@@ -75,13 +81,15 @@ uint32_t RtpMessageFramer::FrameMessage(const uint8_t* message, uint32_t length,
     uint32_t block_size = 0;
     BuildRtpHeaderExtension(block.data(), elements, 2, &block_size);
 
+    uint8_t* const packet = room();
+    if (packet == nullptr) break;
     const uint32_t size = base_size + (i < longer ? 1 : 0);
     params.sequence = ++sequence_;
     params.marker_and_type = static_cast<uint8_t>((kRtpWhiteboardPayloadType << 1) | (last ? 1 : 0));
     uint32_t packet_size = 0;
-    BuildRtpHeader(packet.data(), kRtpMaxPacketSize, params, block.data(), message + offset, size,
+    BuildRtpHeader(packet, kRtpMaxPacketSize, params, block.data(), message + offset, size,
                    &packet_size);
-    sink(packet.data(), packet_size);
+    built(packet, packet_size);
     offset += size;
   }
   return count;

@@ -64,6 +64,14 @@ class RtpMessageFramer {
   uint32_t FrameMessage(const uint8_t* message, uint32_t length, uint8_t cipher_mode,
                         const PacketSink& sink);
 
+  // Room of at least kRtpMaxPacketSize bytes for the next packet, or null to build no more.
+  using PacketRoom = std::function<uint8_t*()>;
+  // As FrameMessage, but each packet is built straight in the room that room gives (no copy)
+  // and then handed to built with its length. When room gives out the message's other packets
+  // are not built (nor numbered); the message keeps its number and the count is still returned.
+  uint32_t FrameMessageInto(const uint8_t* message, uint32_t length, uint8_t cipher_mode,
+                            const PacketRoom& room, const PacketSink& built);
+
   uint16_t Sequence() const { return sequence_; }
   uint32_t MessageNumber() const { return message_number_; }
 

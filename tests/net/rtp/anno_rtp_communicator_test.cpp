@@ -17,59 +17,21 @@
 #include "net/rtp/rtp_header.h"
 #include "port/test/fake_host_sink.h"
 #include "port/test/port_test.h"
+#include "tests/net/rtp/rtp_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using rtp_test::Application;
+using rtp_test::Bytes;
+using rtp_test::kFailsafe;
+using rtp_test::Pattern;
 using port::test::kTestCipherOverhead;
 
 constexpr uint32_t kAppId = 0x00C0FFEE;
-constexpr std::chrono::milliseconds kFailsafe{10000};
-
-Bytes Pattern(uint32_t length, uint32_t seed) {
-  Bytes bytes(length);
-  std::mt19937 random(seed);
-  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 Bytes Contents(const CAnnoBuf& buffer) {
   return Bytes(buffer.Data(), buffer.Data() + buffer.Position());
 }
-
-// The application's face: keeps what arrives, on whichever thread it arrives.
-class Application final : public CAnnoRtpCommunicatorObserver {
- public:
-  uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,
-                            uint32_t) override {
-    {
-      const std::lock_guard lock(mutex_);
-      streams_.push_back(stream_id);
-      messages_.emplace_back(data, data + length);
-    }
-    arrived_.notify_all();
-    return result;
-  }
-  bool WaitFor(size_t count) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, kFailsafe, [&] { return messages_.size() >= count; });
-  }
-  std::vector<Bytes> Messages() {
-    const std::lock_guard lock(mutex_);
-    return messages_;
-  }
-  std::vector<uint32_t> Streams() {
-    const std::lock_guard lock(mutex_);
-    return streams_;
-  }
-  uint32_t result = 0;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<Bytes> messages_;
-  std::vector<uint32_t> streams_;
-};
 
 class RtpCommunicatorTest : public port::test::PortTest {
  protected:

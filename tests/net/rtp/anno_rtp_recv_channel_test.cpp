@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/live_engine_set.h"
@@ -150,7 +151,7 @@ TEST_F(CAnnoRtpRecvChannelTest, StreamQueueIsBoundedAndLogsOnce) {
     EXPECT_EQ(kRtpPacketRefused, Accept(packet));
     EXPECT_EQ(kRtpPacketRefused, Accept(packet));
     const std::string text = logs().text();
-    const auto first = text.find("packets refused while 8192 wait");
+    const auto first = text.find("packets refused while " + std::to_string(fit) + " wait");
     EXPECT_NE(std::string::npos, first) << text.substr(0, 300);
     EXPECT_EQ(std::string::npos, text.find("packets refused while", first + 1));
 

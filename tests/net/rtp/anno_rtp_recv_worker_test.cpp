@@ -237,6 +237,22 @@ TEST_F(RtpRecvWorkerTest, MegabyteShuffledWithRepeatsArrivesOnceAndEqual) {
   EXPECT_TRUE(plain == received_.messages[0]);
 }
 
+// The host may hand a message's packets in faster than any pass takes them (a burst, or a worker
+// kept from running): the queue used to take only 8192 packet buffers, fewer than the largest
+// message has, so such a message could never arrive. Here no pass runs until every packet is in.
+TEST_F(RtpRecvWorkerTest, LargestMessageQueuedWholeBeforeAnyPassArrives) {
+  const Bytes plain = Pattern(kRtpMaxMessageSize, 12);
+  const std::vector<Bytes> packets = Packets(plain, 0);
+  ASSERT_EQ(kRtpMaxPacketsPerMessage, packets.size());
+  Accept(packets);
+  EXPECT_FALSE(logs().contains("packets refused")) << logs().text().substr(0, 300);
+  channel_.RunPassNow(&worker_);
+  ASSERT_EQ(1u, worker_.Posted());
+  worker_.RunAll();
+  ASSERT_EQ(1u, received_.messages.size());
+  EXPECT_TRUE(plain == received_.messages[0]);
+}
+
 // The stop (and a packet) used to be able to slip in between the worker's check and its wait,
 // which then slept a whole interval; here each is taken up at once however the two interleave.
 TEST_F(RtpRecvWorkerTest, IdleStopJoinsWellWithinOneWaitAndAPacketWakesTheWorker) {

@@ -115,6 +115,35 @@ TEST_F(RtpFramingTest, RefusedMessagesTakeNoNumbers) {
   EXPECT_EQ(kRtpMaxPacketsPerMessage, largest.size());
 }
 
+TEST_F(RtpFramingTest, PacketsBuiltInTheGivenRoomMatchAndStopWhenItGivesOut) {
+  const Bytes message = Message(2500);
+  RtpMessageFramer copied(7, 100, 0);
+  const std::vector<Bytes> expected = Frame(copied, message);
+  ASSERT_EQ(3u, expected.size());
+
+  RtpMessageFramer framer(7, 100, 0);
+  std::vector<Bytes> rooms(3, Bytes(kRtpMaxPacketSize, 0xEE));
+  size_t given = 0;
+  std::vector<Bytes> built;
+  const auto room = [&]() -> uint8_t* { return given < rooms.size() ? rooms[given++].data() : nullptr; };
+  const auto keep = [&](const uint8_t* packet, uint32_t length) {
+    EXPECT_EQ(rooms[given - 1].data(), packet) << "built in the room, not copied";
+    built.emplace_back(packet, packet + length);
+  };
+  EXPECT_EQ(3u, framer.FrameMessageInto(message.data(), 2500, 1, room, keep));
+  EXPECT_EQ(expected, built);
+
+  // Room for one packet of the next message only: the rest is neither built nor numbered, and
+  // the message keeps its number.
+  given = 2;
+  built.clear();
+  EXPECT_EQ(3u, framer.FrameMessageInto(message.data(), 2500, 1, room, keep));
+  ASSERT_EQ(1u, built.size());
+  EXPECT_EQ(104, Sequence(built[0]));
+  EXPECT_EQ(104, framer.Sequence());
+  EXPECT_EQ(2u, framer.MessageNumber());
+}
+
 TEST_F(RtpFramingTest, LayoutChecksEveryLengthAgainstThePacket) {
   RtpMessageFramer framer(7, 10, 0);
   const Bytes packet = Frame(framer, Message(5))[0];
