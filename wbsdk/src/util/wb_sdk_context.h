@@ -3,6 +3,8 @@
 // length of its entry points. Everything whiteboard runs on one thread, so the swap needs no lock.
 #pragma once
 
+#include <cstdint>
+
 namespace wbsdk::util {
 class IWBSdkLogger;
 }
@@ -19,9 +21,19 @@ class WBSdkContext {
   util::IWBSdkLogger* Logger() const { return logger_; }
   void SetLogger(util::IWBSdkLogger* logger) { logger_ = logger; }
 
+  // The local user index, the top 16 bits of every element id made from now on.
+  uint32_t MyUserIndex() const { return my_user_index_; }
+  void SetMyUserIndex(uint32_t index) { my_user_index_ = index; }
+  // The element-id counter: started at the first id at the wall-clock time in milliseconds,
+  // one more for every id after that.
+  uint64_t NextIdCounter(uint64_t start);
+
  private:
   bool client_mode_ = false;
   util::IWBSdkLogger* logger_ = nullptr;
+  uint32_t my_user_index_ = 0;
+  bool id_counter_started_ = false;
+  uint64_t id_counter_ = 0;
 };
 
 // The current context; a process-wide default one until a scope makes another current.
