@@ -201,7 +201,9 @@ uint32_t CWBDoc::AddPage(const std::shared_ptr<IWBPage>& face, bool record) {
   util::SdkLog(kLogInfo,
                "[CWBDoc::AddPage] adding a page page_id: %lld , CWPage*: %p to doc_id: {E}%s{/E}",
                Ll(page->GetID()), static_cast<void*>(page.get()), doc_id.c_str());
-  if (FindPage(page->GetID())) {
+  // A page id from a peer that another element of the document carries (the document, an
+  // object) would hide that element from every lookup: refused like a second page.
+  if (FindPage(page->GetID()) || FindElementInDoc(page->GetID())) {
     util::SdkLog(kLogError, "[CWBDoc::AddPage] page_id already exists");
     return 6;
   }

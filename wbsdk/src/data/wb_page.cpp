@@ -88,6 +88,9 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
   SetDirty(true);
   if (!element) return 2;
   const uint64_t id = element->GetID();
+  // Ids come from peers: one that names the page itself, or an element already held, never
+  // replaces what holds it.
+  if (id == GetID()) return 1;
   auto it = objs_.find(id);
   if (it != objs_.end() && it->second != element) return 1;
   objs_[id] = element;
