@@ -17,6 +17,7 @@ constexpr int32_t kLinePoints = 28;
 void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr || (op->added && op->deleted)) return;
   if (element_id == GetID()) {
+    WBForwardingGuard quiet(*this, false);
     for (const auto& [key, value] : op->attribute_after) {
       SetAttribute(static_cast<int32_t>(key), value, false);
     }
@@ -41,6 +42,7 @@ void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
 void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr) return;
   if (element_id == GetID()) {
+    WBForwardingGuard quiet(*this, false);
     for (const auto& [key, value] : op->attribute_before) {
       SetAttribute(static_cast<int32_t>(key), value, false);
     }
@@ -66,6 +68,8 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
   if (it == objs_.end() || !it->second) return;
   std::shared_ptr<CWBElement> element = it->second;
   auto* obj = dynamic_cast<CWBObj*>(element.get());
+  // Written back without notification: the steps announce only the objects they move.
+  WBForwardingGuard quiet(*this, false);
   for (const auto& [key, value] : values) {
     if (key == static_cast<uint32_t>(WBAttr::kTransformParams)) continue;
     if (key == static_cast<uint32_t>(WBAttr::kTransform)) {
@@ -105,6 +109,7 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       if (auto obj = element->QueryObj()) FileInIndex(*obj);
       uint64_t parent_id = 0;
       if (element->GetParentID(parent_id) == 0 && (parent_id == 0 || parent_id == GetID())) {
+        WBForwardingGuard quiet(*this, false);
         AddChild(id, false);
       }
       run_follow_up();
@@ -115,7 +120,10 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       if (it == objs_.end() || !it->second) return;
       run_follow_up();
       std::shared_ptr<CWBElement> element = it->second;
-      RemoveChild(id, false);
+      {
+        WBForwardingGuard quiet(*this, false);
+        RemoveChild(id, false);
+      }
       auto event = std::make_shared<CWBData_Event>(WBDataEventType::kDeleteElement, id,
                                                    element.get(),
                                                    static_cast<uint32_t>(WBAttr::kElementID));
