@@ -117,6 +117,26 @@ TEST_F(WBQuadtreeTest, LinesAndScribblesComeAfterEveryOtherHit) {
             (std::vector<uint64_t>{big->GetID(), small->GetID(), line->GetID(), scribble->GetID()}));
 }
 
+TEST_F(WBQuadtreeTest, HitsFollowTheZorderAfterEveryChange) {
+  auto a = Box(10, {100, 100, 200, 200});
+  auto b = Box(10, {150, 150, 250, 250});
+  auto hits = [&] {
+    std::list<std::shared_ptr<IWBObj>> found;
+    page_->GetObjsIntersectingRect({0, 0, 300, 300}, found);
+    return Ids(found);
+  };
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), b->GetID()}));
+  page_->MoveObjFront(a->GetID());
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{b->GetID(), a->GetID()}));
+  auto c = Box(10, {120, 120, 130, 130});
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{b->GetID(), a->GetID(), c->GetID()}));
+  doc_->CommitOperations();
+  page_->RemoveObj(b->GetID(), true);
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), c->GetID()}));
+  doc_->Undo();  // b back, last on the page
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), c->GetID(), b->GetID()}));
+}
+
 TEST_F(WBQuadtreeTest, GroupsAreNeverFiledNorReturned) {
   auto group = std::dynamic_pointer_cast<CWBObjGroup>(WBDataFactory::CreateWBObj(5));
   group->SetTransformEx(kWBIdentity, false);

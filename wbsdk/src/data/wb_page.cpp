@@ -2,6 +2,7 @@
 // element operations.
 #include "wbsdk/src/data/wb_page.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_set>
 
@@ -69,6 +70,14 @@ uint32_t CWBPage::OnEvent(const std::shared_ptr<CWBData_Event>& event,
                           std::unique_ptr<UserOperation>& operation) {
   if (!event) return 2;
   event->page_id_ = GetID();
+  // Parent and children links decide the z-order; so do objects arriving and leaving.
+  if (event->type_ != WBDataEventType::kUpdateAttribute &&
+      event->type_ != WBDataEventType::kAppendAttribute) {
+    zorder_valid_ = false;
+  } else if (event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kParentID)) ||
+             event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kElementChildren))) {
+    zorder_valid_ = false;
+  }
   auto doc = doc_.lock();
   if (!doc) {
     operation.reset();
@@ -93,9 +102,21 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
   if (id == GetID()) return 1;
   auto it = objs_.find(id);
   if (it != objs_.end() && it->second != element) return 1;
-  objs_[id] = element;
+  Hold(id, element);
   element->SetPageElement(Self());
   return 0;
+}
+
+void CWBPage::Hold(uint64_t id, const std::shared_ptr<CWBElement>& element) {
+  objs_[id] = element;
+  lookup_[id] = dynamic_cast<CWBObj*>(element.get());
+  zorder_valid_ = false;
+}
+
+void CWBPage::Drop(uint64_t id) {
+  objs_.erase(id);
+  lookup_.erase(id);
+  zorder_valid_ = false;
 }
 
 void CWBPage::FileInIndex(IWBObj& obj) {
@@ -234,7 +255,7 @@ uint32_t CWBPage::RemoveObj(uint64_t id, bool notify) {
       RemoveChild(id, false);
     }
     if (element) element->SetParentIDEx(0, notify);
-    objs_.erase(id);
+    Drop(id);
     if (element) {
       element->SetPageElement({});
       element->SetFlag2(true);
@@ -293,8 +314,7 @@ void CWBPage::ListInZorder(const Accept& accept, ObjList& objs, const char* call
     }
     const uint64_t id = *level.next++;
     const uint64_t owner = level.owner;
-    auto it = objs_.find(id);
-    auto* obj = it == objs_.end() ? nullptr : dynamic_cast<CWBObj*>(it->second.get());
+    CWBObj* obj = ResolveObj(id);
     if (obj == nullptr) {
       util::SdkLog(kLogError, "[%s] obj not found", caller);
       continue;
@@ -329,9 +349,36 @@ uint32_t CWBPage::GetSelectedObjs(ObjList& objs) {
   return 0;
 }
 
+const std::unordered_map<uint64_t, uint32_t>& CWBPage::ZorderRanks() {
+  if (zorder_valid_) return zorder_ranks_;
+  zorder_ranks_.clear();
+  zorder_ranks_.max_load_factor(1.0f);
+  ObjList unused;
+  ListInZorder(
+      [&](CWBObj&, uint64_t id) {
+        zorder_ranks_.emplace(id, static_cast<uint32_t>(zorder_ranks_.size()));
+        return false;
+      },
+      unused, "CWBObj::SortObjsByZorder");
+  zorder_valid_ = true;
+  return zorder_ranks_;
+}
+
+// The walk lists each object once, so its order is the order of the objects' ranks: a page
+// whose lists have not changed since the last walk sorts a few hits without walking again.
 uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSet& ids) {
-  page.ListInZorder([&](CWBObj&, uint64_t id) { return ids.count(id) != 0; }, objs,
-                    "CWBObj::SortObjsByZorder");
+  objs.clear();
+  const auto& ranks = page.ZorderRanks();
+  std::vector<std::pair<uint32_t, CWBObj*>> ranked;
+  ranked.reserve(ids.size());
+  for (uint64_t id : ids) {
+    auto rank = ranks.find(id);
+    CWBObj* obj = rank == ranks.end() ? nullptr : page.ResolveObj(id);
+    if (obj != nullptr) ranked.emplace_back(rank->second, obj);
+  }
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, obj] : ranked) objs.push_back(obj->QueryObj());
   return 0;
 }
 
@@ -339,6 +386,8 @@ uint32_t CWBPage::ClearObjs() {
   SetDirty(true);
   SetChildren({}, true);
   objs_.clear();
+  lookup_.clear();
+  zorder_valid_ = false;
   removed_objs_.clear();
   return 0;
 }

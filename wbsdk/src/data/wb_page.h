@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "wbsdk/src/data/wb_element.h"
@@ -125,6 +126,19 @@ class CWBPage : public IWBPage, public CWBElement {
                       int follow_up);
   bool HoldsRemoved(uint64_t id) const { return removed_objs_.count(id) != 0; }
 
+  // The registered object of that id, or null: the index's and the listings' lookup (a hash,
+  // not the ordered registry). Valid while the object stays registered.
+  CWBObj* ResolveObj(uint64_t id) const {
+    auto it = lookup_.find(id);
+    return it == lookup_.end() ? nullptr : it->second;
+  }
+  // Forgets the z-order ranks the listings keep between changes of the page's children lists
+  // (every typed change of a parent or children attribute does so by itself; code that stores
+  // such an attribute raw calls this).
+  void InvalidateZorder() { zorder_valid_ = false; }
+  // The rank of every object the z-order walk reaches, rebuilt by one walk after a change.
+  const std::unordered_map<uint64_t, uint32_t>& ZorderRanks();
+
   // Sets the switch and answers its previous value; on when the page is made.
   bool SwapForwardsEvents(bool forward);
   void SetDirty(bool dirty) { dirty_ = dirty; }
@@ -142,6 +156,8 @@ class CWBPage : public IWBPage, public CWBElement {
   void FileInIndex(IWBObj& obj);
   void ApplyValues(uint64_t id, const UserOperation::ValueMap& values);
   std::shared_ptr<CWBElement> Self();
+  void Hold(uint64_t id, const std::shared_ptr<CWBElement>& element);
+  void Drop(uint64_t id);
 
   bool forwards_events_ = true;
   bool dirty_ = true;
@@ -149,6 +165,9 @@ class CWBPage : public IWBPage, public CWBElement {
   std::map<uint64_t, std::shared_ptr<CWBElement>> objs_;
   std::map<uint64_t, std::shared_ptr<CWBElement>> removed_objs_;
   std::unique_ptr<CWBQuadtreeSpatialIndexing> spatial_index_;
+  std::unordered_map<uint64_t, CWBObj*> lookup_;
+  std::unordered_map<uint64_t, uint32_t> zorder_ranks_;
+  bool zorder_valid_ = false;
 };
 
 // Turns the page's event forwarding off (or on) for a scope and puts the previous value back on

@@ -100,7 +100,7 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       if (it == removed_objs_.end() || !it->second) return;
       std::shared_ptr<CWBElement> element = it->second;
       removed_objs_.erase(it);
-      objs_[id] = element;
+      Hold(id, element);
       element->SetPageElement(Self());
       auto event = std::make_shared<CWBData_Event>(WBDataEventType::kAddObj, id, element.get(),
                                                    static_cast<uint32_t>(WBAttr::kElementID));
@@ -130,7 +130,7 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       std::unique_ptr<UserOperation> none;
       OnEvent(event, none);
       if (auto obj = element->QueryObj(); obj && spatial_index_) spatial_index_->Remove(obj.get());
-      objs_.erase(id);
+      Drop(id);
       removed_objs_[id] = element;
       return;
     }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "wbsdk/src/data/wb_page.h"
+
 namespace wbsdk::data {
 namespace {
 
@@ -48,7 +50,15 @@ bool ReadId(IWBObj& obj, uint64_t& id) {
 
 }  // namespace
 
-CWBQuadtree::CWBQuadtree(const WBObjRect& rect, IWBPage* page) : rect_(rect), page_(page) {
+IWBObj* CWBQuadtree::Resolve(uint64_t id) const {
+  return page_ != nullptr ? page_->ResolveObj(id) : nullptr;
+}
+
+IWBObj* CWBQuadtreeSpatialIndexing::Resolve(uint64_t id) const {
+  return page_ != nullptr ? page_->ResolveObj(id) : nullptr;
+}
+
+CWBQuadtree::CWBQuadtree(const WBObjRect& rect, CWBPage* page) : rect_(rect), page_(page) {
   obj_ids_.max_load_factor(1.0f);
 }
 
@@ -106,9 +116,8 @@ void CWBQuadtree::Subdivide() {
 
 void CWBQuadtree::PushDown(CWBQuadtree& child) {
   for (auto it = obj_ids_.begin(); it != obj_ids_.end();) {
-    std::shared_ptr<IWBObj> obj;
-    if (page_ != nullptr && page_->GetObjByID(*it, obj) == 0 && obj &&
-        StrictlyInside(BoundsOf(*obj), child.rect_)) {
+    IWBObj* obj = Resolve(*it);
+    if (obj != nullptr && StrictlyInside(BoundsOf(*obj), child.rect_)) {
       child.obj_ids_.insert(*it);
       it = obj_ids_.erase(it);
     } else {
@@ -152,8 +161,8 @@ template <typename Test>
 void CWBQuadtree::Query(const WBObjRect& region, WBIdHashSet& ids, const Test& test) const {
   if (!Overlaps(region, rect_)) return;
   for (uint64_t id : obj_ids_) {
-    std::shared_ptr<IWBObj> obj;
-    if (page_ != nullptr && page_->GetObjByID(id, obj) == 0 && obj && test(*obj)) ids.insert(id);
+    IWBObj* obj = Resolve(id);
+    if (obj != nullptr && test(*obj)) ids.insert(id);
   }
   for (const auto& child : children_) {
     if (child) child->Query(region, ids, test);
@@ -185,7 +194,7 @@ void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
   Query(PointRect(point), ids, [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
 }
 
-CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(IWBPage* page)
+CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
     : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page)), page_(page) {
   unfiled_.max_load_factor(1.0f);
 }

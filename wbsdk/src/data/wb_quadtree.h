@@ -14,6 +14,8 @@
 
 namespace wbsdk::data {
 
+class CWBPage;
+
 class CWBQuadtree {
  public:
   // Past this depth a node keeps every id it is given instead of splitting: objects with
@@ -22,7 +24,7 @@ class CWBQuadtree {
   static constexpr int kMaxDepth = 32;
   static constexpr size_t kLeafCapacity = 3;
 
-  CWBQuadtree(const WBObjRect& rect, IWBPage* page);
+  CWBQuadtree(const WBObjRect& rect, CWBPage* page);
   virtual ~CWBQuadtree() = default;
 
   // Files the id in the deepest node whose rectangle strictly contains the bounds. False for
@@ -53,12 +55,13 @@ class CWBQuadtree {
   static WBObjRect Quadrant(const WBObjRect& rect, size_t i);
 
  private:
+    IWBObj* Resolve(uint64_t id) const;
   template <typename Test>
   void Query(const WBObjRect& region, WBIdHashSet& ids, const Test& test) const;
 
   WBObjRect rect_;
   WBIdHashSet obj_ids_;
-  IWBPage* page_;
+  CWBPage* page_;
   std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
 };
 
@@ -68,7 +71,7 @@ class CWBQuadtreeSpatialIndexing {
   // and a root doubled past it would only spread real objects over ever more levels.
   static constexpr float kMaxRootExtent = 16777216.0f;
 
-  explicit CWBQuadtreeSpatialIndexing(IWBPage* page);
+  explicit CWBQuadtreeSpatialIndexing(CWBPage* page);
   virtual ~CWBQuadtreeSpatialIndexing() = default;
 
   // Grows the root one step toward an object that sticks out of it; files nothing.
@@ -85,10 +88,12 @@ class CWBQuadtreeSpatialIndexing {
 
   CWBQuadtree* Root() const { return root_.get(); }
   const WBIdHashSet& Unfiled() const { return unfiled_; }
+  // The page's registered object of that id, or null.
+  IWBObj* Resolve(uint64_t id) const;
 
  private:
   std::unique_ptr<CWBQuadtree> root_;
-  IWBPage* page_;
+  CWBPage* page_;
   WBIdHashSet unfiled_;
 };
 
@@ -97,8 +102,8 @@ void CWBQuadtreeSpatialIndexing::Query(WBIdHashSet& ids, const TreeQuery& tree_q
                                        const Test& test) const {
   if (root_) tree_query(*root_);
   for (uint64_t id : unfiled_) {
-    std::shared_ptr<IWBObj> obj;
-    if (page_->GetObjByID(id, obj) == 0 && obj && test(*obj)) ids.insert(id);
+    IWBObj* obj = Resolve(id);
+    if (obj != nullptr && test(*obj)) ids.insert(id);
   }
 }
 
