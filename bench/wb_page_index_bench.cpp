@@ -74,6 +74,18 @@ void BM_WBIndexPointTree(benchmark::State& state) {
     found = ids.size();
   }
   state.counters["hits"] = static_cast<double>(found);
+  // The ids the query hands to the objects' own tests: those of every node holding the point.
+  size_t candidates = 0;
+  for (const CWBQuadtree* node = root; node != nullptr;) {
+    candidates += node->ObjIds().size();
+    const CWBQuadtree* next = nullptr;
+    for (size_t i = 0; !node->IsLeaf() && i < 4; ++i) {
+      const WBObjRect& r = node->Child(i)->Rect();
+      if (r.left < 10000 && 10000 < r.right && r.top < 10000 && 10000 < r.bottom) next = node->Child(i);
+    }
+    node = next;
+  }
+  state.counters["candidates"] = static_cast<double>(candidates);
 }
 BENCHMARK(BM_WBIndexPointTree);
 
