@@ -64,6 +64,8 @@ struct UserOperation {
 
   uint64_t element_id = 0;
   uint64_t reserved = 0;
+  bool added = false;    // the element was created or added by the operation
+  bool deleted = false;  // the element was deleted by the operation
   uint64_t page_id = 0;
   uint8_t group_mark = 0;
   uint8_t ungroup_mark = 0;

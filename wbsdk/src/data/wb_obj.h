@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
@@ -20,6 +21,9 @@
 namespace wbsdk::data {
 
 class CWBPage;
+
+// The ids a hit test collects.
+using WBIdHashSet = std::unordered_set<uint64_t>;
 
 // Six floats a, b, c, d, tx, ty: (x, y) maps to (a·x + c·y + tx, b·x + d·y + ty).
 using WBMatrix = std::array<float, 6>;
@@ -235,6 +239,9 @@ class CWBObj : public IWBObj, public CWBElement {
   // Appends this object when its id is in the set, then the objects below it, back to front:
   // an object once for every children list that holds it. 2 without a reachable page.
   uint32_t GetAllObjsInZorder(std::list<std::shared_ptr<IWBObj>>& objs, const WBIdSet& ids);
+  // The objects of the set in the page's z-order (back-most first); the output is replaced.
+  static uint32_t SortObjsByZorder(CWBPage& page, std::list<std::shared_ptr<IWBObj>>& objs,
+                                   const WBIdHashSet& ids);
 
   // Interface casts: no kind interface unless the kind answers its own.
   std::shared_ptr<IWBElement> QueryElement() override;

@@ -5,11 +5,11 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
-#include <chrono>
 #include <climits>
 #include <random>
 
 #include "wbsdk/src/data/wb_data_event.h"
+#include "wbsdk/src/data/wb_element_id.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
@@ -292,26 +292,16 @@ std::string GenerateRandomString(uint32_t n) {
   return text;
 }
 
-uint32_t GetMyUserIndex() { return CurrentContext().MyUserIndex(); }
+uint32_t GetMyUserIndex() { return data::GetMyUserIndex(); }
 
 void SetMyUserIndex(uint32_t index) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  CurrentContext().SetMyUserIndex(index);
+  data::SetMyUserIndex(index);
 }
 
 uint64_t GenerateElementID() {
   WB_ASSERT_WHITEBOARD_THREAD();
-  WBSdkContext& context = CurrentContext();
-  if (!context.ElementIdCounterStarted()) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    context.StartElementIdCounter(
-        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
-  }
-  uint64_t& counter = context.ElementIdCounter();
-  const uint64_t id = (static_cast<uint64_t>(context.MyUserIndex()) << 48) |
-                      ((counter & 0xFFFFFFFFu) << 16);
-  ++counter;
-  return id;
+  return data::GenerateElementID();
 }
 
 }  // namespace wbsdk::sync

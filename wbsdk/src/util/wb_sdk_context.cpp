@@ -19,6 +19,16 @@ WBSdkContext* g_current = nullptr;
 
 WBSdkContext& CurrentContext() { return g_current != nullptr ? *g_current : DefaultContext(); }
 
+uint64_t WBSdkContext::NextIdCounter(uint64_t start) {
+  if (!id_counter_started_) {
+    id_counter_started_ = true;
+    id_counter_ = start;
+  } else {
+    ++id_counter_;
+  }
+  return id_counter_;
+}
+
 ScopedWBSdkContext::ScopedWBSdkContext(WBSdkContext& context) : previous_(g_current) {
   g_current = &context;
 }

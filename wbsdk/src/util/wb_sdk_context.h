@@ -29,18 +29,12 @@ class WBSdkContext {
   // many unknown keys).
   bool& RegistrationRefusalLogged() { return registration_refusal_logged_; }
 
-  // The local user index: the prefix of every element id this side creates, and the sender
-  // stamped on outgoing messages. 0 until a document, a join or a privilege sets it.
+  // The local user index, the top 16 bits of every element id made from now on.
   uint32_t MyUserIndex() const { return my_user_index_; }
   void SetMyUserIndex(uint32_t index) { my_user_index_ = index; }
-
-  // The element-id counter: started from the wall clock at its first use, then one per id.
-  bool ElementIdCounterStarted() const { return element_id_counter_started_; }
-  uint64_t& ElementIdCounter() { return element_id_counter_; }
-  void StartElementIdCounter(uint64_t start) {
-    element_id_counter_ = start;
-    element_id_counter_started_ = true;
-  }
+  // The element-id counter: started at the first id at the wall-clock time in milliseconds,
+  // one more for every id after that.
+  uint64_t NextIdCounter(uint64_t start);
 
  private:
   bool client_mode_ = false;
@@ -48,8 +42,8 @@ class WBSdkContext {
   std::map<int32_t, uint32_t> registered_attr_types_;
   bool registration_refusal_logged_ = false;
   uint32_t my_user_index_ = 0;
-  uint64_t element_id_counter_ = 0;
-  bool element_id_counter_started_ = false;
+  bool id_counter_started_ = false;
+  uint64_t id_counter_ = 0;
 };
 
 // The current context; a process-wide default one until a scope makes another current.

@@ -1,0 +1,164 @@
+// The registry of open whiteboard documents of one SDK client, its document observers, and the
+// factory that makes documents, pages and objects with their kind and a fresh element id.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wbsdk/src/data/wb_data_event.h"
+#include "wbsdk/src/data/wb_obj.h"
+
+namespace wbsdk::data {
+
+class CWBDoc;
+class IWBObjTree;
+
+class IWBDocObserver {
+ public:
+  virtual ~IWBDocObserver() = default;
+  virtual void OnDocumentEvent(const std::shared_ptr<CWBData_Event>& event) = 0;
+  virtual void OnDocSizeLimit(uint64_t value) = 0;
+};
+
+// What the registry needs of its SDK client: the switch that lets local document events become
+// outgoing messages (answered by the client's sync client; 6 without one).
+class IWBSDKClientLink {
+ public:
+  virtual ~IWBSDKClientLink() = default;
+  virtual uint32_t SetSendLocalEvents(bool send, bool& previous) = 0;
+};
+
+// The document meta record, as far as document creation reads it.
+struct DocMeta_s {
+  std::string doc_id;
+  std::string attr10;
+  uint32_t attr12 = 0;
+  uint32_t attr14 = 0;
+  std::string attr2;
+  bool attr13 = false;
+  bool attr57 = false;
+  bool attr58 = false;
+  uint64_t active_page_id = 0;
+  uint32_t user_index = 0;
+  uint64_t attr4 = 0;
+  uint64_t attr5 = 0;
+  std::list<uint64_t> page_ids;
+};
+
+class IWBData {
+ public:
+  virtual ~IWBData() = default;
+  virtual uint32_t CreateWBPage(std::shared_ptr<IWBPage>& page) = 0;
+  virtual uint32_t CreateWBObj(uint32_t type, std::shared_ptr<IWBObj>& obj) = 0;
+  virtual uint32_t CopyWBObj(const std::shared_ptr<IWBObj>& source, std::shared_ptr<IWBObj>& copy) = 0;
+  virtual uint32_t CopyWBObjTree(std::shared_ptr<IWBObjTree>& tree,
+                                 const std::shared_ptr<IWBObj>& source) = 0;
+  virtual uint32_t GetElement(uint64_t id, std::shared_ptr<IWBElement>& element) = 0;
+  virtual uint32_t GetFirstDoc(std::shared_ptr<IWBDoc>& doc) = 0;
+  virtual uint32_t CloseDoc(const std::string& doc_id) = 0;
+  virtual uint32_t CloseAllDocs() = 0;
+  virtual uint32_t GetDoc(const std::string& doc_id, std::shared_ptr<IWBDoc>& doc) = 0;
+  virtual uint32_t GetPage(uint64_t id, std::shared_ptr<IWBPage>& page) = 0;
+  virtual uint32_t GetObj(uint64_t id, std::shared_ptr<IWBObj>& obj) = 0;
+  virtual uint32_t GetFirstDocID(std::string& doc_id) = 0;
+};
+
+class IWBDataInternal : public IWBData {
+ public:
+  virtual void SetSDKClient(IWBSDKClientLink* client) = 0;
+  virtual void SetSDKServer(void* server) = 0;
+  virtual void AddDocObserver(IWBDocObserver* observer) = 0;
+  virtual void RemoveDocObserver(IWBDocObserver* observer) = 0;
+  virtual void NotifyDocObservers(const std::shared_ptr<CWBData_Event>& event) = 0;
+  virtual uint32_t SetSendLocalEvents(bool send, bool& previous) = 0;
+  virtual void SetDocSizeNotify(bool notify) = 0;
+  virtual std::shared_ptr<IWBDoc> CreateWBDoc(const DocMeta_s& meta) = 0;
+  virtual uint32_t OnDocMetaChange(const std::string& doc_id) = 0;
+};
+
+class CWBData : public IWBDataInternal {
+ public:
+  CWBData();
+  ~CWBData() override;
+
+  uint32_t CreateWBPage(std::shared_ptr<IWBPage>& page) override;
+  // The factory's object with a further fresh id: 6 when none was made.
+  uint32_t CreateWBObj(uint32_t type, std::shared_ptr<IWBObj>& obj) override;
+  // A copy with the source's attributes, a fresh id, parent 0 and no page. 2 no source; 6
+  // nothing made; the source's failure to report its type.
+  uint32_t CopyWBObj(const std::shared_ptr<IWBObj>& source, std::shared_ptr<IWBObj>& copy) override;
+  // Copies the object with everything below it, the copies linked to each other. 2 for a
+  // source or child that is no object of the page; a child list from a peer that leads back
+  // into the tree is refused with 2 (logged) instead of copied without end.
+  uint32_t CopyWBObjTree(std::shared_ptr<IWBObjTree>& tree,
+                         const std::shared_ptr<IWBObj>& source) override;
+  uint32_t GetElement(uint64_t id, std::shared_ptr<IWBElement>& element) override;
+  uint32_t GetFirstDoc(std::shared_ptr<IWBDoc>& doc) override;
+  uint32_t CloseDoc(const std::string& doc_id) override;
+  uint32_t CloseAllDocs() override;
+  uint32_t GetDoc(const std::string& doc_id, std::shared_ptr<IWBDoc>& doc) override;
+  uint32_t GetPage(uint64_t id, std::shared_ptr<IWBPage>& page) override;
+  uint32_t GetObj(uint64_t id, std::shared_ptr<IWBObj>& obj) override;
+  uint32_t UnsupportedOp1() { return 5; }
+  uint32_t UnsupportedOp2() { return 5; }
+  uint32_t UnsupportedOp3() { return 5; }
+  uint32_t GetFirstDocID(std::string& doc_id) override;
+
+  // Links the SDK client and enters client mode, which is never left.
+  void SetSDKClient(IWBSDKClientLink* client) override;
+  void SetSDKServer(void* server) override;
+  // Observers are told in the order they were registered, each once.
+  void AddDocObserver(IWBDocObserver* observer) override;
+  void RemoveDocObserver(IWBDocObserver* observer) override;
+  void NotifyDocObservers(const std::shared_ptr<CWBData_Event>& event) override;
+  void NotifyDocSizeLimit(uint64_t value);
+  uint32_t SetSendLocalEvents(bool send, bool& previous) override;
+  void SetDocSizeNotify(bool notify) override { notify_observers_ = notify; }
+  bool DocSizeNotify() const { return notify_observers_; }
+  std::shared_ptr<IWBDoc> CreateWBDoc(const DocMeta_s& meta) override;
+  // No server-side link exists in a client: 6.
+  uint32_t OnDocMetaChange(const std::string& doc_id) override;
+
+  std::shared_ptr<IWBElement> FindElement(uint64_t id);
+  static bool IsSDKClientMode();
+
+ private:
+  uint32_t CopyTree(std::shared_ptr<IWBObjTree>& tree, const std::shared_ptr<IWBObj>& source,
+                    std::vector<const IWBObj*>& path);
+
+  std::vector<IWBDocObserver*> doc_observers_;
+  std::unordered_map<std::string, std::shared_ptr<IWBDoc>> docs_;
+  IWBSDKClientLink* sdk_client_ = nullptr;
+  void* sdk_server_ = nullptr;
+  bool notify_observers_ = true;
+};
+
+std::unique_ptr<CWBData> CreateWBData();
+void DestroyWBData(std::unique_ptr<CWBData> data);
+
+struct WBDataFactory {
+  // The kind of the type (a generic object for types without a class of their own), with its
+  // type, element type 2, a fresh id and parent 0; empty for type 0.
+  static std::shared_ptr<IWBObj> CreateWBObj(uint32_t type);
+};
+
+// Switches the sending of local events off for a scope and back to its previous value on every
+// way out (only when switching off succeeded).
+class WBSendLocalEventsOff {
+ public:
+  explicit WBSendLocalEventsOff(IWBDataInternal* data);
+  ~WBSendLocalEventsOff();
+  WBSendLocalEventsOff(const WBSendLocalEventsOff&) = delete;
+  WBSendLocalEventsOff& operator=(const WBSendLocalEventsOff&) = delete;
+  uint32_t result() const { return result_; }
+
+ private:
+  IWBDataInternal* data_;
+  bool previous_ = true;
+  uint32_t result_ = 6;
+};
+
+}  // namespace wbsdk::data

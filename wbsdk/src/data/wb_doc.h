@@ -1,0 +1,116 @@
+// The whiteboard document: the root element that holds the document's attributes, its pages in
+// the order they were added, the active page, and (in client mode) the undo recorder. Every data
+// event of the document ends here and goes on to the registry's observers.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "wbsdk/src/data/wb_action_manager.h"
+#include "wbsdk/src/data/wb_element.h"
+
+namespace wbsdk::data {
+
+class CWBData;
+class CWBPage;
+
+class CWBDoc : public IWBDoc, public CWBElement {
+ public:
+  static constexpr uint64_t kNoActivePage = ~0ull;
+
+  explicit CWBDoc(CWBData* wbdata);
+  ~CWBDoc() override;
+
+  // A new document of this registry in shared ownership: element type 0, no id yet.
+  static std::shared_ptr<IWBDoc> CreateDoc(CWBData* owner);
+
+  std::shared_ptr<IWBElement> QueryElement() override;
+  std::shared_ptr<IWBDoc> QueryDoc() override;
+
+  // Attributes.
+  uint32_t GetDocID(std::string& id) const;
+  uint32_t SetDocID(const std::string& id);
+  uint32_t SetAttr10(const std::string& value);
+  uint32_t SetAttr12(uint32_t value);
+  uint32_t SetAttr13(bool value);
+  uint32_t SetAttr14(uint32_t value);
+  uint32_t SetAttr57(bool value);
+  uint32_t SetAttr58(bool value);
+
+  // Pages.
+  // 0, or 6 for the all-ones id (kept as it was); fires a local event.
+  uint32_t SetActivePage(uint64_t id);
+  uint32_t SetActivePage(const std::shared_ptr<IWBPage>& page);
+  uint64_t ActivePageId() const { return active_page_id_; }
+  uint32_t GetActivePage(std::shared_ptr<IWBPage>& page);
+  uint32_t SetElementIDPrefix(uint32_t prefix);
+  uint32_t GetElementIDPrefix(uint32_t& prefix) const;
+  uint32_t CreateAndAddPage(std::shared_ptr<IWBPage>& page);
+  uint32_t CreateAndAddPageWithID(uint64_t id);
+  // 2 no page; 6 a page of that id is held already (nothing changes); 0.
+  uint32_t AddPage(const std::shared_ptr<IWBPage>& page, bool record);
+  uint32_t DeleteWBPage(const std::shared_ptr<IWBPage>& page, bool record);
+  uint32_t DeletePageByID(uint64_t id, bool record);
+  // Takes the id out of the children and announces the deletion; the page stays held. 6 when
+  // no page of that id is held.
+  uint32_t RemovePage(uint64_t id, bool record);
+  // Moves the page to the removed pages and repairs the active page.
+  uint32_t DeletePage(uint64_t id);
+  uint32_t GetPageIndex(const std::shared_ptr<IWBPage>& page, int32_t& index) const;
+  uint32_t GetPageCount(uint32_t& count) const;
+  uint32_t GetPageByID(uint64_t id, std::shared_ptr<IWBPage>& page) const;
+  uint32_t GetPageByIndex(uint32_t index, std::shared_ptr<IWBPage>& page);
+  std::shared_ptr<CWBElement> GetChildByIndex(uint32_t index);
+  std::shared_ptr<CWBElement> FindElementInDoc(uint64_t id);
+  const std::list<std::shared_ptr<CWBElement>>& Pages() const { return pages_; }
+  const std::list<std::shared_ptr<CWBElement>>& RemovedPages() const { return removed_pages_; }
+
+  // Undo.
+  uint32_t CanUndo(bool& can) const;
+  uint32_t CanRedo(bool& can) const;
+  uint32_t Undo();
+  uint32_t Redo();
+  uint32_t CommitOperations();
+  std::shared_ptr<UserOperationGroup> GetUserOperation(uint64_t element_id, uint32_t kind);
+  uint32_t ApplyOperationGroup(const std::shared_ptr<UserOperationGroup>& group, bool undo);
+  uint32_t RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>& group, bool undo);
+  void UndoDocOperation(uint64_t element_id, const UserOperation& operation);
+  void RedoDocOperation(uint64_t element_id, const UserOperation& operation);
+  ActionManager* GetActionManager() const { return action_manager_.get(); }
+
+  void SetReceivingRemoteEvent(bool receiving) { receiving_remote_event_ = receiving; }
+
+  // Element operations answered by the document.
+  uint32_t AddChildElement(const std::shared_ptr<IWBElement>& child) override;
+  uint32_t RemoveChildElement(const std::shared_ptr<IWBElement>& child) override;
+  uint32_t OnEvent(const std::shared_ptr<CWBData_Event>& event,
+                   std::unique_ptr<UserOperation>& operation) override;
+  uint32_t SetParentID(uint64_t) override { return 6; }
+  uint32_t SetParentIDEx(uint64_t, bool) override { return 6; }
+  uint32_t SetParent(const std::shared_ptr<IWBElement>&) override { return 6; }
+  uint32_t GetParentID(uint64_t&) const override { return 6; }
+  uint32_t GetParent(std::shared_ptr<IWBElement>&) override { return 6; }
+
+ private:
+  std::shared_ptr<CWBPage> FindPage(uint64_t id) const;
+  std::shared_ptr<CWBElement> Self();
+  void FireAddPage(CWBPage& page, std::unique_ptr<UserOperation> operation);
+  void BringBackPage(uint64_t id);
+  void OnDocMetaChange();
+  static bool IsDocOrPageLevel(const UserOperation& op) {
+    return op.page_id == 0 || op.page_id == op.element_id;
+  }
+
+  std::list<std::shared_ptr<CWBElement>> pages_;
+  std::list<std::shared_ptr<CWBElement>> removed_pages_;
+  std::set<uint64_t> removed_page_ids_;
+  CWBData* wbdata_;
+  bool receiving_remote_event_ = false;
+  uint64_t active_page_id_ = kNoActivePage;
+  std::unique_ptr<ActionManager> action_manager_;
+};
+
+}  // namespace wbsdk::data

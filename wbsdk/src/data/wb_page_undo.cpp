@@ -1,0 +1,171 @@
+// The page's undo and redo steps: recorded operations applied backward or forward, with the
+// objects they restore or remove announced and the recorded values written back silently.
+#include <unordered_set>
+
+#include "wbsdk/src/data/wb_obj_group.h"
+#include "wbsdk/src/data/wb_page.h"
+
+namespace wbsdk::data {
+namespace {
+
+enum Action { kRestore = 1, kRemove = 2, kGroup = 3, kUngroup = 4, kBefore = 5, kAfter = 6 };
+constexpr uint32_t kLineType = 2;
+constexpr int32_t kLinePoints = 28;
+
+}  // namespace
+
+void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
+  if (op == nullptr || (op->added && op->deleted)) return;
+  if (element_id == GetID()) {
+    WBForwardingGuard quiet(*this, false);
+    for (const auto& [key, value] : op->attribute_after) {
+      SetAttribute(static_cast<int32_t>(key), value, false);
+    }
+    return;
+  }
+  SetDirty(true);
+  if (op->added) {
+    ApplyOperation(element_id, op, kRestore, kAfter);
+    if (op->group_mark) ApplyOperation(element_id, op, kGroup, 0);
+  } else if (op->group_mark) {
+    ApplyOperation(element_id, op, kGroup, 0);
+  } else if (op->deleted) {
+    if (op->ungroup_mark) ApplyOperation(element_id, op, kUngroup, 0);
+    ApplyOperation(element_id, op, kRemove, kAfter);
+  } else if (op->ungroup_mark) {
+    ApplyOperation(element_id, op, kUngroup, 0);
+  } else {
+    ApplyOperation(element_id, op, kAfter, 0);
+  }
+}
+
+void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
+  if (op == nullptr) return;
+  if (element_id == GetID()) {
+    WBForwardingGuard quiet(*this, false);
+    for (const auto& [key, value] : op->attribute_before) {
+      SetAttribute(static_cast<int32_t>(key), value, false);
+    }
+    return;
+  }
+  if (op->added && op->deleted) return;
+  SetDirty(true);
+  if (op->added) {
+    if (op->group_mark) ApplyOperation(element_id, op, kUngroup, 0);
+    ApplyOperation(element_id, op, kRemove, kBefore);
+  } else if (op->deleted) {
+    ApplyOperation(element_id, op, kRestore, kBefore);
+    if (op->ungroup_mark) ApplyOperation(element_id, op, kGroup, 0);
+  } else if (op->ungroup_mark) {
+    ApplyOperation(element_id, op, kGroup, 0);
+  } else {
+    ApplyOperation(element_id, op, kBefore, 0);
+  }
+}
+
+void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
+  auto it = objs_.find(id);
+  if (it == objs_.end() || !it->second) return;
+  std::shared_ptr<CWBElement> element = it->second;
+  auto* obj = dynamic_cast<CWBObj*>(element.get());
+  // Written back without notification: the steps announce only the objects they move.
+  WBForwardingGuard quiet(*this, false);
+  for (const auto& [key, value] : values) {
+    if (key == static_cast<uint32_t>(WBAttr::kTransformParams)) continue;
+    if (key == static_cast<uint32_t>(WBAttr::kTransform)) {
+      const auto* floats = value ? AttrDataAs<std::vector<float>>(value.get()) : nullptr;
+      if (obj == nullptr || floats == nullptr || floats->value.size() != 6) continue;
+      WBMatrix matrix;
+      std::copy(floats->value.begin(), floats->value.end(), matrix.begin());
+      obj->SetWorldTransformEx(matrix, false);
+      continue;
+    }
+    element->SetAttribute(static_cast<int32_t>(key), value, false);
+    uint32_t type = 0;
+    if (key == static_cast<uint32_t>(kLinePoints) && obj != nullptr &&
+        obj->GetObjType(type) == 0 && type == kLineType) {
+      obj->SetTransformedBoundsDirty(true);
+    }
+  }
+}
+
+void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, int follow_up) {
+  if (op == nullptr) return;
+  auto run_follow_up = [&] {
+    if (follow_up == kBefore || follow_up == kAfter) ApplyOperation(id, op, follow_up, 0);
+  };
+  switch (action) {
+    case kRestore: {
+      auto it = removed_objs_.find(id);
+      if (it == removed_objs_.end() || !it->second) return;
+      std::shared_ptr<CWBElement> element = it->second;
+      removed_objs_.erase(it);
+      Hold(id, element);
+      element->SetPageElement(Self());
+      auto event = std::make_shared<CWBData_Event>(WBDataEventType::kAddObj, id, element.get(),
+                                                   static_cast<uint32_t>(WBAttr::kElementID));
+      std::unique_ptr<UserOperation> none;
+      OnEvent(event, none);
+      if (auto obj = element->QueryObj()) FileInIndex(*obj);
+      uint64_t parent_id = 0;
+      if (element->GetParentID(parent_id) == 0 && (parent_id == 0 || parent_id == GetID())) {
+        WBForwardingGuard quiet(*this, false);
+        AddChild(id, false);
+      }
+      run_follow_up();
+      return;
+    }
+    case kRemove: {
+      auto it = objs_.find(id);
+      if (it == objs_.end() || !it->second) return;
+      run_follow_up();
+      std::shared_ptr<CWBElement> element = it->second;
+      {
+        WBForwardingGuard quiet(*this, false);
+        RemoveChild(id, false);
+      }
+      auto event = std::make_shared<CWBData_Event>(WBDataEventType::kDeleteElement, id,
+                                                   element.get(),
+                                                   static_cast<uint32_t>(WBAttr::kElementID));
+      std::unique_ptr<UserOperation> none;
+      OnEvent(event, none);
+      if (auto obj = element->QueryObj(); obj && spatial_index_) spatial_index_->Remove(obj.get());
+      Drop(id);
+      removed_objs_[id] = element;
+      return;
+    }
+    case kGroup:
+    case kUngroup: {
+      auto it = objs_.find(id);
+      if (it == objs_.end() || !it->second) return;
+      auto group = std::dynamic_pointer_cast<CWBObjGroup>(it->second);
+      if (!group) return;
+      std::list<std::shared_ptr<IWBObj>> members;
+      std::unordered_set<uint64_t> member_ids;
+      for (uint64_t member : op->members) {
+        auto found = objs_.find(member);
+        auto obj = found == objs_.end() ? nullptr : std::dynamic_pointer_cast<CWBObj>(found->second);
+        if (!obj) return;
+        members.push_back(obj);
+        member_ids.insert(member);
+      }
+      if (action == kGroup) {
+        group->Group(members, false);
+        return;
+      }
+      std::list<uint64_t> children;
+      group->GetChildren(children);
+      if (children.size() != member_ids.size()) return;
+      for (uint64_t child : children) {
+        if (!member_ids.count(child)) return;
+      }
+      group->Ungroup(false);
+      return;
+    }
+    case kBefore: ApplyValues(id, op->attribute_before); return;
+    case kAfter: ApplyValues(id, op->attribute_after); return;
+    default: return;
+  }
+}
+
+}  // namespace wbsdk::data
