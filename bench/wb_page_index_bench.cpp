@@ -168,6 +168,17 @@ void BM_WBPageSortAll(benchmark::State& state) {
 }
 BENCHMARK(BM_WBPageSortAll)->Unit(benchmark::kMicrosecond);
 
+// The walk over every children list that the first listing after a change of the lists makes.
+void BM_WBPageZorderRebuild(benchmark::State& state) {
+  BigPage& big = Page();
+  wbsdk::ScopedWBSdkContext scope(big.context);
+  for (auto _ : state) {
+    big.page->InvalidateZorder();
+    benchmark::DoNotOptimize(big.page->ZorderRanks().size());
+  }
+}
+BENCHMARK(BM_WBPageZorderRebuild)->Unit(benchmark::kMillisecond);
+
 void BM_WBPageRefileOne(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);

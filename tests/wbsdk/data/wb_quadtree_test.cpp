@@ -126,10 +126,19 @@ TEST_F(WBQuadtreeTest, HitsFollowTheZorderAfterEveryChange) {
     return Ids(found);
   };
   EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), b->GetID()}));
+  a->SetSelectState(3, true);  // a local mark: the order stays
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), b->GetID()}));
   page_->MoveObjFront(a->GetID());
   EXPECT_EQ(hits(), (std::vector<uint64_t>{b->GetID(), a->GetID()}));
+  // A group takes a member out of the page's list.
+  auto group = std::dynamic_pointer_cast<CWBObjGroup>(WBDataFactory::CreateWBObj(5));
+  group->SetTransformEx(kWBIdentity, false);
+  page_->AddObj(group);
+  group->Group({b}, true);
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), b->GetID()}));
+  group->Ungroup(true);  // b takes the group's place, in front of a
   auto c = Box(10, {120, 120, 130, 130});
-  EXPECT_EQ(hits(), (std::vector<uint64_t>{b->GetID(), a->GetID(), c->GetID()}));
+  EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), b->GetID(), c->GetID()}));
   doc_->CommitOperations();
   page_->RemoveObj(b->GetID(), true);
   EXPECT_EQ(hits(), (std::vector<uint64_t>{a->GetID(), c->GetID()}));

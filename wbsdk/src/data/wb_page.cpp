@@ -71,12 +71,17 @@ uint32_t CWBPage::OnEvent(const std::shared_ptr<CWBData_Event>& event,
   if (!event) return 2;
   event->page_id_ = GetID();
   // Parent and children links decide the z-order; so do objects arriving and leaving.
-  if (event->type_ != WBDataEventType::kUpdateAttribute &&
-      event->type_ != WBDataEventType::kAppendAttribute) {
-    zorder_valid_ = false;
-  } else if (event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kParentID)) ||
-             event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kElementChildren))) {
-    zorder_valid_ = false;
+  // Selection and other local marks leave them alone.
+  const bool links = event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kParentID)) ||
+                     event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kElementChildren));
+  switch (event->type_) {
+    case WBDataEventType::kUpdateAttribute:
+    case WBDataEventType::kAppendAttribute:
+    case WBDataEventType::kRemoveAttribute:
+    case WBDataEventType::kLocalUpdate:
+      if (links) zorder_valid_ = false;
+      break;
+    default: zorder_valid_ = false; break;
   }
   auto doc = doc_.lock();
   if (!doc) {
