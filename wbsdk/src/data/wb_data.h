@@ -11,6 +11,10 @@
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_obj.h"
 
+namespace wbsdk::proto {
+class WBDataEvent;
+}  // namespace wbsdk::proto
+
 namespace wbsdk::data {
 
 class CWBDoc;
@@ -77,6 +81,11 @@ class IWBDataInternal : public IWBData {
   virtual void SetDocSizeNotify(bool notify) = 0;
   virtual std::shared_ptr<IWBDoc> CreateWBDoc(const DocMeta_s& meta) = 0;
   virtual uint32_t OnDocMetaChange(const std::string& doc_id) = 0;
+  // Received changes and page packages (the sync client's calls). LoadDataEvent answers 0
+  // applied, queued or nothing to do; 1, 3 or 7 refused (see CWBData).
+  virtual uint32_t LoadDataEvent(const proto::WBDataEvent& event) = 0;
+  virtual void SetDocReceivingRemoteEvent(bool receiving) = 0;
+  virtual uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) = 0;
 };
 
 class CWBData : public IWBDataInternal {
@@ -121,6 +130,9 @@ class CWBData : public IWBDataInternal {
   std::shared_ptr<IWBDoc> CreateWBDoc(const DocMeta_s& meta) override;
   // No server-side link exists in a client: 6.
   uint32_t OnDocMetaChange(const std::string& doc_id) override;
+  uint32_t LoadDataEvent(const proto::WBDataEvent& event) override;
+  void SetDocReceivingRemoteEvent(bool receiving) override;
+  uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) override;
 
   std::shared_ptr<IWBElement> FindElement(uint64_t id);
   static bool IsSDKClientMode();
