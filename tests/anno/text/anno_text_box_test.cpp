@@ -392,6 +392,48 @@ TEST_F(TextBoxTest, Keys_BeforeTheLayoutActOnOneCharacter) {
   EXPECT_EQ(box->GetCaret(), 2u);
 }
 
+// Stops laid out for an older text name other characters: a key typed before the text is laid
+// out again must not take the stops of the text as it was.
+TEST_F(TextBoxTest, Keys_AfterAnEditBeforeTheNextLayoutIgnoreTheOldStops) {
+  auto box = Box(L"\xD83D\xDC4D" L"b", false);
+  box->SetCharRects({{0, 0, 10, 10}, {0, 0, 10, 10}, {10, 0, 20, 10}});  // stops (0, 2) (2, 1)
+  box->SetCaret(0);
+  box->OnKeyChar('x');
+  box->OnKeyChar(8);
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"b");
+  box->OnKeyChar('x');
+  box->SetCaret(0);
+  box->OnKeyDown(46, kKeyDown);
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"b");
+  // The mouse and the arrows read the old rectangles too: the caret stays inside the text.
+  box->OnKeyChar(8);
+  box->OnKeyChar(8);
+  bool handled = false;
+  box->OnMouseMessage(0x201, 25, handled);
+  EXPECT_LE(box->GetCaret(), TextOf(*box).size());
+  box->OnKeyDown(40, kKeyDown);
+  EXPECT_LE(box->GetCaret(), TextOf(*box).size());
+}
+
+// The redo stack outlives later edits: a command redone after them never leaves half of a
+// surrogate pair in the text.
+TEST_F(TextBoxTest, Redo_AfterLaterEditsKeepsSurrogatePairsWhole) {
+  auto box = Box(L"abc");
+  box->SetCaret(1);
+  box->OnKeyDown(46, kKeyDown);  // deletes b at 1
+  Control(*box, 'z');
+  box->SetCaret(0);
+  box->OnKeyChar(0x1F44D);  // a pair at 0 and 1
+  box->SetCharRects({{0, 0, 10, 10}, {0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10},
+                     {30, 0, 40, 10}});
+  Control(*box, 'y');  // the delete at 1 now falls inside the pair, which goes whole
+  EXPECT_EQ(TextOf(*box), L"abc");
+  Control(*box, 'z');
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"abc");
+  box->SetCaret(1);
+  EXPECT_EQ(box->GetCaret(), 0u);
+}
+
 struct TypedCase {
   const char* name;
   uint32_t key;
