@@ -311,7 +311,13 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
       count = 0;
       continue;
     }
-    if (r.right - r.left != 0 && std::trunc(r.left) != std::trunc(previous_left)) {
+    // A line break has no width and the first character after an empty line's break shares its
+    // left edge, but neither belongs to the character before it: Backspace after a break must
+    // not take the letter before it (or the break with the letter after it). CR LF stays one.
+    const bool crlf = i > 0 && unit(i - 1) == '\r' && unit(i) == '\n';
+    const bool at_break = !crlf && (IsLineEnd(unit(i)) || (i > 0 && IsLineEnd(unit(i - 1))));
+    if (at_break ||
+        (r.right - r.left != 0 && std::trunc(r.left) != std::trunc(previous_left))) {
       if (count > 0) caret_stops_.push_back({first, count});
       first = static_cast<uint32_t>(i);
       count = 0;
@@ -756,7 +762,18 @@ bool CAnnoTextBoxImpl::RemoveTypedChar(uint32_t unit, uint32_t position) {
     caret_ = length;
     position = length;
   }
-  CAnnoTextRun& run = runs_[RunForInsert(position)];
+  size_t k = RunForInsert(position);
+  // Undoing later edits puts their text back without their run boundaries: the typed unit may
+  // now start the next run.
+  if (position >= int64_t{runs_[k].start} + runs_[k].text.size()) {
+    for (size_t j = 0; j < runs_.size(); ++j) {
+      if (runs_[j].start <= position && position < int64_t{runs_[j].start} + runs_[j].text.size()) {
+        k = j;
+        break;
+      }
+    }
+  }
+  CAnnoTextRun& run = runs_[k];
   int64_t i = int64_t{position} - run.start;
   int64_t count = 1;
   bool joined = false;

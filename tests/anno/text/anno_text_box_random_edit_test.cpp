@@ -89,6 +89,7 @@ TEST_P(TextBoxRandomEditTest, KeepsItsTextWholeAndItsCaretInside) {
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     auto box = std::make_unique<CAnnoTextBoxImpl>(nullptr);
     std::string log;  // the steps so far, shown when a check fails
+    bool redone = false;  // a redo may bring back text typed before the text was shortened
     for (int step = 0; step < 400; ++step) {
       if (always_laid_out || pick(8) == 0) {
         if (!always_laid_out) log += " layout";
@@ -131,6 +132,7 @@ TEST_P(TextBoxRandomEditTest, KeepsItsTextWholeAndItsCaretInside) {
             pasteboard.set_string(clips[clip], port::ui::kStringPboardType);
           }
           const uint32_t shortcut = shortcuts[pick(shortcuts.size())];
+          redone = redone || shortcut == 'y';
           log += std::string(" ctrl+") + static_cast<char>(shortcut);
           box->OnKeyDown(17, 1);
           box->OnKeyChar(shortcut);
@@ -166,7 +168,9 @@ TEST_P(TextBoxRandomEditTest, KeepsItsTextWholeAndItsCaretInside) {
         ASSERT_EQ(run.length, run.text.size());
         start += run.length;
       }
-      ASSERT_LE(text.size(), kAnnoTextBoxMaxChars);
+      if (!redone) {
+        ASSERT_LE(text.size(), kAnnoTextBoxMaxChars);
+      }
       ASSERT_TRUE(IsValidUtf16(text));
       ASSERT_LE(box->GetCaret(), text.size());
     }
@@ -179,3 +183,66 @@ INSTANTIATE_TEST_SUITE_P(Layout, TextBoxRandomEditTest, ::testing::Values(true, 
                          });
 
 }  // namespace
+
+// Typing, pasting and deleting, laid out after every step, then undone step by step: each undo
+// gives back the text as it was before its edit, and the last one the text the box began with.
+TEST_F(TextBoxRandomEditTest, UndoingEveryEditGivesBackEachEarlierText) {
+  const std::vector<uint32_t> keys{'a', ' ', 'f', 'i', 0x1F600, '\n', 0xE9};
+  const std::vector<std::string> clips{"xy", "\xF0\x9F\x98\x80z", "q\xC3"};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto box = std::make_unique<CAnnoTextBoxImpl>(nullptr);
+    CAnnoTextRun run;
+    run.text = L"ab\xD83D\xDC4D" L"cd";
+    box->AppendRun(run);
+    std::vector<std::wstring> texts{TextOf(*box)};  // before each recorded edit
+    std::vector<size_t> depths{0};
+    for (int step = 0; step < 60; ++step) {
+      box->SetCharRects(LayOut(TextOf(*box)));
+      const size_t length = TextOf(*box).size();
+      switch (pick(5)) {
+        case 0: box->OnKeyChar(keys[pick(keys.size())]); break;
+        case 1: box->OnKeyChar(8); break;
+        case 2: box->OnKeyDown(46, 1); break;
+        case 3: {
+          port::ui::Pasteboard& pasteboard = port::ui::Pasteboard::general();
+          pasteboard.clear_contents();
+          pasteboard.set_string(clips[pick(clips.size())], port::ui::kStringPboardType);
+          box->OnKeyDown(17, 1);
+          box->OnKeyChar('v');
+          box->OnKeyDown(17, 0);
+          break;
+        }
+        default: {
+          bool handled = false;
+          const uint64_t at = Point(static_cast<int32_t>(pick(200)), 5);
+          box->OnMouseMessage(0x201, at, handled);
+          box->OnMouseMessage(0x200, Point(static_cast<int32_t>(pick(200)), 5), handled);
+          box->OnMouseMessage(0x202, at, handled);
+          (void)length;
+          break;
+        }
+      }
+      if (box->UndoDepth() != depths.back()) {
+        texts.push_back(TextOf(*box));
+        depths.push_back(box->UndoDepth());
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    for (size_t k = depths.size() - 1; k > 0; --k) {
+      // One undo for each command the recorded step pushed.
+      for (size_t d = depths[k]; d > depths[k - 1]; --d) {
+        box->SetCharRects(LayOut(TextOf(*box)));
+        box->Undo();
+      }
+      std::string history;
+      for (size_t j = 0; j <= k; ++j) {
+        history += " [";
+        for (wchar_t c : texts[j]) history += c < 128 && c >= 32 ? std::string(1, char(c)) : "\\" + std::to_string(int(c));
+        history += "]";
+      }
+      ASSERT_EQ(TextOf(*box), texts[k - 1]) << "undo to step " << k - 1 << history;
+    }
+  }
+}

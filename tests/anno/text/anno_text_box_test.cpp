@@ -415,6 +415,24 @@ TEST_F(TextBoxTest, Keys_AfterAnEditBeforeTheNextLayoutIgnoreTheOldStops) {
   EXPECT_LE(box->GetCaret(), TextOf(*box).size());
 }
 
+// Undoing a deletion puts its text back into the run before it, so a letter typed right after the
+// deleted text now starts a run of its own: its undo still takes it.
+TEST_F(TextBoxTest, Undo_OfATypedLetterThatNowStartsARun) {
+  auto box = Box(L"abcd");
+  box->SetCaret(2);
+  box->OnKeyChar('f');
+  box->SetCharRects(EvenRects(5));
+  box->SetCaret(2);
+  box->OnKeyChar(8);  // b goes; the runs are now "a" and "fcd"
+  box->SetCharRects(EvenRects(4));
+  Control(*box, 'z');  // b comes back at the end of "a"
+  ASSERT_EQ(TextOf(*box), L"abfcd");
+  box->SetCharRects(EvenRects(5));
+  Control(*box, 'z');
+  EXPECT_EQ(TextOf(*box), L"abcd");
+  ExpectRunsConsistent(*box);
+}
+
 // The redo stack outlives later edits: a command redone after them never leaves half of a
 // surrogate pair in the text.
 TEST_F(TextBoxTest, Redo_AfterLaterEditsKeepsSurrogatePairsWhole) {
