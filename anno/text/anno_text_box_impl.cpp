@@ -293,6 +293,7 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
   uint32_t first = 0;
   uint32_t count = 0;
   float previous_left = char_rects_.front().left;
+  float previous_top = char_rects_.front().top;
   size_t i = 0;
   while (i < n) {
     tagAnnoRectF& r = char_rects_[i];
@@ -306,6 +307,7 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
       r.right = middle;
       char_rects_[i + 1].left = middle;
       previous_left = middle;
+      previous_top = char_rects_[i + 1].top;
       i += 2;
       first = static_cast<uint32_t>(i);
       count = 0;
@@ -316,14 +318,18 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
     // not take the letter before it (or the break with the letter after it). CR LF stays one.
     const bool crlf = i > 0 && unit(i - 1) == '\r' && unit(i) == '\n';
     const bool at_break = !crlf && (IsLineEnd(unit(i)) || (i > 0 && IsLineEnd(unit(i - 1))));
+    // A letter that starts a line below the one before it is a character of its own even on the
+    // same left edge (a box so narrow that every letter wraps).
     if (at_break ||
-        (r.right - r.left != 0 && std::trunc(r.left) != std::trunc(previous_left))) {
+        (r.right - r.left != 0 && (std::trunc(r.left) != std::trunc(previous_left) ||
+                                   std::trunc(r.top) != std::trunc(previous_top)))) {
       if (count > 0) caret_stops_.push_back({first, count});
       first = static_cast<uint32_t>(i);
       count = 0;
     }
     ++count;
     previous_left = r.left;
+    previous_top = r.top;
     ++i;
   }
   if (count > 0) caret_stops_.push_back({first, count});

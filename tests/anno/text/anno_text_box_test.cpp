@@ -128,6 +128,17 @@ TEST_F(TextBoxTest, SetCharRects_CombiningMarkJoinsTheLetterBeforeIt) {
   EXPECT_EQ(StopsOf(*box), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {2, 1}}));
 }
 
+// A box so narrow that each letter wraps onto a line of its own puts them all at one left edge:
+// each is still a stop, so Backspace takes one letter and not the whole column.
+TEST_F(TextBoxTest, SetCharRects_LettersOnLinesOfTheirOwnAreStopsOfTheirOwn) {
+  auto box = Box(L"abc", false);
+  box->SetCharRects({{0, 0, 10, 10}, {0, 12, 10, 22}, {0, 24, 10, 34}});
+  EXPECT_EQ(StopsOf(*box), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1, 1}, {2, 1}}));
+  box->SetCaret(3);
+  box->OnKeyChar(8);
+  EXPECT_EQ(TextOf(*box), L"ab");
+}
+
 TEST_F(TextBoxTest, GetPlainText_CutsAfter997CharactersWithAnEllipsis) {
   EXPECT_EQ(Box(std::wstring(997, L'a'), false)->GetPlainText(), std::wstring(997, L'a'));
   EXPECT_EQ(Box(std::wstring(998, L'a'), false)->GetPlainText(),
