@@ -15,7 +15,13 @@ std::wstring Joined(const std::vector<CAnnoTextRun>& runs) {
 
 }  // namespace
 
-void CAnnoTextBoxInsertCmd::Apply(CAnnoTextBoxImpl& box) { box.InsertChar(unit_, position_); }
+void CAnnoTextBoxInsertCmd::Apply(CAnnoTextBoxImpl& box) {
+  box.InsertChar(unit_, position_);
+  // Redone after later edits, the unit may have gone before a surrogate pair now at its place:
+  // the undo takes it from where it went.
+  const uint32_t at = box.GetCaret() - 1;
+  if (at + 1 == position_) position_ = at;
+}
 
 void CAnnoTextBoxInsertCmd::Revert(CAnnoTextBoxImpl& box) {
   if (!box.RemoveTypedChar(unit_, position_)) redoable_ = false;
@@ -23,7 +29,13 @@ void CAnnoTextBoxInsertCmd::Revert(CAnnoTextBoxImpl& box) {
 
 void CAnnoTextBoxDeleteCmd::Apply(CAnnoTextBoxImpl& box) {
   const std::vector<CAnnoTextRun> removed = box.DeleteRange(start_, length_);
-  if (!removed.empty()) deleted_text_ = Joined(removed);
+  if (!removed.empty()) {
+    deleted_text_ = Joined(removed);
+    // A range redone after later edits is widened to whole surrogate pairs: the undo puts back
+    // what went, where it went.
+    start_ = box.GetCaret();
+    length_ = static_cast<uint32_t>(deleted_text_.size());
+  }
 }
 
 void CAnnoTextBoxDeleteCmd::Revert(CAnnoTextBoxImpl& box) {

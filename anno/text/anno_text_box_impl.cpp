@@ -179,6 +179,7 @@ void CAnnoTextBoxImpl::AppendRun(const CAnnoTextRun& run) {
   copy.start = TextLength();
   copy.length = static_cast<uint32_t>(copy.text.size());
   runs_.push_back(std::move(copy));
+  ++text_revision_;
   needs_layout_ = true;
 }
 
@@ -283,6 +284,7 @@ void CAnnoTextBoxImpl::SetTextLayout(AnnoDCTextLayout* layout) {
 uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
   char_rects_ = std::move(rects);
   needs_layout_ = false;
+  laid_out_revision_ = text_revision_;
   caret_stops_.clear();
   const size_t n = char_rects_.size();
   if (n == 0) return 0;
@@ -291,6 +293,7 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
   uint32_t first = 0;
   uint32_t count = 0;
   float previous_left = char_rects_.front().left;
+  float previous_top = char_rects_.front().top;
   size_t i = 0;
   while (i < n) {
     tagAnnoRectF& r = char_rects_[i];
@@ -304,18 +307,29 @@ uint32_t CAnnoTextBoxImpl::SetCharRects(std::vector<tagAnnoRectF> rects) {
       r.right = middle;
       char_rects_[i + 1].left = middle;
       previous_left = middle;
+      previous_top = char_rects_[i + 1].top;
       i += 2;
       first = static_cast<uint32_t>(i);
       count = 0;
       continue;
     }
-    if (r.right - r.left != 0 && std::trunc(r.left) != std::trunc(previous_left)) {
+    // A line break has no width and the first character after an empty line's break shares its
+    // left edge, but neither belongs to the character before it: Backspace after a break must
+    // not take the letter before it (or the break with the letter after it). CR LF stays one.
+    const bool crlf = i > 0 && unit(i - 1) == '\r' && unit(i) == '\n';
+    const bool at_break = !crlf && (IsLineEnd(unit(i)) || (i > 0 && IsLineEnd(unit(i - 1))));
+    // A letter that starts a line below the one before it is a character of its own even on the
+    // same left edge (a box so narrow that every letter wraps).
+    if (at_break ||
+        (r.right - r.left != 0 && (std::trunc(r.left) != std::trunc(previous_left) ||
+                                   std::trunc(r.top) != std::trunc(previous_top)))) {
       if (count > 0) caret_stops_.push_back({first, count});
       first = static_cast<uint32_t>(i);
       count = 0;
     }
     ++count;
     previous_left = r.left;
+    previous_top = r.top;
     ++i;
   }
   if (count > 0) caret_stops_.push_back({first, count});
@@ -391,7 +405,7 @@ uint32_t CAnnoTextBoxImpl::UnitAt(int64_t index) const {
 
 void CAnnoTextBoxImpl::StopAt(int64_t index, uint32_t& start, uint32_t& count) const {
   if (index < 0) index = 0;
-  if (index < static_cast<int64_t>(char_rects_.size()) && !caret_stops_.empty()) {
+  if (index < static_cast<int64_t>(char_rects_.size()) && StopsAreCurrent()) {
     start = CaretStopStart(ClampedInt32(index));
     count = CaretStopLength(ClampedInt32(index));
     return;
@@ -623,7 +637,15 @@ void CAnnoTextBoxImpl::GetSelectionRects(std::vector<tagAnnoRectF>& rects) const
 
 // ---- Run editing -------------------------------------------------------------------------------
 
+uint32_t CAnnoTextBoxImpl::OffPairMiddle(uint32_t index) const {
+  if (index > 0 && AnnoIsLowSurrogate(UnitAt(index)) && AnnoIsHighSurrogate(UnitAt(index - 1))) {
+    return index - 1;
+  }
+  return index;
+}
+
 void CAnnoTextBoxImpl::Restart() {
+  ++text_revision_;
   uint32_t start = 0;
   for (CAnnoTextRun& run : runs_) {
     run.length = static_cast<uint32_t>(run.text.size());
@@ -645,7 +667,7 @@ size_t CAnnoTextBoxImpl::RunForInsert(uint32_t position) {
 }
 
 void CAnnoTextBoxImpl::InsertChar(uint32_t unit, uint32_t position) {
-  const uint32_t at = std::min(position, TextLength());
+  const uint32_t at = OffPairMiddle(std::min(position, TextLength()));
   InsertString(std::wstring(1, static_cast<wchar_t>(unit)), position);
   caret_ = at + 1;
 }
@@ -656,6 +678,8 @@ void CAnnoTextBoxImpl::InsertString(const std::wstring& text, uint32_t position)
     caret_ = length;
     position = length;
   }
+  // A command redone after later edits may name a place inside a pair that came since.
+  position = OffPairMiddle(position);
   CAnnoTextRun& run = runs_[RunForInsert(position)];
   const size_t at = std::min<size_t>(run.text.size(), position >= run.start ? position - run.start : 0);
   run.text.insert(at, text);
@@ -668,7 +692,7 @@ std::wstring CAnnoTextBoxImpl::RunPiece(const CAnnoTextRun& run, uint32_t q,
   // Stops count characters of the whole text: move to the text's index and back.
   const uint64_t index = uint64_t{run.start} + q;
   int64_t from = q;
-  if (index < char_rects_.size()) {
+  if (index < char_rects_.size() && StopsAreCurrent()) {
     from = int64_t{CaretStopStart(static_cast<int32_t>(index))} - run.start;
   }
   if (from < 0 || from > static_cast<int64_t>(run.text.size())) return {};
@@ -679,11 +703,19 @@ std::vector<CAnnoTextRun> CAnnoTextBoxImpl::DeleteRange(uint32_t start, uint32_t
   const uint32_t text_length = TextLength();
   start = std::min(start, text_length);
   length = std::min(length, text_length - start);
+  // Whole characters only: a selection made from an older layout, or a command redone after
+  // later edits, may end inside a surrogate pair.
+  if (length > 0) {
+    const uint32_t end = start + length;
+    start = OffPairMiddle(start);
+    length = (end < text_length && OffPairMiddle(end) != end ? end + 1 : end) - start;
+  }
   std::vector<CAnnoTextRun> removed;
   if ((runs_.empty() && length == 0) || (start == 0 && length == text_length)) {
     removed = runs_;
     runs_.clear();
     runs_.push_back(AnnoNewTextRun());
+    ++text_revision_;
     SetSelection(0, 0);
     caret_ = 0;
     needs_layout_ = true;
@@ -736,11 +768,22 @@ bool CAnnoTextBoxImpl::RemoveTypedChar(uint32_t unit, uint32_t position) {
     caret_ = length;
     position = length;
   }
-  CAnnoTextRun& run = runs_[RunForInsert(position)];
+  size_t k = RunForInsert(position);
+  // Undoing later edits puts their text back without their run boundaries: the typed unit may
+  // now start the next run.
+  if (position >= int64_t{runs_[k].start} + runs_[k].text.size()) {
+    for (size_t j = 0; j < runs_.size(); ++j) {
+      if (runs_[j].start <= position && position < int64_t{runs_[j].start} + runs_[j].text.size()) {
+        k = j;
+        break;
+      }
+    }
+  }
+  CAnnoTextRun& run = runs_[k];
   int64_t i = int64_t{position} - run.start;
   int64_t count = 1;
   bool joined = false;
-  if (position < char_rects_.size() && !caret_stops_.empty()) {
+  if (position < char_rects_.size() && StopsAreCurrent()) {
     i = int64_t{CaretStopStart(static_cast<int32_t>(position))} - run.start;
     count = CaretStopLength(static_cast<int32_t>(position));
     joined = count >= 2;
@@ -751,6 +794,8 @@ bool CAnnoTextBoxImpl::RemoveTypedChar(uint32_t unit, uint32_t position) {
   count = std::min<int64_t>(count, static_cast<int64_t>(run.text.size()) - i);
   run.text.erase(static_cast<size_t>(i), static_cast<size_t>(count));
   Restart();
+  // The stop taken may have begun before the position (a mark typed after its letter).
+  caret_ = std::min(caret_, TextLength());
   needs_layout_ = true;
   return !joined;
 }
@@ -958,6 +1003,8 @@ void CAnnoTextBoxImpl::OnArrow(uint32_t key) {
       case kKeyUp: caret_ = LineUp(); break;
       default: caret_ = LineDown(); break;
     }
+    // Moves read the last layout, which may hold more characters than the text now has.
+    caret_ = std::min(caret_, TextLength());
     return;
   }
   const uint32_t length = TextLength();
@@ -975,6 +1022,7 @@ void CAnnoTextBoxImpl::OnArrow(uint32_t key) {
     case kKeyUp: caret_ = LineUp(); break;
     default: caret_ = LineDown(); break;
   }
+  caret_ = std::min(caret_, TextLength());
   SetSelection(0, 0);
 }
 
@@ -1077,6 +1125,8 @@ void CAnnoTextBoxImpl::OnMouseDown(uint64_t point) {
     const uint32_t i = HitTest(point);
     const uint32_t s = CaretStopStart(ClampedInt32(i));
     caret_ = i > s ? s + CaretStopLength(ClampedInt32(i)) : s;
+    // The hit test reads the last layout, which may hold more characters than the text now has.
+    caret_ = std::min(caret_, TextLength());
   }
   caret_moved_ = true;
   button_down_ = true;

@@ -224,8 +224,8 @@ class CAnnoTextBoxImpl : public CAnnoTextBox,
   std::vector<CAnnoTextRun> DeleteRange(uint32_t start, uint32_t length);
   // Takes back a typed unit at position; false when the stop there held more than that unit.
   bool RemoveTypedChar(uint32_t unit, uint32_t position);
-  // Clamped to the text.
-  void SetCaret(uint32_t caret) { caret_ = std::min(caret, TextLength()); }
+  // Clamped to the text, and never between the halves of a surrogate pair.
+  void SetCaret(uint32_t caret) { caret_ = OffPairMiddle(std::min(caret, TextLength())); }
   void Undo();
   void Redo();
   size_t UndoDepth() const { return undo_.size(); }
@@ -281,6 +281,14 @@ class CAnnoTextBoxImpl : public CAnnoTextBox,
   // stop when the stops cover it.
   std::wstring RunPiece(const CAnnoTextRun& run, uint32_t q, uint32_t count) const;
   void Restart();  // starts of the runs from their lengths
+  // Whether the caret stops were made from a layout of the text as it is now: a change since
+  // the last layout (typing faster than the box is drawn) leaves stops that belong to another
+  // text.
+  bool StopsAreCurrent() const {
+    return !caret_stops_.empty() && laid_out_revision_ == text_revision_;
+  }
+  // An index between the halves of a surrogate pair moved to the pair's start.
+  uint32_t OffPairMiddle(uint32_t index) const;
 
   std::vector<CAnnoTextRun> runs_;
   tagAnnoRectF bounds_{};
@@ -316,5 +324,7 @@ class CAnnoTextBoxImpl : public CAnnoTextBox,
   AnnoDCTextLayout* text_layout_ = nullptr;  // the device context's; released through it
   bool needs_layout_ = true;
   std::vector<CaretStop> caret_stops_;
+  uint64_t text_revision_ = 0;      // counts the changes of the runs
+  uint64_t laid_out_revision_ = 0;  // the revision the character rectangles were made for
   uint32_t user_value_ = 0;
 };

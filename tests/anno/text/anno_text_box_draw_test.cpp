@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anno/text/anno_line_text_box.h"
 #include "anno/text/anno_text_box_draw.h"
@@ -251,3 +253,37 @@ TEST_F(TextBoxDrawTest, BlinkTimer_RedrawsTheCaret) {
 }
 
 }  // namespace
+
+// The layout gives a line break no width and the first character of the next line the left edge
+// an empty line's break has: neither joins the stop before it, so Backspace after a break takes
+// the break alone.
+TEST_F(TextBoxDrawTest, LineBreaksLaidOutAreCaretStopsOfTheirOwn) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<uint32_t, uint32_t>> stops;
+    uint32_t caret;  // Backspace here
+    std::wstring after;
+  };
+  const std::vector<Case> cases{
+      {"ab\ncd", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 3, L"abcd"},
+      {"ab\n\ncd", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, 5, L"ab\n\nd"},
+      {"\nc", {{0, 1}, {1, 1}}, 1, L"c"},
+      {"ab\r\ncd", {{0, 1}, {1, 1}, {2, 2}, {4, 1}, {5, 1}}, 4, L"abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    object_->text = c.text;
+    object_->text_rect_i = {10, 10, 150, 150};
+    CAnnoTextBoxImpl box(object_);
+    box.SetHost(&host_);
+    box.Redraw();
+    std::vector<std::pair<uint32_t, uint32_t>> stops;
+    for (const CaretStop& stop : box.GetCaretStops()) stops.emplace_back(stop.first, stop.count);
+    EXPECT_EQ(stops, c.stops);
+    box.SetCaret(c.caret);
+    box.OnKeyChar(8);
+    std::wstring text;
+    for (const CAnnoTextRun& run : box.GetRuns()) text += run.text;
+    EXPECT_EQ(text, c.after);
+  }
+}

@@ -128,6 +128,17 @@ TEST_F(TextBoxTest, SetCharRects_CombiningMarkJoinsTheLetterBeforeIt) {
   EXPECT_EQ(StopsOf(*box), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {2, 1}}));
 }
 
+// A box so narrow that each letter wraps onto a line of its own puts them all at one left edge:
+// each is still a stop, so Backspace takes one letter and not the whole column.
+TEST_F(TextBoxTest, SetCharRects_LettersOnLinesOfTheirOwnAreStopsOfTheirOwn) {
+  auto box = Box(L"abc", false);
+  box->SetCharRects({{0, 0, 10, 10}, {0, 12, 10, 22}, {0, 24, 10, 34}});
+  EXPECT_EQ(StopsOf(*box), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1, 1}, {2, 1}}));
+  box->SetCaret(3);
+  box->OnKeyChar(8);
+  EXPECT_EQ(TextOf(*box), L"ab");
+}
+
 TEST_F(TextBoxTest, GetPlainText_CutsAfter997CharactersWithAnEllipsis) {
   EXPECT_EQ(Box(std::wstring(997, L'a'), false)->GetPlainText(), std::wstring(997, L'a'));
   EXPECT_EQ(Box(std::wstring(998, L'a'), false)->GetPlainText(),
@@ -390,6 +401,66 @@ TEST_F(TextBoxTest, Keys_BeforeTheLayoutActOnOneCharacter) {
   box->OnKeyDown(37, kKeyDown);
   box->OnKeyDown(39, kKeyDown);
   EXPECT_EQ(box->GetCaret(), 2u);
+}
+
+// Stops laid out for an older text name other characters: a key typed before the text is laid
+// out again must not take the stops of the text as it was.
+TEST_F(TextBoxTest, Keys_AfterAnEditBeforeTheNextLayoutIgnoreTheOldStops) {
+  auto box = Box(L"\xD83D\xDC4D" L"b", false);
+  box->SetCharRects({{0, 0, 10, 10}, {0, 0, 10, 10}, {10, 0, 20, 10}});  // stops (0, 2) (2, 1)
+  box->SetCaret(0);
+  box->OnKeyChar('x');
+  box->OnKeyChar(8);
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"b");
+  box->OnKeyChar('x');
+  box->SetCaret(0);
+  box->OnKeyDown(46, kKeyDown);
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"b");
+  // The mouse and the arrows read the old rectangles too: the caret stays inside the text.
+  box->OnKeyChar(8);
+  box->OnKeyChar(8);
+  bool handled = false;
+  box->OnMouseMessage(0x201, 25, handled);
+  EXPECT_LE(box->GetCaret(), TextOf(*box).size());
+  box->OnKeyDown(40, kKeyDown);
+  EXPECT_LE(box->GetCaret(), TextOf(*box).size());
+}
+
+// Undoing a deletion puts its text back into the run before it, so a letter typed right after the
+// deleted text now starts a run of its own: its undo still takes it.
+TEST_F(TextBoxTest, Undo_OfATypedLetterThatNowStartsARun) {
+  auto box = Box(L"abcd");
+  box->SetCaret(2);
+  box->OnKeyChar('f');
+  box->SetCharRects(EvenRects(5));
+  box->SetCaret(2);
+  box->OnKeyChar(8);  // b goes; the runs are now "a" and "fcd"
+  box->SetCharRects(EvenRects(4));
+  Control(*box, 'z');  // b comes back at the end of "a"
+  ASSERT_EQ(TextOf(*box), L"abfcd");
+  box->SetCharRects(EvenRects(5));
+  Control(*box, 'z');
+  EXPECT_EQ(TextOf(*box), L"abcd");
+  ExpectRunsConsistent(*box);
+}
+
+// The redo stack outlives later edits: a command redone after them never leaves half of a
+// surrogate pair in the text.
+TEST_F(TextBoxTest, Redo_AfterLaterEditsKeepsSurrogatePairsWhole) {
+  auto box = Box(L"abc");
+  box->SetCaret(1);
+  box->OnKeyDown(46, kKeyDown);  // deletes b at 1
+  Control(*box, 'z');
+  box->SetCaret(0);
+  box->OnKeyChar(0x1F44D);  // a pair at 0 and 1
+  box->SetCharRects({{0, 0, 10, 10}, {0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10},
+                     {30, 0, 40, 10}});
+  Control(*box, 'y');  // the delete at 1 now falls inside the pair, which goes whole
+  EXPECT_EQ(TextOf(*box), L"abc");
+  Control(*box, 'z');
+  EXPECT_EQ(TextOf(*box), L"\xD83D\xDC4D" L"abc");
+  box->SetCaret(1);
+  EXPECT_EQ(box->GetCaret(), 0u);
 }
 
 struct TypedCase {
