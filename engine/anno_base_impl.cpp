@@ -663,7 +663,11 @@ uint32_t CAnnoBaseImpl::PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) 
                        static_cast<unsigned long long>(buffer->size));
       return 0u;
     }
-    if (buffer->bytes == nullptr && buffer->size != 0) return 0u;
+    if (buffer->bytes == nullptr && buffer->size != 0) {
+      ANNO_LOG_WARNING("[AnnoBase::PushWhiteboardBuffer] dropped a frame of %llu bytes without data",
+                       static_cast<unsigned long long>(buffer->size));
+      return 0u;
+    }
     app.PushCapturedFrame(*buffer);
     return 0u;
   });

@@ -127,5 +127,19 @@ TEST_F(PushFrameTest, AFrameForACapturerNotRunningIsDroppedWithResultZero) {
   EXPECT_EQ(capturer_.Pool().FreeCount(), 0u);  // no frame was even taken
 }
 
+TEST_F(PushFrameTest, AFrameWithoutBytesIsDroppedWithResultZeroAndTheReasonLogged) {
+  CountingObserver observer;
+  ASSERT_EQ(capturer_.Start(&observer), 0u);
+  tagAnnoBufferRecord record{nullptr, 64, {}, {}};
+  const uint32_t description[4] = {1, 4, 4, 16};
+  std::memcpy(record.description, description, sizeof(description));
+  EXPECT_EQ(base_->PushWhiteboardBuffer(&record), 0u);
+  EXPECT_TRUE(logs().contains("[AnnoBase::PushWhiteboardBuffer] dropped a frame of 64 bytes"
+                              " without data"))
+      << logs().text();
+  capturer_.Stop();
+  EXPECT_EQ(observer.Count(), 0);
+}
+
 }  // namespace
 }  // namespace anno_test
