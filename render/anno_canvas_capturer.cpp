@@ -280,6 +280,13 @@ int32_t CAnnoCapturerMac::Capture(CAnnoBitmap* bitmap) {
   return kDone;
 }
 
+uint32_t CAnnoCapturerMac::PushFrame(const tagAnnoBufferRecord& frame) {
+  ANNO_LOG_WARNING("[CAnnoCapturerMac::PushFrame] dropped a frame of %llu bytes: the snapshot"
+                   " capturer takes no pushed frames",
+                   static_cast<unsigned long long>(frame.size));
+  return kFailed;
+}
+
 void CAnnoCapturerMac::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (RunningLocked()) {

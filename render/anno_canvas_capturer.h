@@ -115,7 +115,7 @@ class CAnnoCapturer : public CAnnoTimerModule {
   // published as a capture is. 1 (logged, nothing published) when not running, when the size
   // exceeds the pool's block, when the rows are shorter than width × 4 bytes or the bytes fewer
   // than height rows, when no frame is free or the copy is refused.
-  uint32_t PushFrame(const tagAnnoBufferRecord& frame);
+  virtual uint32_t PushFrame(const tagAnnoBufferRecord& frame);
 
   CAnnoContentPool& Pool() { return pool_; }
 
@@ -168,6 +168,9 @@ class CAnnoCapturerMac : public CAnnoCapturer {
   int32_t SetCaptureSize(const tagAnnoSize* size) override;
   // 1 without bitmap, for a bitmap that is no bitmap context, or when no image can be made.
   int32_t Capture(CAnnoBitmap* bitmap) override;
+  // 1 (logged): this variant's worker delivers snapshots only, so a pushed frame would never
+  // reach the observer.
+  uint32_t PushFrame(const tagAnnoBufferRecord& frame) override;
 
  protected:
   void Run() override;

@@ -495,4 +495,17 @@ TEST_F(CapturerTest, Pushed_FramesWhoseDescriptionOrCopyFailsAreNotPublished) {
   }
 }
 
+TEST_F(CapturerTest, Snapshot_RefusesPushedFramesItsWorkerWouldNeverDeliver) {
+  CAnnoCapturerMac capturer;
+  FrameObserver observer;
+  ASSERT_EQ(capturer.Start(&observer), 0u);
+  const Bytes bytes(64, 0x33);
+  logs().clear();
+  EXPECT_EQ(capturer.PushFrame(PushRecord(bytes, 64, {1, 4, 4, 16})), 1u);
+  EXPECT_TRUE(logs().contains("[CAnnoCapturerMac::PushFrame] dropped")) << logs().text();
+  EXPECT_EQ(capturer.Pool().FreeCount(), 0u);  // no frame was even taken
+  capturer.Stop();
+  EXPECT_TRUE(observer.Frames().empty());
+}
+
 }  // namespace
