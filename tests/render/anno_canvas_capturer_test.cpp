@@ -374,6 +374,24 @@ TEST_F(CapturerTest, StopJoinsTheWaitingWorkerAndAStoppedCapturerStartsAgain) {
   }
 }
 
+TEST_F(CapturerTest, AFrameLeftFromBeforeAStartIsNotDeliveredToTheNewObserver) {
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.name);
+    std::unique_ptr<CAnnoCapturer> capturer = variant.make();
+    auto bitmap = MakeBitmap(4, 4);
+    // A capture nobody was running for (as a push that raced a stop would leave one).
+    Paint(*bitmap, kRed);
+    ASSERT_EQ(capturer->Capture(bitmap.Get()), 0);
+    FrameObserver observer;
+    ASSERT_EQ(capturer->Start(&observer), 0u);
+    Paint(*bitmap, kGreen);
+    ASSERT_EQ(capturer->Capture(bitmap.Get()), 0);
+    ASSERT_TRUE(observer.WaitForFrames(1));
+    capturer->Stop();
+    for (const Delivered& frame : observer.Frames()) EXPECT_TRUE(frame.IsColour(1, 1, kGreen));
+  }
+}
+
 TEST_F(CapturerTest, AWorkerThatCannotStartLeavesNothingRunning) {
   CAnnoCapturer capturer(false);
   FrameObserver observer;
