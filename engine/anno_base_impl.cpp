@@ -187,6 +187,8 @@ void CAnnoBaseImpl::SetActive(CAnnoAppBase* app) {
   std::lock_guard<std::recursive_mutex> lock(LiveEngineMutex());
   active_ = app;
   active_is_whiteboard_ = app != nullptr && app == whiteboard_.get();
+  std::lock_guard<std::mutex> push_lock(push_mutex_);
+  push_app_ = active_is_whiteboard_ ? whiteboard_.get() : nullptr;
 }
 
 bool CAnnoBaseImpl::IsOwnedApp(const CAnnoAppBase* app) const {
@@ -656,14 +658,22 @@ static_assert(kMaxPushedFrameBytes == kAnnoContentPoolBufferSize);
 
 uint32_t CAnnoBaseImpl::PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) {
   if (buffer == nullptr) return RejectNull("PushWhiteboardBuffer");
-  return ForwardToWhiteboard("PushWhiteboardBuffer", [&](CAnnoWhiteboardApp& app) {
+  return GuardHostCall("PushWhiteboardBuffer", [&]() -> uint32_t {
+    // Any thread: the whiteboard is reached only through push_app_, under its mutex.
+    std::lock_guard<std::mutex> lock(push_mutex_);
+    if (push_app_ == nullptr) return kFailed;
+    CAnnoWhiteboardApp& app = *push_app_;
     // From here on the host learns nothing of the outcome: a dropped frame is not an error.
     if (buffer->size > kMaxPushedFrameBytes) {
       ANNO_LOG_WARNING("[AnnoBase::PushWhiteboardBuffer] dropped a frame of %llu bytes",
                        static_cast<unsigned long long>(buffer->size));
       return 0u;
     }
-    if (buffer->bytes == nullptr && buffer->size != 0) return 0u;
+    if (buffer->bytes == nullptr && buffer->size != 0) {
+      ANNO_LOG_WARNING("[AnnoBase::PushWhiteboardBuffer] dropped a frame of %llu bytes without data",
+                       static_cast<unsigned long long>(buffer->size));
+      return 0u;
+    }
     app.PushCapturedFrame(*buffer);
     return 0u;
   });

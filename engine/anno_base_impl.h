@@ -195,6 +195,12 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   // show and whiteboard-data calls read it on the worker.
   CAnnoAppBase* active_ = nullptr;
   bool active_is_whiteboard_ = false;
+  // Frames pushed from any thread go to push_app_: the whiteboard application while it is the
+  // active one, else none. A push holds the mutex for its whole call, and SetActive changes the
+  // target under it, so once the whiteboard stops being active no push is still inside it and it
+  // may be torn down.
+  std::mutex push_mutex_;
+  CAnnoWhiteboardApp* push_app_ = nullptr;  // guarded by push_mutex_
   // Hides and shows from other threads: the newest request and whether a worker message is
   // queued to apply it. At most one waits per engine, so requests made faster than the worker
   // runs them never pile up.

@@ -178,6 +178,9 @@ uint32_t CAnnoCapturer::PushFrame(const tagAnnoBufferRecord& record) {
 }
 
 uint32_t CAnnoCapturer::Start(CAnnoCapturerObserver* observer) {
+  // A frame published while nothing ran (a push that raced a stop, a capture before the start)
+  // belongs to no observer of this run; it goes back to the pool once the mutex is let go.
+  std::shared_ptr<tagAnnoContent> stale;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) {
@@ -185,7 +188,12 @@ uint32_t CAnnoCapturer::Start(CAnnoCapturerObserver* observer) {
       return kFailed;
     }
     running_ = true;
+    stale = std::move(latest_frame_);
+    latest_frame_.reset();
+    new_frame_ = false;
+    DropPendingWorkLocked();
   }
+  stale.reset();
   observer_ = observer;
   if (!no_timer_) {
     timer_ = CreateAnnoTimer(kAnnoCapturerPeriodMs);
@@ -278,6 +286,18 @@ int32_t CAnnoCapturerMac::Capture(CAnnoBitmap* bitmap) {
   new_image_ = true;
   Wake();
   return kDone;
+}
+
+uint32_t CAnnoCapturerMac::PushFrame(const tagAnnoBufferRecord& frame) {
+  ANNO_LOG_WARNING("[CAnnoCapturerMac::PushFrame] dropped a frame of %llu bytes: the snapshot"
+                   " capturer takes no pushed frames",
+                   static_cast<unsigned long long>(frame.size));
+  return kFailed;
+}
+
+void CAnnoCapturerMac::DropPendingWorkLocked() {
+  latest_image_.reset();
+  new_image_ = false;
 }
 
 void CAnnoCapturerMac::Run() {

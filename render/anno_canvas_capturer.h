@@ -101,8 +101,8 @@ class CAnnoCapturer : public CAnnoTimerModule {
   // frame, or when the bitmap cannot fill the frame (too large, say); the frame then goes back.
   virtual int32_t Capture(CAnnoBitmap* bitmap);
 
-  // Sets the observer (not owned; it must outlive Stop), makes the 1000 ms timer unless this is the
-  // pushed-frame variant, and starts the worker. 1 (logged) when already running or the thread
+  // Sets the observer (not owned; it must outlive Stop), drops any frame or image left from
+  // before, makes the 1000 ms timer unless this is the pushed-frame variant, and starts the worker. 1 (logged) when already running or the thread
   // cannot start (nothing is left running then).
   uint32_t Start(CAnnoCapturerObserver* observer);
   // Wakes the worker at once and joins it, detaches from the timer and drops it, and forgets the
@@ -115,7 +115,7 @@ class CAnnoCapturer : public CAnnoTimerModule {
   // published as a capture is. 1 (logged, nothing published) when not running, when the size
   // exceeds the pool's block, when the rows are shorter than width × 4 bytes or the bytes fewer
   // than height rows, when no frame is free or the copy is refused.
-  uint32_t PushFrame(const tagAnnoBufferRecord& frame);
+  virtual uint32_t PushFrame(const tagAnnoBufferRecord& frame);
 
   CAnnoContentPool& Pool() { return pool_; }
 
@@ -128,6 +128,9 @@ class CAnnoCapturer : public CAnnoTimerModule {
   bool WaitForWork(std::unique_lock<std::mutex>& lock);
   // Whether the variant has something new for the worker; the caller holds the mutex.
   virtual bool HasNewWork() const { return new_frame_; }
+  // Forgets what the variant keeps for the worker (Start: nothing from before it reaches the new
+  // observer); the caller holds the mutex. The base's latest frame is handled by Start itself.
+  virtual void DropPendingWorkLocked() {}
   CAnnoCapturerObserver* Observer() const { return observer_; }
   // Wakes every waiter; the caller holds the mutex.
   void Wake() { wake_.notify_all(); }
@@ -168,10 +171,14 @@ class CAnnoCapturerMac : public CAnnoCapturer {
   int32_t SetCaptureSize(const tagAnnoSize* size) override;
   // 1 without bitmap, for a bitmap that is no bitmap context, or when no image can be made.
   int32_t Capture(CAnnoBitmap* bitmap) override;
+  // 1 (logged): this variant's worker delivers snapshots only, so a pushed frame would never
+  // reach the observer.
+  uint32_t PushFrame(const tagAnnoBufferRecord& frame) override;
 
  protected:
   void Run() override;
   bool HasNewWork() const override { return new_image_; }
+  void DropPendingWorkLocked() override;
 
  private:
   // Scales the image into the capture context (made anew when the size changed) and tells the

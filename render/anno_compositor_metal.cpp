@@ -122,7 +122,9 @@ int32_t CAnnoMetalRenderer::UpdateTextureFromContext(port::gfx::BitmapContext* c
       device_->new_texture({metal::PixelFormat::kBGRA8Unorm, width, height});
   if (!texture) return 1;
   textures_[layer_id] = texture;
-  return DoUpdateTextureFromContext(context, rect, texture.get());
+  // A new texture holds nothing of the bitmap yet (a new device, a resized layer): the changed
+  // rectangle alone would leave the rest of the layer blank, so the whole bitmap goes up.
+  return DoUpdateTextureFromContext(context, kAnnoEmptyDirtyRect, texture.get());
 }
 
 int32_t CAnnoMetalRenderer::DoUpdateTextureFromContext(port::gfx::BitmapContext* context,

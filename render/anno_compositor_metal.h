@@ -66,8 +66,9 @@ class CAnnoMetalRenderer {
   // The viewport and the layer's drawable become the view's bounds times its screen's backing
   // scale (the size passed along the way is not used). 1 without view.
   int32_t MetalViewDrawableSizeWillChange(CAnnoMetalView* view);
-  // Uploads the dirty rectangle (or the whole bitmap) into the layer's texture, first making a
-  // texture of the bitmap's size when there is none of that size (the old one is dropped).
+  // Uploads the dirty rectangle (or the whole bitmap) into the layer's texture. When there is no
+  // texture of the bitmap's size, a new one is made (the old one is dropped) and the whole bitmap
+  // goes into it.
   int32_t UpdateTextureFromContext(port::gfx::BitmapContext* context, const tagAnnoRect& rect,
                                    uint32_t layer_id);
   int32_t DoUpdateTextureFromContext(port::gfx::BitmapContext* context, const tagAnnoRect& rect,

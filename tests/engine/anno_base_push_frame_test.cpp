@@ -3,11 +3,13 @@
 // the host hears 0 either way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "render/anno_canvas_capturer.h"
@@ -125,6 +127,47 @@ TEST_F(PushFrameTest, AFrameForACapturerNotRunningIsDroppedWithResultZero) {
   tagAnnoBufferRecord record{bytes.data(), bytes.size(), {}, {}};
   EXPECT_EQ(base_->PushWhiteboardBuffer(&record), 0u);
   EXPECT_EQ(capturer_.Pool().FreeCount(), 0u);  // no frame was even taken
+}
+
+TEST_F(PushFrameTest, AFrameWithoutBytesIsDroppedWithResultZeroAndTheReasonLogged) {
+  CountingObserver observer;
+  ASSERT_EQ(capturer_.Start(&observer), 0u);
+  tagAnnoBufferRecord record{nullptr, 64, {}, {}};
+  const uint32_t description[4] = {1, 4, 4, 16};
+  std::memcpy(record.description, description, sizeof(description));
+  EXPECT_EQ(base_->PushWhiteboardBuffer(&record), 0u);
+  EXPECT_TRUE(logs().contains("[AnnoBase::PushWhiteboardBuffer] dropped a frame of 64 bytes"
+                              " without data"))
+      << logs().text();
+  capturer_.Stop();
+  EXPECT_EQ(observer.Count(), 0);
+}
+
+// The host may push from a thread of its own while the main thread stops and starts the
+// whiteboard: a push must never reach an application being torn down (ThreadSanitizer and
+// AddressSanitizer watch).
+TEST_F(PushFrameTest, PushesFromAnotherThreadWhileTheWhiteboardStopsAndStarts) {
+  CountingObserver observer;
+  ASSERT_EQ(capturer_.Start(&observer), 0u);
+  std::vector<uint8_t> bytes(64, 0x42);
+  tagAnnoBufferRecord record{bytes.data(), bytes.size(), {}, {}};
+  const uint32_t description[4] = {1, 4, 4, 16};
+  std::memcpy(record.description, description, sizeof(description));
+  std::atomic<bool> done{false};
+  std::thread pusher([&] {
+    while (!done.load()) base_->PushWhiteboardBuffer(&record);
+  });
+  tagAnnoCreateRecord create{};
+  create.mode = 2;
+  create.user_id = 9;
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    EXPECT_EQ(base_->StopWhiteboard(), 0u);
+    base_->StartWhiteboard(&create, nullptr);
+  }
+  done.store(true);
+  pusher.join();
+  capturer_.Stop();  // before the observer goes
 }
 
 }  // namespace

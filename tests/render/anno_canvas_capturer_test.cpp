@@ -374,6 +374,24 @@ TEST_F(CapturerTest, StopJoinsTheWaitingWorkerAndAStoppedCapturerStartsAgain) {
   }
 }
 
+TEST_F(CapturerTest, AFrameLeftFromBeforeAStartIsNotDeliveredToTheNewObserver) {
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.name);
+    std::unique_ptr<CAnnoCapturer> capturer = variant.make();
+    auto bitmap = MakeBitmap(4, 4);
+    // A capture nobody was running for (as a push that raced a stop would leave one).
+    Paint(*bitmap, kRed);
+    ASSERT_EQ(capturer->Capture(bitmap.Get()), 0);
+    FrameObserver observer;
+    ASSERT_EQ(capturer->Start(&observer), 0u);
+    Paint(*bitmap, kGreen);
+    ASSERT_EQ(capturer->Capture(bitmap.Get()), 0);
+    ASSERT_TRUE(observer.WaitForFrames(1));
+    capturer->Stop();
+    for (const Delivered& frame : observer.Frames()) EXPECT_TRUE(frame.IsColour(1, 1, kGreen));
+  }
+}
+
 TEST_F(CapturerTest, AWorkerThatCannotStartLeavesNothingRunning) {
   CAnnoCapturer capturer(false);
   FrameObserver observer;
@@ -493,6 +511,19 @@ TEST_F(CapturerTest, Pushed_FramesWhoseDescriptionOrCopyFailsAreNotPublished) {
     EXPECT_EQ(frames[1].bytes, good);
     EXPECT_EQ(frames[1].record.width, 4u);
   }
+}
+
+TEST_F(CapturerTest, Snapshot_RefusesPushedFramesItsWorkerWouldNeverDeliver) {
+  CAnnoCapturerMac capturer;
+  FrameObserver observer;
+  ASSERT_EQ(capturer.Start(&observer), 0u);
+  const Bytes bytes(64, 0x33);
+  logs().clear();
+  EXPECT_EQ(capturer.PushFrame(PushRecord(bytes, 64, {1, 4, 4, 16})), 1u);
+  EXPECT_TRUE(logs().contains("[CAnnoCapturerMac::PushFrame] dropped")) << logs().text();
+  EXPECT_EQ(capturer.Pool().FreeCount(), 0u);  // no frame was even taken
+  capturer.Stop();
+  EXPECT_TRUE(observer.Frames().empty());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(MetalCompositorTest, Upload_NewTexturesThenTheHalfAreaRule) {
     EXPECT_EQ(got.size.height, c.region.size.height) << c.dirty.left << "," << c.dirty.top;
   }
 
-  // A resize makes a new texture of the new size; its dirty rectangle follows the same rule.
+  // A resize makes a new texture of the new size, which takes the whole bitmap whatever is dirty.
   ASSERT_EQ(layer->Resize({20, 10}), 0);
   layer->DeviceContext()->ResetDirtyRect();
   layer->DeviceContext()->UniteDirtyRect({0, 0, 4, 4});
@@ -103,8 +103,9 @@ TEST_F(MetalCompositorTest, Upload_NewTexturesThenTheHalfAreaRule) {
   EXPECT_EQ(resized->width(), 20u);
   EXPECT_EQ(resized->height(), 10u);
   EXPECT_EQ(resized->replace_count(), 1u);
-  EXPECT_EQ(resized->last_replaced_region().size.width, 4u);
-  EXPECT_EQ(resized->last_replaced_region().origin.y, 6u);
+  EXPECT_EQ(resized->last_replaced_region().size.width, 20u);
+  EXPECT_EQ(resized->last_replaced_region().size.height, 10u);
+  EXPECT_EQ(resized->last_replaced_region().origin.y, 0u);
 }
 
 TEST_F(MetalCompositorTest, Upload_ReadsRowsAtTheBitmapsStrideAndSwizzlesRgba) {
@@ -245,6 +246,24 @@ TEST_F(MetalCompositorTest, ScreenChanges_SelectTheDeviceDrivingTheNewDisplay) {
   metal::set_display_device(window_->screen()->screen_number(), second);
   port::rt::NotificationCenter::default_center().post(kAnnoScreenParametersNotification);
   EXPECT_EQ(view_->device(), second);
+}
+
+TEST_F(MetalCompositorTest, ANewDevicesTextureGetsTheWholeLayerThoughOnlyAStrokeChanged) {
+  CAnnoLayer* layer = MakeLayer(*compositor_, Desc({0, 0, 10, 10}));
+  ASSERT_NE(layer, nullptr);
+  Fill(*layer, {0, 0, 10, 10}, kRgbBlue);
+  ASSERT_EQ(compositor_->Refresh(), 0);
+  const std::shared_ptr<metal::Device> second = metal::add_device("second");
+  ASSERT_EQ(compositor_->Resize(AnnoPackSize(kViewWidth, kViewHeight)), 0);
+  metal::set_display_device(window_->screen()->screen_number(), second);
+  port::rt::NotificationCenter::default_center().post(kAnnoScreenParametersNotification);
+  ASSERT_EQ(view_->device(), second);
+  // A small change after the switch: the new device has no texture of the layer yet, so the
+  // layer's earlier drawing must go up with it.
+  Fill(*layer, {0, 0, 2, 2}, kRgbRed);
+  ASSERT_EQ(compositor_->Refresh(), 0);
+  EXPECT_TRUE(gfx_test::BytesNear(WindowPixel(*window_, 5, 5), kOpaqueBlueBgra, 0));
+  EXPECT_TRUE(gfx_test::BytesNear(WindowPixel(*window_, 1, 1), kOpaqueRedBgra, 0));
 }
 
 TEST_F(MetalCompositorTest, Start_FailsWithoutAMetalViewOrADisplay) {
