@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/wbsdk/data/wb_doc_test_support.h"
+#include "tests/wbsdk/sync/wb_sync_test_support.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 
 namespace wbsdk::sync {
@@ -36,29 +37,7 @@ class RecordingData : public data::CWBData {
   std::vector<bool> sending_during_load;
 };
 
-class RecordingTransport : public IWBSync_SessionWrapper {
- public:
-  uint32_t SendWBMessage(const void* data, uint32_t size, bool join_or_leave) override {
-    sent.emplace_back(static_cast<const char*>(data), size);
-    flags.push_back(join_or_leave);
-    return 0;
-  }
-  WBMessage Parsed(size_t i) const {
-    WBMessage message;
-    EXPECT_TRUE(message.ParseFromString(sent.at(i)));
-    return message;
-  }
-  // The last sent data event of the type.
-  size_t LastOfType(uint32_t type) const {
-    for (size_t i = sent.size(); i-- > 0;) {
-      if (Parsed(i).data_event().data_event_type() == type) return i;
-    }
-    ADD_FAILURE() << "no data event of type " << type;
-    return 0;
-  }
-  std::vector<std::string> sent;
-  std::vector<bool> flags;
-};
+using test::RecordingTransport;
 
 class WBSyncClientTest : public data::test::WBDocTestOf<RecordingData>,
                          public IWBSyncOwner,

@@ -140,8 +140,13 @@ size_t CWBSyncClient::PendingCount(const std::string& doc_id) const {
 void CWBSyncClient::ClearDocState(const std::string& doc_id) {
   const auto it = docs_.find(doc_id);
   if (it == docs_.end()) return;
-  it->second.pending.clear();
-  it->second.order.clear();
+  docs_.erase(it);
+  for (auto entry = doc_order_.begin(); entry != doc_order_.end(); ++entry) {
+    if (*entry == doc_id) {
+      doc_order_.erase(entry);
+      break;
+    }
+  }
 }
 
 void CWBSyncClient::ClearAllDocStates() {

@@ -85,6 +85,7 @@ class CWBSyncClient final : public IWBSyncClient {
 
   // Appends an envelope to the buffer, or folds it into the last buffered one.
   void PushOutgoing(std::unique_ptr<proto::WBMessage> message);
+  // Forgets the document's echo state (it is tracked again from its next flushed event).
   void ClearDocState(const std::string& doc_id);
   void ClearAllDocStates();
 
