@@ -294,3 +294,55 @@ TEST_F(WBSyncClientTest, UnparsableBytesLeaveTheReceivingStateUntouched) {
 
 }  // namespace
 }  // namespace wbsdk::sync
+
+namespace wbsdk::sync {
+namespace {
+
+// Undo and redo write recorded values back into the model; peers must see those writes too, or
+// an undone change stays on every other screen.
+TEST_F(WBSyncClientTest, UndoAndRedoOfAnAttributeChangeReachThePeers) {
+  auto obj = AddAndSend();
+  obj->UpdateFloatPairAttr(data::WBAttr::kSize, {20, 20}, true);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  const size_t before_undo = transport_.sent.size();
+  ASSERT_EQ(doc_->Undo(), 0u);
+  sync_.FlushBuffers();
+  ASSERT_GT(transport_.sent.size(), before_undo);
+  const WBMessage undo = transport_.Parsed(transport_.LastOfType(4));
+  ASSERT_EQ(undo.data_event().elements_size(), 1);
+  EXPECT_EQ(undo.data_event().elements(0).id(), obj->GetID());
+  EXPECT_EQ(undo.data_event().page_id(), page_->GetID());
+  EXPECT_EQ(undo.data_event().doc_id(), "doc-1");
+
+  const size_t before_redo = transport_.sent.size();
+  ASSERT_EQ(doc_->Redo(), 0u);
+  sync_.FlushBuffers();
+  EXPECT_GT(transport_.sent.size(), before_redo);
+}
+
+TEST_F(WBSyncClientTest, UndoAndRedoOfAGroupReachThePeers) {
+  auto a = Box(3, WBObjRect{0, 0, 10, 10});
+  auto b = Box(3, WBObjRect{20, 0, 30, 10});
+  std::shared_ptr<data::IWBObj> made;
+  ASSERT_EQ(data_.CreateWBObj(5, made), 0u);
+  auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(made);
+  ASSERT_TRUE(group);
+  ASSERT_EQ(page_->AddObj(group), 0u);
+  ASSERT_EQ(group->Group({a, b}), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  const size_t sent = transport_.sent.size();
+  ASSERT_EQ(doc_->Undo(), 0u);
+  sync_.FlushBuffers();
+  ASSERT_GT(transport_.sent.size(), sent);
+  std::vector<uint32_t> types;
+  for (size_t i = sent; i < transport_.sent.size(); ++i) {
+    types.push_back(transport_.Parsed(i).data_event().data_event_type());
+  }
+  // The members leave the group, then the group goes.
+  EXPECT_EQ(types, (std::vector<uint32_t>{8, 3}));  // one message folds the three removals
+}
+
+}  // namespace
+}  // namespace wbsdk::sync
