@@ -11,6 +11,7 @@
 #include "tests/wbsdk/data/wb_doc_test_support.h"
 #include "tests/wbsdk/sync/wb_sync_test_support.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
+#include "wbsdk/src/user/wb_user_client.h"
 
 namespace wbsdk::sync {
 namespace {
@@ -342,6 +343,66 @@ TEST_F(WBSyncClientTest, UndoAndRedoOfAGroupReachThePeers) {
   }
   // The members leave the group, then the group goes.
   EXPECT_EQ(types, (std::vector<uint32_t>{8, 3}));  // one message folds the three removals
+}
+
+}  // namespace
+}  // namespace wbsdk::sync
+
+namespace wbsdk::sync {
+namespace {
+
+// Keeps the user and control events handed on; answers nothing else.
+class RecordingUsers : public user::IWBUserClient {
+ public:
+  void SetSDKClient(user::IWBUserClientOwner*) override {}
+  void RecvUserMsg(const WBMessage& message) override { user_events.push_back(message); }
+  void RecvControlMsg(const WBMessage& message) override { control_events.push_back(message); }
+  uint32_t Join(const user::UserInfo_s&, const std::string&, uint32_t) override { return 0; }
+  uint32_t Leave() override { return 0; }
+  uint32_t UpdateUserName(const std::string&) override { return 0; }
+  uint32_t SendCursor(uint64_t, uint32_t, float, float) override { return 0; }
+  uint32_t SubscribeActivity(int32_t, const std::vector<uint32_t>&) override { return 0; }
+  uint32_t UnsubscribeActivity(int32_t, const std::vector<uint32_t>&) override { return 0; }
+  uint32_t RequestSession(uint32_t) override { return 0; }
+  uint32_t UpdateActivitySubscription() override { return 0; }
+  uint32_t RespondSession(const std::vector<uint32_t>&, uint32_t) override { return 0; }
+  uint32_t SendViewport(uint64_t, float, float, float, float) override { return 0; }
+  uint32_t EndSession() override { return 0; }
+  uint32_t GetDcsToken(std::string&) const override { return 0; }
+  uint32_t GetMyUserIndex() const override { return 0; }
+  uint32_t GetAllUsers(std::shared_ptr<user::UserRoster>&, uint32_t&) const override { return 0; }
+  uint32_t ClearUsers() override { return 0; }
+  uint32_t GetUserInfo(user::UserRecord&, uint32_t) const override { return 0; }
+  uint32_t SetUserObserver(user::IWBUserObserver*) override { return 0; }
+
+  std::vector<WBMessage> user_events;
+  std::vector<WBMessage> control_events;
+};
+
+class WBSyncClientRoutingTest : public WBSyncClientTest {
+ protected:
+  user::IWBUserClient* GetUserClientRef() override { return &users_; }
+  RecordingUsers users_;
+};
+
+TEST_F(WBSyncClientRoutingTest, UserEventsAndCloseConnectionReachTheUserClient) {
+  Receive(*ProtoFactory::CreateUserUpdate("doc-1", 3, "u", "name"));
+  EXPECT_EQ(users_.user_events.size(), 1u);
+
+  WBMessage close;
+  close.mutable_control_event()->mutable_close_connection()->set_doc_id("doc-1");
+  Receive(close);
+  WBMessage history_end;
+  history_end.mutable_control_event()->mutable_history_msg_end()->set_doc_id("doc-1");
+  Receive(history_end);
+  EXPECT_EQ(users_.control_events.size(), 1u);
+  EXPECT_TRUE(users_.control_events[0].control_event().has_close_connection());
+
+  WBMessage element_only;
+  element_only.mutable_data_element()->set_id(1);
+  Receive(element_only);
+  EXPECT_TRUE(Logged("unexpected proto_msg 5."));
+  EXPECT_TRUE(data_.loaded.empty());
 }
 
 }  // namespace
