@@ -102,14 +102,13 @@ void CWBSyncClient::TrackSent(const WBMessage& message) {
   const std::string& doc_id = message.data_event().doc_id();
   auto it = docs_.find(doc_id);
   if (it == docs_.end()) {
-    it = docs_.emplace(doc_id, DocState{}).first;
-    doc_order_.push_back(doc_id);
-    while (doc_order_.size() > kMaxTrackedDocs) {
+    // Room first: the oldest tracked document gives way.
+    while (doc_order_.size() >= kMaxTrackedDocs) {
       docs_.erase(doc_order_.front());
       doc_order_.pop_front();
     }
-    it = docs_.find(doc_id);
-    if (it == docs_.end()) return;
+    it = docs_.emplace(doc_id, DocState{}).first;
+    doc_order_.push_back(doc_id);
   }
   Remember(it->second.pending, it->second.order,
            PendingKey(message.header().sender_index(), message.header().msg_uid()),
