@@ -49,9 +49,11 @@ class RecordingObserver : public IWBDocObserver {
   int tag_;
 };
 
-class WBDocTest : public WBDataTest {
+// Registry: CWBData, or a subclass that records what it is handed.
+template <typename Registry>
+class WBDocTestOf : public WBDataTest {
  protected:
-  WBDocTest() {
+  WBDocTestOf() {
     data_.SetSDKClient(&client_);
     data_.AddDocObserver(&observer_);
     DocMeta_s meta;
@@ -114,9 +116,11 @@ class WBDocTest : public WBDataTest {
 
   FakeSdkClient client_;
   RecordingObserver observer_;
-  CWBData data_;
+  Registry data_;
   std::shared_ptr<CWBDoc> doc_;
   std::shared_ptr<CWBPage> page_;
 };
+
+using WBDocTest = WBDocTestOf<CWBData>;
 
 }  // namespace wbsdk::data::test

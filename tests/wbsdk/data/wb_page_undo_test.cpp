@@ -26,9 +26,17 @@ TEST_F(WBPageUndoTest, UndoOfARemovalRestoresThenWritesTheBeforeValues) {
   uint32_t color = 0;
   box->GetFillColor(color);
   EXPECT_EQ(color, 7u);
-  EXPECT_EQ(observer_.events.size(), 1u);  // the add; the value is written silently
+  // The add, then the written-back value as one change, so that peers get it too.
+  ASSERT_EQ(observer_.events.size(), 2u);
+  EXPECT_EQ(observer_.events[0]->type_, WBDataEventType::kAddObj);
+  EXPECT_EQ(observer_.events[1]->type_, WBDataEventType::kUpdateAttribute);
+  EXPECT_EQ(observer_.events[1]->attr_keys_,
+            std::set<uint32_t>{static_cast<uint32_t>(WBAttr::kFillColor)});
   EXPECT_EQ(Children(*page_), std::list<uint64_t>{box->GetID()});
+  observer_.events.clear();
   page_->RedoOperation(box->GetID(), &op);
+  ASSERT_EQ(observer_.events.size(), 1u);  // the removal alone: the value goes with the object
+  EXPECT_EQ(observer_.events[0]->type_, WBDataEventType::kDeleteElement);
   EXPECT_EQ(page_->GetObjByID(box->GetID(), found), 3u);
   box->GetFillColor(color);
   EXPECT_EQ(color, 9u);

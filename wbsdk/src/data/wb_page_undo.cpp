@@ -1,5 +1,7 @@
 // The page's undo and redo steps: recorded operations applied backward or forward, with the
-// objects they restore or remove announced and the recorded values written back silently.
+// objects they restore or remove announced and the recorded values written back quietly, then
+// announced once per element.
+#include <set>
 #include <unordered_set>
 
 #include "wbsdk/src/data/wb_obj_group.h"
@@ -12,15 +14,39 @@ enum Action { kRestore = 1, kRemove = 2, kGroup = 3, kUngroup = 4, kBefore = 5, 
 constexpr uint32_t kLineType = 2;
 constexpr int32_t kLinePoints = 28;
 
+// The keys a step wrote back, announced as one change of the element without an undo record:
+// the recorder passes it by, and the sync client sends it like any local change, so that an
+// undo reaches every peer. Keys the step took away (no value before) are not announced.
+std::set<uint32_t> WrittenKeys(const UserOperation::ValueMap& values) {
+  std::set<uint32_t> keys;
+  for (const auto& [key, value] : values) {
+    if (value && key != static_cast<uint32_t>(WBAttr::kTransformParams)) keys.insert(key);
+  }
+  return keys;
+}
+
+void AnnounceWrites(CWBElement& page, CWBElement& element, uint64_t id,
+                    const std::set<uint32_t>& keys) {
+  if (keys.empty()) return;
+  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kUpdateAttribute, id, &element,
+                                               *keys.begin());
+  event->attr_keys_ = keys;
+  std::unique_ptr<UserOperation> none;
+  page.OnEvent(event, none);
+}
+
 }  // namespace
 
 void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr || (op->added && op->deleted)) return;
   if (element_id == GetID()) {
-    WBForwardingGuard quiet(*this, false);
-    for (const auto& [key, value] : op->attribute_after) {
-      SetAttribute(static_cast<int32_t>(key), value, false);
+    {
+      WBForwardingGuard quiet(*this, false);
+      for (const auto& [key, value] : op->attribute_after) {
+        SetAttribute(static_cast<int32_t>(key), value, false);
+      }
     }
+    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_after));
     return;
   }
   SetDirty(true);
@@ -42,10 +68,13 @@ void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
 void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr) return;
   if (element_id == GetID()) {
-    WBForwardingGuard quiet(*this, false);
-    for (const auto& [key, value] : op->attribute_before) {
-      SetAttribute(static_cast<int32_t>(key), value, false);
+    {
+      WBForwardingGuard quiet(*this, false);
+      for (const auto& [key, value] : op->attribute_before) {
+        SetAttribute(static_cast<int32_t>(key), value, false);
+      }
     }
+    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_before));
     return;
   }
   if (op->added && op->deleted) return;
@@ -68,25 +97,28 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
   if (it == objs_.end() || !it->second) return;
   std::shared_ptr<CWBElement> element = it->second;
   auto* obj = dynamic_cast<CWBObj*>(element.get());
-  // Written back without notification: the steps announce only the objects they move.
-  WBForwardingGuard quiet(*this, false);
-  for (const auto& [key, value] : values) {
-    if (key == static_cast<uint32_t>(WBAttr::kTransformParams)) continue;
-    if (key == static_cast<uint32_t>(WBAttr::kTransform)) {
-      const auto* floats = value ? AttrDataAs<std::vector<float>>(value.get()) : nullptr;
-      if (obj == nullptr || floats == nullptr || floats->value.size() != 6) continue;
-      WBMatrix matrix;
-      std::copy(floats->value.begin(), floats->value.end(), matrix.begin());
-      obj->SetWorldTransformEx(matrix, false);
-      continue;
-    }
-    element->SetAttribute(static_cast<int32_t>(key), value, false);
-    uint32_t type = 0;
-    if (key == static_cast<uint32_t>(kLinePoints) && obj != nullptr &&
-        obj->GetObjType(type) == 0 && type == kLineType) {
-      obj->SetTransformedBoundsDirty(true);
+  // Written back quietly, key by key, then announced as one change.
+  {
+    WBForwardingGuard quiet(*this, false);
+    for (const auto& [key, value] : values) {
+      if (key == static_cast<uint32_t>(WBAttr::kTransformParams)) continue;
+      if (key == static_cast<uint32_t>(WBAttr::kTransform)) {
+        const auto* floats = value ? AttrDataAs<std::vector<float>>(value.get()) : nullptr;
+        if (obj == nullptr || floats == nullptr || floats->value.size() != 6) continue;
+        WBMatrix matrix;
+        std::copy(floats->value.begin(), floats->value.end(), matrix.begin());
+        obj->SetWorldTransformEx(matrix, false);
+        continue;
+      }
+      element->SetAttribute(static_cast<int32_t>(key), value, false);
+      uint32_t type = 0;
+      if (key == static_cast<uint32_t>(kLinePoints) && obj != nullptr &&
+          obj->GetObjType(type) == 0 && type == kLineType) {
+        obj->SetTransformedBoundsDirty(true);
+      }
     }
   }
+  AnnounceWrites(*this, *element, id, WrittenKeys(values));
 }
 
 void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, int follow_up) {
@@ -118,7 +150,11 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
     case kRemove: {
       auto it = objs_.find(id);
       if (it == objs_.end() || !it->second) return;
-      run_follow_up();
+      {
+        // Values written into an object that goes away need not travel.
+        WBForwardingGuard quiet(*this, false);
+        run_follow_up();
+      }
       std::shared_ptr<CWBElement> element = it->second;
       {
         WBForwardingGuard quiet(*this, false);

@@ -1,0 +1,385 @@
+#include "wbsdk/src/sync/wb_sync_client.h"
+
+#include <vector>
+
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/sync/wb_proto_factory.h"
+#include "wbsdk/src/user/wb_user_client.h"
+#include "wbsdk/src/util/wb_sdk_logger.h"
+
+namespace wbsdk::sync {
+
+using data::WBDataEventType;
+using proto::WBMessage;
+using util::SdkLog;
+
+namespace {
+
+constexpr int kLogError = 3;
+constexpr int kLogProgress = 1;
+constexpr int kLogInfo = 0;
+constexpr uint32_t kElementPage = 1;
+constexpr uint32_t kElementObj = 2;
+constexpr uint32_t kStatusAccepted = 200;
+
+bool IsJoinOrLeave(const WBMessage& message) {
+  if (message.proto_msg_case() != WBMessage::kUserEvent) return false;
+  const auto which = message.user_event().user_msg_case();
+  return which == proto::WBUserEvent::kUserJoin || which == proto::WBUserEvent::kUserLeave;
+}
+
+// Keeps the oldest entries out once a bound is reached.
+template <typename Set>
+void Remember(Set& set, std::deque<std::string>& order, const std::string& key, size_t bound) {
+  if (!set.insert(key).second) return;
+  order.push_back(key);
+  while (order.size() > bound) {
+    set.erase(order.front());
+    order.pop_front();
+  }
+}
+
+std::shared_ptr<data::IWBElement> RemovedPage(const data::CWBDoc& doc, uint64_t id) {
+  for (const auto& page : doc.RemovedPages()) {
+    if (page && page->GetID() == id) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper) {
+  auto client = std::make_unique<CWBSyncClient>();
+  client->SetSessionWrapper(wrapper);
+  return client;
+}
+
+void ReleaseWBSyncClient(std::unique_ptr<CWBSyncClient> client) { client.reset(); }
+
+uint32_t CWBSyncClient::SetSendLocalEvents(bool on, bool& previous) {
+  previous = send_local_events_;
+  send_local_events_ = on;
+  return 0;
+}
+
+void CWBSyncClient::PushOutgoing(std::unique_ptr<WBMessage> message) {
+  if (!message) return;
+  if (!buffer_.empty() && ProtoFactory::MergeDataEvent(buffer_.back(), message)) return;
+  message->mutable_header()->set_sender_index(GetMyUserIndex());
+  buffer_.push_back(std::move(message));
+}
+
+void CWBSyncClient::FlushBuffers() {
+  std::string bytes;
+  for (const auto& message : buffer_) {
+    if (wrapper_ == nullptr) continue;
+    const size_t size = message->ByteSizeLong();
+    if (size == 0 || size > UINT32_MAX) continue;
+    bytes.clear();
+    if (!message->SerializeToString(&bytes) || bytes.size() != size) continue;
+    wrapper_->SendWBMessage(bytes.data(), static_cast<uint32_t>(size), IsJoinOrLeave(*message));
+    if (message->proto_msg_case() == WBMessage::kDataEvent) {
+      TrackSent(*message);
+    } else {
+      SdkLog(kLogError,
+             "[CWBSyncClient::FlushBuffers] outgoing event does not is not WBDataEvent.");
+      // After a leave no echo of this connection comes back: its state would only linger.
+      if (message->user_event().user_msg_case() == proto::WBUserEvent::kUserLeave) {
+        ClearAllDocStates();
+      }
+    }
+  }
+  buffer_.clear();
+}
+
+std::string CWBSyncClient::PendingKey(uint32_t sender, const std::string& msg_uid) {
+  return std::to_string(sender) + ":" + msg_uid;
+}
+
+void CWBSyncClient::TrackSent(const WBMessage& message) {
+  const std::string& doc_id = message.data_event().doc_id();
+  auto it = docs_.find(doc_id);
+  if (it == docs_.end()) {
+    // Room first: the oldest tracked document gives way.
+    while (doc_order_.size() >= kMaxTrackedDocs) {
+      docs_.erase(doc_order_.front());
+      doc_order_.pop_front();
+    }
+    it = docs_.emplace(doc_id, DocState{}).first;
+    doc_order_.push_back(doc_id);
+  }
+  Remember(it->second.pending, it->second.order,
+           PendingKey(message.header().sender_index(), message.header().msg_uid()),
+           kMaxPendingPerDoc);
+}
+
+bool CWBSyncClient::TakePending(const WBMessage& message) {
+  auto it = docs_.find(message.data_event().doc_id());
+  if (it == docs_.end()) return false;
+  DocState& state = it->second;
+  const std::string key =
+      PendingKey(message.header().sender_index(), message.header().msg_uid());
+  if (state.pending.erase(key) == 0) return false;
+  for (auto entry = state.order.begin(); entry != state.order.end(); ++entry) {
+    if (*entry == key) {
+      state.order.erase(entry);
+      break;
+    }
+  }
+  return true;
+}
+
+size_t CWBSyncClient::PendingCount(const std::string& doc_id) const {
+  const auto it = docs_.find(doc_id);
+  return it == docs_.end() ? 0 : it->second.pending.size();
+}
+
+void CWBSyncClient::ClearDocState(const std::string& doc_id) {
+  const auto it = docs_.find(doc_id);
+  if (it == docs_.end()) return;
+  docs_.erase(it);
+  for (auto entry = doc_order_.begin(); entry != doc_order_.end(); ++entry) {
+    if (*entry == doc_id) {
+      doc_order_.erase(entry);
+      break;
+    }
+  }
+}
+
+void CWBSyncClient::ClearAllDocStates() {
+  docs_.clear();
+  doc_order_.clear();
+}
+
+void CWBSyncClient::OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& event) {
+  if (!event || !send_local_events_ || event->remote_ || event->element_ == nullptr) return;
+  const data::CWBElement* element = event->element_;
+  const auto type = event->type_;
+  auto message = ProtoFactory::CreateWBMessage(static_cast<uint32_t>(WBMessageType::kDataEvent));
+  proto::WBDataEvent* out = message->mutable_data_event();
+  switch (type) {
+    case WBDataEventType::kAddPage:
+    case WBDataEventType::kAddObj: {
+      const uint64_t page_id =
+          type == WBDataEventType::kAddPage ? event->element_id_ : event->page_id_;
+      ProtoFactory::PrepareDataEvent(out, event->doc_id_, page_id, static_cast<uint32_t>(type));
+      proto::WBDataProto::ToProto(element, out->add_elements(),
+                                  static_cast<const proto::WBDataProto::Transform*>(nullptr));
+      break;
+    }
+    case WBDataEventType::kDeleteElement: {
+      uint64_t page_id = event->page_id_;
+      if (page_id == 0) {
+        uint32_t element_type = 0;
+        if (element->GetElementType(element_type) != 0 || element_type != kElementPage) {
+          SdkLog(kLogError,
+                 "[CWBSyncClient::OnDocumentEvent] event of type kDeleteElement has 0 page_id_, "
+                 "but is not about page deletion.");
+          return;
+        }
+        page_id = event->element_id_;
+      }
+      ProtoFactory::PrepareDataEvent(out, event->doc_id_, page_id, static_cast<uint32_t>(type));
+      proto::WBDataProto::ToProtoUpdateAttr(element, out->add_elements(),
+                                            proto::WBDataProto::KeySet{1, 8});
+      break;
+    }
+    case WBDataEventType::kUpdateAttribute:
+    case WBDataEventType::kAppendAttribute: {
+      ProtoFactory::PrepareDataEvent(out, event->doc_id_, event->page_id_,
+                                     static_cast<uint32_t>(type));
+      proto::WBDataProto::KeySet keys(event->attr_keys_.begin(), event->attr_keys_.end());
+      proto::WBDataProto::AttrEventToProto(event.get(), out->add_elements(), keys);
+      break;
+    }
+    case WBDataEventType::kGroupObjects:
+    case WBDataEventType::kUngroupObjects:
+      if (type == WBDataEventType::kGroupObjects) {
+        SdkLog(kLogInfo,
+               "[CWBSyncClient::OnDocumentEvent] case WBDataEventType::kGroupObjects. "
+               "element_id_ = %lld",
+               static_cast<long long>(event->element_id_));
+      }
+      ProtoFactory::PrepareDataEvent(out, event->doc_id_, event->page_id_,
+                                     static_cast<uint32_t>(type));
+      proto::WBDataProto::EventGroupToProto(event.get(), out);
+      break;
+    default:
+      return;
+  }
+  PushOutgoing(std::move(message));
+}
+
+void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32_t size,
+                                    uint64_t recv_time) {
+  SdkLog(kLogProgress,
+         "[CWBSyncClient::OnRecvWBMessage] recv wb msg, sender id = {E}%u{/E}, data = %p, "
+         "size = %u, recv_time = %llu.",
+         sender_id, data, size, static_cast<unsigned long long>(recv_time));
+  WBMessage message;
+  if (!ProtoFactory::ParseWBMessage(&message, data, size)) {
+    SdkLog(kLogError,
+           "CWBSyncClient::OnRecvWBMessage error proto_msg: protobuf msg deserializatio failed.");
+    return;
+  }
+  const auto set_receiving = [this](bool on) {
+    if (owner_ == nullptr) return;
+    data::CWBData* wbdata = owner_->GetWBData();
+    if (wbdata == nullptr) {
+      SdkLog(kLogError, "[CWBSyncClient::SetDocReceivingRemoteEvent] wbdata not found");
+      return;
+    }
+    wbdata->SetDocReceivingRemoteEvent(on);
+  };
+  set_receiving(true);
+  bool previous = true;
+  const uint32_t switched = SetSendLocalEvents(false, previous);
+  user::IWBUserClient* users = owner_ != nullptr ? owner_->GetUserClientRef() : nullptr;
+  switch (message.proto_msg_case()) {
+    case WBMessage::kDocArchive:
+      HandleWBMsgDocArchive(message);
+      break;
+    case WBMessage::kPageArchive:
+      HandleWBMsgPageArchive(message);
+      break;
+    case WBMessage::kDataEvent:
+      HandleDataEvent(message);
+      break;
+    case WBMessage::kUserEvent:
+      if (users != nullptr) users->RecvUserMsg(message);
+      break;
+    case WBMessage::kControlEvent:
+      if (message.control_event().control_msg_case() ==
+              proto::WBControlEvent::kCloseConnection &&
+          users != nullptr) {
+        users->RecvControlMsg(message);
+      }
+      break;
+    default:
+      SdkLog(kLogError, "CWBSyncClient::OnRecvWBMessage error proto_msg: unexpected proto_msg %d.",
+             static_cast<int>(message.proto_msg_case()));
+      break;
+  }
+  if (switched == 0) SetSendLocalEvents(previous, previous);
+  set_receiving(false);
+  SdkLog(kLogProgress, "[CWBSyncClient::OnRecvWBMessage] call finished.");
+}
+
+void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
+  const uint32_t status = message.has_header() ? message.header().status_code() : 0;
+  if (status == 0 || status == kStatusAccepted) {
+    if (TakePending(message)) {
+      SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
+             message.header().msg_uid().c_str());
+      return;
+    }
+    data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+    if (wbdata == nullptr) {
+      SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDataEvent] wbdata not found");
+      return;
+    }
+    wbdata->LoadDataEvent(message.data_event());
+    return;
+  }
+  SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
+  // A refusal concerns the changes of the client that sent them: one that is not pending here
+  // belongs to another client, or was answered already, and undoing it would lose data.
+  if (!TakePending(message)) return;
+  const uint32_t type = message.data_event().data_event_type();
+  if (type < static_cast<uint32_t>(WBDataEventType::kAddPage) ||
+      type > static_cast<uint32_t>(WBDataEventType::kDeleteElement)) {
+    SdkLog(kLogError,
+           "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent, but the "
+           "WBDataEventType is %d, which is unsupported.",
+           static_cast<int>(type));
+    return;
+  }
+  RollBack(message);
+}
+
+void CWBSyncClient::RollBack(const WBMessage& message) {
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  if (wbdata == nullptr) return;
+  const proto::WBDataEvent& event = message.data_event();
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata->GetDoc(event.doc_id(), found) != 0 || !found) return;
+  auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
+  if (!doc) return;
+  const auto type = static_cast<WBDataEventType>(event.data_event_type());
+  for (const auto& record : event.elements()) {
+    std::shared_ptr<data::IWBElement> element;
+    const uint64_t id = record.id();
+    if (wbdata->GetElement(id, element) != 0 || !element) {
+      // A deleted page leaves the registry's lookup but stays held by its document, which
+      // can bring it back.
+      if (type == WBDataEventType::kDeleteElement) element = RemovedPage(*doc, id);
+      if (!element) continue;
+    }
+    uint32_t element_type = 0;
+    if (element->GetElementType(element_type) != 0) continue;
+    if (element_type != kElementPage && element_type != kElementObj) continue;
+    const uint32_t kind = static_cast<uint32_t>(type);
+    auto operation = doc->GetUserOperation(id, kind);
+    switch (type) {
+      case WBDataEventType::kAddPage:
+        doc->DeletePageByID(id, false);
+        break;
+      case WBDataEventType::kAddObj:
+        doc->RefreshAfterOperation(operation, true);
+        break;
+      case WBDataEventType::kDeleteElement:
+        if (operation) {
+          doc->ApplyOperationGroup(operation, true);
+          doc->RefreshAfterOperation(operation, true);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (message.header().status_code() == kStatusSizeLimit) {
+    wbdata->NotifyDocSizeLimit(static_cast<uint64_t>(message.header().status_value()));
+  }
+}
+
+void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
+  if (owner_ == nullptr || !message.has_doc_archive()) return;
+  data::CWBData* wbdata = owner_->GetWBData();
+  if (wbdata == nullptr) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] wbdata not found");
+    return;
+  }
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata->GetDoc(message.doc_archive().doc_id(), found) != 0) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] doc_id doesn't match");
+  }
+  if (!found || !std::dynamic_pointer_cast<data::CWBDoc>(found)) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] doc error");
+    return;
+  }
+  // Whole-document archives have no loader in the data model yet: the document stays as it is.
+  SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
+}
+
+void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
+  if (owner_ == nullptr || !message.has_page_archive()) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] error");
+    return;
+  }
+  data::CWBData* wbdata = owner_->GetWBData();
+  if (wbdata == nullptr) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] wbdata not found");
+    return;
+  }
+  std::shared_ptr<data::IWBDoc> doc;
+  if (wbdata->GetFirstDoc(doc) != 0 || !doc) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] document not found");
+    return;
+  }
+  // Page archives have no loader in the data model yet: the page stays as it is.
+  SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] failed to load a page archive");
+}
+
+}  // namespace wbsdk::sync

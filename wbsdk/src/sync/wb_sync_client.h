@@ -1,0 +1,124 @@
+// Keeps one whiteboard client's documents in step with the service: local document changes
+// become buffered data events that a flush hands to the host's transport; received messages are
+// parsed, the echoes of the client's own events skipped, the others applied, rejected local
+// changes rolled back, and user and control events passed to the user client.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/proto/wbsdk.pb.h"
+
+namespace wbsdk::user {
+class IWBUserClient;
+}
+
+namespace wbsdk::sync {
+
+// The host's transport towards the service.
+class IWBSync_SessionWrapper {
+ public:
+  virtual ~IWBSync_SessionWrapper() = default;
+  // One serialised WBMessage; join_or_leave is true for a user join or leave. The result is not
+  // looked at.
+  virtual uint32_t SendWBMessage(const void* data, uint32_t size, bool join_or_leave) = 0;
+};
+
+class IWBSessionSink {
+ public:
+  virtual ~IWBSessionSink() = default;
+  virtual void OnRecvWBMessage(uint32_t sender_id, const void* data, uint32_t size,
+                               uint64_t recv_time) = 0;
+};
+
+// What the sync client reaches through its SDK client.
+class IWBSyncOwner {
+ public:
+  virtual ~IWBSyncOwner() = default;
+  virtual data::CWBData* GetWBData() = 0;
+  virtual user::IWBUserClient* GetUserClientRef() = 0;
+};
+
+class IWBSync {
+ public:
+  virtual ~IWBSync() = default;
+  virtual void SetSessionWrapper(IWBSync_SessionWrapper* wrapper) = 0;
+  virtual void FlushBuffers() = 0;
+  virtual uint32_t SetSendLocalEvents(bool on, bool& previous) = 0;
+  virtual IWBSync* GetSync() = 0;
+  virtual uint32_t Reserved() { return 0; }
+  virtual void SetSDKClient(IWBSyncOwner* owner) = 0;
+};
+
+class IWBSyncClient : public IWBSync, public IWBSessionSink, public data::IWBDocObserver {};
+
+class CWBSyncClient final : public IWBSyncClient {
+ public:
+  // Echo state kept per document: own events awaiting their echo, and documents tracked. The
+  // oldest entry gives way beyond these (its late echo is then applied like a remote event,
+  // which rewrites the values the client wrote itself).
+  static constexpr size_t kMaxPendingPerDoc = 4096;
+  static constexpr size_t kMaxTrackedDocs = 64;
+  static constexpr uint32_t kStatusSizeLimit = 413;
+
+  CWBSyncClient() = default;
+  ~CWBSyncClient() override = default;
+  CWBSyncClient(const CWBSyncClient&) = delete;
+  CWBSyncClient& operator=(const CWBSyncClient&) = delete;
+
+  void SetSessionWrapper(IWBSync_SessionWrapper* wrapper) override { wrapper_ = wrapper; }
+  void FlushBuffers() override;
+  uint32_t SetSendLocalEvents(bool on, bool& previous) override;
+  IWBSync* GetSync() override { return this; }
+  void SetSDKClient(IWBSyncOwner* owner) override { owner_ = owner; }
+
+  void OnRecvWBMessage(uint32_t sender_id, const void* data, uint32_t size,
+                       uint64_t recv_time) override;
+  void OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& event) override;
+  void OnDocSizeLimit(uint64_t) override {}
+
+  // Appends an envelope to the buffer, or folds it into the last buffered one.
+  void PushOutgoing(std::unique_ptr<proto::WBMessage> message);
+  // Forgets the document's echo state (it is tracked again from its next flushed event).
+  void ClearDocState(const std::string& doc_id);
+  void ClearAllDocStates();
+
+  size_t BufferedCount() const { return buffer_.size(); }
+  size_t PendingCount(const std::string& doc_id) const;
+  size_t TrackedDocCount() const { return docs_.size(); }
+
+ private:
+  // The own events of one document that were sent and not yet answered, keyed by sender index
+  // and msg_uid (another user may draw the same uid).
+  struct DocState {
+    std::unordered_set<std::string> pending;
+    std::deque<std::string> order;
+  };
+
+  static std::string PendingKey(uint32_t sender, const std::string& msg_uid);
+  void TrackSent(const proto::WBMessage& message);
+  // True when the event answers an own pending one, which then leaves the pending set.
+  bool TakePending(const proto::WBMessage& message);
+  void HandleDataEvent(const proto::WBMessage& message);
+  void RollBack(const proto::WBMessage& message);
+  void HandleWBMsgDocArchive(const proto::WBMessage& message);
+  void HandleWBMsgPageArchive(const proto::WBMessage& message);
+
+  IWBSyncOwner* owner_ = nullptr;
+  IWBSync_SessionWrapper* wrapper_ = nullptr;
+  std::list<std::unique_ptr<proto::WBMessage>> buffer_;
+  bool send_local_events_ = true;
+  std::unordered_map<std::string, DocState> docs_;
+  std::deque<std::string> doc_order_;
+};
+
+std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);
+void ReleaseWBSyncClient(std::unique_ptr<CWBSyncClient> client);
+
+}  // namespace wbsdk::sync
