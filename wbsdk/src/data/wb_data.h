@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_obj.h"
 
+class WBDataElement;
 namespace wbsdk::proto {
 class WBDataEvent;
 }  // namespace wbsdk::proto
@@ -133,11 +137,41 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadDataEvent(const proto::WBDataEvent& event) override;
   void SetDocReceivingRemoteEvent(bool receiving) override;
   uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) override;
+  // Whole-element records of the ids that name an element, in ascending id order; true.
+  bool GetElementArchive(const std::set<uint64_t>& ids,
+                         std::vector<std::unique_ptr<::WBDataElement>>& records);
 
   std::shared_ptr<IWBElement> FindElement(uint64_t id);
   static bool IsSDKClientMode();
 
+  // Received events for pages whose content has not arrived. A page keeps at most
+  // kMaxQueuedEventsPerPage events and at most kMaxQueuedPages pages wait at once: beyond that
+  // further events are dropped (logged), so a peer cannot grow the queues without end.
+  static constexpr size_t kMaxQueuedEventsPerPage = 4096;
+  static constexpr size_t kMaxQueuedPages = 256;
+  // Copies the event to the end of the page's queue (nothing without an SDK client).
+  void QueuePageEvent(uint64_t page_id, const proto::WBDataEvent& event);
+  // Applies the page's queued events in arrival order and drops the queue.
+  void LoadPageMsgQueue(uint64_t page_id);
+  size_t QueuedEventCount(uint64_t page_id) const;
+  size_t QueuedPageCount() const { return pending_page_events_.size(); }
+  // The document and one of its pages; false (logged) when either is missing.
+  bool GetDocPage(const std::string& doc_id, uint64_t page_id, std::shared_ptr<CWBDoc>& doc,
+                  std::shared_ptr<CWBPage>& page);
+
  private:
+  uint32_t LoadAddPage(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc);
+  uint32_t LoadAddObj(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadDelete(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadUpdate(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page, bool append);
+  uint32_t LoadRemove(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadGroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadUngroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  void DropQueuesOfDoc(const std::string& doc_id);
+
   uint32_t CopyTree(std::shared_ptr<IWBObjTree>& tree, const std::shared_ptr<IWBObj>& source,
                     std::vector<const IWBObj*>& path);
 
@@ -146,6 +180,7 @@ class CWBData : public IWBDataInternal {
   IWBSDKClientLink* sdk_client_ = nullptr;
   void* sdk_server_ = nullptr;
   bool notify_observers_ = true;
+  std::map<uint64_t, std::list<std::shared_ptr<proto::WBDataEvent>>> pending_page_events_;
 };
 
 std::unique_ptr<CWBData> CreateWBData();
