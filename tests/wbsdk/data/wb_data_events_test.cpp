@@ -10,31 +10,21 @@
 #include <vector>
 
 #include "tests/wbsdk/data/wb_doc_test_support.h"
+#include "tests/wbsdk/proto/wb_proto_test_support.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 
 namespace wbsdk::data::test {
 namespace {
 
+using proto::Add;
+using proto::ObjRecord;
 using proto::WBDataEvent;
 
 constexpr uint64_t kPendingPage = 0x7001;
 
 class WBDataEventsTest : public WBDocTest {
  protected:
-  static WBAttribute* Add(WBDataElement& record, uint32_t key) {
-    WBAttribute* attribute = record.add_attributes();
-    attribute->set_attr_id(key);
-    return attribute;
-  }
-  // The whole record of a new object of the kind under the parent.
-  static void ObjRecord(WBDataElement& record, uint64_t id, uint32_t kind, uint64_t parent) {
-    record.set_id(id);
-    Add(record, WBAttr::kElementType)->set_val_fixed32(2);
-    Add(record, WBAttr::kElementID)->set_val_fixed64(id);
-    Add(record, WBAttr::kObjType)->set_val_fixed32(kind);
-    Add(record, WBAttr::kParentID)->set_val_fixed64(parent);
-  }
   static void ListChildren(WBDataElement& record, const std::vector<uint64_t>& ids) {
     auto* list = Add(record, WBAttr::kElementChildren)->mutable_val_fixed64_list();
     for (uint64_t id : ids) list->add_val(id);

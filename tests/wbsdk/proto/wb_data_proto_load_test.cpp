@@ -21,13 +21,6 @@ using data::test::WBObjTest;
 using namespace data;  // NOLINT: the model's holder names
 using IdMap = std::map<uint64_t, std::string>;
 
-WBAttribute* Add(WBDataElement& record, uint32_t key, ::AttrOperation operation = ::kAttrOverwrite) {
-  WBAttribute* attribute = record.add_attributes();
-  attribute->set_attr_id(key);
-  attribute->set_operation(operation);
-  return attribute;
-}
-
 template <typename V>
 const V* Stored(const CWBElement& element, int32_t key) {
   auto it = element.Attributes().find(key);

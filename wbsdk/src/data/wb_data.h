@@ -54,6 +54,33 @@ struct DocMeta_s {
   uint64_t attr4 = 0;
   uint64_t attr5 = 0;
   std::list<uint64_t> page_ids;
+  // Pages removed from the document and not among its pages again (GetDocMeta fills it).
+  std::set<uint64_t> removed_page_ids;
+};
+
+// The meta record of a page.
+struct PageMeta_s {
+  uint64_t page_id = 0;
+  std::string attr16;
+  std::string version;
+};
+
+// One serialised object record to load into a page of a document.
+struct ObjLoadInfo_s {
+  std::string doc_id;
+  uint64_t page_id = 0;
+  const void* data = nullptr;
+  uint64_t size = 0;
+};
+
+// One page to load, with its objects.
+struct PageLoadInfo_s {
+  std::string doc_id;
+  uint64_t page_id = 0;
+  std::string text;  // carried for the application; not read here
+  std::string attr2;
+  uint64_t attr5 = 0;
+  std::vector<ObjLoadInfo_s> objs;
 };
 
 class IWBData {
@@ -137,6 +164,17 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadDataEvent(const proto::WBDataEvent& event) override;
   void SetDocReceivingRemoteEvent(bool receiving) override;
   uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) override;
+  // Page and object loading with the sending of local events off. LoadPage: 0; 1 no page
+  // made; 6 no document. LoadObject: 0, or 6 without the page.
+  uint32_t LoadPage(const PageLoadInfo_s& info);
+  uint32_t LoadObject(const ObjLoadInfo_s& info);
+  uint32_t LoadUnsupported() { return 7; }
+  // 0, or 3 for a document that is not open.
+  uint32_t GetDocMeta(const std::string& doc_id, DocMeta_s& meta);
+  // 0, or 6 when the id names no page.
+  uint32_t GetPageMeta(uint64_t page_id, PageMeta_s& meta);
+  // The first open document's page ids; 3 without one.
+  uint32_t GetDocPageIDs(std::list<uint64_t>& ids);
   // Whole-element records of the ids that name an element, in ascending id order; true.
   bool GetElementArchive(const std::set<uint64_t>& ids,
                          std::vector<std::unique_ptr<::WBDataElement>>& records);
