@@ -41,6 +41,16 @@ class WBDataEventsTest : public WBDocTest {
     ObjRecord(*event.add_elements(), id, kind, page_id);
     return event;
   }
+  // The group first, then its members, each record naming the page as the new parent.
+  WBDataEvent UngroupEvent(const std::vector<std::shared_ptr<CWBObj>>& objs) const {
+    WBDataEvent event = Event(WBDataEventType::kUngroupObjects, page_->GetID());
+    for (const auto& obj : objs) {
+      WBDataElement* record = event.add_elements();
+      record->set_id(obj->GetID());
+      Add(*record, WBAttr::kParentID)->set_val_fixed64(page_->GetID());
+    }
+    return event;
+  }
   void MarkPage(uint64_t page_id, const std::string& state) {
     doc_->UpdateMapAttr(52, {{page_id, state}}, false);
   }
@@ -146,6 +156,21 @@ TEST_F(WBDataEventsTest, QueuesAreBoundedAndClosingTheDocumentDropsThem) {
 
   EXPECT_EQ(data_.CloseDoc("doc-1"), 0u);
   EXPECT_EQ(data_.QueuedPageCount(), 0u);
+  EXPECT_EQ(data_.QueuedBytes(), 0u);
+}
+
+TEST_F(WBDataEventsTest, QueuedEventsTogetherHoldABoundedNumberOfBytes) {
+  MarkPage(kPendingPage, "{pending}");
+  WBDataEvent event = AddObjEvent(kPendingPage, 0x8001);
+  Add(*event.mutable_elements(0), 38)->set_val_string(std::string(4u << 20, 'x'));
+  const size_t fits = CWBData::kMaxQueuedBytes / event.ByteSizeLong();
+  for (size_t i = 0; i < fits + 3; ++i) data_.LoadDataEvent(event);
+  EXPECT_EQ(data_.QueuedEventCount(kPendingPage), fits);
+  EXPECT_LE(data_.QueuedBytes(), CWBData::kMaxQueuedBytes);
+  EXPECT_TRUE(Logged("pending events hold too many bytes"));
+  const std::string bytes = PagePackage(kPendingPage);
+  ASSERT_EQ(data_.LoadPagePackage(bytes.data(), bytes.size(), false), 0u);
+  EXPECT_EQ(data_.QueuedBytes(), 0u);
 }
 
 // ---- Adds ----
@@ -351,15 +376,40 @@ TEST_F(WBDataEventsTest, UngroupPutsTheMembersInFrontOfTheGroupsSiblings) {
   auto b = Box(1, {20, 0, 30, 10});
   auto x = Child(1, g);
   auto y = Child(1, g);
-  WBDataEvent event = Event(WBDataEventType::kUngroupObjects, page_->GetID());
-  for (const auto& element : {g, x, y}) {
-    WBDataElement* record = event.add_elements();
-    record->set_id(element->GetID());
-    Add(*record, WBAttr::kParentID)->set_val_fixed64(page_->GetID());
-  }
+  WBDataEvent event = UngroupEvent({g, x, y});
   EXPECT_EQ(data_.LoadDataEvent(event), 0u);
   EXPECT_EQ(Children(*page_),
             (std::list<uint64_t>{a->GetID(), b->GetID(), x->GetID(), y->GetID()}));
+}
+
+TEST_F(WBDataEventsTest, GroupThatMakesNoGroupObjectLeavesTheMembersAlone) {
+  auto a = Box(1, {0, 0, 10, 10});
+  WBDataEvent event = Event(WBDataEventType::kGroupObjects, page_->GetID());
+  WBDataElement* group = event.add_elements();
+  group->set_id(0x8501);
+  Add(*group, WBAttr::kParentID)->set_val_fixed64(page_->GetID());  // no kind
+  WBDataElement* member = event.add_elements();
+  member->set_id(a->GetID());
+  Add(*member, WBAttr::kParentID)->set_val_fixed64(0x8501);
+  EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+  uint64_t parent = 0;
+  a->GetParentID(parent);
+  EXPECT_EQ(parent, page_->GetID());
+  ExpectPageConsistent();
+}
+
+TEST_F(WBDataEventsTest, UngroupWithARecordThatChangesAnIdAppliesNothing) {
+  auto g = Box(5, {0, 0, 10, 10});
+  auto x = Child(1, g);
+  auto y = Child(1, g);
+  WBDataEvent event = UngroupEvent({g, x, y});
+  Add(*event.mutable_elements(2), WBAttr::kElementID)->set_val_fixed64(0x5555);
+  EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+  uint64_t parent = 0;
+  x->GetParentID(parent);
+  EXPECT_EQ(parent, g->GetID());
+  EXPECT_EQ(Children(*page_), std::list<uint64_t>{g->GetID()});
+  ExpectPageConsistent();
 }
 
 TEST_F(WBDataEventsTest, UngroupThatWouldLoopIsRefused) {

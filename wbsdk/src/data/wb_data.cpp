@@ -230,6 +230,7 @@ uint32_t CWBData::CloseAllDocs() {
   }
   docs_.clear();
   pending_page_events_.clear();
+  queued_bytes_ = 0;
   return 0;
 }
 

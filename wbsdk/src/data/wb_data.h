@@ -187,12 +187,15 @@ class CWBData : public IWBDataInternal {
   // further events are dropped (logged), so a peer cannot grow the queues without end.
   static constexpr size_t kMaxQueuedEventsPerPage = 4096;
   static constexpr size_t kMaxQueuedPages = 256;
+  // And all queued events together hold at most this many bytes of records.
+  static constexpr size_t kMaxQueuedBytes = 64u << 20;
   // Copies the event to the end of the page's queue (nothing without an SDK client).
   void QueuePageEvent(uint64_t page_id, const proto::WBDataEvent& event);
   // Applies the page's queued events in arrival order and drops the queue.
   void LoadPageMsgQueue(uint64_t page_id);
   size_t QueuedEventCount(uint64_t page_id) const;
   size_t QueuedPageCount() const { return pending_page_events_.size(); }
+  size_t QueuedBytes() const { return queued_bytes_; }
   // The document and one of its pages; false (logged) when either is missing.
   bool GetDocPage(const std::string& doc_id, uint64_t page_id, std::shared_ptr<CWBDoc>& doc,
                   std::shared_ptr<CWBPage>& page);
@@ -208,6 +211,8 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadRemove(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
   uint32_t LoadGroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
   uint32_t LoadUngroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  using PendingQueues = std::map<uint64_t, std::list<std::shared_ptr<proto::WBDataEvent>>>;
+  PendingQueues::iterator DropQueue(PendingQueues::iterator it);
   void DropQueuesOfDoc(const std::string& doc_id);
 
   uint32_t CopyTree(std::shared_ptr<IWBObjTree>& tree, const std::shared_ptr<IWBObj>& source,
@@ -218,7 +223,8 @@ class CWBData : public IWBDataInternal {
   IWBSDKClientLink* sdk_client_ = nullptr;
   void* sdk_server_ = nullptr;
   bool notify_observers_ = true;
-  std::map<uint64_t, std::list<std::shared_ptr<proto::WBDataEvent>>> pending_page_events_;
+  PendingQueues pending_page_events_;
+  size_t queued_bytes_ = 0;
 };
 
 std::unique_ptr<CWBData> CreateWBData();

@@ -1,5 +1,6 @@
 // Received changes: every data event the whiteboard service delivers is applied to the open
 // documents here, or queued for a page whose content has not arrived yet.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -384,6 +385,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
   const uint64_t group_id = group_record.id();
   std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> old_parents;
   old_parents.max_load_factor(1.0f);
+  std::shared_ptr<CWBObj> made;  // the new group, built before any member changes
   {
     NotifyOff quiet(*this);
     const uint64_t parent_id = RecordParentID(group_record);
@@ -443,6 +445,14 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "an id or type. Element id: %lld", Ll(group_id));
       return 7;
     }
+    if (!existing) {
+      Proto::LoadWBObjFromArchive(made, &group_record);
+      if (!made) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group "
+                     "objects... Element is not a group obj. Element id: %lld", Ll(group_id));
+        return 7;
+      }
+    }
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
       auto member = AsElement(FindElement(record.id()));
@@ -460,14 +470,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "Load element failure. Element id: %lld", Ll(group_id));
       return 7;
     }
-  } else {
-    std::shared_ptr<CWBObj> made;
-    Proto::LoadWBObjFromArchive(made, &group_record);
-    if (!made) {
-      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group objects... "
-                   "Element is not a group obj. Element id: %lld", Ll(group_id));
-      return 7;
-    }
+  } else if (made) {
     uint64_t parent_id = 0;
     made->GetParentID(parent_id);
     if (parent_id == page->GetID()) {
@@ -520,6 +523,14 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                  "itself. Parent id: %lld", Ll(parent_id));
     return 7;
   }
+  for (const WBDataElement& record : event.elements()) {
+    auto element = AsElement(FindElement(record.id()));
+    if (element && ChangesIdentity(*element, record)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record may not "
+                   "change an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+  }
   std::list<uint64_t> children;
   parent->GetChildren(children);
   for (const WBDataElement& record : event.elements()) {
@@ -529,8 +540,7 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                    "Element id: %lld", Ll(record.id()));
       continue;
     }
-    if (ChangesIdentity(*element, record) ||
-        Proto::LoadElementFromArchive(element, &record) != 0) {
+    if (Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, failed to load element. "
                    "Element id: %lld", Ll(record.id()));
       return 7;
@@ -558,6 +568,12 @@ void CWBData::QueuePageEvent(uint64_t page_id, const WBDataEvent& event) {
                  Ll(page_id));
     return;
   }
+  const size_t bytes = event.ByteSizeLong();
+  if (queued_bytes_ + bytes > kMaxQueuedBytes) {
+    util::SdkLog(kLogError, "[CWBData::QueuePageEvent] pending events hold too many bytes, event dropped. "
+                 "page_id: %lld", Ll(page_id));
+    return;
+  }
   auto& queue = pending_page_events_[page_id];
   if (queue.size() >= kMaxQueuedEventsPerPage) {
     util::SdkLog(kLogError, "[CWBData::QueuePageEvent] the page's queue is full, event dropped. page_id: %lld",
@@ -565,6 +581,7 @@ void CWBData::QueuePageEvent(uint64_t page_id, const WBDataEvent& event) {
     return;
   }
   queue.push_back(std::make_shared<WBDataEvent>(event));
+  queued_bytes_ += bytes;
 }
 
 size_t CWBData::QueuedEventCount(uint64_t page_id) const {
@@ -583,15 +600,24 @@ void CWBData::LoadPageMsgQueue(uint64_t page_id) {
   auto it = pending_page_events_.find(page_id);
   if (it == pending_page_events_.end()) return;
   std::list<std::shared_ptr<WBDataEvent>> queue = std::move(it->second);
-  pending_page_events_.erase(it);
-  for (const auto& event : queue) LoadDataEvent(*event);
-  pending_page_events_.erase(page_id);
+  DropQueue(it);
+  for (const auto& event : queue) {
+    queued_bytes_ -= std::min(queued_bytes_, event->ByteSizeLong());
+    LoadDataEvent(*event);
+  }
+  it = pending_page_events_.find(page_id);
+  if (it != pending_page_events_.end()) DropQueue(it);
+}
+
+CWBData::PendingQueues::iterator CWBData::DropQueue(PendingQueues::iterator it) {
+  for (const auto& event : it->second) queued_bytes_ -= std::min(queued_bytes_, event->ByteSizeLong());
+  return pending_page_events_.erase(it);
 }
 
 void CWBData::DropQueuesOfDoc(const std::string& doc_id) {
   for (auto it = pending_page_events_.begin(); it != pending_page_events_.end();) {
     const bool of_doc = !it->second.empty() && it->second.front()->doc_id() == doc_id;
-    it = of_doc ? pending_page_events_.erase(it) : std::next(it);
+    it = of_doc ? DropQueue(it) : std::next(it);
   }
 }
 
