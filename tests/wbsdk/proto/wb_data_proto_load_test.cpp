@@ -5,10 +5,13 @@
 
 #include <limits>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tests/wbsdk/data/wb_obj_test_support.h"
 #include "tests/wbsdk/proto/wb_proto_test_support.h"
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 
 namespace wbsdk::proto {
@@ -17,13 +20,6 @@ namespace {
 using data::test::WBObjTest;
 using namespace data;  // NOLINT: the model's holder names
 using IdMap = std::map<uint64_t, std::string>;
-
-WBAttribute* Add(WBDataElement& record, uint32_t key, ::AttrOperation operation = ::kAttrOverwrite) {
-  WBAttribute* attribute = record.add_attributes();
-  attribute->set_attr_id(key);
-  attribute->set_operation(operation);
-  return attribute;
-}
 
 template <typename V>
 const V* Stored(const CWBElement& element, int32_t key) {
@@ -258,6 +254,7 @@ TEST_F(WBDataProtoLoadTest, ObjectRecordsReuseAnObjectOfTheirKindOnly) {
   EXPECT_EQ(obj->GetID(), 0x30u);
   EXPECT_FALSE(FlagA(*obj));
   const CWBObj* first = obj.get();
+  EXPECT_NE(dynamic_cast<const CWBObjScribble*>(first), nullptr);  // the factory's own kind
 
   WBDataElement again;
   Add(again, 19)->set_val_fixed32(6);
@@ -272,10 +269,15 @@ TEST_F(WBDataProtoLoadTest, ObjectRecordsReuseAnObjectOfTheirKindOnly) {
   EXPECT_NE(obj.get(), first);
   EXPECT_NE(obj->QueryGroup(), nullptr);
 
+  // The factory makes a generic object for a kind without a class of its own.
   WBDataElement unknown_kind;
   Add(unknown_kind, 19)->set_val_fixed32(77);
-  std::shared_ptr<CWBObj> none;
-  EXPECT_EQ(WBDataProto::LoadWBObjFromArchive(none, &unknown_kind), 2);
+  std::shared_ptr<CWBObj> generic;
+  EXPECT_EQ(WBDataProto::LoadWBObjFromArchive(generic, &unknown_kind), 0);
+  uint32_t kind = 0;
+  ASSERT_NE(generic, nullptr);
+  generic->GetObjType(kind);
+  EXPECT_EQ(kind, 77u);
 }
 
 TEST_F(WBDataProtoLoadTest, LocalStateFollowsTheLoadedKeysInClientModeOnly) {
@@ -401,8 +403,16 @@ TEST_F(WBDataProtoLoadTest, EveryObjectKindSurvivesModelBytesModel) {
   auto plain = Obj(0x40);
   auto group = Make<CWBObjGroup>(0x41);
   group->StoreAttribute(WBAttr::kObjType, std::make_shared<WBUint32Attr>(5));
-  for (const std::shared_ptr<CWBObj>& source : {std::static_pointer_cast<CWBObj>(plain),
-                                                 std::static_pointer_cast<CWBObj>(group)}) {
+  std::vector<std::shared_ptr<CWBObj>> sources{plain, group};
+  for (uint32_t kind = 1; kind <= 10; ++kind) {  // every kind the factory makes, and a generic
+    auto made = std::dynamic_pointer_cast<CWBObj>(data::WBDataFactory::CreateWBObj(kind));
+    ASSERT_NE(made, nullptr);
+    made->SetElementID(0x50 + kind);
+    sources.push_back(made);
+  }
+  for (const std::shared_ptr<CWBObj>& source : sources) {
+    const CWBObj& traced = *source;
+    SCOPED_TRACE(typeid(traced).name());
     source->StoreAttribute(7, std::make_shared<WBListUint64Attr>(std::list<uint64_t>{3, 1, 2}));
     source->StoreAttribute(8, std::make_shared<WBUint32Attr>(4));
     source->StoreAttribute(13, std::make_shared<WBBoolAttr>(false));
@@ -444,6 +454,11 @@ TEST_F(WBDataProtoLoadTest, EveryObjectKindSurvivesModelBytesModel) {
     source->GetObjType(source_kind);
     EXPECT_EQ(kind, source_kind);
     EXPECT_TRUE(FlagA(*loaded));
+    if (source != plain) {
+      const CWBObj& made = *loaded;
+      const CWBObj& original = *source;
+      EXPECT_EQ(typeid(made), typeid(original));  // the factory's class
+    }
   }
 }
 

@@ -14,6 +14,23 @@
 
 namespace wbsdk::proto {
 
+inline WBAttribute* Add(WBDataElement& record, uint32_t key,
+                        ::AttrOperation operation = ::kAttrOverwrite) {
+  WBAttribute* attribute = record.add_attributes();
+  attribute->set_attr_id(key);
+  attribute->set_operation(operation);
+  return attribute;
+}
+
+// The whole record of a new object of the kind under the parent.
+inline void ObjRecord(WBDataElement& record, uint64_t id, uint32_t kind, uint64_t parent) {
+  record.set_id(id);
+  Add(record, data::WBAttr::kElementType)->set_val_fixed32(2);
+  Add(record, data::WBAttr::kElementID)->set_val_fixed64(id);
+  Add(record, data::WBAttr::kObjType)->set_val_fixed32(kind);
+  Add(record, data::WBAttr::kParentID)->set_val_fixed64(parent);
+}
+
 inline std::vector<uint32_t> KeysOf(const WBDataElement& element) {
   std::vector<uint32_t> keys;
   for (const auto& attribute : element.attributes()) keys.push_back(attribute.attr_id());

@@ -216,6 +216,7 @@ uint32_t CWBData::CloseDoc(const std::string& doc_id) {
     util::SdkLog(kLogInfo, "[CWBData::CloseDoc] closing doc_id: {E}%s{/E}", doc_id.c_str());
   }
   docs_.erase(it);
+  DropQueuesOfDoc(doc_id);
   return 0;
 }
 
@@ -228,6 +229,8 @@ uint32_t CWBData::CloseAllDocs() {
     util::SdkLog(kLogInfo, "[CWBData::CloseAllDocs] closing doc_id: {E}%s{/E}", text.c_str());
   }
   docs_.clear();
+  pending_page_events_.clear();
+  queued_bytes_ = 0;
   return 0;
 }
 

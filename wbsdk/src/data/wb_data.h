@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_obj.h"
 
+class WBDataElement;
 namespace wbsdk::proto {
 class WBDataEvent;
 }  // namespace wbsdk::proto
@@ -50,6 +54,33 @@ struct DocMeta_s {
   uint64_t attr4 = 0;
   uint64_t attr5 = 0;
   std::list<uint64_t> page_ids;
+  // Pages removed from the document and not among its pages again (GetDocMeta fills it).
+  std::set<uint64_t> removed_page_ids;
+};
+
+// The meta record of a page.
+struct PageMeta_s {
+  uint64_t page_id = 0;
+  std::string attr16;
+  std::string version;
+};
+
+// One serialised object record to load into a page of a document.
+struct ObjLoadInfo_s {
+  std::string doc_id;
+  uint64_t page_id = 0;
+  const void* data = nullptr;
+  uint64_t size = 0;
+};
+
+// One page to load, with its objects.
+struct PageLoadInfo_s {
+  std::string doc_id;
+  uint64_t page_id = 0;
+  std::string text;  // carried for the application; not read here
+  std::string attr2;
+  uint64_t attr5 = 0;
+  std::vector<ObjLoadInfo_s> objs;
 };
 
 class IWBData {
@@ -133,11 +164,57 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadDataEvent(const proto::WBDataEvent& event) override;
   void SetDocReceivingRemoteEvent(bool receiving) override;
   uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) override;
+  // Page and object loading with the sending of local events off. LoadPage: 0; 1 no page
+  // made; 6 no document. LoadObject: 0, or 6 without the page.
+  uint32_t LoadPage(const PageLoadInfo_s& info);
+  uint32_t LoadObject(const ObjLoadInfo_s& info);
+  uint32_t LoadUnsupported() { return 7; }
+  // 0, or 3 for a document that is not open.
+  uint32_t GetDocMeta(const std::string& doc_id, DocMeta_s& meta);
+  // 0, or 6 when the id names no page.
+  uint32_t GetPageMeta(uint64_t page_id, PageMeta_s& meta);
+  // The first open document's page ids; 3 without one.
+  uint32_t GetDocPageIDs(std::list<uint64_t>& ids);
+  // Whole-element records of the ids that name an element, in ascending id order; true.
+  bool GetElementArchive(const std::set<uint64_t>& ids,
+                         std::vector<std::unique_ptr<::WBDataElement>>& records);
 
   std::shared_ptr<IWBElement> FindElement(uint64_t id);
   static bool IsSDKClientMode();
 
+  // Received events for pages whose content has not arrived. A page keeps at most
+  // kMaxQueuedEventsPerPage events and at most kMaxQueuedPages pages wait at once: beyond that
+  // further events are dropped (logged), so a peer cannot grow the queues without end.
+  static constexpr size_t kMaxQueuedEventsPerPage = 4096;
+  static constexpr size_t kMaxQueuedPages = 256;
+  // And all queued events together hold at most this many bytes of records.
+  static constexpr size_t kMaxQueuedBytes = 64u << 20;
+  // Copies the event to the end of the page's queue (nothing without an SDK client).
+  void QueuePageEvent(uint64_t page_id, const proto::WBDataEvent& event);
+  // Applies the page's queued events in arrival order and drops the queue.
+  void LoadPageMsgQueue(uint64_t page_id);
+  size_t QueuedEventCount(uint64_t page_id) const;
+  size_t QueuedPageCount() const { return pending_page_events_.size(); }
+  size_t QueuedBytes() const { return queued_bytes_; }
+  // The document and one of its pages; false (logged) when either is missing.
+  bool GetDocPage(const std::string& doc_id, uint64_t page_id, std::shared_ptr<CWBDoc>& doc,
+                  std::shared_ptr<CWBPage>& page);
+
  private:
+  uint32_t LoadAddPage(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc);
+  uint32_t LoadAddObj(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadDelete(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadUpdate(const proto::WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                      const std::shared_ptr<CWBPage>& page, bool append);
+  uint32_t LoadRemove(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadGroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  uint32_t LoadUngroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  using PendingQueues = std::map<uint64_t, std::list<std::shared_ptr<proto::WBDataEvent>>>;
+  PendingQueues::iterator DropQueue(PendingQueues::iterator it);
+  void DropQueuesOfDoc(const std::string& doc_id);
+
   uint32_t CopyTree(std::shared_ptr<IWBObjTree>& tree, const std::shared_ptr<IWBObj>& source,
                     std::vector<const IWBObj*>& path);
 
@@ -146,6 +223,8 @@ class CWBData : public IWBDataInternal {
   IWBSDKClientLink* sdk_client_ = nullptr;
   void* sdk_server_ = nullptr;
   bool notify_observers_ = true;
+  PendingQueues pending_page_events_;
+  size_t queued_bytes_ = 0;
 };
 
 std::unique_ptr<CWBData> CreateWBData();

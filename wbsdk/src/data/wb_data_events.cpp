@@ -1,21 +1,638 @@
-// Received changes and page packages. Not applied yet: every received event and package is
-// refused, logged, and leaves the documents as they are.
-#include "wbsdk/src/data/wb_data.h"
+// Received changes: every data event the whiteboard service delivers is applied to the open
+// documents here, or queued for a page whose content has not arrived yet.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_obj_group.h"
+#include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::data {
+namespace {
 
-uint32_t CWBData::LoadDataEvent(const proto::WBDataEvent& /*event*/) {
-  util::SdkLog(3, "[CWBData::LoadDataEvent] received events are not applied yet.");
-  return 7;
+using proto::WBDataEvent;
+using Proto = proto::WBDataProto;
+using proto::WBLoadKind;
+
+constexpr int kLogInfo = 0;
+constexpr int kLogQueued = 1;
+constexpr int kLogError = 3;
+constexpr const char* kEmptyPage = "{empty}";
+constexpr int32_t kPageStates = 52;
+// Steps of a parent walk: deeper than any group nesting a document holds.
+constexpr int kMaxParentSteps = 1024;
+
+long long Ll(uint64_t v) { return static_cast<long long>(v); }
+
+// A page the document lists as still to be downloaded, and does not hold yet.
+bool IsPagePending(const std::shared_ptr<CWBDoc>& doc, uint64_t page_id) {
+  if (!doc) return false;
+  auto it = doc->Attributes().find(kPageStates);
+  if (it == doc->Attributes().end()) return false;
+  const auto* states = AttrDataAs<std::map<uint64_t, std::string>>(it->second.get());
+  if (states == nullptr) return false;
+  auto entry = states->value.find(page_id);
+  return entry != states->value.end() && entry->second != kEmptyPage;
 }
 
-void CWBData::SetDocReceivingRemoteEvent(bool /*receiving*/) {}
+// The fixed64 value of the first key-6 attribute; 0 when it has another member or none.
+uint64_t RecordParentID(const WBDataElement& record) {
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
+    return attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
+  }
+  return 0;
+}
 
-uint32_t CWBData::LoadPagePackage(const void* /*bytes*/, uint64_t /*size*/, bool /*flag*/) {
-  util::SdkLog(3, "[CWBData::LoadPagePackage] page packages are not loaded yet.");
-  return 1;
+// Whether an update record would give the element another id, element type or object kind:
+// pages, parents and children find elements by those, so such a record is refused whole.
+bool ChangesIdentity(CWBElement& element, const WBDataElement& record) {
+  if (record.id() != element.GetID()) return true;
+  for (const WBAttribute& attribute : record.attributes()) {
+    const auto key = static_cast<int32_t>(attribute.attr_id());
+    if (key == WBAttr::kElementID) {
+      if (attribute.attr_data_case() != WBAttribute::kValFixed64 ||
+          attribute.val_fixed64() != element.GetID()) {
+        return true;
+      }
+    } else if (key == WBAttr::kElementType) {
+      if (attribute.attr_data_case() != WBAttribute::kValFixed32 ||
+          attribute.val_fixed32() != element.GetElementTypeValue()) {
+        return true;
+      }
+    } else if (key == WBAttr::kObjType) {
+      auto* obj = dynamic_cast<CWBObj*>(&element);
+      uint32_t kind = 0;
+      if (obj == nullptr || obj->GetObjType(kind) != 0 ||
+          attribute.attr_data_case() != WBAttribute::kValFixed32 ||
+          attribute.val_fixed32() != kind) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether hanging the ids below the parent would close a loop: the parent, or one of its
+// ancestors on the page, is among them.
+bool WouldLoop(CWBPage& page, uint64_t parent_id, const WBIdSet& below) {
+  uint64_t id = parent_id;
+  for (int step = 0; step < kMaxParentSteps; ++step) {
+    if (id == 0 || id == page.GetID()) return false;
+    if (below.count(id) != 0) return true;
+    auto element = page.FindObj(id);
+    if (!element || element->GetParentID(id) != 0) return false;
+  }
+  return true;  // a chain this long is a loop among existing objects
+}
+
+// The record's own id with its children (key 7) ids.
+WBIdSet IdsBelow(const WBDataElement& record) {
+  WBIdSet ids{record.id()};
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kElementChildren)) continue;
+    if (attribute.attr_data_case() != WBAttribute::kValFixed64List) continue;
+    for (uint64_t child : attribute.val_fixed64_list().val()) ids.insert(child);
+  }
+  return ids;
+}
+
+std::shared_ptr<CWBElement> AsElement(const std::shared_ptr<IWBElement>& element) {
+  return std::dynamic_pointer_cast<CWBElement>(element);
+}
+
+// Switches observer notification off for a scope and on again on every way out.
+class NotifyOff {
+ public:
+  explicit NotifyOff(CWBData& data) : data_(data) { data_.SetDocSizeNotify(false); }
+  ~NotifyOff() { data_.SetDocSizeNotify(true); }
+  NotifyOff(const NotifyOff&) = delete;
+  NotifyOff& operator=(const NotifyOff&) = delete;
+
+ private:
+  CWBData& data_;
+};
+
+}  // namespace
+
+bool CWBData::GetDocPage(const std::string& doc_id, uint64_t page_id, std::shared_ptr<CWBDoc>& doc,
+                         std::shared_ptr<CWBPage>& page) {
+  doc.reset();
+  page.reset();
+  auto it = docs_.find(doc_id);
+  auto found = it == docs_.end() ? nullptr : std::dynamic_pointer_cast<CWBDoc>(it->second);
+  if (!found) {
+    util::SdkLog(kLogError, "[CWBData::GetDocPage] document is not loaded");
+    return false;
+  }
+  doc = found;
+  std::shared_ptr<IWBPage> face;
+  doc->GetPageByID(page_id, face);
+  page = face ? std::dynamic_pointer_cast<CWBPage>(face->QueryElement()) : nullptr;
+  if (!page) {
+    util::SdkLog(kLogInfo, "[CWBData::GetDocPage] page is not loaded");
+    return false;
+  }
+  return true;
+}
+
+uint32_t CWBData::LoadDataEvent(const WBDataEvent& event) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] load a data event...");
+  std::shared_ptr<CWBDoc> doc;
+  std::shared_ptr<CWBPage> page;
+  GetDocPage(event.doc_id(), event.page_id(), doc, page);
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] processing data event for doc:{E}%s{/E} page:%llu",
+               event.doc_id().c_str(), static_cast<unsigned long long>(event.page_id()));
+  switch (static_cast<WBDataEventType>(event.data_event_type())) {
+    case WBDataEventType::kAddDoc:
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kAddDoc,  UNSUPPORTED...");
+      return 7;
+    case WBDataEventType::kAddPage: return LoadAddPage(event, doc);
+    case WBDataEventType::kAddObj: return LoadAddObj(event, doc, page);
+    case WBDataEventType::kDeleteElement: return LoadDelete(event, doc, page);
+    case WBDataEventType::kUpdateAttribute: return LoadUpdate(event, doc, page, false);
+    case WBDataEventType::kAppendAttribute: return LoadUpdate(event, doc, page, true);
+    case WBDataEventType::kRemoveAttribute: return LoadRemove(event, page);
+    case WBDataEventType::kGroupObjects: return LoadGroup(event, page);
+    case WBDataEventType::kUngroupObjects: return LoadUngroup(event, page);
+    default:
+      util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] Unknown WBDataEventType");
+      return 0;
+  }
+}
+
+uint32_t CWBData::LoadAddPage(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage");
+  if (!doc) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage, the doc doesn't exist...");
+    return 7;
+  }
+  for (const WBDataElement& record : event.elements()) {
+    auto page = std::dynamic_pointer_cast<CWBPage>(CWBPage::CreatePage());
+    if (!page) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage, fail to create page..");
+      return 7;
+    }
+    if (Proto::LoadElementFromArchive(page, &record, WBLoadKind::kWhole) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage, fail to load element...");
+      return 7;
+    }
+    if (doc->AddPage(page, false) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage, fail to add the page ");
+      return 7;
+    }
+    util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kAddPage, page added.. element_id: %lld",
+                 Ll(page->GetID()));
+  }
+  return 0;
+}
+
+uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                             const std::shared_ptr<CWBPage>& page) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kAddObj");
+  if (!page) {
+    if (IsPagePending(doc, event.page_id())) {
+      util::SdkLog(kLogQueued, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, the page is still pending. "
+                   "Pushing kAddObj event into queue. page_id: %lld", Ll(event.page_id()));
+      QueuePageEvent(event.page_id(), event);
+      return 0;
+    }
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, the page doesn't exist. page_id: %lld",
+                 Ll(event.page_id()));
+    return 7;
+  }
+  for (const WBDataElement& record : event.elements()) {
+    std::shared_ptr<CWBObj> obj;
+    Proto::LoadWBObjFromArchive(obj, &record);
+    if (!obj) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, load object fail...");
+      return 7;
+    }
+    uint64_t parent_id = 0;
+    obj->GetParentID(parent_id);
+    if (WouldLoop(*page, parent_id, IdsBelow(record))) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, the object would contain "
+                   "itself. element_id: %lld", Ll(obj->GetID()));
+      return 7;
+    }
+    Proto::InitLocalAttrFromArchive(obj, &record);
+    // An id the document holds already, or a parent that is not on the page, would leave the
+    // object half linked: refused.
+    const uint32_t added = page->AddObjFromEvent(obj);
+    if (added != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, failed to add the object "
+                   "(%u). element_id: %lld", added, Ll(obj->GetID()));
+      return 7;
+    }
+  }
+  return 0;
+}
+
+uint32_t CWBData::LoadDelete(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                             const std::shared_ptr<CWBPage>& page) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kDeleteElement");
+  for (const WBDataElement& record : event.elements()) {
+    const uint64_t id = record.id();
+    auto element = AsElement(FindElement(id));
+    if (!element) {
+      if (IsPagePending(doc, event.page_id())) {
+        util::SdkLog(kLogQueued, "[CWBData::LoadDataEvent] WBDataEventType::kDeleteElement, the page is still "
+                     "pending. Pushing kDeleteElement event into queue. page_id: %lld, element_id: %lld.",
+                     Ll(event.page_id()), Ll(id));
+        QueuePageEvent(event.page_id(), event);
+      } else {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent] WBDataEventType::kDeleteElement, element not found. "
+                     "element_id: %lld", Ll(id));
+      }
+      continue;
+    }
+    switch (element->GetElementTypeValue()) {
+      case 0: break;
+      case 1:
+        if (doc && doc->DeletePageByID(id, false) != 0) {
+          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kDeleteElement, failed to delete page. "
+                       "page id: %lld", Ll(id));
+          return 7;
+        }
+        break;
+      case 2:
+        if (!page) {
+          QueuePageEvent(event.page_id(), event);
+        } else if (page->RemoveObj(id, false) != 0) {
+          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kDeleteElement,failed to delete obj...");
+          return 7;
+        }
+        break;
+      default:
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent] unknown type element");
+        return 7;
+    }
+  }
+  return 0;
+}
+
+// Updates and appends: an append record carries the values to add at the end of an array
+// attribute (a stroke growing while it is drawn), which the element loader applies by the
+// operation each attribute names.
+uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
+                             const std::shared_ptr<CWBPage>& page, bool append) {
+  const char* name = append ? "kAppendAttribute" : "kUpdateAttribute";
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::%s %d ", name,
+               event.elements_size());
+  if (event.page_id() == 0) {
+    for (const WBDataElement& record : event.elements()) {
+      auto element = AsElement(FindElement(record.id()));
+      if (!element) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, elem should be a doc, but not found.", name);
+        return 7;
+      }
+      if (ChangesIdentity(*element, record)) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
+                     "type. Element id: %lld", name, Ll(record.id()));
+        return 7;
+      }
+      if (Proto::LoadElementFromArchive(element, &record) != 0) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute for doc.", name);
+        return 7;
+      }
+    }
+    return 0;
+  }
+  if (!page) {
+    if (IsPagePending(doc, event.page_id())) {
+      util::SdkLog(kLogQueued, "[CWBData::LoadDataEvent]  WBDataEventType::%s, the page is still pending. "
+                   "Pushing %s event into queue. page_id: %lld", name, name, Ll(event.page_id()));
+      QueuePageEvent(event.page_id(), event);
+      return 0;
+    }
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, the page doesn't exist. page_id: %lld",
+                 name, Ll(event.page_id()));
+    return 7;
+  }
+  for (const WBDataElement& record : event.elements()) {
+    auto element = AsElement(FindElement(record.id()));
+    if (!element) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, failed to update attribute, none "
+                   "element:%ld ", name, static_cast<long>(record.id()));
+      continue;
+    }
+    if (ChangesIdentity(*element, record)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
+                   "type. Element id: %lld", name, Ll(record.id()));
+      return 7;
+    }
+    if (Proto::LoadElementFromArchive(element, &record) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute...", name);
+      return 7;
+    }
+    auto obj = std::dynamic_pointer_cast<CWBObj>(element);
+    if (!obj) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, obj not found. element id: %lld",
+                   name, Ll(record.id()));
+      return 7;
+    }
+    Proto::UpdateLocalAttrFromArchive(page, obj, &record);
+  }
+  return 0;
+}
+
+uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
+  for (const WBDataElement& record : event.elements()) {
+    auto element = AsElement(FindElement(record.id()));
+    if (element && ChangesIdentity(*element, record)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute, a record may not change "
+                   "an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (!element || Proto::LoadElementFromArchive(element, &record) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
+                   "attribute... Load element failure. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    auto obj = std::dynamic_pointer_cast<CWBObj>(element);
+    if (!obj) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
+                   "attribute... Element is not an obj. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (!page) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
+                   "attribute... Element is not an page. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    Proto::UpdateLocalAttrFromArchive(page, obj, &record);
+  }
+  return 0;
+}
+
+uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kGroupObjects");
+  if (!page) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the page doesn't exist...");
+    QueuePageEvent(event.page_id(), event);
+    return 7;
+  }
+  if (event.elements_size() == 0) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group objects. "
+                 "Event have no element.");
+    return 7;
+  }
+  const WBDataElement& group_record = event.elements(0);
+  const uint64_t group_id = group_record.id();
+  std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> old_parents;
+  old_parents.max_load_factor(1.0f);
+  std::shared_ptr<CWBObj> made;  // the new group, built before any member changes
+  {
+    NotifyOff quiet(*this);
+    const uint64_t parent_id = RecordParentID(group_record);
+    if (parent_id == 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, unknown new parent id for "
+                   "the group...");
+      return 1;
+    }
+    // Everything the event names is checked before anything changes, so that a refused event
+    // leaves no member pointing at a group that was never made.
+    if (parent_id != page->GetID()) {
+      auto parent = page->FindObj(parent_id);
+      if (!parent) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, group's parent not "
+                     "found. Parent id: %lld", Ll(parent_id));
+        return 7;
+      }
+      if (!std::dynamic_pointer_cast<CWBObjGroup>(parent)) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, group's parent is "
+                     "neither the page or another group. Parent id: %lld", Ll(parent_id));
+        return 3;
+      }
+    }
+    WBIdSet below = IdsBelow(group_record);
+    for (int i = 1; i < event.elements_size(); ++i) {
+      const WBDataElement& record = event.elements(i);
+      auto member = AsElement(FindElement(record.id()));
+      if (!member) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
+        return 7;
+      }
+      for (const WBAttribute& attribute : record.attributes()) {
+        if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
+        const uint64_t named =
+            attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
+        if (named != group_id) {
+          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the parent id of "
+                       "grouped object %lld does not match the group id %lld.", Ll(named), Ll(group_id));
+          return 7;
+        }
+      }
+      if (ChangesIdentity(*member, record)) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
+                     "an id or type. Element id: %lld", Ll(record.id()));
+        return 7;
+      }
+      below.insert(record.id());
+    }
+    if (WouldLoop(*page, parent_id, below)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group would contain "
+                   "itself. Element id: %lld", Ll(group_id));
+      return 7;
+    }
+    auto existing = AsElement(FindElement(group_id));
+    if (existing && ChangesIdentity(*existing, group_record)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
+                   "an id or type. Element id: %lld", Ll(group_id));
+      return 7;
+    }
+    if (!existing) {
+      Proto::LoadWBObjFromArchive(made, &group_record);
+      if (!made) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group "
+                     "objects... Element is not a group obj. Element id: %lld", Ll(group_id));
+        return 7;
+      }
+    }
+    for (int i = 1; i < event.elements_size(); ++i) {
+      const WBDataElement& record = event.elements(i);
+      auto member = AsElement(FindElement(record.id()));
+      std::shared_ptr<IWBElement> old_parent;
+      if (member->GetParent(old_parent) == 0) {
+        if (auto parent = AsElement(old_parent)) old_parents[parent].insert(record.id());
+      }
+      Proto::LoadElementFromArchive(member, &record);
+    }
+  }
+  auto group = AsElement(FindElement(group_id));
+  if (group) {
+    if (Proto::LoadElementFromArchive(group, &group_record) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group objects... "
+                   "Load element failure. Element id: %lld", Ll(group_id));
+      return 7;
+    }
+  } else if (made) {
+    uint64_t parent_id = 0;
+    made->GetParentID(parent_id);
+    if (parent_id == page->GetID()) {
+      page->AddObjFromEvent(made);
+    } else {
+      std::shared_ptr<IWBElement> parent;
+      made->GetParent(parent);
+      auto parent_group = std::dynamic_pointer_cast<CWBObjGroup>(AsElement(parent));
+      if (!parent_group) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, group's parent is "
+                     "neither the page or another group. Parent id: %lld", Ll(parent_id));
+        return 3;
+      }
+      parent_group->AddObj(made);
+    }
+  }
+  for (const auto& [parent, ids] : old_parents) parent->ReplaceChildren(ids, true);
+  return 0;
+}
+
+uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kUngroupObjects");
+  if (!page) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the page doesn't exist...");
+    QueuePageEvent(event.page_id(), event);
+    return 7;
+  }
+  if (event.elements_size() == 0) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, failed to ungroup objects. "
+                 "Event have no element.");
+    return 7;
+  }
+  const WBDataElement& group_record = event.elements(0);
+  const uint64_t group_id = group_record.id();
+  if (!FindElement(group_id)) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, group not found...");
+    return 3;
+  }
+  const uint64_t parent_id = RecordParentID(group_record);
+  auto parent = AsElement(FindElement(parent_id));
+  if (!parent) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, group's parent not found...");
+    return 3;
+  }
+  WBIdSet members;
+  for (int i = 1; i < event.elements_size(); ++i) members.insert(event.elements(i).id());
+  members.erase(group_id);
+  if (WouldLoop(*page, parent_id, members)) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a member would contain "
+                 "itself. Parent id: %lld", Ll(parent_id));
+    return 7;
+  }
+  for (const WBDataElement& record : event.elements()) {
+    auto element = AsElement(FindElement(record.id()));
+    if (element && ChangesIdentity(*element, record)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record may not "
+                   "change an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+  }
+  std::list<uint64_t> children;
+  parent->GetChildren(children);
+  for (const WBDataElement& record : event.elements()) {
+    auto element = AsElement(FindElement(record.id()));
+    if (!element) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, element not found. "
+                   "Element id: %lld", Ll(record.id()));
+      continue;
+    }
+    if (Proto::LoadElementFromArchive(element, &record) != 0) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, failed to load element. "
+                   "Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (record.id() == group_id) {
+      for (auto it = children.begin(); it != children.end(); ++it) {
+        if (*it == group_id) {
+          children.erase(it);
+          break;
+        }
+      }
+    } else {
+      children.push_back(record.id());
+    }
+  }
+  parent->SetChildren(children, false);
+  return 0;
+}
+
+void CWBData::QueuePageEvent(uint64_t page_id, const WBDataEvent& event) {
+  if (sdk_client_ == nullptr) return;
+  auto it = pending_page_events_.find(page_id);
+  if (it == pending_page_events_.end() && pending_page_events_.size() >= kMaxQueuedPages) {
+    util::SdkLog(kLogError, "[CWBData::QueuePageEvent] too many pending pages, event dropped. page_id: %lld",
+                 Ll(page_id));
+    return;
+  }
+  const size_t bytes = event.ByteSizeLong();
+  if (queued_bytes_ + bytes > kMaxQueuedBytes) {
+    util::SdkLog(kLogError, "[CWBData::QueuePageEvent] pending events hold too many bytes, event dropped. "
+                 "page_id: %lld", Ll(page_id));
+    return;
+  }
+  auto& queue = pending_page_events_[page_id];
+  if (queue.size() >= kMaxQueuedEventsPerPage) {
+    util::SdkLog(kLogError, "[CWBData::QueuePageEvent] the page's queue is full, event dropped. page_id: %lld",
+                 Ll(page_id));
+    return;
+  }
+  queue.push_back(std::make_shared<WBDataEvent>(event));
+  queued_bytes_ += bytes;
+}
+
+size_t CWBData::QueuedEventCount(uint64_t page_id) const {
+  auto it = pending_page_events_.find(page_id);
+  return it == pending_page_events_.end() ? 0 : it->second.size();
+}
+
+void CWBData::LoadPageMsgQueue(uint64_t page_id) {
+  util::SdkLog(kLogInfo, "[CWBData::LoadPageMsgQueue] load pending msg queue...");
+  std::shared_ptr<IWBPage> page;
+  if (GetPage(page_id, page) != 0 || !page) {
+    util::SdkLog(kLogError, "[CWBData::LoadPageMsgQueue] page not found");
+    return;
+  }
+  // The queue is taken out first: events queued again while replaying are dropped with it.
+  auto it = pending_page_events_.find(page_id);
+  if (it == pending_page_events_.end()) return;
+  std::list<std::shared_ptr<WBDataEvent>> queue = std::move(it->second);
+  DropQueue(it);
+  for (const auto& event : queue) {
+    queued_bytes_ -= std::min(queued_bytes_, event->ByteSizeLong());
+    LoadDataEvent(*event);
+  }
+  it = pending_page_events_.find(page_id);
+  if (it != pending_page_events_.end()) DropQueue(it);
+}
+
+CWBData::PendingQueues::iterator CWBData::DropQueue(PendingQueues::iterator it) {
+  for (const auto& event : it->second) queued_bytes_ -= std::min(queued_bytes_, event->ByteSizeLong());
+  return pending_page_events_.erase(it);
+}
+
+void CWBData::DropQueuesOfDoc(const std::string& doc_id) {
+  for (auto it = pending_page_events_.begin(); it != pending_page_events_.end();) {
+    const bool of_doc = !it->second.empty() && it->second.front()->doc_id() == doc_id;
+    it = of_doc ? DropQueue(it) : std::next(it);
+  }
+}
+
+void CWBData::SetDocReceivingRemoteEvent(bool receiving) {
+  std::shared_ptr<IWBDoc> face;
+  if (GetFirstDoc(face) != 0 || !face) {
+    util::SdkLog(kLogError, "[CWBData::SetDocReceivingRemoteEvent] doc not found");
+    return;
+  }
+  auto doc = std::dynamic_pointer_cast<CWBDoc>(face->QueryElement());
+  if (!doc) {
+    util::SdkLog(kLogError, "[CWBData::SetDocReceivingRemoteEvent] doc error");
+    return;
+  }
+  doc->SetReceivingRemoteEvent(receiving);
 }
 
 }  // namespace wbsdk::data

@@ -12,6 +12,10 @@
 #include "wbsdk/src/data/wb_action_manager.h"
 #include "wbsdk/src/data/wb_element.h"
 
+namespace wbsdk::proto {
+class WBDataPageArchive;
+}  // namespace wbsdk::proto
+
 namespace wbsdk::data {
 
 class CWBData;
@@ -63,6 +67,9 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t GetPageCount(uint32_t& count) const;
   uint32_t GetPageByID(uint64_t id, std::shared_ptr<IWBPage>& page) const;
   uint32_t GetPageByIndex(uint32_t index, std::shared_ptr<IWBPage>& page);
+  // Loads a page archive into the page it names (emptied first when clear is set), or into a
+  // new page that is then added. 2 no archive or a page of another kind; the loader's failure.
+  uint32_t LoadPagePackage(const proto::WBDataPageArchive* archive, bool clear);
   std::shared_ptr<CWBElement> GetChildByIndex(uint32_t index);
   std::shared_ptr<CWBElement> FindElementInDoc(uint64_t id);
   const std::list<std::shared_ptr<CWBElement>>& Pages() const { return pages_; }

@@ -49,6 +49,9 @@ class CWBPage : public IWBPage, public CWBElement {
 
   // Objects joining and leaving.
   uint32_t CreateAndAddObj(uint32_t type, std::shared_ptr<IWBObj>& obj);
+  // Adds the object of a serialised record without notification. 2 no bytes; 1 bytes that
+  // are no record or make no object; else the add's result.
+  uint32_t LoadWBObj(const void* data, uint64_t size);
   uint32_t AddObj(const std::shared_ptr<IWBObj>& obj) { return AddObj(obj, true); }
   // Registers the object, links it into its parent's children list, records it (notify, client
   // mode), fires kAddObj and files it. 2 none; 4 no object; 6 no parent attribute or a parent

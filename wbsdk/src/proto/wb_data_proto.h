@@ -23,6 +23,8 @@
 #include "wbsdk/src/proto/wbsdk.pb.h"
 
 namespace wbsdk::data {
+class CWBData;
+class CWBDoc;
 class CWBElement;
 class CWBObj;
 class CWBPage;
@@ -127,7 +129,7 @@ class WBDataProto : public data::WBDataProto {
   static void AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& value);
 
   // An object record: the object passed in when it is of the record's kind (updated), else a
-  // new one from the maker (loaded whole); without a maker, groups and a plain object kind.
+  // new one from the maker (loaded whole); without a maker, the factory's object of the kind.
   static int LoadWBObjFromArchive(std::shared_ptr<data::CWBObj>& obj, const WBDataElement* record,
                                   const WBObjMaker& make = nullptr);
   static int InitLocalAttrFromArchive(const std::shared_ptr<data::CWBObj>& obj,
@@ -135,6 +137,15 @@ class WBDataProto : public data::WBDataProto {
   static int UpdateLocalAttrFromArchive(const std::shared_ptr<data::CWBPage>& page,
                                         const std::shared_ptr<data::CWBObj>& obj,
                                         const WBDataElement* record);
+  // A page archive into the page passed in (a new page when none): the page record, then each
+  // object record in order; records that make no object are skipped. 2 no archive or page.
+  static int LoadWBPageFromArchive(std::shared_ptr<data::CWBPage>& page,
+                                   const WBDataPageArchive* archive);
+  // A document archive into the document passed in (a new one of the registry when none):
+  // each page archive is loaded and added (recorded); 1 when a page failed, the others still
+  // loaded. Without page archives, the pages the document lists as empty are made.
+  static int LoadWBDocFromArchive(std::shared_ptr<data::CWBDoc>& doc,
+                                  const WBDataDocArchive* archive, data::CWBData* registry);
 };
 
 // The loader of the service side: driven by the built-in type of each key.

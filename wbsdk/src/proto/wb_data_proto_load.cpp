@@ -2,6 +2,7 @@
 // records with their local state, text-format entries and the envelope parse.
 #include <cmath>
 
+#include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_obj_group.h"
@@ -25,23 +26,6 @@ constexpr int kLogError = 3;
 
 using Case = WBAttribute::AttrDataCase;
 using T = WBAttrDataType;
-
-// An object of a kind whose own class the model does not have yet: the object base alone.
-class WBPlainObj final : public CWBObj {
- public:
-  WBPlainObj() = default;
-};
-
-std::shared_ptr<CWBObj> MakeObjOfKind(uint32_t kind) {
-  constexpr uint32_t kGroup = 5;
-  constexpr uint32_t kLastKind = 9;
-  if (kind == kGroup) {
-    util::SdkLog(kLogInfo, "[WBDataFactory::CreateWBObj] Creating a group object");
-    return std::make_shared<data::CWBObjGroup>();
-  }
-  if (kind == 0 || kind > kLastKind) return nullptr;
-  return std::make_shared<WBPlainObj>();
-}
 
 // Whether the holder is of the class the type names.
 bool HolderIs(const IWBMutableAttrData* holder, WBAttrDataType type) {
@@ -547,7 +531,8 @@ int WBDataProto::LoadWBObjFromArchive(std::shared_ptr<CWBObj>& obj, const WBData
   }
   WBLoadKind load = WBLoadKind::kUpdate;
   if (!obj) {
-    obj = make ? make(kind) : MakeObjOfKind(kind);
+    obj = make ? make(kind)
+               : std::dynamic_pointer_cast<CWBObj>(data::WBDataFactory::CreateWBObj(kind));
     if (!obj) return 2;
     load = WBLoadKind::kWhole;
   }
