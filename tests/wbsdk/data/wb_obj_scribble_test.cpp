@@ -1,6 +1,7 @@
 // Freehand strokes: points and appends, the page-space cache, bounds and hit tests.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "tests/wbsdk/data/wb_obj_test_support.h"
@@ -52,6 +53,22 @@ TEST_F(WBObjScribbleTest, AMalformedPointListEmptiesTheCacheAndTheBounds) {
   auto bare = Make<CWBObjScribble>(22);
   EXPECT_EQ(bare->GetPoints(kept), 6u);
   EXPECT_TRUE(kept.empty());
+}
+
+// Points come from peers: one that is not a number must not reach the bounds that the page's
+// index files and every hit test reads.
+TEST_F(WBObjScribbleTest, APointThatIsNotANumberFailsTheBoundsAndTheyStayStale) {
+  auto s = Make<CWBObjScribble>(21);
+  ASSERT_EQ(s->SetPoints(Pts({{0, 0}, {10, 10}})), 0u);
+  Corners(*s);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  s->StoreAttribute(WBScribbleAttr::kPoints,
+                    std::make_shared<WBFloatVectorAttr>(std::vector<float>{nan, 0, 10, 10}));
+  s->OnAttributesChanged({35});
+  s->SetTransformedBoundsDirty(true);
+  WBObjRect bounds{};
+  EXPECT_EQ(s->GetTransformedBounds(bounds), 4u);
+  EXPECT_FALSE(s->HitTestPoint({5, 5}, 1));
 }
 
 TEST_F(WBObjScribbleTest, AppendsFireCountedEventsAndMoveTheBounds) {

@@ -2,9 +2,14 @@
 #include "wbsdk/src/data/wb_obj_scribble.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::data {
 namespace {
+
+constexpr int kLogError = 3;
 
 bool HasKey(const std::vector<uint32_t>& keys, int32_t key) {
   return std::find(keys.begin(), keys.end(), static_cast<uint32_t>(key)) != keys.end();
@@ -134,6 +139,12 @@ uint32_t CWBObjScribble::UpdateWorldGeometry(std::vector<WBObjPoint> points) {
   WBOrientedBounds corners;
   for (size_t i = 0; i < corners.size(); ++i) {
     const WBPoint q = Map(world, (*box)[i]);
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+      // A point from a peer that is not a number: the bounds stay stale, as for the base kinds.
+      util::SdkLog(kLogError, "[CWBObjScribble::UpdateWorldGeometry] stroke corners not finite.");
+      cache_.clear();
+      return 4;
+    }
     corners[i] = {q.x, q.y};
   }
   SetTransformedBoundsDirty(false);
