@@ -155,3 +155,27 @@ TEST_F(WBStandInServiceDocTest, ALateJoinerReceivesTheDocumentAsItStands) {
 
 }  // namespace
 }  // namespace wbservice
+
+namespace wbservice {
+namespace {
+
+// Two clients move one object at once: each applies its own move first, and the service's
+// order decides which move stands, at both.
+TEST_F(WBStandInServiceDocTest, ConcurrentMovesEndAsTheServiceOrdersThem) {
+  const uint64_t stroke = a_.DrawStroke();
+  service_.Pump();
+  auto at_a = a_.Obj(stroke);
+  auto at_b = b_.Obj(stroke);
+  b_.Edit([&] { at_b->SetTransformParams({0, 1, 1, 7, 7}); });  // the service takes b's first
+  a_.Edit([&] { at_a->SetTransformParams({0, 1, 1, 5, 5}); });
+  service_.Pump();
+  for (Participant* who : {&a_, &b_, &c_}) {
+    data::WBTransformParams params{};
+    who->Obj(stroke)->GetTransformParams(params);
+    EXPECT_EQ(params[3], 5.0f);
+  }
+  ExpectAllEqual({&a_, &b_, &c_});
+}
+
+}  // namespace
+}  // namespace wbservice

@@ -171,12 +171,10 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Two mixes of operations, each run for every seed. Left out until they converge, because a
-// client skips the echo of its own change, so a peer's change of the same values that the
-// service ordered first stays overwritten only at that client:
-// - moves: two clients moving one object at once each end with their own move (seed 3 of
-//   "add, move, undo, redo" diverges on the object's transform);
-// - appends: two clients growing one stroke at once each keep their own points first;
+// Mixes of operations, each run for every seed. Left out until they converge:
+// - moves together with undo and redo (seed 10 of "add, move, undo, redo" diverges);
+// - appends: two clients growing one stroke at once each keep their own points first, since a
+//   client skips the echo of its own append and the peer's lands after it;
 // - deletes together with undo and redo: an undo that brings back an object another client has
 //   deleted meanwhile leaves one client with an object the others lack.
 struct Mix {
@@ -186,6 +184,7 @@ struct Mix {
 const Mix kMixes[] = {
     {"add, undo, redo", {Op::kAddScribble, Op::kAddShape, Op::kUndo, Op::kRedo, Op::kPump}},
     {"add, delete", {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kPump}},
+    {"add, move, delete", {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
