@@ -30,6 +30,8 @@ void BM_StandInEchoOfAMove(benchmark::State& state) {
   if (service.AcceptedEvents("doc-1") < static_cast<size_t>(state.iterations())) state.SkipWithError("moves were not sent");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StandInEchoOfAMove)->Arg(2)->Arg(3);
+// The service keeps at most kMaxDocEvents events of a document and refuses the rest: the runs
+// stay below that.
+BENCHMARK(BM_StandInEchoOfAMove)->Arg(1)->Arg(2)->Arg(3)->Iterations(50000);
 
 }  // namespace
