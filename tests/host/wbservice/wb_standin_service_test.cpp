@@ -9,93 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "wbsdk/src/data/wb_doc.h"
-#include "wbsdk/src/data/wb_page.h"
-#include "wbsdk/src/proto/wbsdk.pb.h"
-#include "wbsdk/src/sync/wb_proto_factory.h"
-#include "wbsdk/src/wb_sdk_client.h"
+#include "tests/host/wbservice/wb_service_participant.h"
 
 namespace wbservice {
 namespace {
 
-using wbsdk::CWBSDKClient;
-using wbsdk::ScopedWBSdkContext;
 using wbsdk::proto::WBMessage;
 namespace data = wbsdk::data;
 
-constexpr uint32_t kScribble = 6;
+using testing::DocSnapshot;
+using testing::Participant;
 constexpr uint32_t kAddObj = 2;
-
-class SizeLimits : public data::IWBDocObserver {
- public:
-  void OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>&) override {}
-  void OnDocSizeLimit(uint64_t value) override { limits.push_back(value); }
-  std::vector<uint64_t> limits;
-};
-
-// One participant: an SDK client whose transport is a connection to the service, and the data
-// events it received.
-struct Participant : wbsdk::IWBCommWrapper {
-  Participant(WBStandInService& service, uint32_t user_index) : service(service) {
-    client = wbsdk::CreateWBSDKClient(this, &limits, nullptr, nullptr, nullptr);
-    connection = service.Connect([this](const std::string& bytes) {
-      WBMessage message;
-      if (message.ParseFromString(bytes) && message.has_data_event()) received.push_back(message);
-      client->OnRecvWBMessage(0, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-    });
-    data::DocMeta_s meta;
-    meta.doc_id = "doc-1";
-    std::shared_ptr<data::IWBDoc> face;
-    client->CreateDocument(meta, face);
-    doc = std::dynamic_pointer_cast<data::CWBDoc>(face);
-    {
-      ScopedWBSdkContext scope(client->Context());
-      wbsdk::sync::SetMyUserIndex(user_index);
-    }
-    wbsdk::user::UserInfo_s me;
-    me.user_index = user_index;
-    client->GetUserClient()->Join(me, "account", 0);
-    client->FlushBuffers();
-  }
-  ~Participant() override { wbsdk::DestroyWBSDKClient(client); }
-
-  uint32_t SendWBMessage(const void* bytes, uint32_t size, bool) override {
-    service.Receive(connection, bytes, size);
-    return 0;
-  }
-  // A stroke on a new page, sent.
-  uint64_t DrawStroke() {
-    uint64_t id = 0;
-    {
-      ScopedWBSdkContext scope(client->Context());
-      std::shared_ptr<data::IWBPage> face;
-      doc->CreateAndAddPage(face);
-      auto page = std::dynamic_pointer_cast<data::CWBPage>(face);
-      doc->SetActivePage(page->GetID());  // strokes are drawn on the page shown
-      auto stroke = std::dynamic_pointer_cast<data::CWBObj>(data::WBDataFactory::CreateWBObj(kScribble));
-      page->AddObj(stroke);
-      doc->CommitOperations();
-      id = stroke->GetID();
-    }
-    client->FlushBuffers();
-    return id;
-  }
-  size_t Pending() {
-    return dynamic_cast<wbsdk::sync::CWBSyncClient&>(*client->GetSyncClient()).PendingCount("doc-1");
-  }
-  bool Holds(uint64_t id) {
-    ScopedWBSdkContext scope(client->Context());
-    std::shared_ptr<data::IWBElement> element;
-    return client->GetWBData()->GetElement(id, element) == 0 && element;
-  }
-
-  WBStandInService& service;
-  SizeLimits limits;
-  CWBSDKClient* client = nullptr;
-  uint32_t connection = 0;
-  std::shared_ptr<data::CWBDoc> doc;
-  std::vector<WBMessage> received;
-};
 
 bool CarriesObject(const WBMessage& message, uint64_t id) {
   if (message.data_event().data_event_type() != kAddObj) return false;
@@ -153,6 +77,104 @@ TEST_F(WBStandInServiceTest, ARefusedStrokeIsRolledBackAtTheDrawerOnly) {
   EXPECT_FALSE(a_.Holds(stroke));
   for (const auto& message : b_.received) EXPECT_FALSE(CarriesObject(message, stroke));
   EXPECT_EQ(a_.Pending(), 0u);
+}
+
+// The documents themselves: what one client draws stands in the others' documents with the same
+// attributes, an undo by its author takes it away everywhere, and a late joiner is handed the
+// document as it stands.
+class WBStandInServiceDocTest : public WBStandInServiceTest {
+ protected:
+  void ExpectAllEqual(const std::vector<Participant*>& clients) {
+    const DocSnapshot reference = clients.front()->Snapshot();
+    for (size_t i = 1; i < clients.size(); ++i) {
+      EXPECT_EQ(clients[i]->Snapshot(), reference) << "client " << i << " differs";
+    }
+  }
+  std::vector<data::WBObjPoint> Points(Participant& who, uint64_t id) {
+    std::vector<data::WBObjPoint> points;
+    auto obj = who.Obj(id);
+    if (obj && obj->QueryScribble()) obj->QueryScribble()->GetPoints(points);
+    return points;
+  }
+};
+
+TEST_F(WBStandInServiceDocTest, AStrokeStandsInEveryDocumentWithEqualAttributes) {
+  const uint64_t stroke = a_.DrawStroke();
+  service_.Pump();
+  ASSERT_TRUE(b_.Holds(stroke));
+  ASSERT_TRUE(c_.Holds(stroke));
+  EXPECT_EQ(a_.Snapshot().count(stroke), 1u);
+  ExpectAllEqual({&a_, &b_, &c_});
+  EXPECT_EQ(Points(b_, stroke), (std::vector<data::WBObjPoint>{{1, 2}, {3, 4}}));
+}
+
+TEST_F(WBStandInServiceDocTest, AStrokeGrownByAppendsArrivesWhole) {
+  const uint64_t stroke = a_.DrawStroke();
+  service_.Pump();
+  auto obj = a_.Obj(stroke);
+  a_.Edit([&] { obj->QueryScribble()->AppendPoint({5, 6}); });
+  a_.Edit([&] { obj->QueryScribble()->AppendPoints({{7, 8}, {9, 10}}); });
+  service_.Pump();
+  const std::vector<data::WBObjPoint> whole{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
+  EXPECT_EQ(Points(a_, stroke), whole);
+  EXPECT_EQ(Points(b_, stroke), whole);
+  EXPECT_EQ(Points(c_, stroke), whole);
+  ExpectAllEqual({&a_, &b_, &c_});
+}
+
+TEST_F(WBStandInServiceDocTest, UndoByTheAuthorRemovesTheStrokeEverywhere) {
+  const uint64_t stroke = a_.DrawStroke();
+  service_.Pump();
+  a_.Undo();
+  service_.Pump();
+  EXPECT_EQ(a_.Snapshot().count(stroke), 0u);
+  EXPECT_EQ(b_.Snapshot().count(stroke), 0u);
+  EXPECT_EQ(c_.Snapshot().count(stroke), 0u);
+  ExpectAllEqual({&a_, &b_, &c_});
+  a_.Redo();
+  service_.Pump();
+  EXPECT_EQ(b_.Snapshot().count(stroke), 1u);
+  ExpectAllEqual({&a_, &b_, &c_});
+}
+
+TEST_F(WBStandInServiceDocTest, ALateJoinerReceivesTheDocumentAsItStands) {
+  const uint64_t kept = a_.DrawStroke();
+  const uint64_t undone = b_.DrawStroke();
+  service_.Pump();
+  b_.Undo();
+  auto obj = a_.Obj(kept);
+  a_.Edit([&] { obj->QueryScribble()->AppendPoint({5, 6}); });
+  service_.Pump();
+  Participant late(service_, 14);
+  service_.Pump();
+  EXPECT_TRUE(late.Holds(kept));
+  EXPECT_EQ(late.Snapshot().count(undone), 0u);
+  EXPECT_EQ(Points(late, kept), (std::vector<data::WBObjPoint>{{1, 2}, {3, 4}, {5, 6}}));
+  ExpectAllEqual({&a_, &b_, &c_, &late});
+}
+
+}  // namespace
+}  // namespace wbservice
+
+namespace wbservice {
+namespace {
+
+// Two clients move one object at once: each applies its own move first, and the service's
+// order decides which move stands, at both.
+TEST_F(WBStandInServiceDocTest, ConcurrentMovesEndAsTheServiceOrdersThem) {
+  const uint64_t stroke = a_.DrawStroke();
+  service_.Pump();
+  auto at_a = a_.Obj(stroke);
+  auto at_b = b_.Obj(stroke);
+  b_.Edit([&] { at_b->SetTransformParams({0, 1, 1, 7, 7}); });  // the service takes b's first
+  a_.Edit([&] { at_a->SetTransformParams({0, 1, 1, 5, 5}); });
+  service_.Pump();
+  for (Participant* who : {&a_, &b_, &c_}) {
+    data::WBTransformParams params{};
+    who->Obj(stroke)->GetTransformParams(params);
+    EXPECT_EQ(params[3], 5.0f);
+  }
+  ExpectAllEqual({&a_, &b_, &c_});
 }
 
 }  // namespace

@@ -140,6 +140,55 @@ TEST_F(WBDataEventsTest, QueuedEventsApplyOnceThePagePackageLoads) {
   EXPECT_EQ(data_.QueuedEventCount(kPendingPage), 0u);
 }
 
+TEST_F(WBDataEventsTest, ReplayDropsFailedEventsAndEventsQueuedAgainMeanwhile) {
+  MarkPage(kPendingPage, "{pending}");
+  // A delete of an element the package does not bring: while the page stays marked pending the
+  // replay queues it again, and that copy must not outlive the replay.
+  WBDataEvent orphan_delete = Event(WBDataEventType::kDeleteElement, kPendingPage);
+  orphan_delete.add_elements()->set_id(0x8009);
+  ASSERT_EQ(data_.LoadDataEvent(orphan_delete), 0u);
+  // An add whose record makes no object fails when replayed; the add after it still applies.
+  WBDataEvent failing = Event(WBDataEventType::kAddObj, kPendingPage);
+  WBDataElement* bad = failing.add_elements();
+  bad->set_id(0x8002);
+  Add(*bad, WBAttr::kElementID)->set_val_fixed64(0x8002);  // no kind
+  ASSERT_EQ(data_.LoadDataEvent(failing), 0u);
+  ASSERT_EQ(data_.LoadDataEvent(AddObjEvent(kPendingPage, 0x8001)), 0u);
+  ASSERT_EQ(data_.QueuedEventCount(kPendingPage), 3u);
+
+  const std::string bytes = PagePackage(kPendingPage);
+  ASSERT_EQ(data_.LoadPagePackage(bytes.data(), bytes.size(), false), 0u);
+  std::shared_ptr<IWBPage> face;
+  ASSERT_EQ(doc_->GetPageByID(kPendingPage, face), 0u);
+  auto page = std::dynamic_pointer_cast<CWBPage>(face->QueryElement());
+  EXPECT_NE(page->FindObj(0x8001), nullptr);
+  EXPECT_EQ(page->FindObj(0x8002), nullptr);
+  EXPECT_EQ(Children(*page), std::list<uint64_t>{0x8001});
+  const auto requeued = std::count_if(logger_.lines.begin(), logger_.lines.end(), [](const auto& entry) {
+    return entry.second.find("Pushing kDeleteElement event into queue") != std::string::npos;
+  });
+  EXPECT_EQ(requeued, 2);  // once on arrival, once again during the replay
+  EXPECT_EQ(data_.QueuedEventCount(kPendingPage), 0u);
+  EXPECT_EQ(data_.QueuedPageCount(), 0u);
+  EXPECT_EQ(data_.QueuedBytes(), 0u);
+}
+
+TEST_F(WBDataEventsTest, WithoutAnSdkClientNothingIsQueued) {
+  data_.SetSDKClient(nullptr);
+  MarkPage(kPendingPage, "{pending}");
+  data_.LoadDataEvent(AddObjEvent(kPendingPage, 0x8001));
+  EXPECT_EQ(data_.QueuedEventCount(kPendingPage), 0u);
+  EXPECT_EQ(data_.QueuedPageCount(), 0u);
+  EXPECT_EQ(data_.QueuedBytes(), 0u);
+  // The package still loads the page; there is nothing to replay.
+  const std::string bytes = PagePackage(kPendingPage);
+  ASSERT_EQ(data_.LoadPagePackage(bytes.data(), bytes.size(), false), 0u);
+  std::shared_ptr<IWBPage> face;
+  ASSERT_EQ(doc_->GetPageByID(kPendingPage, face), 0u);
+  auto page = std::dynamic_pointer_cast<CWBPage>(face->QueryElement());
+  EXPECT_EQ(page->FindObj(0x8001), nullptr);
+}
+
 TEST_F(WBDataEventsTest, QueuesAreBoundedAndClosingTheDocumentDropsThem) {
   MarkPage(kPendingPage, "{pending}");
   const WBDataEvent event = AddObjEvent(kPendingPage, 0x8001);

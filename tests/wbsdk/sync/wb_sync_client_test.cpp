@@ -60,9 +60,11 @@ class WBSyncClientTest : public data::test::WBDocTestOf<RecordingData>,
     return sync_.SetSendLocalEvents(send, previous);
   }
 
-  static std::unique_ptr<WBMessage> Update(uint64_t element_id) {
+  static constexpr uint32_t kUpdateAttribute = 4;
+  static constexpr uint32_t kAppendAttribute = 5;
+  static std::unique_ptr<WBMessage> Update(uint64_t element_id, uint32_t type = kUpdateAttribute) {
     auto message = ProtoFactory::CreateWBMessage(3);
-    ProtoFactory::PrepareDataEvent(message->mutable_data_event(), "doc-1", 5, 4);
+    ProtoFactory::PrepareDataEvent(message->mutable_data_event(), "doc-1", 5, type);
     message->mutable_data_event()->add_elements()->set_id(element_id);
     return message;
   }
@@ -112,7 +114,7 @@ TEST_F(WBSyncClientTest, UpdatesPushedBackToBackLeaveInOneMessageWithTheFirstUid
 }
 
 TEST_F(WBSyncClientTest, AnEchoIsSkippedOnceAndASecondCopyApplied) {
-  sync_.PushOutgoing(Update(0x10));
+  sync_.PushOutgoing(Update(0x10, kAppendAttribute));
   sync_.FlushBuffers();
   const WBMessage echo = Answer(0, 200);
   Receive(echo);
@@ -124,8 +126,18 @@ TEST_F(WBSyncClientTest, AnEchoIsSkippedOnceAndASecondCopyApplied) {
   EXPECT_EQ(data_.receiving_calls, (std::vector<bool>{true, false, true, false}));
 }
 
-TEST_F(WBSyncClientTest, AnotherSendersEventWithTheSameUidIsNoEcho) {
+// The echo of an own attribute update is set again (a peer's update the service ordered first
+// may have overwritten it meanwhile), and it is no longer pending.
+TEST_F(WBSyncClientTest, AnEchoOfAnOwnUpdateIsSetAgain) {
   sync_.PushOutgoing(Update(0x10));
+  sync_.FlushBuffers();
+  Receive(Answer(0, 200));
+  EXPECT_EQ(data_.loaded.size(), 1u);
+  EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
+}
+
+TEST_F(WBSyncClientTest, AnotherSendersEventWithTheSameUidIsNoEcho) {
+  sync_.PushOutgoing(Update(0x10, kAppendAttribute));
   sync_.FlushBuffers();
   WBMessage other = Answer(0, 0);
   other.mutable_header()->set_sender_index(kMe + 1);

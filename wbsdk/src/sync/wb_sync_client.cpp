@@ -270,7 +270,14 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
-    if (TakePending(message)) {
+    const bool mine = TakePending(message);
+    // The own attribute update is set again when its echo comes: a peer's update of the same
+    // attributes that the service accepted before it has overwritten the local value meanwhile,
+    // and the service's order must decide the last writer here as at every peer. Setting the
+    // values again is harmless when nothing came between; other own events are applied already.
+    const bool reapply = mine && message.data_event().data_event_type() ==
+                                     static_cast<uint32_t>(WBDataEventType::kUpdateAttribute);
+    if (mine && !reapply) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
       return;
