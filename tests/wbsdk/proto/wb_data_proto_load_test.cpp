@@ -12,6 +12,7 @@
 #include "tests/wbsdk/proto/wb_proto_test_support.h"
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
+#include "wbsdk/src/data/wb_text_state.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 
 namespace wbsdk::proto {
@@ -209,11 +210,11 @@ TEST_F(WBDataProtoLoadTest, NestedValuesAndTextFormatEntries) {
   EXPECT_EQ(value.children[1]->type, 0u);
   EXPECT_EQ(value.children[1]->value, nullptr);
 
-  std::vector<TextFormatEntry> entries;
-  EXPECT_EQ(DecodeTextFormatAttrs(value, entries), 0u);
+  std::vector<data::WBTextRun> entries;
+  data::DecodeTextFormatAttrs(value, entries);
   ASSERT_EQ(entries.size(), 1u);
-  TextFormatEntry expected;
-  expected.text_1302 = "a";
+  data::WBTextRun expected;
+  expected.font_name = "a";
   EXPECT_EQ(entries[0], expected);
 }
 

@@ -56,27 +56,6 @@ struct WBWireLimits {
 // bytes that are no message.
 bool ParseWBMessage(const void* data, size_t size, WBMessage& message);
 
-// One entry of a text object's rich-text state, decoded from a key-1301 nested value.
-struct TextFormatEntry {
-  std::string text_1302;
-  uint64_t value_1303 = 0;
-  uint64_t value_1304 = 0;
-  float value_1305 = 0;
-  uint32_t value_1306 = 0;
-  std::string text_1307;
-  uint32_t value_1308 = 0;
-  uint32_t value_1309 = 0;
-  uint32_t value_1310 = 0;
-  std::string text_1311;
-  uint32_t value_1312 = 0;
-  uint32_t value_1313 = 0;
-  bool operator==(const TextFormatEntry&) const = default;
-};
-
-// Decodes one key-1301 entry and appends it; members of other keys, and members whose value is
-// not of their key's type, are skipped. 0.
-uint32_t DecodeTextFormatAttrs(const AttrUnion& entry, std::vector<TextFormatEntry>& entries);
-
 // How a record is applied: a whole record (a fresh element takes its id and kind from it) or an
 // update of an element that has them already (a record never rewrites them).
 enum class WBLoadKind { kWhole, kUpdate };

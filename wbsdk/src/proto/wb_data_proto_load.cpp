@@ -579,32 +579,4 @@ int WBDataProto::UpdateLocalAttrFromArchive(const std::shared_ptr<data::CWBPage>
   return 0;
 }
 
-uint32_t DecodeTextFormatAttrs(const AttrUnion& entry, std::vector<TextFormatEntry>& entries) {
-  TextFormatEntry decoded;
-  for (const auto& member : entry.children) {
-    if (!member) continue;
-    const IWBMutableAttrData* holder = member->value.get();
-    auto take = [&]<typename V>(V& field) {
-      if (const auto* typed = AttrDataAs<V>(holder)) field = typed->value;  // else skipped
-    };
-    switch (member->id) {
-      case 1302: take(decoded.text_1302); break;
-      case 1303: take(decoded.value_1303); break;
-      case 1304: take(decoded.value_1304); break;
-      case 1305: take(decoded.value_1305); break;
-      case 1306: take(decoded.value_1306); break;
-      case 1307: take(decoded.text_1307); break;
-      case 1308: take(decoded.value_1308); break;
-      case 1309: take(decoded.value_1309); break;
-      case 1310: take(decoded.value_1310); break;
-      case 1311: take(decoded.text_1311); break;
-      case 1312: take(decoded.value_1312); break;
-      case 1313: take(decoded.value_1313); break;
-      default: break;
-    }
-  }
-  entries.push_back(std::move(decoded));
-  return 0;
-}
-
 }  // namespace wbsdk::proto
