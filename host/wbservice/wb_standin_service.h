@@ -1,63 +1,173 @@
-// A stand-in for the whiteboard service at the message level (bytes in, bytes out): each
-// accepted data event goes back to its sender as the echo (same msg_uid, status 200) and to
-// every other connection of the document, all in the one order the service received them; a
-// connection that joins a document is sent the document's accepted events first. Messages are
-// queued and handed out by Pump, as a network would, never from inside a send.
+// A stand-in for the whiteboard service at the message level (bytes in, bytes out). Each
+// document is held as a data model of its own (a document registry in an SDK context with client
+// mode off, as the service side runs), and every accepted data event is applied to it with the
+// data model's own loaders; the event goes back to its sender as the echo (same msg_uid, status
+// 200) and to every other connection of the document, all in the one order the service received
+// them. A connection that joins is answered with its privilege, the roster and the document as
+// it stands: a document archive that lists the pages, whose contents the joiner downloads as page
+// packages. Activity and session messages are relayed to the document's other connections;
+// connections can be closed from the service's side. Messages are queued and handed out by Pump,
+// as a network would, never from inside a send.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
+namespace wbsdk::data {
+class CWBDoc;
+}
 namespace wbsdk::proto {
 class WBMessage;
+class WBUserEvent;
+}
+namespace wbsdk::util {
+class IWBSdkLogger;
 }
 
 namespace wbservice {
 
+// Each element's wire record, written with deterministic serialisation, by element id: the
+// pages by id and children (a page's parent is each holder's own document element), the
+// objects by every attribute. Two holders of one document compare equal when they hold the same.
+using DocSnapshot = std::map<uint64_t, std::string>;
+// The document's pages and the objects on them; the context the document lives in must be
+// current.
+DocSnapshot SnapshotOf(wbsdk::data::CWBDoc& doc);
+
 class WBStandInService {
  public:
   using Deliver = std::function<void(const std::string& bytes)>;
-  // A document keeps at most this many accepted events; beyond, new ones are refused with 413.
-  static constexpr size_t kMaxDocEvents = 100000;
+
+  // What became of received bytes. Everything but kAccepted is logged with its reason.
+  enum class Result {
+    kAccepted,
+    kNoConnection,   // unknown or closed connection
+    kNoBytes,        // null or empty
+    kTooLarge,       // beyond the message cap
+    kNotAMessage,    // bytes that do not parse
+    kUnexpected,     // a payload a client does not send (archives, control events, no payload)
+    kNotJoined,      // a data or user event before the join, or for another document
+    kRefusedJoin,    // a second join, a bad document id, or no room for another document
+  };
+
   static constexpr uint32_t kStatusAccepted = 200;
+  static constexpr uint32_t kStatusForbidden = 403;  // a data event from outside the document
   static constexpr uint32_t kStatusSizeLimit = 413;
 
-  // A new connection whose messages go to deliver; its id.
+  // Bounds: a document keeps at most kMaxDocEvents accepted events (beyond, new ones are
+  // refused with 413); at most kMaxDocuments documents and kMaxConnections connections exist at
+  // once; a connection has at most kMaxQueuedMessages messages (and kMaxQueuedBytes bytes)
+  // waiting for it, beyond which it is closed as too slow; page packages waiting to be
+  // downloaded hold at most kMaxPackageBytes together.
+  static constexpr size_t kMaxDocEvents = 100000;
+  static constexpr size_t kMaxDocuments = 64;
+  static constexpr size_t kMaxConnections = 256;
+  static constexpr size_t kMaxQueuedMessages = 1u << 16;
+  static constexpr size_t kMaxQueuedBytes = 64u << 20;
+  static constexpr size_t kMaxPackageBytes = 256u << 20;
+  static constexpr size_t kMaxDocIdBytes = 256;
+  // The page-state text of a page without content (no package to download).
+  static constexpr const char* kEmptyPage = "{empty}";
+
+  // The logger receives the service's refusals and its documents' data-model lines; null logs
+  // nothing.
+  explicit WBStandInService(wbsdk::util::IWBSdkLogger* logger = nullptr);
+  ~WBStandInService();
+  WBStandInService(const WBStandInService&) = delete;
+  WBStandInService& operator=(const WBStandInService&) = delete;
+
+  // A new connection whose messages go to deliver; its id, 0 when there is no room for one.
   uint32_t Connect(Deliver deliver);
+  // The connection is gone: it leaves its document (the others are told) and what is queued
+  // for it is dropped.
   void Disconnect(uint32_t connection);
-  // Bytes sent by a connection. False for bytes that are no message (nothing else happens).
-  bool Receive(uint32_t connection, const void* data, size_t size);
+  // Bytes sent by a connection.
+  Result Receive(uint32_t connection, const void* data, size_t size);
   // The connection's next data event of the type is refused with this status (and value, the
   // size limit for 413) instead of accepted.
   void RefuseNext(uint32_t connection, uint32_t data_event_type, uint32_t status, uint32_t value);
-  // Hands out every queued message in order, also those queued meanwhile; the count.
+  // Hands out every queued message in order, also those queued meanwhile; the count. The
+  // second form hands out only what waits for one connection (its own order kept).
   size_t Pump();
+  size_t Pump(uint32_t connection);
+
+  // Sends the close-connection message to one connection (addressed by the connection id of
+  // its privilege) and drops it once that message is handed out; false for an unknown
+  // connection. The others of its document are told it left.
+  bool CloseConnection(uint32_t connection, const std::string& reason);
+  // The same for every connection of the document, with a message addressed to all; the count.
+  size_t CloseConnections(const std::string& doc_id, const std::string& reason);
+
+  // The bytes of the page package a page-state text of a join names (a message carrying the
+  // page's archive as it stood at that join); false for a text that names none.
+  bool PagePackage(const std::string& reference, std::string& bytes) const;
 
   size_t AcceptedEvents(const std::string& doc_id) const;
+  // The document as the service holds it; empty for an unknown document.
+  DocSnapshot Snapshot(const std::string& doc_id) const;
+  // A page's children (its z-order); false for an unknown document or page.
+  bool PageChildren(const std::string& doc_id, uint64_t page_id, std::list<uint64_t>& children) const;
+  // The user indexes of the document's joined connections, and the index a connection has.
+  std::set<uint32_t> Users(const std::string& doc_id) const;
+  uint32_t UserIndex(uint32_t connection) const;
 
  private:
+  struct Document;
   struct Connection {
     Deliver deliver;
-    std::string doc_id;  // empty until the first message naming a document
+    std::string doc_id;      // empty until joined
+    uint32_t user_index = 0;
+    std::string roster;      // the WBUserRoaster the others hear, serialised
+    std::string connection_id;
+    uint32_t session_peer = 0;  // the connection of the current session
     bool refuse = false;
     uint32_t refuse_type = 0;
     uint32_t refuse_status = 0;
     uint32_t refuse_value = 0;
+    size_t queued = 0;
+    size_t queued_bytes = 0;
+    bool closing = false;    // dropped once its last queued message is handed out
+    std::set<std::string> packages;  // the references of its join
+  };
+  struct Queued {
+    uint32_t connection;
+    std::string bytes;
+    bool last;  // the connection is dropped once this is handed out
   };
 
-  void Enter(uint32_t connection, const std::string& doc_id);
-  void Queue(uint32_t connection, const wbsdk::proto::WBMessage& message);
-  void HandleDataEvent(uint32_t connection, wbsdk::proto::WBMessage& message);
+  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  Document* FindDoc(const std::string& doc_id) const;
+  Document* MakeDoc(const std::string& doc_id);
+  void Queue(uint32_t connection, const wbsdk::proto::WBMessage& message, bool last = false);
+  void QueueBytes(uint32_t connection, std::string bytes, bool last);
+  void QueueToOthers(uint32_t connection, const wbsdk::proto::WBMessage& message);
+  Result HandleDataEvent(uint32_t connection, wbsdk::proto::WBMessage& message);
+  Result HandleUserEvent(uint32_t connection, const wbsdk::proto::WBMessage& message);
+  Result Join(uint32_t connection, const wbsdk::proto::WBUserEvent& event);
+  void SendDocument(uint32_t connection, Document& doc);
+  void Leave(uint32_t connection);
+  void HandleSession(uint32_t connection, const wbsdk::proto::WBUserEvent& event);
+  void EndSession(uint32_t connection);
+  uint32_t ConnectionOfUser(const std::string& doc_id, uint32_t user_index) const;
+  void DropPackages(Connection& entry);
+  bool Close(uint32_t connection, const wbsdk::proto::WBMessage& message);
+  size_t Deliver1(Queued& item);
 
+  wbsdk::util::IWBSdkLogger* logger_ = nullptr;
   uint32_t next_id_ = 1;
   std::map<uint32_t, Connection> connections_;
-  std::map<std::string, std::vector<std::string>> docs_;  // accepted events, as handed out
-  std::deque<std::pair<uint32_t, std::string>> queue_;
+  std::map<std::string, std::unique_ptr<Document>> docs_;
+  std::map<std::string, std::string> packages_;  // by reference
+  size_t package_bytes_ = 0;
+  uint64_t next_package_ = 1;
+  std::deque<Queued> queue_;
 };
 
 }  // namespace wbservice

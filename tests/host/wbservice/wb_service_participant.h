@@ -1,10 +1,11 @@
 // A participant of the stand-in service tests: an SDK client whose transport is a connection to
-// the service, the data events it received, and the document as it holds it, read back as one
-// record per page and object (keyed by id) so that two clients' documents can be compared.
+// the service, the data events it received, what its user client told it, and the document as it
+// holds it, read back as one record per page and object (keyed by id) so that two clients'
+// documents (and the service's) can be compared. It joins on construction and waits for the
+// service's answer, downloading the page packages the document archive names, in page order,
+// as the whiteboard application does before it lets the user draw. (The sync client does not load
+// document archives itself yet, so the page list is read from the archive as it arrives.)
 #pragma once
-
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
 #include <list>
 #include <map>
@@ -28,6 +29,8 @@ namespace data = wbsdk::data;
 inline constexpr uint32_t kShapeKind = 1;
 inline constexpr uint32_t kScribbleKind = 6;
 
+using DocSnapshot = wbservice::DocSnapshot;
+
 class SizeLimits : public data::IWBDocObserver {
  public:
   void OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>&) override {}
@@ -35,16 +38,63 @@ class SizeLimits : public data::IWBDocObserver {
   std::vector<uint64_t> limits;
 };
 
-// Each element's wire record, written with deterministic serialisation, by element id.
-using DocSnapshot = std::map<uint64_t, std::string>;
+// What the user client reports, as far as the tests look at it.
+struct UserEvents : wbsdk::user::IWBUserObserver {
+  using UserRecord = wbsdk::user::UserRecord;
+  using UserInfo_s = wbsdk::user::UserInfo_s;
+  void OnRosterAdded(const std::vector<UserRecord>& users, uint32_t) override {
+    for (const auto& user : users) added.push_back(user->user_index);
+  }
+  void OnRosterRemoved(const std::vector<UserRecord>& users, uint32_t) override {
+    for (const auto& user : users) removed.push_back(user->user_index);
+  }
+  void OnRosterUpdated(const std::vector<const UserInfo_s*>&) override {}
+  void OnMyInfoUpdated(const std::vector<const UserInfo_s*>&) override {}
+  void OnDcsTokenChanged(const std::string& token) override { dcs_token = token; }
+  void OnCloseConnection(const std::string& reason) override { closed.push_back(reason); }
+  void OnMyPrivilege(const std::string& id) override { connection_id = id; }
+  void OnUserCursors(
+      const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserCursor>& list) override {
+    cursors.insert(cursors.end(), list.begin(), list.end());
+  }
+  void OnRequestPushActivity(uint32_t, uint32_t) override {}
+  void OnSessionChanged(const UserInfo_s* peer) override {
+    sessions.push_back(peer == nullptr ? 0 : peer->user_index);
+  }
+  void OnUserActivity(
+      const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>& list) override {
+    viewports.insert(viewports.end(), list.begin(), list.end());
+  }
+  void OnReqSession(const std::vector<UserRecord>& users) override {
+    for (const auto& user : users) session_requests.push_back(user->user_index);
+  }
+  void OnActivityNotifyAction(const std::vector<uint32_t>&) override {}
+  void OnReqSub(const std::vector<UserRecord>&) override {}
+  void OnReqSessionResp(uint32_t status, bool accepted) override {
+    session_answers.emplace_back(status, accepted);
+  }
+
+  std::vector<uint32_t> added;
+  std::vector<uint32_t> removed;
+  std::string dcs_token;
+  std::string connection_id;
+  std::vector<std::string> closed;
+  std::vector<wbsdk::proto::WBUserCursor> cursors;
+  std::vector<wbsdk::proto::WBUserViewport> viewports;
+  std::vector<uint32_t> sessions;  // the peer's index, 0 for a session ended
+  std::vector<uint32_t> session_requests;
+  std::vector<std::pair<uint32_t, bool>> session_answers;
+};
 
 struct Participant : wbsdk::IWBCommWrapper {
   Participant(WBStandInService& service, uint32_t user_index) : service(service) {
-    client = wbsdk::CreateWBSDKClient(this, &limits, nullptr, nullptr, nullptr);
+    client = wbsdk::CreateWBSDKClient(this, &limits, nullptr, &users, nullptr);
     connection = service.Connect([this](const std::string& bytes) {
       wbsdk::proto::WBMessage message;
-      if (message.ParseFromString(bytes) && message.has_data_event()) received.push_back(message);
+      const bool parsed = message.ParseFromString(bytes);
+      if (parsed && message.has_data_event()) received.push_back(message);
       client->OnRecvWBMessage(0, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+      if (parsed && message.has_doc_archive()) LoadPages(message.doc_archive());
     });
     data::DocMeta_s meta;
     meta.doc_id = "doc-1";
@@ -57,16 +107,52 @@ struct Participant : wbsdk::IWBCommWrapper {
     }
     wbsdk::user::UserInfo_s me;
     me.user_index = user_index;
+    me.user_id = "user-" + std::to_string(user_index);
+    me.user_name = "User " + std::to_string(user_index);
     client->GetUserClient()->Join(me, "account", 0);
     client->FlushBuffers();
+    service.Pump(connection);
   }
-  ~Participant() override { wbsdk::DestroyWBSDKClient(client); }
+  ~Participant() override {
+    service.Disconnect(connection);
+    wbsdk::DestroyWBSDKClient(client);
+  }
   Participant(const Participant&) = delete;
   Participant& operator=(const Participant&) = delete;
 
   uint32_t SendWBMessage(const void* bytes, uint32_t size, bool) override {
     service.Receive(connection, bytes, size);
     return 0;
+  }
+
+  // Downloads the package of every page the archive lists with content, in the archive's page
+  // order, and hands it to the SDK client; the count loaded.
+  size_t LoadPages(const wbsdk::proto::WBDataDocArchive& archive) {
+    std::vector<uint64_t> order;
+    std::map<uint64_t, std::string> states;
+    for (const auto& attribute : archive.doc_element().attributes()) {
+      if (attribute.attr_id() == 7 && attribute.has_val_fixed64_list()) {
+        order.assign(attribute.val_fixed64_list().val().begin(),
+                     attribute.val_fixed64_list().val().end());
+      } else if (attribute.attr_id() == 52 && attribute.has_val_mapfixed64_string()) {
+        const auto& entries = attribute.val_mapfixed64_string().val_kv();
+        states.insert(entries.begin(), entries.end());
+      }
+    }
+    size_t loaded = 0;
+    for (uint64_t page_id : order) {
+      auto state = states.find(page_id);
+      std::string bytes;
+      if (state == states.end() || state->second == WBStandInService::kEmptyPage) continue;
+      if (Page(page_id) || !service.PagePackage(state->second, bytes)) continue;
+      client->LoadPagePackage(bytes.data(), bytes.size(), false);
+      ++loaded;
+    }
+    return loaded;
+  }
+  void Leave() {
+    client->GetUserClient()->Leave();
+    client->FlushBuffers();
   }
 
   // Runs a change in this client's context, commits it as one operation and sends it.
@@ -141,38 +227,12 @@ struct Participant : wbsdk::IWBCommWrapper {
   // The pages and the objects on them, as their records.
   DocSnapshot Snapshot() {
     wbsdk::ScopedWBSdkContext scope(client->Context());
-    DocSnapshot snapshot;
-    auto record = [&](const data::CWBElement* element, bool page) {
-      ::WBDataElement out;
-      // A page's parent is the client's own document element, which differs between clients:
-      // pages compare by id and children (the z-order), objects by every attribute.
-      if (page) {
-        wbsdk::proto::WBDataProto::ToProto(element, &out, wbsdk::proto::WBDataProto::KeySet{7});
-      } else {
-        wbsdk::proto::WBDataProto::ToProto(element, &out, nullptr);
-      }
-      std::string bytes;
-      google::protobuf::io::StringOutputStream stream(&bytes);
-      google::protobuf::io::CodedOutputStream coded(&stream);
-      coded.SetSerializationDeterministic(true);
-      out.SerializeToCodedStream(&coded);
-      coded.Trim();
-      snapshot[element->GetID()] = bytes;
-    };
-    for (const auto& element : doc->Pages()) {
-      record(element.get(), true);
-      auto page = std::dynamic_pointer_cast<data::CWBPage>(element);
-      std::list<std::shared_ptr<data::IWBObj>> objs;
-      if (page) page->GetAllObjs(objs);
-      for (const auto& obj : objs) {
-        record(std::dynamic_pointer_cast<data::CWBElement>(obj->QueryElement()).get(), false);
-      }
-    }
-    return snapshot;
+    return SnapshotOf(*doc);
   }
 
   WBStandInService& service;
   SizeLimits limits;
+  UserEvents users;
   wbsdk::CWBSDKClient* client = nullptr;
   uint32_t connection = 0;
   std::shared_ptr<data::CWBDoc> doc;

@@ -61,12 +61,16 @@ TEST_F(WBStandInServiceTest, AStrokeOfOneReachesTheOtherTwoInOneOrder) {
   EXPECT_EQ(service_.AcceptedEvents("doc-1"), a_.received.size());
 }
 
-TEST_F(WBStandInServiceTest, ALateJoinerHearsTheDocumentFirst) {
-  a_.DrawStroke();
+// The document as it stands, not the events that made it: nothing of the log is replayed.
+TEST_F(WBStandInServiceTest, ALateJoinerIsHandedTheDocumentNotTheEventLog) {
+  const uint64_t stroke = a_.DrawStroke();
   service_.Pump();
+  ASSERT_GT(service_.AcceptedEvents("doc-1"), 0u);
   Participant late(service_, 14);
   service_.Pump();
-  EXPECT_EQ(late.received.size(), service_.AcceptedEvents("doc-1"));
+  EXPECT_TRUE(late.received.empty());
+  EXPECT_TRUE(late.Holds(stroke));
+  EXPECT_EQ(late.Snapshot(), service_.Snapshot("doc-1"));
 }
 
 TEST_F(WBStandInServiceTest, ARefusedStrokeIsRolledBackAtTheDrawerOnly) {
@@ -79,9 +83,9 @@ TEST_F(WBStandInServiceTest, ARefusedStrokeIsRolledBackAtTheDrawerOnly) {
   EXPECT_EQ(a_.Pending(), 0u);
 }
 
-// The documents themselves: what one client draws stands in the others' documents with the same
-// attributes, an undo by its author takes it away everywhere, and a late joiner is handed the
-// document as it stands.
+// The documents themselves: what one client draws stands in the others' documents, and in the
+// service's own, with the same attributes, an undo by its author takes it away everywhere, and a
+// late joiner is handed the document as it stands.
 class WBStandInServiceDocTest : public WBStandInServiceTest {
  protected:
   void ExpectAllEqual(const std::vector<Participant*>& clients) {
@@ -89,6 +93,7 @@ class WBStandInServiceDocTest : public WBStandInServiceTest {
     for (size_t i = 1; i < clients.size(); ++i) {
       EXPECT_EQ(clients[i]->Snapshot(), reference) << "client " << i << " differs";
     }
+    EXPECT_EQ(service_.Snapshot("doc-1"), reference) << "the service differs";
   }
   std::vector<data::WBObjPoint> Points(Participant& who, uint64_t id) {
     std::vector<data::WBObjPoint> points;

@@ -1,6 +1,7 @@
 // Two to four SDK clients on one stand-in service draw, move, grow, delete, undo and redo at
-// random while the service hands out its queue at random moments (its order is the only order);
-// once nothing is in flight every client's document holds the same objects with the same
+// random, and leave and join again (loading the document from the service), while the service
+// hands out its queue at random moments (its order is the only order); once nothing is in flight
+// every client's document, and the service's own, holds the same objects with the same
 // attributes. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a
 // seed that diverges is printed with the operations it ran.
 #include <gtest/gtest.h>
@@ -15,6 +16,15 @@
 #include <vector>
 
 #include "tests/host/wbservice/wb_service_participant.h"
+#include <cstdarg>
+#include "wbsdk/src/util/wb_sdk_logger.h"
+struct StderrLogger : wbsdk::util::IWBSdkLogger {
+  void LogV(int level, const char* format, std::va_list args) override {
+    if (level < 3) return;
+    std::fprintf(stderr, "[%d] ", level); std::vfprintf(stderr, format, args); std::fprintf(stderr, "\n");
+  }
+};
+inline StderrLogger g_logger;
 
 namespace wbservice {
 namespace {
@@ -25,11 +35,11 @@ namespace data = wbsdk::data;
 
 constexpr int kOperations = 200;
 
-enum class Op { kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kCount };
+enum class Op { kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin, kCount };
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {"add scribble", "add shape", "move", "append",
-                                       "delete",       "undo",      "redo", "pump"};
+                                       "delete",       "undo",      "redo", "pump", "rejoin"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -51,6 +61,7 @@ class SyncFuzz {
       Participant& who = *clients_[random_() % clients_.size()];
       const Op op = ops_[random_() % ops_.size()];
       log_ << i << ": client " << who.connection << " " << OpName(op) << "\n";
+      if (getenv("FUZZ_TRACE")) fprintf(stderr, "OP %d: client %u %s\n", i, who.connection, OpName(op));
       Apply(who, op);
     }
     Quiesce();
@@ -63,23 +74,30 @@ class SyncFuzz {
   void ExpectConverged() {
     const DocSnapshot reference = Objects(*clients_.front());
     const std::set<uint64_t> reference_children = Children(*clients_.front());
-    for (size_t i = 0; i < clients_.size(); ++i) {
-      EXPECT_EQ(clients_[i]->Pending(), 0u) << "client " << i;
-      if (i == 0) continue;
-      EXPECT_EQ(Children(*clients_[i]), reference_children) << "client " << i;
-      const DocSnapshot other = Objects(*clients_[i]);
+    auto compare = [&](const std::string& who, const DocSnapshot& other,
+                       const std::set<uint64_t>& children) {
+      EXPECT_EQ(children, reference_children) << who;
       for (const auto& [id, record] : reference) {
         auto it = other.find(id);
         if (it == other.end()) {
-          ADD_FAILURE() << "client " << i << " lacks element " << id;
+          ADD_FAILURE() << who << " lacks element " << id;
         } else if (it->second != record) {
-          ADD_FAILURE() << "client " << i << " differs on element " << id;
+          ADD_FAILURE() << who << " differs on element " << id;
         }
       }
       for (const auto& [id, record] : other) {
-        if (reference.count(id) == 0) ADD_FAILURE() << "client " << i << " holds extra element " << id;
+        if (reference.count(id) == 0) ADD_FAILURE() << who << " holds extra element " << id;
       }
+    };
+    for (size_t i = 0; i < clients_.size(); ++i) {
+      EXPECT_EQ(clients_[i]->Pending(), 0u) << "client " << i;
+      if (i != 0) compare("client " + std::to_string(i), Objects(*clients_[i]), Children(*clients_[i]));
     }
+    DocSnapshot held = service_.Snapshot("doc-1");
+    held.erase(page_);
+    std::list<uint64_t> children;
+    service_.PageChildren("doc-1", page_, children);
+    compare("the service", held, {children.begin(), children.end()});
   }
   std::string Log() const { return log_.str(); }
 
@@ -151,14 +169,31 @@ class SyncFuzz {
       case Op::kPump:
         service_.Pump();
         break;
+      case Op::kRejoin:
+        Rejoin(who);
+        break;
       case Op::kCount:
         break;
     }
   }
 
+  // The client leaves and a new one joins in its place, asking for the same user index, and
+  // loads the document as the service holds it.
+  void Rejoin(Participant& who) {
+    for (auto& client : clients_) {
+      if (client.get() != &who) continue;
+      const uint32_t index = service_.UserIndex(client->connection);
+      client->Leave();
+      client = nullptr;
+      client = std::make_unique<Participant>(service_, index);
+      client->Edit([&] { client->doc->SetActivePage(page_); });
+      return;
+    }
+  }
+
   std::mt19937 random_;
   std::vector<Op> ops_;
-  WBStandInService service_;
+  WBStandInService service_{&g_logger};
   std::vector<std::unique_ptr<Participant>> clients_;
   uint64_t page_ = 0;
   std::ostringstream log_;
@@ -185,6 +220,10 @@ const Mix kMixes[] = {
     {"add, undo, redo", {Op::kAddScribble, Op::kAddShape, Op::kUndo, Op::kRedo, Op::kPump}},
     {"add, delete", {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kPump}},
     {"add, move, delete", {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kPump}},
+    {"add, move, delete, rejoin",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kPump, Op::kRejoin}},
+    {"add, undo, redo, rejoin",
+     {Op::kAddScribble, Op::kAddShape, Op::kUndo, Op::kRedo, Op::kPump, Op::kRejoin}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
@@ -193,7 +232,7 @@ TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
     for (uint32_t seed = 1; seed <= SeedCount(); ++seed) {
       SCOPED_TRACE(std::string(mix.name) + ", seed " + std::to_string(seed));
       SyncFuzz fuzz(seed, mix.ops);
-      fuzz.Run(kOperations);
+      fuzz.Run(getenv("FUZZ_OPS") ? atoi(getenv("FUZZ_OPS")) : kOperations);
       const int parts = result->total_part_count();
       fuzz.ExpectConverged();
       if (result->total_part_count() != parts) {
@@ -202,6 +241,15 @@ TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
       }
     }
   }
+}
+
+// A client rejoined while another's add still waited for delivery to the rest: handing out the
+// joiner's messages first lost the messages waiting for the others.
+TEST(WBSyncFuzzTest, RejoinWhileAnAddWaitsForTheOthers) {
+  SyncFuzz fuzz(4, {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kPump,
+                    Op::kRejoin});
+  fuzz.Run(5);
+  fuzz.ExpectConverged();
 }
 
 }  // namespace
