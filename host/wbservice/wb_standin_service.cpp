@@ -3,7 +3,6 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <utility>
 #include <vector>
@@ -303,6 +302,11 @@ WBStandInService::Result WBStandInService::HandleUserEvent(uint32_t connection,
       wbsdk::proto::WBUserRoaster roster;
       roster.ParseFromString(sender.roster);
       roster.set_user_name(event.user_update().roaster().user_name());
+      if (roster.ByteSizeLong() > kMaxUserRecordBytes) {
+        Log("[WBStandInService::HandleUserEvent] connection %u sent a name that makes its user "
+            "record too large; refused", connection);
+        return Result::kTooLarge;
+      }
       sender.roster = roster.SerializeAsString();
       return Result::kAccepted;
     }
@@ -336,10 +340,15 @@ WBStandInService::Result WBStandInService::Join(uint32_t connection, const WBUse
   }
   const char* refusal = nullptr;
   Document* doc = nullptr;
+  uint32_t index = 0;
   if (doc_id.empty() || doc_id.size() > kMaxDocIdBytes) {
     refusal = "bad document id";
+  } else if (event.user_join().roaster().ByteSizeLong() > kMaxUserRecordBytes) {
+    refusal = "user record too large";
   } else if ((doc = MakeDoc(doc_id)) == nullptr) {
     refusal = "no room for another document";
+  } else if ((index = TakeUserIndex(*doc, event.user_join().roaster().user_index())) == 0) {
+    refusal = "no user index left";
   }
   if (refusal != nullptr) {
     Log("[WBStandInService::Join] connection %u: %s; closed", connection, refusal);
@@ -352,14 +361,6 @@ WBStandInService::Result WBStandInService::Join(uint32_t connection, const WBUse
     return Result::kRefusedJoin;
   }
   ScopedWBSdkContext scope(doc->context);
-  // The asked index when no one has had it in this document; else a fresh one, so that the
-  // element ids of a rejoining user never meet those it made before.
-  uint32_t index = event.user_join().roaster().user_index();
-  if (index < kFirstUserIndex || doc->used_indexes.count(index) != 0) {
-    index = doc->used_indexes.empty() ? kFirstUserIndex
-                                      : std::max(kFirstUserIndex, *doc->used_indexes.rbegin() + 1);
-  }
-  doc->used_indexes.insert(index);
   wbsdk::proto::WBUserRoaster roster = event.user_join().roaster();
   roster.set_user_index(index);
   roster.clear_update_mask();
@@ -401,6 +402,24 @@ WBStandInService::Result WBStandInService::Join(uint32_t connection, const WBUse
 
   SendDocument(connection, *doc);
   return Result::kAccepted;
+}
+
+// The asked index when no one has had it in this document; else a fresh one, so that the
+// element ids of a rejoining user never meet those it made before. 0 when none is left.
+uint32_t WBStandInService::TakeUserIndex(Document& doc, uint32_t asked) {
+  std::set<uint32_t>& used = doc.used_indexes;
+  uint32_t index = asked;
+  if (index < kFirstUserIndex || index > kMaxUserIndex || used.count(index) != 0) {
+    index = used.empty() ? kFirstUserIndex : *used.rbegin() + 1;
+    // Past the top, the lowest index never handed out.
+    for (uint32_t candidate = kFirstUserIndex; index > kMaxUserIndex && candidate <= kMaxUserIndex;
+         ++candidate) {
+      if (used.count(candidate) == 0) index = candidate;
+    }
+    if (index > kMaxUserIndex) return 0;
+  }
+  used.insert(index);
+  return index;
 }
 
 // The document archive lists the pages (key 7, in order) and names, for each, the package that

@@ -50,11 +50,11 @@ class WBStandInService {
     kAccepted,
     kNoConnection,   // unknown or closed connection
     kNoBytes,        // null or empty
-    kTooLarge,       // beyond the message cap
+    kTooLarge,       // beyond the message cap, or a user record beyond its cap
     kNotAMessage,    // bytes that do not parse
     kUnexpected,     // a payload a client does not send (archives, control events, no payload)
     kNotJoined,      // a data or user event before the join, or for another document
-    kRefusedJoin,    // a second join, a bad document id, or no room for another document
+    kRefusedJoin,    // a second join, a bad document id or user record, or no room left
   };
 
   static constexpr uint32_t kStatusAccepted = 200;
@@ -73,6 +73,11 @@ class WBStandInService {
   static constexpr size_t kMaxQueuedBytes = 64u << 20;
   static constexpr size_t kMaxPackageBytes = 256u << 20;
   static constexpr size_t kMaxDocIdBytes = 256;
+  // A joiner's user record (names, avatar, e-mail) as every later joiner is handed it.
+  static constexpr size_t kMaxUserRecordBytes = 4096;
+  // Element ids carry the low 16 bits of their maker's user index, so a document hands out at
+  // most this many indexes (0 and 1 are nobody's).
+  static constexpr uint32_t kMaxUserIndex = 0xFFFF;
   // The page-state text of a page without content (no package to download).
   static constexpr const char* kEmptyPage = "{empty}";
 
@@ -151,6 +156,7 @@ class WBStandInService {
   Result HandleDataEvent(uint32_t connection, wbsdk::proto::WBMessage& message);
   Result HandleUserEvent(uint32_t connection, const wbsdk::proto::WBMessage& message);
   Result Join(uint32_t connection, const wbsdk::proto::WBUserEvent& event);
+  static uint32_t TakeUserIndex(Document& doc, uint32_t asked);
   void SendDocument(uint32_t connection, Document& doc);
   void Leave(uint32_t connection);
   void HandleSession(uint32_t connection, const wbsdk::proto::WBUserEvent& event);

@@ -28,6 +28,9 @@ namespace data = wbsdk::data;
 
 inline constexpr uint32_t kShapeKind = 1;
 inline constexpr uint32_t kScribbleKind = 6;
+// The document element's children (its pages, in order) and page-state map.
+inline constexpr uint32_t kChildrenKey = 7;
+inline constexpr uint32_t kPageStatesKey = 52;
 
 using DocSnapshot = wbservice::DocSnapshot;
 
@@ -131,10 +134,10 @@ struct Participant : wbsdk::IWBCommWrapper {
     std::vector<uint64_t> order;
     std::map<uint64_t, std::string> states;
     for (const auto& attribute : archive.doc_element().attributes()) {
-      if (attribute.attr_id() == 7 && attribute.has_val_fixed64_list()) {
+      if (attribute.attr_id() == kChildrenKey && attribute.has_val_fixed64_list()) {
         order.assign(attribute.val_fixed64_list().val().begin(),
                      attribute.val_fixed64_list().val().end());
-      } else if (attribute.attr_id() == 52 && attribute.has_val_mapfixed64_string()) {
+      } else if (attribute.attr_id() == kPageStatesKey && attribute.has_val_mapfixed64_string()) {
         const auto& entries = attribute.val_mapfixed64_string().val_kv();
         states.insert(entries.begin(), entries.end());
       }

@@ -125,6 +125,16 @@ TEST_F(WBStandInServiceUsersTest, AnIndexTakenOrHadBeforeIsReplacedByAFreshOne) 
   { Participant gone(service_, 20); }
   Participant back(service_, 20);
   EXPECT_NE(service_.UserIndex(back.connection), 20u);
+  // Indexes that are nobody's, or whose low 16 bits another user's ids carry, are replaced too.
+  for (uint32_t asked : {0u, 1u, 0x1000Bu}) {
+    SCOPED_TRACE(asked);
+    RawConnection raw(service_);
+    ASSERT_EQ(raw.Join("doc-1", asked), Result::kAccepted);
+    const uint32_t given = service_.UserIndex(raw.id);
+    EXPECT_GE(given, 2u);
+    EXPECT_LE(given, WBStandInService::kMaxUserIndex);
+    EXPECT_NE(given & 0xFFFF, 11u);
+  }
 }
 
 TEST_F(WBStandInServiceUsersTest, ALeaveAndADisconnectAreToldToTheOthers) {
@@ -144,13 +154,17 @@ TEST_F(WBStandInServiceUsersTest, JoinsThatCannotBeTakenAreRefusedAndTheConnecti
   struct Case {
     const char* name;
     std::string doc_id;
+    std::string user_name;
   };
-  const Case cases[] = {{"empty document id", ""},
-                        {"document id beyond the cap", std::string(300, 'd')}};
+  const Case cases[] = {{"empty document id", "", "raw"},
+                        {"document id beyond the cap", std::string(300, 'd'), "raw"},
+                        {"user record beyond the cap", "doc-1", std::string(5000, 'n')}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     RawConnection raw(service_);
-    EXPECT_EQ(raw.Join(test.doc_id, 30), Result::kRefusedJoin);
+    EXPECT_EQ(raw.Send(*ProtoFactory::CreateUserJoin(test.doc_id, 30, test.user_name, 0, "",
+                                                     "raw-user", "", "account", 0, 0)),
+              Result::kRefusedJoin);
     service_.Pump();
     const WBMessage* close = raw.Last(WBMessage::kControlEvent);
     ASSERT_NE(close, nullptr);
@@ -161,6 +175,7 @@ TEST_F(WBStandInServiceUsersTest, JoinsThatCannotBeTakenAreRefusedAndTheConnecti
   EXPECT_EQ(twice.Join("doc-1", 30), Result::kAccepted);
   EXPECT_EQ(twice.Join("doc-2", 31), Result::kRefusedJoin);
   EXPECT_TRUE(logger_.Holds("has joined a document already"));
+  EXPECT_EQ(service_.Users("doc-1"), (std::set<uint32_t>{11, 12, 30}));
 }
 
 TEST_F(WBStandInServiceUsersTest, EventsFromOutsideTheDocumentAreRefused) {
@@ -196,6 +211,21 @@ TEST_F(WBStandInServiceUsersTest, AJoinerHoldsEveryPageInTheDocumentsOrder) {
   EXPECT_EQ(late.Snapshot(), a_.Snapshot());
 }
 
+// Clients make their document elements under user index 1 from the wall-clock id counter; the
+// service's carries index 0, so no client's document update (its own page list, which lacks
+// the pages it has not heard of yet) can land on the service's document by chance.
+TEST_F(WBStandInServiceUsersTest, TheServicesDocumentElementCarriesNoClientsId) {
+  RawConnection raw(service_);
+  ASSERT_EQ(raw.Join("doc-1", 30), Result::kAccepted);
+  service_.Pump();
+  const WBMessage* archive = raw.Last(WBMessage::kDocArchive);
+  ASSERT_NE(archive, nullptr);
+  const uint64_t id = archive->doc_archive().doc_element().id();
+  EXPECT_EQ(id >> 48, 0u);
+  EXPECT_EQ(a_.doc->GetID() >> 48, 1u);
+  EXPECT_NE(id, a_.doc->GetID());
+}
+
 // The packages hold the pages as they stood when the archive was made: what is accepted after
 // that reaches the joiner behind the archive and applies on top.
 TEST_F(WBStandInServiceUsersTest, APackageIsThePageAsItStoodAtTheJoin) {
@@ -211,7 +241,7 @@ TEST_F(WBStandInServiceUsersTest, APackageIsThePageAsItStoodAtTheJoin) {
   ASSERT_NE(archive, nullptr);
   std::string reference;
   for (const auto& attribute : archive->doc_archive().doc_element().attributes()) {
-    if (attribute.attr_id() != 52) continue;
+    if (attribute.attr_id() != testing::kPageStatesKey) continue;
     auto it = attribute.val_mapfixed64_string().val_kv().find(page);
     if (it != attribute.val_mapfixed64_string().val_kv().end()) reference = it->second;
   }
