@@ -215,18 +215,54 @@ void WBStandInService::Queue(uint32_t connection, const WBMessage& message, bool
 void WBStandInService::QueueBytes(uint32_t connection, std::string bytes, bool last) {
   auto it = connections_.find(connection);
   if (it == connections_.end()) return;
-  Connection& entry = it->second;
-  if (entry.closing && !last) return;  // nothing follows the close-connection message
-  if (!last && (entry.queued >= kMaxQueuedMessages ||
-                entry.queued_bytes + bytes.size() > kMaxQueuedBytes)) {
-    Log("[WBStandInService::Queue] connection %u has %zu messages (%zu bytes) waiting; closed as "
-        "too slow", connection, entry.queued, entry.queued_bytes);
-    CloseConnection(connection, "too many messages waiting");
-    return;
+  if (it->second.closing && !last) return;  // nothing follows the close-connection message
+  if (!last) {
+    const Connection& entry = it->second;
+    if (entry.queued >= kMaxQueuedMessages ||
+        entry.queued_bytes + bytes.size() > kMaxQueuedBytes) {
+      CloseSlow(connection);
+      return;
+    }
+    // All queues together: the connection furthest behind goes first.
+    while (queued_bytes_ + bytes.size() > kMaxTotalQueuedBytes) {
+      uint32_t worst = 0;
+      size_t most = 0;
+      for (const auto& [id, other] : connections_) {
+        if (!other.closing && other.queued_bytes > most) {
+          worst = id;
+          most = other.queued_bytes;
+        }
+      }
+      if (worst == 0) {
+        Log("[WBStandInService::Queue] the queues hold %zu bytes; a message for connection %u "
+            "dropped", queued_bytes_, connection);
+        return;
+      }
+      CloseSlow(worst);
+      if (worst == connection) return;
+    }
   }
+  Connection& entry = connections_.at(connection);
   ++entry.queued;
   entry.queued_bytes += bytes.size();
+  queued_bytes_ += bytes.size();
   queue_.push_back({connection, std::move(bytes), last});
+}
+
+// What waits for the connection is dropped (it would not catch up), and it is closed.
+void WBStandInService::CloseSlow(uint32_t connection) {
+  Connection& entry = connections_.at(connection);
+  Log("[WBStandInService::Queue] connection %u has %zu messages (%zu bytes) waiting; closed as "
+      "too slow", connection, entry.queued, entry.queued_bytes);
+  std::deque<Queued> rest;
+  for (Queued& item : queue_) {
+    if (item.connection != connection) rest.push_back(std::move(item));
+  }
+  queue_ = std::move(rest);
+  queued_bytes_ -= entry.queued_bytes;
+  entry.queued = 0;
+  entry.queued_bytes = 0;
+  CloseConnection(connection, "too many messages waiting");
 }
 
 void WBStandInService::QueueToOthers(uint32_t connection, const WBMessage& message) {
@@ -643,6 +679,7 @@ bool WBStandInService::PagePackage(const std::string& reference, std::string& by
 }
 
 size_t WBStandInService::Deliver1(Queued& item) {
+  queued_bytes_ -= item.bytes.size();
   auto it = connections_.find(item.connection);
   if (it == connections_.end()) return 0;
   Connection& entry = it->second;

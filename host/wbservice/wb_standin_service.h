@@ -64,13 +64,16 @@ class WBStandInService {
   // Bounds: a document keeps at most kMaxDocEvents accepted events (beyond, new ones are
   // refused with 413); at most kMaxDocuments documents and kMaxConnections connections exist at
   // once; a connection has at most kMaxQueuedMessages messages (and kMaxQueuedBytes bytes)
-  // waiting for it, beyond which it is closed as too slow; page packages waiting to be
-  // downloaded hold at most kMaxPackageBytes together.
+  // waiting for it, and all connections together kMaxTotalQueuedBytes, beyond which the
+  // connection furthest behind is closed as too slow (what waited for it is dropped); page
+  // packages waiting to be downloaded hold at most kMaxPackageBytes together.
   static constexpr size_t kMaxDocEvents = 100000;
   static constexpr size_t kMaxDocuments = 64;
   static constexpr size_t kMaxConnections = 256;
   static constexpr size_t kMaxQueuedMessages = 1u << 16;
-  static constexpr size_t kMaxQueuedBytes = 64u << 20;
+  // Room for two messages of the largest size a peer may send.
+  static constexpr size_t kMaxQueuedBytes = 32u << 20;
+  static constexpr size_t kMaxTotalQueuedBytes = 256u << 20;
   static constexpr size_t kMaxPackageBytes = 256u << 20;
   static constexpr size_t kMaxDocIdBytes = 256;
   // A joiner's user record (names, avatar, e-mail) as every later joiner is handed it.
@@ -152,6 +155,7 @@ class WBStandInService {
   Document* MakeDoc(const std::string& doc_id);
   void Queue(uint32_t connection, const wbsdk::proto::WBMessage& message, bool last = false);
   void QueueBytes(uint32_t connection, std::string bytes, bool last);
+  void CloseSlow(uint32_t connection);
   void QueueToOthers(uint32_t connection, const wbsdk::proto::WBMessage& message);
   Result HandleDataEvent(uint32_t connection, wbsdk::proto::WBMessage& message);
   Result HandleUserEvent(uint32_t connection, const wbsdk::proto::WBMessage& message);
@@ -174,6 +178,7 @@ class WBStandInService {
   size_t package_bytes_ = 0;
   uint64_t next_package_ = 1;
   std::deque<Queued> queue_;
+  size_t queued_bytes_ = 0;  // of everything in queue_
 };
 
 }  // namespace wbservice

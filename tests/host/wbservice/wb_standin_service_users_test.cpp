@@ -150,6 +150,16 @@ TEST_F(WBStandInServiceUsersTest, ALeaveAndADisconnectAreToldToTheOthers) {
   EXPECT_EQ(RosterOf(a_), (std::vector<uint32_t>{11}));
 }
 
+TEST_F(WBStandInServiceUsersTest, ALaterJoinerHearsTheNewName) {
+  a_.client->GetUserClient()->UpdateUserName("Alice");
+  Flush(a_);
+  Participant c(service_, 13);
+  std::shared_ptr<const wbsdk::user::UserInfo_s> info;
+  ASSERT_EQ(c.client->GetUserClient()->GetUserInfo(info, 11), 0u);
+  EXPECT_EQ(info->user_name, "Alice");
+  EXPECT_EQ(info->user_id, "user-11");
+}
+
 TEST_F(WBStandInServiceUsersTest, JoinsThatCannotBeTakenAreRefusedAndTheConnectionClosed) {
   struct Case {
     const char* name;
@@ -436,7 +446,7 @@ TEST_F(WBStandInServiceUsersTest, ConnectionsAndDocumentsAreBounded) {
 }
 
 // A connection that does not take what is handed to it is closed before its queue grows
-// without end; the others go on.
+// without end, and what waited for it is dropped; the others go on.
 TEST_F(WBStandInServiceUsersTest, AConnectionThatFallsTooFarBehindIsClosed) {
   RawConnection slow(service_);
   ASSERT_EQ(slow.Join("doc-1", 30), Result::kAccepted);
@@ -454,9 +464,8 @@ TEST_F(WBStandInServiceUsersTest, AConnectionThatFallsTooFarBehindIsClosed) {
   ASSERT_TRUE(slow.got.back().has_control_event());
   EXPECT_EQ(slow.got.back().control_event().close_connection().disconnect_conn_id(),
             "conn-" + std::to_string(slow.id));
-  size_t cursors = 0;
-  for (const WBMessage& message : slow.got) cursors += message.user_event().has_activity() ? 1 : 0;
-  EXPECT_EQ(cursors, WBStandInService::kMaxQueuedMessages);
+  for (const WBMessage& message : slow.got) EXPECT_FALSE(message.user_event().has_activity());
+  EXPECT_EQ(service_.Pump(), 0u);
 }
 
 // Handing out one connection's messages leaves what waits for the others in place, in order.
