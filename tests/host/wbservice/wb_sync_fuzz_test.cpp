@@ -16,15 +16,6 @@
 #include <vector>
 
 #include "tests/host/wbservice/wb_service_participant.h"
-#include <cstdarg>
-#include "wbsdk/src/util/wb_sdk_logger.h"
-struct StderrLogger : wbsdk::util::IWBSdkLogger {
-  void LogV(int level, const char* format, std::va_list args) override {
-    if (level < 3) return;
-    std::fprintf(stderr, "[%d] ", level); std::vfprintf(stderr, format, args); std::fprintf(stderr, "\n");
-  }
-};
-inline StderrLogger g_logger;
 
 namespace wbservice {
 namespace {
@@ -35,7 +26,9 @@ namespace data = wbsdk::data;
 
 constexpr int kOperations = 200;
 
-enum class Op { kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin, kCount };
+enum class Op {
+  kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin, kCount
+};
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {"add scribble", "add shape", "move", "append",
@@ -61,7 +54,6 @@ class SyncFuzz {
       Participant& who = *clients_[random_() % clients_.size()];
       const Op op = ops_[random_() % ops_.size()];
       log_ << i << ": client " << who.connection << " " << OpName(op) << "\n";
-      if (getenv("FUZZ_TRACE")) fprintf(stderr, "OP %d: client %u %s\n", i, who.connection, OpName(op));
       Apply(who, op);
     }
     Quiesce();
@@ -91,7 +83,8 @@ class SyncFuzz {
     };
     for (size_t i = 0; i < clients_.size(); ++i) {
       EXPECT_EQ(clients_[i]->Pending(), 0u) << "client " << i;
-      if (i != 0) compare("client " + std::to_string(i), Objects(*clients_[i]), Children(*clients_[i]));
+      if (i == 0) continue;
+      compare("client " + std::to_string(i), Objects(*clients_[i]), Children(*clients_[i]));
     }
     DocSnapshot held = service_.Snapshot("doc-1");
     held.erase(page_);
@@ -193,7 +186,7 @@ class SyncFuzz {
 
   std::mt19937 random_;
   std::vector<Op> ops_;
-  WBStandInService service_{&g_logger};
+  WBStandInService service_;
   std::vector<std::unique_ptr<Participant>> clients_;
   uint64_t page_ = 0;
   std::ostringstream log_;
@@ -232,7 +225,7 @@ TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
     for (uint32_t seed = 1; seed <= SeedCount(); ++seed) {
       SCOPED_TRACE(std::string(mix.name) + ", seed " + std::to_string(seed));
       SyncFuzz fuzz(seed, mix.ops);
-      fuzz.Run(getenv("FUZZ_OPS") ? atoi(getenv("FUZZ_OPS")) : kOperations);
+      fuzz.Run(kOperations);
       const int parts = result->total_part_count();
       fuzz.ExpectConverged();
       if (result->total_part_count() != parts) {
