@@ -351,7 +351,8 @@ WBStandInService::Result WBStandInService::HandleUserEvent(uint32_t connection,
       return Result::kAccepted;
     case WBUserEvent::kActivitySubscription:
     case WBUserEvent::kRespSubStatus:
-      // The clients filter what they are handed themselves.
+      // Nothing to do here: activity goes to every other connection of the document and each
+      // client delivers what it subscribed to.
       return Result::kAccepted;
     case WBUserEvent::kReqSession:
       HandleSession(connection, event);
