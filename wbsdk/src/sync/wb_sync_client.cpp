@@ -41,6 +41,29 @@ void Remember(Set& set, std::deque<std::string>& order, const std::string& key, 
   }
 }
 
+// What the echo of an own add or delete still has to do here. The client applied its change
+// when it was made; a peer's change that the service ordered before it may have reached the
+// client only afterwards and landed on top of it: a peer's undo bringing back an object deleted
+// here, a peer's delete or move of an object this client had taken away and brought back. The
+// peers apply the service's order, so the echo is applied again where the document no longer
+// agrees with it: the added objects that are gone, the deleted objects that are back. False when
+// nothing is left to apply.
+bool StillToApply(const proto::WBDataEvent& event, data::CWBData& wbdata,
+                  proto::WBDataEvent& out) {
+  const bool add = event.data_event_type() == static_cast<uint32_t>(WBDataEventType::kAddObj);
+  out = event;
+  out.clear_elements();
+  for (const auto& record : event.elements()) {
+    std::shared_ptr<data::IWBElement> element;
+    const bool held = wbdata.GetElement(record.id(), element) == 0 && element;
+    uint32_t element_type = 0;
+    const bool object =
+        held && element->GetElementType(element_type) == 0 && element_type == kElementObj;
+    if (add ? !held : object) *out.add_elements() = record;
+  }
+  return out.elements_size() != 0;
+}
+
 std::shared_ptr<data::IWBElement> RemovedPage(const data::CWBDoc& doc, uint64_t id) {
   for (const auto& page : doc.RemovedPages()) {
     if (page && page->GetID() == id) return page;
@@ -271,13 +294,16 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
     const bool mine = TakePending(message);
+    const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
     // The own attribute update is set again when its echo comes: a peer's update of the same
     // attributes that the service accepted before it has overwritten the local value meanwhile,
     // and the service's order must decide the last writer here as at every peer. Setting the
-    // values again is harmless when nothing came between; other own events are applied already.
-    const bool reapply = mine && message.data_event().data_event_type() ==
-                                     static_cast<uint32_t>(WBDataEventType::kUpdateAttribute);
-    if (mine && !reapply) {
+    // values again is harmless when nothing came between. Own adds and deletes of objects are
+    // applied again where a peer's earlier change undid them here; other own events are
+    // applied already.
+    const bool redo_part =
+        mine && (type == WBDataEventType::kAddObj || type == WBDataEventType::kDeleteElement);
+    if (mine && type != WBDataEventType::kUpdateAttribute && !redo_part) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
       return;
@@ -287,7 +313,20 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDataEvent] wbdata not found");
       return;
     }
-    wbdata->LoadDataEvent(message.data_event());
+    if (!redo_part) {
+      wbdata->LoadDataEvent(message.data_event());
+      return;
+    }
+    proto::WBDataEvent rest;
+    if (!StillToApply(message.data_event(), *wbdata, rest)) {
+      SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
+             message.header().msg_uid().c_str());
+      return;
+    }
+    SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] my data event for msg id = %s was "
+           "overtaken here, applied again for %d element(s)",
+           message.header().msg_uid().c_str(), rest.elements_size());
+    wbdata->LoadDataEvent(rest);
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
