@@ -186,6 +186,8 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kUndo, Op::kRedo, Op::kPump}},
     {"add, move, undo, redo",
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kUndo, Op::kRedo, Op::kPump}},
+    {"add, move, delete, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kUndo, Op::kRedo, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

@@ -1,6 +1,7 @@
 // Undo and redo among several clients of one stand-in service, where another client deletes or
 // moves the same object meanwhile: the service's order decides, and every client ends with the
-// same objects and attributes, also the one whose own change a peer's overtook on the way.
+// same objects and attributes, also the one whose own change a peer's overtook on the way; and a
+// delete the service refuses is taken back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,6 +87,15 @@ TEST_F(WBSyncUndoTest, ARestoreOrderedAfterAPeersDeleteBringsTheObjectBackEveryw
   Delete(a_, shape_);
   Delete(b_, shape_);
   a_.Undo();
+  service_.Pump();
+  ExpectConverged(true);
+}
+
+// The service refuses a's delete: the shape comes back at a and stays everywhere else.
+TEST_F(WBSyncUndoTest, ARefusedDeleteIsTakenBackAtTheDeleter) {
+  constexpr uint32_t kDeleteElement = 3;
+  service_.RefuseNext(a_.connection, kDeleteElement, 500, 0);
+  Delete(a_, shape_);
   service_.Pump();
   ExpectConverged(true);
 }

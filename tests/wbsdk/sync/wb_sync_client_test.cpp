@@ -226,6 +226,46 @@ TEST_F(WBSyncClientTest, RollbackFollowsTheEventType) {
   EXPECT_EQ(doc_->GetPageByID(second_id, found), 0u);
 }
 
+// A refused deletion of an object brings the object back here, where the service and the peers
+// still hold it; the restore travels nowhere.
+TEST_F(WBSyncClientTest, ARefusedObjectDeletionBringsTheObjectBack) {
+  auto obj = AddAndSend();
+  Receive(Answer(0, 200));
+  ASSERT_EQ(page_->DeleteObj(obj), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  ASSERT_FALSE(OnPage(obj->GetID()));
+  const size_t sent = transport_.sent.size();
+  Receive(Answer(transport_.LastOfType(3), 500));
+  EXPECT_TRUE(OnPage(obj->GetID()));
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{obj->GetID()}));
+  EXPECT_EQ(sync_.BufferedCount(), 0u);
+  EXPECT_EQ(transport_.sent.size(), sent);
+  EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
+}
+
+// A refused add of an object on a page the user is not looking at takes the object away there;
+// the user stays on the page shown, and the add leaves the history.
+TEST_F(WBSyncClientTest, ARefusedAddOnAnotherPageIsTakenBackWithoutSwitchingPages) {
+  std::shared_ptr<data::IWBPage> face;
+  ASSERT_EQ(doc_->CreateAndAddPage(face), 0u);
+  auto other = std::dynamic_pointer_cast<data::CWBPage>(face);
+  doc_->SetActivePage(page_->GetID());
+  doc_->CommitOperations();
+  auto obj = Box(3, WBObjRect{0, 0, 10, 10}, other.get());
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  data::ActionManager& history = *doc_->GetActionManager();
+  const size_t undoable = history.UndoCount();
+  Receive(Answer(transport_.LastOfType(2), 500));
+  EXPECT_EQ(doc_->ActivePageId(), page_->GetID());
+  std::shared_ptr<data::IWBObj> found;
+  EXPECT_NE(other->GetObjByID(obj->GetID(), found), 0u);
+  EXPECT_TRUE(Children(*other).empty());
+  EXPECT_EQ(history.UndoCount(), undoable - 1);
+  EXPECT_EQ(history.RedoCount(), 0u);
+}
+
 TEST_F(WBSyncClientTest, RollbackSkipsMissingElementsAndOtherElementTypes) {
   auto obj = AddAndSend();
   WBMessage refusal = Answer(0, 413, 9);

@@ -355,33 +355,32 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
   if (!doc) return;
   const auto type = static_cast<WBDataEventType>(event.data_event_type());
   for (const auto& record : event.elements()) {
-    std::shared_ptr<data::IWBElement> element;
     const uint64_t id = record.id();
+    std::shared_ptr<data::IWBElement> element;
     if (wbdata->GetElement(id, element) != 0 || !element) {
-      // A deleted page leaves the registry's lookup but stays held by its document, which
-      // can bring it back.
-      if (type == WBDataEventType::kDeleteElement) element = RemovedPage(*doc, id);
-      if (!element) continue;
+      // What a refused delete took away has left the registry's lookup: a page stays held by
+      // its document, an object by its page, and either can come back from its undo record.
+      if (type != WBDataEventType::kDeleteElement) continue;
+      element = RemovedPage(*doc, id);
+      const uint32_t kind = element ? data::ActionManager::kPageDeleted
+                                    : data::ActionManager::kElementDeleted;
+      if (auto operation = doc->GetUserOperation(id, kind)) doc->RollBackOperationGroup(operation);
+      continue;
     }
     uint32_t element_type = 0;
     if (element->GetElementType(element_type) != 0) continue;
     if (element_type != kElementPage && element_type != kElementObj) continue;
-    const uint32_t kind = static_cast<uint32_t>(type);
-    auto operation = doc->GetUserOperation(id, kind);
+    auto operation = doc->GetUserOperation(id, static_cast<uint32_t>(type));
     switch (type) {
       case WBDataEventType::kAddPage:
         doc->DeletePageByID(id, false);
         break;
       case WBDataEventType::kAddObj:
-        doc->RefreshAfterOperation(operation, true);
-        break;
-      case WBDataEventType::kDeleteElement:
-        if (operation) {
-          doc->ApplyOperationGroup(operation, true);
-          doc->RefreshAfterOperation(operation, true);
-        }
+        // Taken back on the object's own page, whichever page the user is looking at.
+        if (operation) doc->RollBackOperationGroup(operation);
         break;
       default:
+        // A deletion refused after the element came back (a later undo) leaves nothing to do.
         break;
     }
   }
