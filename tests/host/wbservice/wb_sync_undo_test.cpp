@@ -91,6 +91,30 @@ TEST_F(WBSyncUndoTest, ARestoreOrderedAfterAPeersDeleteBringsTheObjectBackEveryw
   ExpectConverged(true);
 }
 
+// b deletes the shape a drew and moved. a's later undo and redo steps on it find nothing and
+// are skipped: none brings the shape back, here or elsewhere.
+TEST_F(WBSyncUndoTest, StepsOnAnObjectAPeerDeletedAreSkipped) {
+  struct Case {
+    const char* what;
+    int undos;
+    int redos;
+  };
+  for (const Case& c : {Case{"undo of the move", 1, 0}, Case{"undo of the move and the add", 2, 0},
+                        Case{"undo and redo of both", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    shape_ = a_.AddObj(page_, testing::kShapeKind);
+    service_.Pump();
+    Move(a_, shape_, 40, 50);
+    service_.Pump();
+    Delete(b_, shape_);
+    service_.Pump();
+    for (int i = 0; i < c.undos; ++i) a_.Undo();
+    for (int i = 0; i < c.redos; ++i) a_.Redo();
+    service_.Pump();
+    ExpectConverged(false);
+  }
+}
+
 // The service refuses a's delete: the shape comes back at a and stays everywhere else.
 TEST_F(WBSyncUndoTest, ARefusedDeleteIsTakenBackAtTheDeleter) {
   constexpr uint32_t kDeleteElement = 3;

@@ -4,6 +4,7 @@
 
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 #include "wbsdk/src/user/wb_user_client.h"
@@ -62,6 +63,24 @@ bool StillToApply(const proto::WBDataEvent& event, data::CWBData& wbdata,
     if (add ? !held : object) *out.add_elements() = record;
   }
   return out.elements_size() != 0;
+}
+
+// A peer's deletion is final: the copies this client keeps of objects removed from the page, by
+// that deletion or by its own earlier one, go, so that no undo or redo step of its own brings
+// back an object a peer has deleted (such a step finds nothing and is skipped).
+void ForgetDeletedByPeer(const proto::WBDataEvent& event, data::CWBData& wbdata) {
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata.GetDoc(event.doc_id(), found) != 0 || !found) return;
+  auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
+  if (!doc) return;
+  std::shared_ptr<data::IWBPage> face;
+  if (doc->GetPageByID(event.page_id(), face) != 0 || !face) return;
+  auto page = std::dynamic_pointer_cast<data::CWBPage>(face->QueryElement());
+  if (!page) return;
+  for (const auto& record : event.elements()) {
+    std::shared_ptr<data::IWBElement> element;
+    if (wbdata.GetElement(record.id(), element) != 0 || !element) page->ForgetRemoved(record.id());
+  }
 }
 
 std::shared_ptr<data::IWBElement> RemovedPage(const data::CWBDoc& doc, uint64_t id) {
@@ -315,6 +334,9 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
     }
     if (!redo_part) {
       wbdata->LoadDataEvent(message.data_event());
+      if (!mine && type == WBDataEventType::kDeleteElement) {
+        ForgetDeletedByPeer(message.data_event(), *wbdata);
+      }
       return;
     }
     proto::WBDataEvent rest;
