@@ -136,6 +136,29 @@ TEST_F(WBSyncClientTest, AnEchoOfAnOwnUpdateIsSetAgain) {
   EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
 }
 
+// The echo of an own add or delete is applied again only for the objects a peer's earlier change
+// undid here meanwhile: an added object that is gone, a deleted object that is back.
+TEST_F(WBSyncClientTest, AnEchoOfAnOwnAddOrDeleteAppliesOnlyWhatAPeerUndidHere) {
+  auto kept = AddAndSend();
+  Receive(Answer(0, 200));
+  EXPECT_TRUE(data_.loaded.empty());
+
+  auto gone = AddAndSend();
+  const size_t add = transport_.sent.size() - 1;
+  page_->RemoveObj(gone->GetID(), false);  // as a peer's delete ordered before the add does
+  Receive(Answer(add, 200));
+  ASSERT_EQ(data_.loaded.size(), 1u);
+  ASSERT_EQ(data_.loaded[0].elements_size(), 1);
+  EXPECT_EQ(data_.loaded[0].elements(0).id(), gone->GetID());
+
+  ASSERT_EQ(page_->DeleteObj(kept), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  Receive(Answer(transport_.LastOfType(3), 200));
+  EXPECT_EQ(data_.loaded.size(), 1u);  // gone here as the service has it
+  EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
+}
+
 TEST_F(WBSyncClientTest, AnotherSendersEventWithTheSameUidIsNoEcho) {
   sync_.PushOutgoing(Update(0x10, kAppendAttribute));
   sync_.FlushBuffers();
