@@ -386,8 +386,8 @@ TEST_F(WBDataEventsTest, RecordsThatKeepTheLinksApply) {
   WBDataElement* reordered = event.add_elements();
   reordered->set_id(page_->GetID());
   ListChildren(*reordered, {b->GetID(), a->GetID()});
-  // The page is no object: its record applies, then the event ends with 7 as before.
-  data_.LoadDataEvent(event);
+  // The page is no object: its record applies, then the event ends with 7 as for any page.
+  EXPECT_EQ(data_.LoadDataEvent(event), 7u);
   EXPECT_TRUE(a->Attributes().contains(36));
   EXPECT_EQ(Children(*page_), (std::list<uint64_t>{b->GetID(), a->GetID()}));
   ExpectPageConsistent();
