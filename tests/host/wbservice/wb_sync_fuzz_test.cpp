@@ -200,11 +200,8 @@ uint32_t SeedCount() {
 }
 
 // Mixes of operations, each run for every seed. Left out until they converge:
-// - moves together with undo and redo (seed 10 of "add, move, undo, redo" diverges);
 // - appends: two clients growing one stroke at once each keep their own points first, since a
-//   client skips the echo of its own append and the peer's lands after it;
-// - deletes together with undo and redo: an undo that brings back an object another client has
-//   deleted meanwhile leaves one client with an object the others lack.
+//   client skips the echo of its own append and the peer's lands after it.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -217,6 +214,12 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kPump, Op::kRejoin}},
     {"add, undo, redo, rejoin",
      {Op::kAddScribble, Op::kAddShape, Op::kUndo, Op::kRedo, Op::kPump, Op::kRejoin}},
+    {"add, delete, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kUndo, Op::kRedo, Op::kPump}},
+    {"add, move, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kUndo, Op::kRedo, Op::kPump}},
+    {"add, move, delete, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kUndo, Op::kRedo, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

@@ -324,6 +324,75 @@ TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
   EXPECT_TRUE(Logged("may not change an id or type"));
 }
 
+// Parent and children links change with the objects they link (adds, deletes, groups,
+// ungroups). A received update or removal that moves an object to another parent, or gives a
+// children list other ids, would leave one list naming an object whose parent is another: it is
+// refused whole, at page level and at document level alike.
+TEST_F(WBDataEventsTest, RecordsThatRewriteParentOrChildrenLinksAreRefusedWhole) {
+  auto group = Box(5, {0, 0, 10, 10});
+  auto loose = Box(1, {20, 0, 30, 10});
+  auto member = Child(1, group);
+  struct Case {
+    const char* what;
+    uint64_t id;
+    int32_t key;
+    std::vector<uint64_t> ids;  // the parent for key 6, the list for key 7
+  };
+  const Case cases[] = {
+      {"an object moved into a group", loose->GetID(), WBAttr::kParentID, {group->GetID()}},
+      {"a member moved onto the page", member->GetID(), WBAttr::kParentID, {page_->GetID()}},
+      {"a page list without an object", page_->GetID(), WBAttr::kElementChildren,
+       {group->GetID()}},
+      {"a page list that takes a member", page_->GetID(), WBAttr::kElementChildren,
+       {group->GetID(), loose->GetID(), member->GetID()}},
+      {"a group list emptied", group->GetID(), WBAttr::kElementChildren, {}},
+  };
+  for (const Case& c : cases) {
+    for (WBDataEventType type : {WBDataEventType::kUpdateAttribute,
+                                 WBDataEventType::kRemoveAttribute}) {
+      for (uint64_t page_id : {page_->GetID(), uint64_t{0}}) {
+        SCOPED_TRACE(std::string(c.what) + (type == WBDataEventType::kUpdateAttribute
+                                                ? ", update" : ", removal") +
+                     (page_id == 0 ? ", document level" : ""));
+        WBDataEvent event = Event(type, page_id);
+        WBDataElement* record = event.add_elements();
+        record->set_id(c.id);
+        Add(*record, 36)->set_val_float(9);
+        if (c.key == WBAttr::kParentID) {
+          Add(*record, c.key)->set_val_fixed64(c.ids.front());
+        } else {
+          ListChildren(*record, c.ids);
+        }
+        EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+        EXPECT_FALSE(page_->FindObj(c.id)->Attributes().contains(36));  // nothing applied
+        ExpectPageConsistent();
+      }
+    }
+  }
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{group->GetID(), loose->GetID()}));
+  EXPECT_EQ(Children(*group), (std::list<uint64_t>{member->GetID()}));
+  EXPECT_TRUE(Logged("may not move an element between parents or rewrite a children list"));
+}
+
+// The same links given as they stand, or a children list in another order, apply.
+TEST_F(WBDataEventsTest, RecordsThatKeepTheLinksApply) {
+  auto a = Box(1, {0, 0, 10, 10});
+  auto b = Box(1, {20, 0, 30, 10});
+  WBDataEvent event = Event(WBDataEventType::kUpdateAttribute, page_->GetID());
+  WBDataElement* same_parent = event.add_elements();
+  same_parent->set_id(a->GetID());
+  Add(*same_parent, 36)->set_val_float(9);
+  Add(*same_parent, WBAttr::kParentID)->set_val_fixed64(page_->GetID());
+  WBDataElement* reordered = event.add_elements();
+  reordered->set_id(page_->GetID());
+  ListChildren(*reordered, {b->GetID(), a->GetID()});
+  // The page is no object: its record applies, then the event ends with 7 as for any page.
+  EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+  EXPECT_TRUE(a->Attributes().contains(36));
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{b->GetID(), a->GetID()}));
+  ExpectPageConsistent();
+}
+
 TEST_F(WBDataEventsTest, DocumentLevelUpdateReachesAnyElement) {
   WBDataEvent event = Event(WBDataEventType::kUpdateAttribute, 0);
   WBDataElement* record = event.add_elements();

@@ -67,6 +67,21 @@ TEST_F(WBDataRegistryTest, DocumentIdCarriesUserOneAndLaterIdsTheMetaIndex) {
   EXPECT_EQ(GetMyUserIndex(), 7u);
 }
 
+// A document opened after the join, from a meta that names no user index, keeps the joined
+// user's index for the ids made afterwards; its own id is still made under user 1.
+TEST_F(WBDataRegistryTest, ADocumentWhoseMetaNamesNoUserKeepsTheJoinedUsersIndex) {
+  SetMyUserIndex(12);
+  DocMeta_s meta;
+  meta.doc_id = "doc-2";
+  auto doc = std::dynamic_pointer_cast<CWBDoc>(data_.CreateWBDoc(meta));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Prefix(doc->GetID()), 1u);
+  EXPECT_EQ(GetMyUserIndex(), 12u);
+  std::shared_ptr<IWBObj> obj;
+  data_.CreateWBObj(1, obj);
+  EXPECT_EQ(Prefix(dynamic_cast<CWBElement&>(*obj).GetID()), 12u);
+}
+
 TEST_F(WBDataRegistryTest, SecondCreationOfTheSameDocumentRewritesIt) {
   const uint64_t first = doc_->GetID();
   DocMeta_s meta;

@@ -136,6 +136,29 @@ TEST_F(WBSyncClientTest, AnEchoOfAnOwnUpdateIsSetAgain) {
   EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
 }
 
+// The echo of an own add or delete is applied again only for the objects a peer's earlier change
+// undid here meanwhile: an added object that is gone, a deleted object that is back.
+TEST_F(WBSyncClientTest, AnEchoOfAnOwnAddOrDeleteAppliesOnlyWhatAPeerUndidHere) {
+  auto kept = AddAndSend();
+  Receive(Answer(0, 200));
+  EXPECT_TRUE(data_.loaded.empty());
+
+  auto gone = AddAndSend();
+  const size_t add = transport_.sent.size() - 1;
+  page_->RemoveObj(gone->GetID(), false);  // as a peer's delete ordered before the add does
+  Receive(Answer(add, 200));
+  ASSERT_EQ(data_.loaded.size(), 1u);
+  ASSERT_EQ(data_.loaded[0].elements_size(), 1);
+  EXPECT_EQ(data_.loaded[0].elements(0).id(), gone->GetID());
+
+  ASSERT_EQ(page_->DeleteObj(kept), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  Receive(Answer(transport_.LastOfType(3), 200));
+  EXPECT_EQ(data_.loaded.size(), 1u);  // gone here as the service has it
+  EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
+}
+
 TEST_F(WBSyncClientTest, AnotherSendersEventWithTheSameUidIsNoEcho) {
   sync_.PushOutgoing(Update(0x10, kAppendAttribute));
   sync_.FlushBuffers();
@@ -224,6 +247,46 @@ TEST_F(WBSyncClientTest, RollbackFollowsTheEventType) {
   sync_.FlushBuffers();
   Receive(Answer(transport_.LastOfType(3), 500));
   EXPECT_EQ(doc_->GetPageByID(second_id, found), 0u);
+}
+
+// A refused deletion of an object brings the object back here, where the service and the peers
+// still hold it; the restore travels nowhere.
+TEST_F(WBSyncClientTest, ARefusedObjectDeletionBringsTheObjectBack) {
+  auto obj = AddAndSend();
+  Receive(Answer(0, 200));
+  ASSERT_EQ(page_->DeleteObj(obj), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  ASSERT_FALSE(OnPage(obj->GetID()));
+  const size_t sent = transport_.sent.size();
+  Receive(Answer(transport_.LastOfType(3), 500));
+  EXPECT_TRUE(OnPage(obj->GetID()));
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{obj->GetID()}));
+  EXPECT_EQ(sync_.BufferedCount(), 0u);
+  EXPECT_EQ(transport_.sent.size(), sent);
+  EXPECT_EQ(sync_.PendingCount("doc-1"), 0u);
+}
+
+// A refused add of an object on a page the user is not looking at takes the object away there;
+// the user stays on the page shown, and the add leaves the history.
+TEST_F(WBSyncClientTest, ARefusedAddOnAnotherPageIsTakenBackWithoutSwitchingPages) {
+  std::shared_ptr<data::IWBPage> face;
+  ASSERT_EQ(doc_->CreateAndAddPage(face), 0u);
+  auto other = std::dynamic_pointer_cast<data::CWBPage>(face);
+  doc_->SetActivePage(page_->GetID());
+  doc_->CommitOperations();
+  auto obj = Box(3, WBObjRect{0, 0, 10, 10}, other.get());
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  data::ActionManager& history = *doc_->GetActionManager();
+  const size_t undoable = history.UndoCount();
+  Receive(Answer(transport_.LastOfType(2), 500));
+  EXPECT_EQ(doc_->ActivePageId(), page_->GetID());
+  std::shared_ptr<data::IWBObj> found;
+  EXPECT_NE(other->GetObjByID(obj->GetID(), found), 0u);
+  EXPECT_TRUE(Children(*other).empty());
+  EXPECT_EQ(history.UndoCount(), undoable - 1);
+  EXPECT_EQ(history.RedoCount(), 0u);
 }
 
 TEST_F(WBSyncClientTest, RollbackSkipsMissingElementsAndOtherElementTypes) {

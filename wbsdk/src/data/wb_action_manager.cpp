@@ -16,6 +16,7 @@ bool Matches(const UserOperation& op, uint64_t id, uint32_t kind) {
     case ActionManager::kElementAdded: return op.added;
     case ActionManager::kPageDeleted: return op.page_id == id && op.deleted;
     case ActionManager::kAttributeChanged: return !op.added && !op.deleted;
+    case ActionManager::kElementDeleted: return op.deleted;
     default: return true;
   }
 }

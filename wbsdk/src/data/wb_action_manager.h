@@ -24,6 +24,8 @@ class ActionManager {
     kElementAdded = 2,
     kPageDeleted = 3,
     kAttributeChanged = 4,
+    // An element deleted (`deleted`): the object deletions a refusal takes back.
+    kElementDeleted = 5,
   };
 
   ActionManager(uint64_t undo_capacity, uint64_t redo_capacity)

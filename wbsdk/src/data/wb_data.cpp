@@ -311,6 +311,9 @@ uint32_t CWBData::OnDocMetaChange(const std::string& /*doc_id*/) { return 6; }
 
 std::shared_ptr<IWBDoc> CWBData::CreateWBDoc(const DocMeta_s& meta) {
   auto it = docs_.find(meta.doc_id);
+  // The document's own id is made under user 1, as every client makes it; ids made afterwards
+  // carry the meta's user index, or, when the meta names none, the index the user joined with.
+  const uint32_t joined = GetMyUserIndex();
   SetMyUserIndex(1);
   std::shared_ptr<CWBDoc> doc =
       it != docs_.end() ? std::dynamic_pointer_cast<CWBDoc>(it->second) : nullptr;
@@ -331,7 +334,7 @@ std::shared_ptr<IWBDoc> CWBData::CreateWBDoc(const DocMeta_s& meta) {
     doc->SetAttr57(meta.attr57);
     doc->SetAttr58(meta.attr58);
     doc->SetActivePage(meta.active_page_id);
-    doc->SetElementIDPrefix(meta.user_index);
+    doc->SetElementIDPrefix(meta.user_index != 0 ? meta.user_index : joined);
     doc->SetAttr4(meta.attr4);
     doc->SetAttr5(meta.attr5);
     doc->SetChildren(meta.page_ids, false);

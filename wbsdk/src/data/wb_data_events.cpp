@@ -1,6 +1,7 @@
 // Received changes: every data event the whiteboard service delivers is applied to the open
 // documents here, or queued for a page whose content has not arrived yet.
 #include <algorithm>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +24,9 @@ constexpr int kLogQueued = 1;
 constexpr int kLogError = 3;
 constexpr const char* kEmptyPage = "{empty}";
 constexpr int32_t kPageStates = 52;
+constexpr const char* kRewritesLinks =
+    "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not move an element between "
+    "parents or rewrite a children list. Element id: %lld";
 // Steps of a parent walk: deeper than any group nesting a document holds.
 constexpr int kMaxParentSteps = 1024;
 
@@ -73,6 +77,42 @@ bool ChangesIdentity(CWBElement& element, const WBDataElement& record) {
         return true;
       }
     }
+  }
+  return false;
+}
+
+// Whether an update or removal record would rewrite a parent or children link (keys 6 and 7):
+// links change with the objects they link (adds, deletes, groups, ungroups), which keep the
+// page's map and every children list in step. A record may name the parent the element has, and
+// give a children list in another order (a z-order move) but not other ids; removing either
+// key, or any other rewrite, would leave an object listed by one parent and naming another.
+bool RewritesLinks(CWBElement& element, const WBDataElement& record, bool removal) {
+  for (const WBAttribute& attribute : record.attributes()) {
+    const auto key = static_cast<int32_t>(attribute.attr_id());
+    if (key != WBAttr::kParentID && key != WBAttr::kElementChildren) continue;
+    if (removal) return true;
+    const auto operation = static_cast<::AttrOperation>(attribute.operation());
+    if (key == WBAttr::kElementChildren && operation == ::AttrOperation::kAttrReorderArray &&
+        attribute.attr_data_case() == WBAttribute::kValFixed64ArrayReorder) {
+      continue;
+    }
+    if (operation != ::AttrOperation::kAttrOverwrite) return true;
+    if (key == WBAttr::kParentID) {
+      uint64_t parent_id = 0;
+      if (attribute.attr_data_case() != WBAttribute::kValFixed64 ||
+          element.GetParentID(parent_id) != 0 || attribute.val_fixed64() != parent_id) {
+        return true;
+      }
+      continue;
+    }
+    if (attribute.attr_data_case() != WBAttribute::kValFixed64List) return true;
+    std::list<uint64_t> held;
+    element.GetChildren(held);
+    const auto& given = attribute.val_fixed64_list().val();
+    if (static_cast<size_t>(given.size()) != held.size()) return true;
+    const WBIdSet held_ids(held.begin(), held.end());
+    const WBIdSet given_ids(given.begin(), given.end());
+    if (given_ids != held_ids) return true;
   }
   return false;
 }
@@ -295,6 +335,10 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
                      "type. Element id: %lld", name, Ll(record.id()));
         return 7;
       }
+      if (RewritesLinks(*element, record, false)) {
+        util::SdkLog(kLogError, kRewritesLinks, name, Ll(record.id()));
+        return 7;
+      }
       if (Proto::LoadElementFromArchive(element, &record) != 0) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute for doc.", name);
         return 7;
@@ -325,6 +369,10 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
                    "type. Element id: %lld", name, Ll(record.id()));
       return 7;
     }
+    if (RewritesLinks(*element, record, false)) {
+      util::SdkLog(kLogError, kRewritesLinks, name, Ll(record.id()));
+      return 7;
+    }
     if (Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute...", name);
       return 7;
@@ -346,6 +394,10 @@ uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWB
     if (element && ChangesIdentity(*element, record)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute, a record may not change "
                    "an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (element && RewritesLinks(*element, record, true)) {
+      util::SdkLog(kLogError, kRewritesLinks, "kRemoveAttribute", Ll(record.id()));
       return 7;
     }
     if (!element || Proto::LoadElementFromArchive(element, &record) != 0) {

@@ -471,15 +471,11 @@ void CWBDoc::RedoDocOperation(uint64_t element_id, const UserOperation& op) {
 uint32_t CWBDoc::RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>& group,
                                        bool undo) {
   if (!group) return 2;
-  auto applies = [](const UserOperation* op) {
-    return op != nullptr && op->page_id != 0 &&
-           !(op->page_id == op->element_id && (op->added || op->deleted));
-  };
   // A change on another page: that page is shown and the group goes back where it came from,
   // untouched, so that the next undo (redo) applies the whole group there rather than the
   // records of one page now and the rest again later.
   for (const auto& [id, op] : group->operations) {
-    if (!applies(op.get()) || op->page_id == active_page_id_) continue;
+    if (!AppliesOnPage(op.get()) || op->page_id == active_page_id_) continue;
     SetActivePage(op->page_id);
     if (action_manager_) {
       if (undo) action_manager_->PopRedo();
@@ -488,13 +484,26 @@ uint32_t CWBDoc::RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>
     return 0;
   }
   for (const auto& [id, op] : group->operations) {
-    if (!applies(op.get())) continue;
+    if (!AppliesOnPage(op.get())) continue;
     std::shared_ptr<IWBPage> face;
     if (GetActivePage(face) != 0) return 6;
     auto page = std::dynamic_pointer_cast<CWBPage>(face);
     if (!page) return 6;
     if (undo) page->UndoOperation(id, op.get());
     else page->RedoOperation(id, op.get());
+  }
+  return 0;
+}
+
+uint32_t CWBDoc::RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group) {
+  if (!group) return 2;
+  for (const auto& [id, op] : group->operations) {
+    if (op && IsDocOrPageLevel(*op)) UndoDocOperation(id, *op);
+  }
+  for (const auto& [id, op] : group->operations) {
+    if (!AppliesOnPage(op.get())) continue;
+    // A page that is gone holds nothing to take back.
+    if (auto page = FindPage(op->page_id)) page->UndoOperation(id, op.get());
   }
   return 0;
 }

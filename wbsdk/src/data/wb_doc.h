@@ -84,6 +84,10 @@ class CWBDoc : public IWBDoc, public CWBElement {
   std::shared_ptr<UserOperationGroup> GetUserOperation(uint64_t element_id, uint32_t kind);
   uint32_t ApplyOperationGroup(const std::shared_ptr<UserOperationGroup>& group, bool undo);
   uint32_t RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>& group, bool undo);
+  // Takes back a change the service refused: the group, already out of the history, is applied
+  // backward on the pages its records name, shown or not. The page shown stays, and no group
+  // moves between the histories. 2 for an empty group.
+  uint32_t RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group);
   void UndoDocOperation(uint64_t element_id, const UserOperation& operation);
   void RedoDocOperation(uint64_t element_id, const UserOperation& operation);
   ActionManager* GetActionManager() const { return action_manager_.get(); }
@@ -109,6 +113,11 @@ class CWBDoc : public IWBDoc, public CWBElement {
   void OnDocMetaChange();
   static bool IsDocOrPageLevel(const UserOperation& op) {
     return op.page_id == 0 || op.page_id == op.element_id;
+  }
+  // A record that a page applies: an object's, or an attribute change of the page itself.
+  static bool AppliesOnPage(const UserOperation* op) {
+    return op != nullptr && op->page_id != 0 &&
+           !(op->page_id == op->element_id && (op->added || op->deleted));
   }
 
   std::list<std::shared_ptr<CWBElement>> pages_;

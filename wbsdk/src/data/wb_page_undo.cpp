@@ -130,6 +130,11 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
     case kRestore: {
       auto it = removed_objs_.find(id);
       if (it == removed_objs_.end() || !it->second) return;
+      // A peer brought the object back meanwhile: the copy kept here is stale.
+      if (objs_.count(id) != 0) {
+        removed_objs_.erase(it);
+        return;
+      }
       std::shared_ptr<CWBElement> element = it->second;
       removed_objs_.erase(it);
       Hold(id, element);

@@ -4,6 +4,7 @@
 
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 #include "wbsdk/src/user/wb_user_client.h"
@@ -38,6 +39,47 @@ void Remember(Set& set, std::deque<std::string>& order, const std::string& key, 
   while (order.size() > bound) {
     set.erase(order.front());
     order.pop_front();
+  }
+}
+
+// What the echo of an own add or delete still has to do here. The client applied its change
+// when it was made; a peer's change that the service ordered before it may have reached the
+// client only afterwards and landed on top of it: a peer's undo bringing back an object deleted
+// here, a peer's delete or move of an object this client had taken away and brought back. The
+// peers apply the service's order, so the echo is applied again where the document no longer
+// agrees with it: the added objects that are gone, the deleted objects that are back. False when
+// nothing is left to apply.
+bool StillToApply(const proto::WBDataEvent& event, data::CWBData& wbdata,
+                  proto::WBDataEvent& out) {
+  const bool add = event.data_event_type() == static_cast<uint32_t>(WBDataEventType::kAddObj);
+  out = event;
+  out.clear_elements();
+  for (const auto& record : event.elements()) {
+    std::shared_ptr<data::IWBElement> element;
+    const bool held = wbdata.GetElement(record.id(), element) == 0 && element;
+    uint32_t element_type = 0;
+    const bool object =
+        held && element->GetElementType(element_type) == 0 && element_type == kElementObj;
+    if (add ? !held : object) *out.add_elements() = record;
+  }
+  return out.elements_size() != 0;
+}
+
+// A peer's deletion is final: the copies this client keeps of objects removed from the page, by
+// that deletion or by its own earlier one, go, so that no undo or redo step of its own brings
+// back an object a peer has deleted (such a step finds nothing and is skipped).
+void ForgetDeletedByPeer(const proto::WBDataEvent& event, data::CWBData& wbdata) {
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata.GetDoc(event.doc_id(), found) != 0 || !found) return;
+  auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
+  if (!doc) return;
+  std::shared_ptr<data::IWBPage> face;
+  if (doc->GetPageByID(event.page_id(), face) != 0 || !face) return;
+  auto page = std::dynamic_pointer_cast<data::CWBPage>(face->QueryElement());
+  if (!page) return;
+  for (const auto& record : event.elements()) {
+    std::shared_ptr<data::IWBElement> element;
+    if (wbdata.GetElement(record.id(), element) != 0 || !element) page->ForgetRemoved(record.id());
   }
 }
 
@@ -271,13 +313,16 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
     const bool mine = TakePending(message);
+    const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
     // The own attribute update is set again when its echo comes: a peer's update of the same
     // attributes that the service accepted before it has overwritten the local value meanwhile,
     // and the service's order must decide the last writer here as at every peer. Setting the
-    // values again is harmless when nothing came between; other own events are applied already.
-    const bool reapply = mine && message.data_event().data_event_type() ==
-                                     static_cast<uint32_t>(WBDataEventType::kUpdateAttribute);
-    if (mine && !reapply) {
+    // values again is harmless when nothing came between. Own adds and deletes of objects are
+    // applied again where a peer's earlier change undid them here; other own events are
+    // applied already.
+    const bool redo_part =
+        mine && (type == WBDataEventType::kAddObj || type == WBDataEventType::kDeleteElement);
+    if (mine && type != WBDataEventType::kUpdateAttribute && !redo_part) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
       return;
@@ -287,7 +332,23 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDataEvent] wbdata not found");
       return;
     }
-    wbdata->LoadDataEvent(message.data_event());
+    if (!redo_part) {
+      wbdata->LoadDataEvent(message.data_event());
+      if (!mine && type == WBDataEventType::kDeleteElement) {
+        ForgetDeletedByPeer(message.data_event(), *wbdata);
+      }
+      return;
+    }
+    proto::WBDataEvent rest;
+    if (!StillToApply(message.data_event(), *wbdata, rest)) {
+      SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
+             message.header().msg_uid().c_str());
+      return;
+    }
+    SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] my data event for msg id = %s was "
+           "overtaken here, applied again for %d element(s)",
+           message.header().msg_uid().c_str(), rest.elements_size());
+    wbdata->LoadDataEvent(rest);
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
@@ -316,33 +377,32 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
   if (!doc) return;
   const auto type = static_cast<WBDataEventType>(event.data_event_type());
   for (const auto& record : event.elements()) {
-    std::shared_ptr<data::IWBElement> element;
     const uint64_t id = record.id();
+    std::shared_ptr<data::IWBElement> element;
     if (wbdata->GetElement(id, element) != 0 || !element) {
-      // A deleted page leaves the registry's lookup but stays held by its document, which
-      // can bring it back.
-      if (type == WBDataEventType::kDeleteElement) element = RemovedPage(*doc, id);
-      if (!element) continue;
+      // What a refused delete took away has left the registry's lookup: a page stays held by
+      // its document, an object by its page, and either can come back from its undo record.
+      if (type != WBDataEventType::kDeleteElement) continue;
+      element = RemovedPage(*doc, id);
+      const uint32_t kind = element ? data::ActionManager::kPageDeleted
+                                    : data::ActionManager::kElementDeleted;
+      if (auto operation = doc->GetUserOperation(id, kind)) doc->RollBackOperationGroup(operation);
+      continue;
     }
     uint32_t element_type = 0;
     if (element->GetElementType(element_type) != 0) continue;
     if (element_type != kElementPage && element_type != kElementObj) continue;
-    const uint32_t kind = static_cast<uint32_t>(type);
-    auto operation = doc->GetUserOperation(id, kind);
+    auto operation = doc->GetUserOperation(id, static_cast<uint32_t>(type));
     switch (type) {
       case WBDataEventType::kAddPage:
         doc->DeletePageByID(id, false);
         break;
       case WBDataEventType::kAddObj:
-        doc->RefreshAfterOperation(operation, true);
-        break;
-      case WBDataEventType::kDeleteElement:
-        if (operation) {
-          doc->ApplyOperationGroup(operation, true);
-          doc->RefreshAfterOperation(operation, true);
-        }
+        // Taken back on the object's own page, whichever page the user is looking at.
+        if (operation) doc->RollBackOperationGroup(operation);
         break;
       default:
+        // A deletion refused after the element came back (a later undo) leaves nothing to do.
         break;
     }
   }

@@ -1,0 +1,128 @@
+// Undo and redo among several clients of one stand-in service, where another client deletes or
+// moves the same object meanwhile: the service's order decides, and every client ends with the
+// same objects and attributes, also the one whose own change a peer's overtook on the way; and a
+// delete the service refuses is taken back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/host/wbservice/wb_service_participant.h"
+
+namespace wbservice {
+namespace {
+
+using testing::Participant;
+namespace data = wbsdk::data;
+
+class WBSyncUndoTest : public ::testing::Test {
+ protected:
+  WBSyncUndoTest() {
+    page_ = a_.AddPage();
+    service_.Pump();
+    for (Participant* who : All()) who->Edit([&] { who->doc->SetActivePage(page_); });
+    shape_ = a_.AddObj(page_, testing::kShapeKind);
+    service_.Pump();
+  }
+  std::vector<Participant*> All() { return {&a_, &b_, &c_}; }
+  void Delete(Participant& who, uint64_t id) {
+    auto page = who.Page(page_);
+    auto obj = who.Obj(id);
+    ASSERT_TRUE(page && obj);
+    who.Edit([&] { page->DeleteObj(obj); });
+  }
+  void Move(Participant& who, uint64_t id, float dx, float dy) {
+    auto obj = who.Obj(id);
+    ASSERT_TRUE(obj);
+    who.Edit([&] { obj->SetTransformParams({0, 1, 1, dx, dy}); });
+  }
+  // Every client holds the object or none does, and every client's document is the same.
+  void ExpectConverged(bool held) {
+    const testing::DocSnapshot reference = a_.Snapshot();
+    for (Participant* who : All()) {
+      EXPECT_EQ(who->Pending(), 0u) << "client " << who->connection;
+      EXPECT_EQ(who->Holds(shape_), held) << "client " << who->connection;
+      EXPECT_EQ(who->Snapshot(), reference) << "client " << who->connection;
+    }
+  }
+
+  WBStandInService service_;
+  Participant a_{service_, 11};
+  Participant b_{service_, 12};
+  Participant c_{service_, 13};
+  uint64_t page_ = 0;
+  uint64_t shape_ = 0;
+};
+
+// c deletes the shape and undoes that before a's delete of the same shape reaches the service:
+// the service holds c's delete, c's restore, a's delete, so the shape is gone. a deleted it
+// before it heard of c's restore, which put it back at a; a's own delete, echoed last, takes it
+// away again.
+TEST_F(WBSyncUndoTest, ADeleteOrderedAfterAPeersUndoRestoreTakesTheObjectAwayEverywhere) {
+  Delete(c_, shape_);
+  c_.Undo();
+  Delete(a_, shape_);
+  service_.Pump();
+  ExpectConverged(false);
+}
+
+// b moves the shape while a undoes and redoes its add: the service holds b's move, a's removal
+// and a's restore as it was drawn, so the move is lost with the removal. The move reached a
+// after a had brought the shape back; a's echoes put the shape as the service has it.
+TEST_F(WBSyncUndoTest, AMoveOrderedBeforeTheAuthorsUndoAndRedoIsLostEverywhere) {
+  Move(b_, shape_, 40, 50);
+  a_.Undo();
+  a_.Redo();
+  service_.Pump();
+  ExpectConverged(true);
+  data::WBTransformParams params{};
+  const bool moved = a_.Obj(shape_)->GetTransformParams(params) == 0 && params[3] == 40.0f;
+  EXPECT_FALSE(moved);
+}
+
+// a deletes the shape and undoes that; b deletes it before hearing of either: the service holds
+// a's delete, b's delete (of nothing), a's restore, so the shape stands. b's delete reached a
+// after a had restored it; a's restore, echoed last, brings it back.
+TEST_F(WBSyncUndoTest, ARestoreOrderedAfterAPeersDeleteBringsTheObjectBackEverywhere) {
+  Delete(a_, shape_);
+  Delete(b_, shape_);
+  a_.Undo();
+  service_.Pump();
+  ExpectConverged(true);
+}
+
+// b deletes the shape a drew and moved. a's later undo and redo steps on it find nothing and
+// are skipped: none brings the shape back, here or elsewhere.
+TEST_F(WBSyncUndoTest, StepsOnAnObjectAPeerDeletedAreSkipped) {
+  struct Case {
+    const char* what;
+    int undos;
+    int redos;
+  };
+  for (const Case& c : {Case{"undo of the move", 1, 0}, Case{"undo of the move and the add", 2, 0},
+                        Case{"undo and redo of both", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    shape_ = a_.AddObj(page_, testing::kShapeKind);
+    service_.Pump();
+    Move(a_, shape_, 40, 50);
+    service_.Pump();
+    Delete(b_, shape_);
+    service_.Pump();
+    for (int i = 0; i < c.undos; ++i) a_.Undo();
+    for (int i = 0; i < c.redos; ++i) a_.Redo();
+    service_.Pump();
+    ExpectConverged(false);
+  }
+}
+
+// The service refuses a's delete: the shape comes back at a and stays everywhere else.
+TEST_F(WBSyncUndoTest, ARefusedDeleteIsTakenBackAtTheDeleter) {
+  constexpr uint32_t kDeleteElement = 3;
+  service_.RefuseNext(a_.connection, kDeleteElement, 500, 0);
+  Delete(a_, shape_);
+  service_.Pump();
+  ExpectConverged(true);
+}
+
+}  // namespace
+}  // namespace wbservice
