@@ -419,6 +419,34 @@ TEST_F(WBDataEventsTest, GroupsThatWouldLoopOrNameUnknownParentsChangeNothing) {
   }
 }
 
+// The group record is applied to the group whole, so a second key 6 in it would be the one
+// that stays: the group, listed by the page, would name a parent that does not list it (and a new
+// group would be refused only after its members had moved into it).
+TEST_F(WBDataEventsTest, GroupRecordsNamingASecondParentChangeNothing) {
+  auto existing = Box(5, {60, 0, 70, 10});
+  for (const bool group_exists : {false, true}) {
+    SCOPED_TRACE(group_exists ? "existing group" : "new group");
+    auto a = Box(1, {0, 0, 10, 10});
+    const uint64_t g = group_exists ? existing->GetID() : 0x8601;
+    WBDataEvent event = Event(WBDataEventType::kGroupObjects, page_->GetID());
+    ObjRecord(*event.add_elements(), g, 5, page_->GetID());
+    Add(*event.mutable_elements(0), WBAttr::kParentID)->set_val_fixed64(0x5555);
+    ListChildren(*event.mutable_elements(0), {a->GetID()});
+    WBDataElement* record = event.add_elements();
+    record->set_id(a->GetID());
+    Add(*record, WBAttr::kParentID)->set_val_fixed64(g);
+    EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+    uint64_t parent = 0;
+    a->GetParentID(parent);
+    EXPECT_EQ(parent, page_->GetID());
+    existing->GetParentID(parent);
+    EXPECT_EQ(parent, page_->GetID());
+    EXPECT_EQ(OnPage(0x8601), nullptr);
+    EXPECT_TRUE(data_.DocSizeNotify());
+    ExpectPageConsistent();
+  }
+}
+
 TEST_F(WBDataEventsTest, UngroupPutsTheMembersInFrontOfTheGroupsSiblings) {
   auto a = Box(1, {0, 0, 10, 10});
   auto g = Box(5, {0, 0, 10, 10});

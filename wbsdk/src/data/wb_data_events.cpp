@@ -48,6 +48,17 @@ uint64_t RecordParentID(const WBDataElement& record) {
   return 0;
 }
 
+// Whether every key-6 attribute of the record names that parent (another member counts as 0).
+bool NamesOnlyParent(const WBDataElement& record, uint64_t parent_id) {
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
+    const uint64_t named =
+        attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
+    if (named != parent_id) return false;
+  }
+  return true;
+}
+
 // Whether an update record would give the element another id, element type or object kind:
 // pages, parents and children find elements by those, so such a record is refused whole.
 bool ChangesIdentity(CWBElement& element, const WBDataElement& record) {
@@ -394,6 +405,13 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "the group...");
       return 1;
     }
+    // The group record is applied whole: a further key 6 naming another parent would hang the
+    // group below an element that does not list it.
+    if (!NamesOnlyParent(group_record, parent_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group record names "
+                   "more than one parent. Element id: %lld", Ll(group_id));
+      return 7;
+    }
     // Everything the event names is checked before anything changes, so that a refused event
     // leaves no member pointing at a group that was never made.
     if (parent_id != page->GetID()) {
@@ -417,15 +435,11 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
         return 7;
       }
-      for (const WBAttribute& attribute : record.attributes()) {
-        if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
-        const uint64_t named =
-            attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
-        if (named != group_id) {
-          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the parent id of "
-                       "grouped object %lld does not match the group id %lld.", Ll(named), Ll(group_id));
-          return 7;
-        }
+      if (!NamesOnlyParent(record, group_id)) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the parent id of "
+                     "grouped object %lld does not match the group id %lld.", Ll(RecordParentID(record)),
+                     Ll(group_id));
+        return 7;
       }
       if (ChangesIdentity(*member, record)) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "

@@ -128,6 +128,8 @@ class CWBPage : public IWBPage, public CWBElement {
   void ApplyOperation(uint64_t element_id, const UserOperation* operation, int action,
                       int follow_up);
   bool HoldsRemoved(uint64_t id) const { return removed_objs_.count(id) != 0; }
+  // Every registered object (at every depth) by the id it is registered under.
+  const std::map<uint64_t, std::shared_ptr<CWBElement>>& RegisteredObjs() const { return objs_; }
 
   // The registered object of that id, or null: the index's and the listings' lookup (a hash,
   // not the ordered registry). Valid while the object stays registered.
