@@ -201,6 +201,9 @@ class World : public wbsdk::IWBCommWrapper {
       case WBSyncChange::kMoveGroup:
         Edit([&] { Move(group_, {0, 1, 1, 420, 260}); });
         break;
+      case WBSyncChange::kAddOnSecondPage:
+        Edit([&] { Add(kShape, {0, 1, 1, 60, 60}, {30, 30}, second_page_); });
+        break;
       case WBSyncChange::kNone:
       case WBSyncChange::kCount:
         break;
@@ -269,8 +272,8 @@ class World : public wbsdk::IWBCommWrapper {
     return page ? std::dynamic_pointer_cast<data::CWBObj>(page->FindObj(id)) : nullptr;
   }
   std::shared_ptr<data::CWBObj> Add(uint32_t kind, const data::WBTransformParams& params,
-                                    std::pair<float, float> size) {
-    auto page = Page(page_);
+                                    std::pair<float, float> size, uint64_t page_id = 0) {
+    auto page = Page(page_id != 0 ? page_id : page_);
     auto obj = std::dynamic_pointer_cast<data::CWBObj>(data::WBDataFactory::CreateWBObj(kind));
     if (!page || !obj) return nullptr;
     obj->UpdateFloatPairAttr(data::WBAttr::kSize, size, false);
@@ -517,6 +520,7 @@ std::vector<std::pair<std::string, std::string>> WBSyncSeeds() {
       {"delete-page", {C::kDeletePage}},
       {"edit-text", {C::kEditText}},
       {"move-group", {C::kMoveGroup}},
+      {"add-second-page", {C::kAddOnSecondPage}},
       {"delete-undo-redo", {C::kDeleteNote, C::kUndo, C::kRedo}},
       {"group-undo", {C::kGroup, C::kUndo}},
       {"add-move-undo", {C::kAddScribble, C::kMoveShape, C::kUndo}},

@@ -46,6 +46,7 @@ enum class WBSyncChange : uint8_t {
   kUndo,            // the document's last operation undone
   kRedo,            // and redone
   kMoveGroup,       // the seeded group moved, with its members
+  kAddOnSecondPage, // a new shape on the second page, which is not shown
   kCount,
 };
 

@@ -4,6 +4,7 @@
 
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 #include "wbsdk/src/user/wb_user_client.h"
@@ -46,6 +47,21 @@ std::shared_ptr<data::IWBElement> RemovedPage(const data::CWBDoc& doc, uint64_t 
     if (page && page->GetID() == id) return page;
   }
   return nullptr;
+}
+
+// Undoes the object records of a refused change on the pages they were made on. The document's
+// refresh after an undo works on the page shown, and shows the change's page first instead when
+// that is another (putting the user's newest redo back on the undo list): right for the user's
+// own undo, wrong for a refusal, which may arrive while any page is shown.
+void UndoOnTheirPages(data::CWBDoc& doc, const data::UserOperationGroup& group) {
+  for (const auto& [id, op] : group.operations) {
+    if (!op || op->page_id == 0 || (op->page_id == op->element_id && (op->added || op->deleted))) {
+      continue;  // document and page records: the document's own undo has them
+    }
+    std::shared_ptr<data::IWBPage> face;
+    if (doc.GetPageByID(op->page_id, face) != 0) continue;
+    if (auto page = std::dynamic_pointer_cast<data::CWBPage>(face)) page->UndoOperation(id, op.get());
+  }
 }
 
 }  // namespace
@@ -334,12 +350,12 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
         doc->DeletePageByID(id, false);
         break;
       case WBDataEventType::kAddObj:
-        doc->RefreshAfterOperation(operation, true);
+        if (operation) UndoOnTheirPages(*doc, *operation);
         break;
       case WBDataEventType::kDeleteElement:
         if (operation) {
           doc->ApplyOperationGroup(operation, true);
-          doc->RefreshAfterOperation(operation, true);
+          UndoOnTheirPages(*doc, *operation);
         }
         break;
       default:
