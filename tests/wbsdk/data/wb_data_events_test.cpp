@@ -287,7 +287,7 @@ TEST_F(WBDataEventsTest, AReceivedAppendGrowsTheStroke) {
   EXPECT_EQ(*points, (std::vector<float>{0, 0, 1, 1, 2, 2, 3, 4}));
 }
 
-TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
+TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdKindOrParentAreRefusedWhole) {
   auto obj = Box(1, {0, 0, 10, 10});
   const uint64_t id = obj->GetID();
   struct Case {
@@ -300,6 +300,8 @@ TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
       {"id", WBAttr::kElementID, true, id + 1},
       {"element type", WBAttr::kElementType, false, 1},
       {"object kind", WBAttr::kObjType, false, 6},
+      // The page would go on listing an object that names another parent.
+      {"parent", WBAttr::kParentID, true, 0x5555},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,6 +324,56 @@ TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
   EXPECT_EQ(obj->GetID(), id);
   EXPECT_EQ(OnPage(id), obj);
   EXPECT_TRUE(Logged("may not change an id or type"));
+  EXPECT_TRUE(Logged("may not give an element another parent"));
+  uint64_t parent = 0;
+  obj->GetParentID(parent);
+  EXPECT_EQ(parent, page_->GetID());
+}
+
+// A children list from a peer keeps each id once and no object that names another parent, which
+// would then be listed twice or below itself; ids of objects still to arrive stay.
+TEST_F(WBDataEventsTest, ReceivedChildrenListsKeepEachObjectOnceUnderItsOwnParent) {
+  auto a = Box(1, {0, 0, 10, 10});
+  auto b = Box(1, {20, 0, 30, 10});
+  auto g = Box(5, {40, 0, 50, 10});
+  auto member = Child(1, g);
+  const uint64_t later = 0x9901;
+  struct Case {
+    const char* what;
+    WBDataEventType type;
+    uint64_t page_id;
+    uint64_t owner;
+    std::vector<uint64_t> sent;
+    std::vector<uint64_t> kept;
+    uint32_t result;
+  };
+  const uint64_t page = page_->GetID();
+  const Case cases[] = {
+      {"page list naming an object twice", WBDataEventType::kUpdateAttribute, page, page,
+       {a->GetID(), b->GetID(), a->GetID(), g->GetID()}, {a->GetID(), b->GetID(), g->GetID()},
+       7},  // applied, then answered as no object
+      {"document-level update of the page's list", WBDataEventType::kUpdateAttribute, 0, page,
+       {b->GetID(), b->GetID(), a->GetID(), g->GetID()}, {b->GetID(), a->GetID(), g->GetID()}, 0},
+      {"group list naming the page's objects and itself", WBDataEventType::kUpdateAttribute, page,
+       g->GetID(), {member->GetID(), a->GetID(), g->GetID(), later}, {member->GetID(), later}, 0},
+      {"added group listing an object of the page", WBDataEventType::kAddObj, page, 0x9902,
+       {b->GetID(), later}, {later}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WBDataEvent event = Event(c.type, c.page_id);
+    WBDataElement* record = event.add_elements();
+    if (c.type == WBDataEventType::kAddObj) ObjRecord(*record, c.owner, 5, page);
+    else record->set_id(c.owner);
+    ListChildren(*record, c.sent);
+    EXPECT_EQ(data_.LoadDataEvent(event), c.result);
+    auto owner = page_->FindObj(c.owner);
+    ASSERT_NE(owner, nullptr);
+    const std::list<uint64_t> kept(c.kept.begin(), c.kept.end());
+    EXPECT_EQ(Children(*owner), kept);
+  }
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{b->GetID(), a->GetID(), g->GetID(), 0x9902}));
+  ExpectPageConsistent();
 }
 
 TEST_F(WBDataEventsTest, DocumentLevelUpdateReachesAnyElement) {

@@ -1,6 +1,7 @@
 // Received changes: every data event the whiteboard service delivers is applied to the open
 // documents here, or queued for a page whose content has not arrived yet.
 #include <algorithm>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,6 +87,72 @@ bool ChangesIdentity(CWBElement& element, const WBDataElement& record) {
     }
   }
   return false;
+}
+
+// Whether the record would hang the element below another parent. An element changes lists
+// only through the events made for that (adds, groups, ungroups, deletes), which relink both
+// lists; a bare key 6 would leave it listed by an element it no longer names.
+bool MovesElement(const CWBElement& element, const WBDataElement& record) {
+  uint64_t parent = 0;
+  element.GetParentID(parent);
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() == static_cast<uint32_t>(WBAttr::kParentID) &&
+        attribute.attr_data_case() == WBAttribute::kValFixed64 &&
+        attribute.operation() == static_cast<uint32_t>(AttrOperation::kAttrOverwrite) &&
+        attribute.val_fixed64() != parent) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The refusals of an update or removal record, logged as the event type (name): 7, or 0 when
+// the record may be applied.
+uint32_t RefusedRecord(const char* name, CWBElement& element, const WBDataElement& record) {
+  if (ChangesIdentity(element, record)) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
+                 "type. Element id: %lld", name, Ll(record.id()));
+    return 7;
+  }
+  if (MovesElement(element, record)) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not give an element "
+                 "another parent. Element id: %lld", name, Ll(record.id()));
+    return 7;
+  }
+  return 0;
+}
+
+// After a received record wrote the children list (key 7) of an element on a page: the list keeps
+// each id once, and no object of the page that names another parent (such an object would be
+// listed twice, or by an element below it). Ids the page does not hold yet stay: their objects
+// may arrive after the list (a pasted group lists its copies before they are added).
+void SettleChildren(const std::shared_ptr<CWBElement>& element, const WBDataElement& record) {
+  const bool writes = std::any_of(record.attributes().begin(), record.attributes().end(),
+                                  [](const WBAttribute& attribute) {
+                                    return attribute.attr_id() ==
+                                           static_cast<uint32_t>(WBAttr::kElementChildren);
+                                  });
+  if (!writes) return;
+  auto page = std::dynamic_pointer_cast<CWBPage>(element);
+  if (!page) page = std::dynamic_pointer_cast<CWBPage>(element->PageElement());
+  if (!page) return;
+  std::list<uint64_t> children;
+  element->GetChildren(children);
+  std::list<uint64_t> kept;
+  WBIdSet seen;
+  for (const uint64_t id : children) {
+    if (!seen.insert(id).second) continue;
+    if (auto child = page->FindObj(id)) {
+      uint64_t parent = 0;
+      if (child->GetParentID(parent) != 0 || parent != element->GetID()) continue;
+    }
+    kept.push_back(id);
+  }
+  if (kept.size() == children.size()) return;
+  util::SdkLog(kLogError, "[CWBData::LoadDataEvent] the children list of %lld named %zu ids twice or of "
+               "objects with another parent; they were dropped.", Ll(element->GetID()),
+               children.size() - kept.size());
+  element->SetChildren(kept, false);
 }
 
 // Whether hanging the ids below the parent would close a loop: the parent, or one of its
@@ -239,6 +306,7 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
                    "(%u). element_id: %lld", added, Ll(obj->GetID()));
       return 7;
     }
+    SettleChildren(obj, record);
   }
   return 0;
 }
@@ -301,15 +369,12 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, elem should be a doc, but not found.", name);
         return 7;
       }
-      if (ChangesIdentity(*element, record)) {
-        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
-                     "type. Element id: %lld", name, Ll(record.id()));
-        return 7;
-      }
+      if (uint32_t refused = RefusedRecord(name, *element, record); refused != 0) return refused;
       if (Proto::LoadElementFromArchive(element, &record) != 0) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute for doc.", name);
         return 7;
       }
+      SettleChildren(element, record);
     }
     return 0;
   }
@@ -331,15 +396,12 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
                    "element:%ld ", name, static_cast<long>(record.id()));
       continue;
     }
-    if (ChangesIdentity(*element, record)) {
-      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
-                   "type. Element id: %lld", name, Ll(record.id()));
-      return 7;
-    }
+    if (uint32_t refused = RefusedRecord(name, *element, record); refused != 0) return refused;
     if (Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute...", name);
       return 7;
     }
+    SettleChildren(element, record);
     auto obj = std::dynamic_pointer_cast<CWBObj>(element);
     if (!obj) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, obj not found. element id: %lld",
@@ -354,16 +416,17 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
 uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   for (const WBDataElement& record : event.elements()) {
     auto element = AsElement(FindElement(record.id()));
-    if (element && ChangesIdentity(*element, record)) {
-      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute, a record may not change "
-                   "an id or type. Element id: %lld", Ll(record.id()));
-      return 7;
+    if (element) {
+      if (uint32_t refused = RefusedRecord("kRemoveAttribute", *element, record); refused != 0) {
+        return refused;
+      }
     }
     if (!element || Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
                    "attribute... Load element failure. Element id: %lld", Ll(record.id()));
       return 7;
     }
+    SettleChildren(element, record);
     auto obj = std::dynamic_pointer_cast<CWBObj>(element);
     if (!obj) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
@@ -502,6 +565,8 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
   }
   for (const auto& [parent, ids] : old_parents) parent->ReplaceChildren(ids, true);
+  if (group) SettleChildren(group, group_record);
+  else if (made) SettleChildren(made, group_record);
   return 0;
 }
 
