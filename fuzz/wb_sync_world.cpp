@@ -315,10 +315,10 @@ class World : public wbsdk::IWBCommWrapper {
       std::list<uint64_t> children;
       owner->GetChildren(children);
       for (const uint64_t child : children) {
+        // An id the page does not hold names an object still to arrive (a pasted group lists
+        // its copies before they are added) or one gone: nothing to check.
         auto it = objs.find(child);
-        if (it == objs.end()) {
-          return Hex(owner->GetID()) + " lists " + Hex(child) + ", which the page does not hold";
-        }
+        if (it == objs.end()) continue;
         if (!reached.insert(child).second) {
           return "object " + Hex(child) + " is listed twice (or in a cycle)";
         }

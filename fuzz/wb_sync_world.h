@@ -15,11 +15,12 @@
 //
 // After every frame: every page of the document is held once, and by the registry under its
 // id; every object a page registers is held under its own id by the page, its lookup and the
-// registry, and names that page; each object a children list names (the page's, and below it
-// its groups') is registered, names the list's owner as its parent and is met once (so no
-// element in two lists and no cycles); bounds are finite; every element written back as its
-// wire record parses again. An object registered but listed nowhere is allowed: an ungroup
-// leaves its group so until the group's deletion, the next message, arrives.
+// registry, and names that page; each registered object a children list names (the page's, and
+// below it its groups') names the list's owner as its parent and is met once (so no element in
+// two lists and no cycles); bounds are finite; every element written back as its wire record
+// parses again. An object registered but listed nowhere is allowed (an ungroup leaves its group
+// so until the group's deletion, the next message, arrives), and so is an id of no registered
+// object in a list (a pasted group lists its copies before they arrive).
 #pragma once
 
 #include <cstddef>
