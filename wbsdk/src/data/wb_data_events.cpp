@@ -493,8 +493,10 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     WBIdSet below = IdsBelow(group_record);
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
-      auto member = AsElement(FindElement(record.id()));
-      if (!member) {
+      // Members are objects of the group's page: another page's object would leave that page's
+      // lists for a group its page does not hold, and the page itself its document's list.
+      auto member = page->FindObj(record.id());
+      if (!member || member == page) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
         return 7;
       }
@@ -517,6 +519,11 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
       return 7;
     }
     auto existing = AsElement(FindElement(group_id));
+    if (existing && (existing != page->FindObj(group_id) || existing == page)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group is no object "
+                   "of the page. Element id: %lld", Ll(group_id));
+      return 7;
+    }
     if (existing && ChangesIdentity(*existing, group_record)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
                    "an id or type. Element id: %lld", Ll(group_id));
@@ -532,7 +539,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
-      auto member = AsElement(FindElement(record.id()));
+      auto member = page->FindObj(record.id());
       std::shared_ptr<IWBElement> old_parent;
       if (member->GetParent(old_parent) == 0) {
         if (auto parent = AsElement(old_parent)) old_parents[parent].insert(record.id());
@@ -602,11 +609,25 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                  "itself. Parent id: %lld", Ll(parent_id));
     return 7;
   }
+  // The members go to the group's own parent, each record naming it: any other parent would
+  // leave an object listed by an element it does not name.
+  uint64_t group_parent = 0;
+  AsElement(FindElement(group_id))->GetParentID(group_parent);
+  if (group_parent != parent_id) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
+                 "%lld, not %lld.", Ll(group_parent), Ll(parent_id));
+    return 3;
+  }
   for (const WBDataElement& record : event.elements()) {
     auto element = AsElement(FindElement(record.id()));
     if (element && ChangesIdentity(*element, record)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record may not "
                    "change an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (RecordParentID(record) != parent_id || !NamesOnlyParent(record, parent_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record does not "
+                   "name the group's parent %lld. Element id: %lld", Ll(parent_id), Ll(record.id()));
       return 7;
     }
   }
@@ -617,6 +638,12 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
     if (!element) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, element not found. "
                    "Element id: %lld", Ll(record.id()));
+      continue;
+    }
+    uint64_t current = 0;
+    if (record.id() != group_id && (element->GetParentID(current) != 0 || current != group_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, %lld is no member of "
+                   "the group; skipped.", Ll(record.id()));
       continue;
     }
     if (Proto::LoadElementFromArchive(element, &record) != 0) {
