@@ -49,7 +49,7 @@ clean:
 # UndefinedBehaviorSanitizer, runs for FUZZ_SECONDS on a copy of its seed corpus (fuzz/smoke.sh).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := remote_view_recv rtp_recv wb_message_recv
+FUZZ_TARGETS := remote_view_recv rtp_recv wb_message_recv wb_sync_recv
 
 .PHONY: fuzz-smoke
 fuzz-smoke: deps

@@ -287,7 +287,7 @@ TEST_F(WBDataEventsTest, AReceivedAppendGrowsTheStroke) {
   EXPECT_EQ(*points, (std::vector<float>{0, 0, 1, 1, 2, 2, 3, 4}));
 }
 
-TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
+TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdKindOrParentAreRefusedWhole) {
   auto obj = Box(1, {0, 0, 10, 10});
   const uint64_t id = obj->GetID();
   struct Case {
@@ -300,6 +300,8 @@ TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
       {"id", WBAttr::kElementID, true, id + 1},
       {"element type", WBAttr::kElementType, false, 1},
       {"object kind", WBAttr::kObjType, false, 6},
+      // The page would go on listing an object that names another parent.
+      {"parent", WBAttr::kParentID, true, 0x5555},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,6 +324,57 @@ TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdOrKindAreRefusedWhole) {
   EXPECT_EQ(obj->GetID(), id);
   EXPECT_EQ(OnPage(id), obj);
   EXPECT_TRUE(Logged("may not change an id or type"));
+  EXPECT_TRUE(Logged("may not move an element between parents"));
+  uint64_t parent = 0;
+  obj->GetParentID(parent);
+  EXPECT_EQ(parent, page_->GetID());
+}
+
+// A children list from a peer never lists an object twice or one that names another parent,
+// which would then be listed twice or below itself: an update giving other ids than the list
+// holds is refused whole, and an added element's list keeps each id once, none of another
+// parent's, and the ids of objects still to arrive.
+TEST_F(WBDataEventsTest, ReceivedChildrenListsKeepEachObjectOnceUnderItsOwnParent) {
+  auto a = Box(1, {0, 0, 10, 10});
+  auto b = Box(1, {20, 0, 30, 10});
+  auto g = Box(5, {40, 0, 50, 10});
+  auto member = Child(1, g);
+  const uint64_t later = 0x9901;
+  struct Case {
+    const char* what;
+    WBDataEventType type;
+    uint64_t page_id;
+    uint64_t owner;
+    std::vector<uint64_t> sent;
+    std::vector<uint64_t> kept;
+    uint32_t result;
+  };
+  const uint64_t page = page_->GetID();
+  const Case cases[] = {
+      {"page list naming an object twice", WBDataEventType::kUpdateAttribute, page, page,
+       {a->GetID(), b->GetID(), a->GetID(), g->GetID()}, {a->GetID(), b->GetID(), g->GetID()}, 7},
+      {"document-level update of the page's list", WBDataEventType::kUpdateAttribute, 0, page,
+       {b->GetID(), b->GetID(), a->GetID(), g->GetID()}, {a->GetID(), b->GetID(), g->GetID()}, 7},
+      {"group list naming the page's objects and itself", WBDataEventType::kUpdateAttribute, page,
+       g->GetID(), {member->GetID(), a->GetID(), g->GetID(), later}, {member->GetID()}, 7},
+      {"added group listing an object of the page", WBDataEventType::kAddObj, page, 0x9902,
+       {b->GetID(), later}, {later}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WBDataEvent event = Event(c.type, c.page_id);
+    WBDataElement* record = event.add_elements();
+    if (c.type == WBDataEventType::kAddObj) ObjRecord(*record, c.owner, 5, page);
+    else record->set_id(c.owner);
+    ListChildren(*record, c.sent);
+    EXPECT_EQ(data_.LoadDataEvent(event), c.result);
+    auto owner = page_->FindObj(c.owner);
+    ASSERT_NE(owner, nullptr);
+    const std::list<uint64_t> kept(c.kept.begin(), c.kept.end());
+    EXPECT_EQ(Children(*owner), kept);
+  }
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{a->GetID(), b->GetID(), g->GetID(), 0x9902}));
+  ExpectPageConsistent();
 }
 
 // Parent and children links change with the objects they link (adds, deletes, groups,
@@ -488,6 +541,84 @@ TEST_F(WBDataEventsTest, GroupsThatWouldLoopOrNameUnknownParentsChangeNothing) {
   }
 }
 
+// The group record is applied to the group whole, so a second key 6 in it would be the one
+// that stays: the group, listed by the page, would name a parent that does not list it (and a new
+// group would be refused only after its members had moved into it).
+TEST_F(WBDataEventsTest, GroupRecordsNamingASecondParentChangeNothing) {
+  auto existing = Box(5, {60, 0, 70, 10});
+  for (const bool group_exists : {false, true}) {
+    SCOPED_TRACE(group_exists ? "existing group" : "new group");
+    auto a = Box(1, {0, 0, 10, 10});
+    const uint64_t g = group_exists ? existing->GetID() : 0x8601;
+    WBDataEvent event = Event(WBDataEventType::kGroupObjects, page_->GetID());
+    ObjRecord(*event.add_elements(), g, 5, page_->GetID());
+    Add(*event.mutable_elements(0), WBAttr::kParentID)->set_val_fixed64(0x5555);
+    ListChildren(*event.mutable_elements(0), {a->GetID()});
+    WBDataElement* record = event.add_elements();
+    record->set_id(a->GetID());
+    Add(*record, WBAttr::kParentID)->set_val_fixed64(g);
+    EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+    uint64_t parent = 0;
+    a->GetParentID(parent);
+    EXPECT_EQ(parent, page_->GetID());
+    existing->GetParentID(parent);
+    EXPECT_EQ(parent, page_->GetID());
+    EXPECT_EQ(OnPage(0x8601), nullptr);
+    EXPECT_TRUE(data_.DocSizeNotify());
+    ExpectPageConsistent();
+  }
+}
+
+// Only objects of the event's page group and join groups there: an object of another page would
+// leave that page's lists for a group its page does not hold (or take the record's parent there),
+// and the page itself would leave its document's list (or name itself its parent).
+TEST_F(WBDataEventsTest, GroupsTakeNothingFromOutsideTheirPage) {
+  std::shared_ptr<IWBPage> face;
+  ASSERT_EQ(doc_->CreateAndAddPage(face), 0u);
+  auto other = std::dynamic_pointer_cast<CWBPage>(face);
+  ASSERT_EQ(doc_->SetActivePage(page_->GetID()), 0u);
+  auto elsewhere = Box(1, {0, 0, 10, 10}, other.get());
+  auto here = Box(1, {0, 0, 10, 10});
+  const std::list<uint64_t> pages = Children(*doc_);
+  const std::list<uint64_t> on_page = Children(*page_);
+  const uint64_t fresh = 0x8701;
+  struct Case {
+    const char* what;
+    uint64_t group;
+    uint64_t member;
+  };
+  const Case cases[] = {
+      {"member of another page", fresh, elsewhere->GetID()},
+      {"the page as a member", fresh, page_->GetID()},
+      {"group of another page", elsewhere->GetID(), here->GetID()},
+      {"the page as the group", page_->GetID(), here->GetID()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WBDataEvent event = Event(WBDataEventType::kGroupObjects, page_->GetID());
+    WBDataElement* group = event.add_elements();
+    group->set_id(c.group);
+    Add(*group, WBAttr::kParentID)->set_val_fixed64(page_->GetID());
+    if (c.group == fresh) Add(*group, WBAttr::kObjType)->set_val_fixed32(5);
+    ListChildren(*group, {c.member});
+    WBDataElement* record = event.add_elements();
+    record->set_id(c.member);
+    Add(*record, WBAttr::kParentID)->set_val_fixed64(c.group);
+    EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+    EXPECT_EQ(OnPage(fresh), nullptr);
+    EXPECT_EQ(Children(*other), std::list<uint64_t>{elsewhere->GetID()});
+    EXPECT_EQ(Children(*doc_), pages);
+    EXPECT_EQ(Children(*page_), on_page);
+    uint64_t parent = 0;
+    elsewhere->GetParentID(parent);
+    EXPECT_EQ(parent, other->GetID());
+    here->GetParentID(parent);
+    EXPECT_EQ(parent, page_->GetID());
+    page_->GetParentID(parent);
+    EXPECT_EQ(parent, doc_->GetID());
+  }
+}
+
 TEST_F(WBDataEventsTest, UngroupPutsTheMembersInFrontOfTheGroupsSiblings) {
   auto a = Box(1, {0, 0, 10, 10});
   auto g = Box(5, {0, 0, 10, 10});
@@ -544,6 +675,53 @@ TEST_F(WBDataEventsTest, UngroupThatWouldLoopIsRefused) {
   EXPECT_EQ(data_.LoadDataEvent(event), 7u);
   EXPECT_EQ(Children(*outer), std::list<uint64_t>{inner->GetID()});
   ExpectPageConsistent();
+}
+
+// An ungroup moves the group's own members to the parent the group has, each record naming that
+// parent: a record naming another parent, or a group record naming a parent the group does not
+// have, would leave objects listed by elements they do not name (refused whole); a record of an
+// object that is no member of the group is skipped, so that its parent does not list it twice.
+TEST_F(WBDataEventsTest, UngroupsThatDoNotMatchTheTreeMoveNoObjectElsewhere) {
+  struct Case {
+    const char* what;
+    int record;           // the record changed: 0 the group's, 1 and 2 the members'
+    uint64_t named;       // the parent it names then (0: none)
+    bool stranger;        // the second member record names an object of the page instead
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"member naming another parent", 2, 1, false, 7},
+      {"member naming no parent", 1, 0, false, 7},
+      {"group naming a parent it does not have", 0, 1, false, 3},
+      {"object that is no member", -1, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto g = Box(5, {0, 0, 10, 10});
+    auto x = Child(1, g);
+    auto y = Child(1, g);
+    auto b = Box(1, {20, 0, 30, 10});
+    auto h = Box(5, {40, 0, 50, 10});
+    WBDataEvent event = UngroupEvent({g, x, c.stranger ? b : y});
+    if (c.record >= 0) {
+      WBDataElement* record = event.mutable_elements(c.record);
+      record->clear_attributes();
+      if (c.named != 0) Add(*record, WBAttr::kParentID)->set_val_fixed64(h->GetID());
+    }
+    EXPECT_EQ(data_.LoadDataEvent(event), c.result);
+    const std::list<uint64_t> page_children = Children(*page_);
+    EXPECT_EQ(std::count(page_children.begin(), page_children.end(), b->GetID()), 1);
+    EXPECT_TRUE(Children(*h).empty());
+    uint64_t parent = 0;
+    y->GetParentID(parent);
+    EXPECT_EQ(parent, g->GetID());
+    if (c.result != 0) {
+      EXPECT_EQ(Children(*g), (std::list<uint64_t>{x->GetID(), y->GetID()}));
+      g->GetParentID(parent);
+      EXPECT_EQ(parent, page_->GetID());
+    }
+    ExpectPageConsistent();
+  }
 }
 
 // ---- Page packages and element records ----

@@ -202,6 +202,29 @@ TEST_F(WBDocUndoTest, UndoingAPageDeletionBringsItBackLastAndActive) {
   EXPECT_EQ(doc_->ActivePageId(), page_->GetID());
 }
 
+// A peer's page of the same id arrived after the deletion (the peer brought the page back): the
+// undo of the deletion, or the rollback of its refusal, has nothing to bring back, and the
+// document keeps one page of that id.
+TEST_F(WBDocUndoTest, UndoingAPageDeletionAfterAPeerAddedThatPageKeepsOnePage) {
+  std::shared_ptr<IWBPage> second;
+  doc_->CreateAndAddPage(second);
+  doc_->CommitOperations();
+  const uint64_t second_id = dynamic_cast<CWBElement&>(*second->QueryElement()).GetID();
+  doc_->DeletePageByID(second_id, true);
+  doc_->CommitOperations();
+  auto received = CWBPage::CreatePage();
+  std::dynamic_pointer_cast<CWBPage>(received)->SetElementID(second_id);
+  ASSERT_EQ(doc_->AddPage(received, false), 0u);
+  ASSERT_EQ(doc_->Undo(), 0u);
+  size_t held = 0;
+  for (const auto& page : doc_->Pages()) held += page->GetID() == second_id;
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(Children(*doc_), (std::list<uint64_t>{page_->GetID(), second_id}));
+  std::shared_ptr<IWBPage> found;
+  ASSERT_EQ(doc_->GetPageByID(second_id, found), 0u);
+  EXPECT_EQ(found, received);
+}
+
 TEST_F(WBDocUndoTest, WithoutClientModeNothingIsRecorded) {
   WBSdkContext plain;
   ScopedWBSdkContext scope(plain);

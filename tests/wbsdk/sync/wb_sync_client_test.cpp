@@ -225,6 +225,32 @@ TEST_F(WBSyncClientTest, OnlyOwnPendingEventsAreRolledBackAndOnlyOnce) {
   EXPECT_EQ(observer_.limits.size(), 0u);
 }
 
+// A refused add is undone on the page it was made on, while another page is shown: the shown
+// page stays, and the history keeps what the user can still redo.
+TEST_F(WBSyncClientTest, ARefusedAddOnAPageNotShownIsRolledBackThere) {
+  std::shared_ptr<data::IWBPage> face;
+  ASSERT_EQ(doc_->CreateAndAddPage(face), 0u);
+  auto other = std::dynamic_pointer_cast<data::CWBPage>(face);
+  const auto send = [&] {
+    doc_->CommitOperations();
+    sync_.FlushBuffers();
+    return transport_.sent.size() - 1;
+  };
+  auto added = Box(3, WBObjRect{20, 0, 30, 10}, other.get());
+  const size_t add_sent = send();
+  ASSERT_EQ(doc_->SetActivePage(page_->GetID()), 0u);
+  auto kept = Box(3, WBObjRect{0, 0, 10, 10});
+  send();
+  ASSERT_EQ(doc_->Undo(), 0u);  // to be redone after the refusals
+  send();
+
+  Receive(Answer(add_sent, 413, 100));
+  EXPECT_FALSE(other->FindObj(added->GetID()));
+  EXPECT_EQ(doc_->ActivePageId(), page_->GetID());
+  ASSERT_EQ(doc_->Redo(), 0u);
+  EXPECT_TRUE(OnPage(kept->GetID()));
+}
+
 TEST_F(WBSyncClientTest, RollbackFollowsTheEventType) {
   // An added page is deleted.
   std::shared_ptr<data::IWBPage> added;

@@ -52,6 +52,17 @@ uint64_t RecordParentID(const WBDataElement& record) {
   return 0;
 }
 
+// Whether every key-6 attribute of the record names that parent (another member counts as 0).
+bool NamesOnlyParent(const WBDataElement& record, uint64_t parent_id) {
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
+    const uint64_t named =
+        attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
+    if (named != parent_id) return false;
+  }
+  return true;
+}
+
 // Whether an update record would give the element another id, element type or object kind:
 // pages, parents and children find elements by those, so such a record is refused whole.
 bool ChangesIdentity(CWBElement& element, const WBDataElement& record) {
@@ -115,6 +126,55 @@ bool RewritesLinks(CWBElement& element, const WBDataElement& record, bool remova
     if (given_ids != held_ids) return true;
   }
   return false;
+}
+
+// The refusals of an update or removal record, logged as the event type (name): 7, or 0 when
+// the record may be applied.
+uint32_t RefusedRecord(const char* name, CWBElement& element, const WBDataElement& record,
+                       bool removal) {
+  if (ChangesIdentity(element, record)) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
+                 "type. Element id: %lld", name, Ll(record.id()));
+    return 7;
+  }
+  if (RewritesLinks(element, record, removal)) {
+    util::SdkLog(kLogError, kRewritesLinks, name, Ll(record.id()));
+    return 7;
+  }
+  return 0;
+}
+
+// After a received record wrote the children list (key 7) of an element on a page: the list keeps
+// each id once, and no object of the page that names another parent (such an object would be
+// listed twice, or by an element below it). Ids the page does not hold yet stay: their objects
+// may arrive after the list (a pasted group lists its copies before they are added).
+void SettleChildren(const std::shared_ptr<CWBElement>& element, const WBDataElement& record) {
+  const bool writes = std::any_of(record.attributes().begin(), record.attributes().end(),
+                                  [](const WBAttribute& attribute) {
+                                    return attribute.attr_id() ==
+                                           static_cast<uint32_t>(WBAttr::kElementChildren);
+                                  });
+  if (!writes) return;
+  auto page = std::dynamic_pointer_cast<CWBPage>(element);
+  if (!page) page = std::dynamic_pointer_cast<CWBPage>(element->PageElement());
+  if (!page) return;
+  std::list<uint64_t> children;
+  element->GetChildren(children);
+  std::list<uint64_t> kept;
+  WBIdSet seen;
+  for (const uint64_t id : children) {
+    if (!seen.insert(id).second) continue;
+    if (auto child = page->FindObj(id)) {
+      uint64_t parent = 0;
+      if (child->GetParentID(parent) != 0 || parent != element->GetID()) continue;
+    }
+    kept.push_back(id);
+  }
+  if (kept.size() == children.size()) return;
+  util::SdkLog(kLogError, "[CWBData::LoadDataEvent] the children list of %lld named %zu ids twice or of "
+               "objects with another parent; they were dropped.", Ll(element->GetID()),
+               children.size() - kept.size());
+  element->SetChildren(kept, false);
 }
 
 // Whether hanging the ids below the parent would close a loop: the parent, or one of its
@@ -268,6 +328,7 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
                    "(%u). element_id: %lld", added, Ll(obj->GetID()));
       return 7;
     }
+    SettleChildren(obj, record);
   }
   return 0;
 }
@@ -330,19 +391,12 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, elem should be a doc, but not found.", name);
         return 7;
       }
-      if (ChangesIdentity(*element, record)) {
-        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
-                     "type. Element id: %lld", name, Ll(record.id()));
-        return 7;
-      }
-      if (RewritesLinks(*element, record, false)) {
-        util::SdkLog(kLogError, kRewritesLinks, name, Ll(record.id()));
-        return 7;
-      }
+      if (uint32_t refused = RefusedRecord(name, *element, record, false); refused != 0) return refused;
       if (Proto::LoadElementFromArchive(element, &record) != 0) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute for doc.", name);
         return 7;
       }
+      SettleChildren(element, record);
     }
     return 0;
   }
@@ -364,19 +418,12 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
                    "element:%ld ", name, static_cast<long>(record.id()));
       continue;
     }
-    if (ChangesIdentity(*element, record)) {
-      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, a record may not change an id or "
-                   "type. Element id: %lld", name, Ll(record.id()));
-      return 7;
-    }
-    if (RewritesLinks(*element, record, false)) {
-      util::SdkLog(kLogError, kRewritesLinks, name, Ll(record.id()));
-      return 7;
-    }
+    if (uint32_t refused = RefusedRecord(name, *element, record, false); refused != 0) return refused;
     if (Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s,failed to update attribute...", name);
       return 7;
     }
+    SettleChildren(element, record);
     auto obj = std::dynamic_pointer_cast<CWBObj>(element);
     if (!obj) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::%s, obj not found. element id: %lld",
@@ -391,20 +438,17 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
 uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   for (const WBDataElement& record : event.elements()) {
     auto element = AsElement(FindElement(record.id()));
-    if (element && ChangesIdentity(*element, record)) {
-      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute, a record may not change "
-                   "an id or type. Element id: %lld", Ll(record.id()));
-      return 7;
-    }
-    if (element && RewritesLinks(*element, record, true)) {
-      util::SdkLog(kLogError, kRewritesLinks, "kRemoveAttribute", Ll(record.id()));
-      return 7;
+    if (element) {
+      if (uint32_t refused = RefusedRecord("kRemoveAttribute", *element, record, true); refused != 0) {
+        return refused;
+      }
     }
     if (!element || Proto::LoadElementFromArchive(element, &record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
                    "attribute... Load element failure. Element id: %lld", Ll(record.id()));
       return 7;
     }
+    SettleChildren(element, record);
     auto obj = std::dynamic_pointer_cast<CWBObj>(element);
     if (!obj) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
@@ -446,6 +490,13 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "the group...");
       return 1;
     }
+    // The group record is applied whole: a further key 6 naming another parent would hang the
+    // group below an element that does not list it.
+    if (!NamesOnlyParent(group_record, parent_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group record names "
+                   "more than one parent. Element id: %lld", Ll(group_id));
+      return 7;
+    }
     // Everything the event names is checked before anything changes, so that a refused event
     // leaves no member pointing at a group that was never made.
     if (parent_id != page->GetID()) {
@@ -464,20 +515,18 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     WBIdSet below = IdsBelow(group_record);
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
-      auto member = AsElement(FindElement(record.id()));
-      if (!member) {
+      // Members are objects of the group's page: another page's object would leave that page's
+      // lists for a group its page does not hold, and the page itself its document's list.
+      auto member = page->FindObj(record.id());
+      if (!member || member == page) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
         return 7;
       }
-      for (const WBAttribute& attribute : record.attributes()) {
-        if (attribute.attr_id() != static_cast<uint32_t>(WBAttr::kParentID)) continue;
-        const uint64_t named =
-            attribute.attr_data_case() == WBAttribute::kValFixed64 ? attribute.val_fixed64() : 0;
-        if (named != group_id) {
-          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the parent id of "
-                       "grouped object %lld does not match the group id %lld.", Ll(named), Ll(group_id));
-          return 7;
-        }
+      if (!NamesOnlyParent(record, group_id)) {
+        util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the parent id of "
+                     "grouped object %lld does not match the group id %lld.", Ll(RecordParentID(record)),
+                     Ll(group_id));
+        return 7;
       }
       if (ChangesIdentity(*member, record)) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
@@ -492,6 +541,11 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
       return 7;
     }
     auto existing = AsElement(FindElement(group_id));
+    if (existing && (existing != page->FindObj(group_id) || existing == page)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group is no object "
+                   "of the page. Element id: %lld", Ll(group_id));
+      return 7;
+    }
     if (existing && ChangesIdentity(*existing, group_record)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
                    "an id or type. Element id: %lld", Ll(group_id));
@@ -507,7 +561,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
-      auto member = AsElement(FindElement(record.id()));
+      auto member = page->FindObj(record.id());
       std::shared_ptr<IWBElement> old_parent;
       if (member->GetParent(old_parent) == 0) {
         if (auto parent = AsElement(old_parent)) old_parents[parent].insert(record.id());
@@ -540,6 +594,8 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
   }
   for (const auto& [parent, ids] : old_parents) parent->ReplaceChildren(ids, true);
+  if (group) SettleChildren(group, group_record);
+  else if (made) SettleChildren(made, group_record);
   return 0;
 }
 
@@ -575,11 +631,25 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                  "itself. Parent id: %lld", Ll(parent_id));
     return 7;
   }
+  // The members go to the group's own parent, each record naming it: any other parent would
+  // leave an object listed by an element it does not name.
+  uint64_t group_parent = 0;
+  AsElement(FindElement(group_id))->GetParentID(group_parent);
+  if (group_parent != parent_id) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
+                 "%lld, not %lld.", Ll(group_parent), Ll(parent_id));
+    return 3;
+  }
   for (const WBDataElement& record : event.elements()) {
     auto element = AsElement(FindElement(record.id()));
     if (element && ChangesIdentity(*element, record)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record may not "
                    "change an id or type. Element id: %lld", Ll(record.id()));
+      return 7;
+    }
+    if (RecordParentID(record) != parent_id || !NamesOnlyParent(record, parent_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, a record does not "
+                   "name the group's parent %lld. Element id: %lld", Ll(parent_id), Ll(record.id()));
       return 7;
     }
   }
@@ -590,6 +660,12 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
     if (!element) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, element not found. "
                    "Element id: %lld", Ll(record.id()));
+      continue;
+    }
+    uint64_t current = 0;
+    if (record.id() != group_id && (element->GetParentID(current) != 0 || current != group_id)) {
+      util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, %lld is no member of "
+                   "the group; skipped.", Ll(record.id()));
       continue;
     }
     if (Proto::LoadElementFromArchive(element, &record) != 0) {

@@ -433,6 +433,11 @@ uint32_t CWBDoc::ApplyOperationGroup(const std::shared_ptr<UserOperationGroup>& 
 void CWBDoc::BringBackPage(uint64_t id) {
   for (auto it = removed_pages_.begin(); it != removed_pages_.end(); ++it) {
     if (!*it || (*it)->GetID() != id) continue;
+    if (FindPage(id)) {
+      // A peer brought a page of this id back meanwhile: it stands, the removed copy goes.
+      removed_pages_.erase(it);
+      return;
+    }
     auto page = std::dynamic_pointer_cast<CWBPage>(*it);
     pages_.push_back(*it);
     removed_pages_.erase(it);
@@ -495,10 +500,11 @@ uint32_t CWBDoc::RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>
   return 0;
 }
 
-uint32_t CWBDoc::RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group) {
+uint32_t CWBDoc::RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group,
+                                       const std::set<uint64_t>& refused) {
   if (!group) return 2;
   for (const auto& [id, op] : group->operations) {
-    if (op && IsDocOrPageLevel(*op)) UndoDocOperation(id, *op);
+    if (op && IsDocOrPageLevel(*op) && refused.count(id) != 0) UndoDocOperation(id, *op);
   }
   for (const auto& [id, op] : group->operations) {
     if (!AppliesOnPage(op.get())) continue;

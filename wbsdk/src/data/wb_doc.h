@@ -86,8 +86,10 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t RefreshAfterOperation(const std::shared_ptr<UserOperationGroup>& group, bool undo);
   // Takes back a change the service refused: the group, already out of the history, is applied
   // backward on the pages its records name, shown or not. The page shown stays, and no group
-  // moves between the histories. 2 for an empty group.
-  uint32_t RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group);
+  // moves between the histories. Pages are taken back only where refused names them: a page made
+  // in the same step as a refused object was accepted. 2 for an empty group.
+  uint32_t RollBackOperationGroup(const std::shared_ptr<UserOperationGroup>& group,
+                                  const std::set<uint64_t>& refused);
   void UndoDocOperation(uint64_t element_id, const UserOperation& operation);
   void RedoDocOperation(uint64_t element_id, const UserOperation& operation);
   ActionManager* GetActionManager() const { return action_manager_.get(); }

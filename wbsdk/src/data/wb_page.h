@@ -130,6 +130,8 @@ class CWBPage : public IWBPage, public CWBElement {
   bool HoldsRemoved(uint64_t id) const { return removed_objs_.count(id) != 0; }
   // Drops the copy kept of a removed object: no undo or redo step can bring it back.
   void ForgetRemoved(uint64_t id) { removed_objs_.erase(id); }
+  // Every registered object (at every depth) by the id it is registered under.
+  const std::map<uint64_t, std::shared_ptr<CWBElement>>& RegisteredObjs() const { return objs_; }
 
   // The registered object of that id, or null: the index's and the listings' lookup (a hash,
   // not the ordered registry). Valid while the object stays registered.

@@ -1,5 +1,6 @@
 #include "wbsdk/src/sync/wb_sync_client.h"
 
+#include <set>
 #include <vector>
 
 #include "wbsdk/src/data/wb_doc.h"
@@ -376,6 +377,8 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
   auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
   if (!doc) return;
   const auto type = static_cast<WBDataEventType>(event.data_event_type());
+  std::set<uint64_t> refused;
+  for (const auto& record : event.elements()) refused.insert(record.id());
   for (const auto& record : event.elements()) {
     const uint64_t id = record.id();
     std::shared_ptr<data::IWBElement> element;
@@ -386,7 +389,7 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
       element = RemovedPage(*doc, id);
       const uint32_t kind = element ? data::ActionManager::kPageDeleted
                                     : data::ActionManager::kElementDeleted;
-      if (auto operation = doc->GetUserOperation(id, kind)) doc->RollBackOperationGroup(operation);
+      if (auto operation = doc->GetUserOperation(id, kind)) doc->RollBackOperationGroup(operation, refused);
       continue;
     }
     uint32_t element_type = 0;
@@ -399,7 +402,7 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
         break;
       case WBDataEventType::kAddObj:
         // Taken back on the object's own page, whichever page the user is looking at.
-        if (operation) doc->RollBackOperationGroup(operation);
+        if (operation) doc->RollBackOperationGroup(operation, refused);
         break;
       default:
         // A deletion refused after the element came back (a later undo) leaves nothing to do.
