@@ -2,14 +2,15 @@
 // the service, the data events it received, what its user client told it, and the document as it
 // holds it, read back as one record per page and object (keyed by id) so that two clients'
 // documents (and the service's) can be compared. It joins on construction and waits for the
-// service's answer, downloading the page packages the document archive names, in page order,
-// as the whiteboard application does before it lets the user draw. (The sync client does not load
-// document archives itself yet, so the page list is read from the archive as it arrives.)
+// service's answer; the SDK client loads the document archive, and the participant then
+// downloads the package of each page the document lists as pending, in page order, as the
+// whiteboard application does before it lets the user draw.
 #pragma once
 
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@ namespace data = wbsdk::data;
 
 inline constexpr uint32_t kShapeKind = 1;
 inline constexpr uint32_t kScribbleKind = 6;
-// The document element's children (its pages, in order) and page-state map.
-inline constexpr uint32_t kChildrenKey = 7;
+// The document element's page-state map.
 inline constexpr uint32_t kPageStatesKey = 52;
 
 using DocSnapshot = wbservice::DocSnapshot;
@@ -97,7 +97,7 @@ struct Participant : wbsdk::IWBCommWrapper {
       const bool parsed = message.ParseFromString(bytes);
       if (parsed && message.has_data_event()) received.push_back(message);
       client->OnRecvWBMessage(0, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
-      if (parsed && message.has_doc_archive()) LoadPages(message.doc_archive());
+      LoadPendingPages();
     });
     data::DocMeta_s meta;
     meta.doc_id = "doc-1";
@@ -128,26 +128,29 @@ struct Participant : wbsdk::IWBCommWrapper {
     return 0;
   }
 
-  // Downloads the package of every page the archive lists with content, in the archive's page
-  // order, and hands it to the SDK client; the count loaded.
-  size_t LoadPages(const wbsdk::proto::WBDataDocArchive& archive) {
-    std::vector<uint64_t> order;
+  // Downloads the package of every page the document lists but does not hold while its page
+  // state names a package, in the document's page order, and hands it to the SDK client; the
+  // count loaded. A package is asked for once.
+  size_t LoadPendingPages() {
+    if (!doc) return 0;
+    std::list<uint64_t> order;
     std::map<uint64_t, std::string> states;
-    for (const auto& attribute : archive.doc_element().attributes()) {
-      if (attribute.attr_id() == kChildrenKey && attribute.has_val_fixed64_list()) {
-        order.assign(attribute.val_fixed64_list().val().begin(),
-                     attribute.val_fixed64_list().val().end());
-      } else if (attribute.attr_id() == kPageStatesKey && attribute.has_val_mapfixed64_string()) {
-        const auto& entries = attribute.val_mapfixed64_string().val_kv();
-        states.insert(entries.begin(), entries.end());
+    {
+      wbsdk::ScopedWBSdkContext scope(client->Context());
+      doc->GetChildren(order);
+      auto it = doc->Attributes().find(kPageStatesKey);
+      if (it != doc->Attributes().end()) {
+        using States = std::map<uint64_t, std::string>;
+        if (const auto* held = data::AttrDataAs<States>(it->second.get())) states = held->value;
       }
     }
     size_t loaded = 0;
     for (uint64_t page_id : order) {
       auto state = states.find(page_id);
-      std::string bytes;
       if (state == states.end() || state->second == WBStandInService::kEmptyPage) continue;
-      if (Page(page_id) || !service.PagePackage(state->second, bytes)) continue;
+      if (Page(page_id) || !fetched.insert(state->second).second) continue;
+      std::string bytes;
+      if (!service.PagePackage(state->second, bytes)) continue;
       client->LoadPagePackage(bytes.data(), bytes.size(), false);
       ++loaded;
     }
@@ -240,6 +243,7 @@ struct Participant : wbsdk::IWBCommWrapper {
   uint32_t connection = 0;
   std::shared_ptr<data::CWBDoc> doc;
   std::vector<wbsdk::proto::WBMessage> received;
+  std::set<std::string> fetched;  // the package references asked for
 };
 
 }  // namespace wbservice::testing

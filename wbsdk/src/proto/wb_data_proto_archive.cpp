@@ -78,7 +78,12 @@ int WBDataProto::LoadWBDocFromArchive(std::shared_ptr<CWBDoc>& doc,
     if (attribute.attr_data_case() != WBAttribute::kValFixed64List) continue;
     for (uint64_t id : attribute.val_fixed64_list().val()) {
       auto entry = states.find(id);
-      if (entry != states.end() && entry->second == "{empty}") doc->CreateAndAddPageWithID(id);
+      if (entry == states.end() || entry->second != "{empty}") continue;
+      // A page the document holds already keeps its content: a second page of the id would hide
+      // one of the two from every lookup.
+      std::shared_ptr<data::IWBPage> held;
+      if (doc->GetPageByID(id, held) == 0 && held) continue;
+      doc->CreateAndAddPageWithID(id);
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
+#include "wbsdk/src/sync/wb_received_archive.h"
 #include "wbsdk/src/user/wb_user_client.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
@@ -414,6 +415,16 @@ void CWBSyncClient::RollBack(const WBMessage& message) {
   }
 }
 
+namespace {
+
+// Events that waited for a page whose content was still to come apply once it is there, as
+// after a downloaded package.
+void ReplayQueued(data::CWBData& wbdata, uint64_t page_id) {
+  if (wbdata.QueuedEventCount(page_id) != 0) wbdata.LoadPageMsgQueue(page_id);
+}
+
+}  // namespace
+
 void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
   if (owner_ == nullptr || !message.has_doc_archive()) return;
   data::CWBData* wbdata = owner_->GetWBData();
@@ -421,16 +432,29 @@ void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] wbdata not found");
     return;
   }
+  const proto::WBDataDocArchive& archive = message.doc_archive();
   std::shared_ptr<data::IWBDoc> found;
-  if (wbdata->GetDoc(message.doc_archive().doc_id(), found) != 0) {
+  if (wbdata->GetDoc(archive.doc_id(), found) != 0) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] doc_id doesn't match");
   }
-  if (!found || !std::dynamic_pointer_cast<data::CWBDoc>(found)) {
+  auto doc = found ? std::dynamic_pointer_cast<data::CWBDoc>(found->QueryElement()) : nullptr;
+  if (!doc) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] doc error");
     return;
   }
-  // Whole-document archives have no loader in the data model yet: the document stays as it is.
-  SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
+  const std::string refusal = RefusalOfDocArchive(*wbdata, *doc, archive);
+  if (!refusal.empty()) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] archive refused: %s",
+           refusal.c_str());
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
+    return;
+  }
+  if (proto::WBDataProto::LoadWBDocFromArchive(doc, &archive, wbdata) != 0) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
+  }
+  for (const proto::WBDataPageArchive& page : archive.page_archives()) {
+    ReplayQueued(*wbdata, page.page_element().id());
+  }
 }
 
 void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
@@ -443,13 +467,40 @@ void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] wbdata not found");
     return;
   }
-  std::shared_ptr<data::IWBDoc> doc;
-  if (wbdata->GetFirstDoc(doc) != 0 || !doc) {
+  const proto::WBDataPageArchive& archive = message.page_archive();
+  const uint64_t page_id = archive.page_element().id();
+  std::shared_ptr<data::IWBDoc> found;
+  std::string doc_id;
+  auto doc = wbdata->GetFirstDoc(found) == 0 && found
+                 ? std::dynamic_pointer_cast<data::CWBDoc>(found->QueryElement())
+                 : nullptr;
+  // An archive that names another document must not fill this one.
+  if (!doc || (doc->GetDocID(doc_id) == 0 && !archive.doc_id().empty() &&
+               archive.doc_id() != doc_id)) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] document not found");
     return;
   }
-  // Page archives have no loader in the data model yet: the page stays as it is.
-  SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] failed to load a page archive");
+  std::shared_ptr<data::IWBPage> known;
+  std::shared_ptr<data::CWBPage> page;
+  const bool exists = wbdata->GetPage(page_id, known) == 0 && known;
+  if (exists) page = std::dynamic_pointer_cast<data::CWBPage>(known->QueryElement());
+  std::set<uint64_t> claimed;
+  const std::string refusal =
+      exists && !page ? std::string("the page is of another kind")
+                      : RefusalOfPageArchive(*wbdata, page.get(), archive, claimed);
+  if (!refusal.empty()) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] archive refused: %s",
+           refusal.c_str());
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] failed to load a page archive");
+    return;
+  }
+  bool loaded = proto::WBDataProto::LoadWBPageFromArchive(page, &archive) == 0 && page;
+  if (loaded && !exists) loaded = doc->AddPage(page, true) == 0;
+  if (!loaded) {
+    SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] failed to load a page archive");
+    return;
+  }
+  ReplayQueued(*wbdata, page_id);
 }
 
 }  // namespace wbsdk::sync
