@@ -14,6 +14,7 @@
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
+#include "wbsdk/src/sync/wb_sync_replay.h"
 
 namespace wbsdk::user {
 class IWBUserClient;
@@ -92,6 +93,8 @@ class CWBSyncClient final : public IWBSyncClient {
   size_t BufferedCount() const { return buffer_.size(); }
   size_t PendingCount(const std::string& doc_id) const;
   size_t TrackedDocCount() const { return docs_.size(); }
+  // Ordered values of the document with own changes in flight (points, the page's z-order).
+  size_t ReplayedValueCount(const std::string& doc_id) const;
 
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
@@ -106,6 +109,9 @@ class CWBSyncClient final : public IWBSyncClient {
   // True when the event answers an own pending one, which then leaves the pending set.
   bool TakePending(const proto::WBMessage& message);
   void HandleDataEvent(const proto::WBMessage& message);
+  // The local changes of ordered values in the event just pushed.
+  void TrackReplayed(const data::CWBData_Event& event, std::vector<OwnEditReplay::Edit> edits);
+  void Replay(const proto::WBMessage& message, bool refused);
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
@@ -116,6 +122,7 @@ class CWBSyncClient final : public IWBSyncClient {
   bool send_local_events_ = true;
   std::unordered_map<std::string, DocState> docs_;
   std::deque<std::string> doc_order_;
+  std::unordered_map<std::string, OwnEditReplay> replays_;
 };
 
 std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);
