@@ -8,6 +8,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 using testing::Participant;
 namespace data = wbsdk::data;
 
+constexpr uint32_t kUpdateAttribute = 4;
 constexpr uint32_t kAppendAttribute = 5;
 
 using Points = std::vector<data::WBObjPoint>;
@@ -120,6 +122,8 @@ struct StrokeCase {
   Points expected;
 };
 
+void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.name; }
+
 class WBSyncStrokeOrderTest : public WBSyncOrderTest,
                               public ::testing::WithParamInterface<StrokeCase> {};
 
@@ -211,6 +215,14 @@ TEST_F(WBSyncOrderTest, OwnMovesReplayOnThePeersMovesOrderedBefore) {
   // x to the front: y z x; y one forward: z y x; z to the back: z y x; x and y one back each,
   // x stopping behind y: y x z.
   ExpectChildren({y, x, z});
+}
+
+TEST_F(WBSyncOrderTest, ARefusedMoveLeavesTheMoversOrderAsTheOthersHoldIt) {
+  const auto [x, y, z] = ThreeShapes();
+  service_.RefuseNext(a_.connection, kUpdateAttribute, 500, 0);
+  Reorder(a_, &data::CWBPage::MoveFront, {x});
+  Reorder(b_, &data::CWBPage::MoveBack, {z});
+  ExpectChildren({z, x, y});
 }
 
 TEST_F(WBSyncOrderTest, ARedoneAddStandsWhereTheServiceOrderedIt) {

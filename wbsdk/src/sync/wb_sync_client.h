@@ -1,7 +1,9 @@
 // Keeps one whiteboard client's documents in step with the service: local document changes
 // become buffered data events that a flush hands to the host's transport; received messages are
 // parsed, the echoes of the client's own events skipped, the others applied, rejected local
-// changes rolled back, and user and control events passed to the user client.
+// changes rolled back, and user and control events passed to the user client. Point lists and
+// the page's z-order with own changes in flight show the service's value with those changes
+// replayed on it (OwnEditReplay).
 #pragma once
 
 #include <cstdint>

@@ -129,6 +129,10 @@ void OwnEditReplay::Track(data::CWBData& wbdata, std::vector<Edit> edits,
     const Target target{edit.element, edit.key};
     auto it = values_.find(target);
     if (it == values_.end()) {
+      // Float arrays are replayed from their first own append on: a value that is only ever
+      // overwritten (a transform) ends in the service's order through the echo of the last own
+      // overwrite, and one overwritten before an append gets its service value from that echo.
+      if (!IsChildren(target) && edit.kind != Kind::kAppend) continue;
       if (values_.size() >= kMaxValues) {
         util::SdkLog(kLogError, "[OwnEditReplay::Track] too many values in flight, element %llu "
                      "is not replayed.", static_cast<unsigned long long>(edit.element));
@@ -168,6 +172,7 @@ void OwnEditReplay::Track(data::CWBData& wbdata, std::vector<Edit> edits,
     }
     edit.before.reset();
     it->second.own.emplace_back(message_key, std::move(edit));
+    in_flight_.insert(message_key);
   }
 }
 
@@ -233,14 +238,21 @@ void OwnEditReplay::DropPage(uint64_t page_id, std::vector<Target>& touched) {
 }
 
 void OwnEditReplay::Forget(const std::string& message_key, std::vector<Target>& touched) {
+  auto counted = in_flight_.find(message_key);
+  if (counted == in_flight_.end()) return;
   for (auto& [target, value] : values_) {
     auto& own = value.own;
     const size_t before = own.size();
-    own.erase(std::remove_if(own.begin(), own.end(),
-                             [&](const auto& entry) { return entry.first == message_key; }),
-              own.end());
+    // Answers come in the order the changes were sent: the front first.
+    while (!own.empty() && own.front().first == message_key) own.pop_front();
+    if (own.size() == before) {
+      own.erase(std::remove_if(own.begin(), own.end(),
+                               [&](const auto& entry) { return entry.first == message_key; }),
+                own.end());
+    }
     if (own.size() != before) touched.push_back(target);
   }
+  in_flight_.erase(counted);
 }
 
 void OwnEditReplay::Show(data::CWBData& wbdata, const std::string& doc_id,
@@ -260,6 +272,7 @@ void OwnEditReplay::Show(data::CWBData& wbdata, const std::string& doc_id,
     const bool settled = value.own.empty();
     const uint64_t page_id = value.page_id;
     if (settled) values_.erase(it);
+    if (values_.empty()) in_flight_.clear();
     if (!shown.known) continue;
     auto element = ElementOf(wbdata, target.first);
     if (!element) continue;

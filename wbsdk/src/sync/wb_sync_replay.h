@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,7 @@ class OwnEditReplay {
   void DropPage(uint64_t page_id, std::vector<Target>& touched);
 
   std::map<Target, Value> values_;
+  std::unordered_set<std::string> in_flight_;  // keys of the messages holding own changes
 };
 
 }  // namespace wbsdk::sync
