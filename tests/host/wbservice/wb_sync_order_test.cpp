@@ -14,6 +14,7 @@
 
 #include "host/wbservice/wb_standin_service.h"
 #include "tests/host/wbservice/wb_service_participant.h"
+#include "wbsdk/src/data/wb_obj_group.h"
 
 namespace wbservice {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using testing::Participant;
 namespace data = wbsdk::data;
 
+constexpr uint32_t kGroupKind = 5;
 constexpr uint32_t kUpdateAttribute = 4;
 constexpr uint32_t kAppendAttribute = 5;
 
@@ -61,6 +63,33 @@ class WBSyncOrderTest : public ::testing::Test {
     auto page = who.Page(page_);
     ASSERT_TRUE(page);
     who.Edit([&] { EXPECT_EQ(((*page).*move)(ids), 0u); });
+  }
+  // A group of the first client holding the objects, known to everyone; its id.
+  uint64_t Group(const std::vector<uint64_t>& ids) {
+    uint64_t id = 0;
+    auto page = a_.Page(page_);
+    a_.Edit([&] {
+      auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(
+          data::WBDataFactory::CreateWBObj(kGroupKind));
+      ASSERT_TRUE(group);
+      ASSERT_EQ(page->AddObj(group), 0u);
+      std::list<std::shared_ptr<data::IWBObj>> members;
+      for (uint64_t member : ids) {
+        members.push_back(a_.Obj(member));
+        auto obj = std::dynamic_pointer_cast<data::CWBObj>(members.back());
+        obj->UpdateFloatPairAttr(data::WBAttr::kSize, {10, 10}, true);
+        obj->SetTransformEx({1, 0, 0, 1, 5, 5}, true);  // placed, so that it can join
+      }
+      ASSERT_EQ(group->Group(members), 0u);
+      id = group->GetID();
+    });
+    service_.Pump();
+    return id;
+  }
+  std::list<uint64_t> MembersOf(Participant& who, uint64_t group) {
+    std::list<uint64_t> members;
+    if (auto obj = who.Obj(group)) obj->GetChildren(members);
+    return members;
   }
   void Delete(Participant& who, uint64_t id) {
     auto page = who.Page(page_);
@@ -223,6 +252,16 @@ TEST_F(WBSyncOrderTest, ARefusedMoveLeavesTheMoversOrderAsTheOthersHoldIt) {
   Reorder(a_, &data::CWBPage::MoveFront, {x});
   Reorder(b_, &data::CWBPage::MoveBack, {z});
   ExpectChildren({z, x, y});
+}
+
+TEST_F(WBSyncOrderTest, MovesInsideAGroupStandInTheServicesOrder) {
+  const auto [x, y, z] = ThreeShapes();
+  const uint64_t group = Group({x, y, z});
+  Reorder(a_, &data::CWBPage::MoveForward, {x});
+  Reorder(b_, &data::CWBPage::MoveBackward, {z});
+  // x one forward: y x z; z one back: y z x.
+  ExpectEveryoneHolds([&](Participant& who) { return MembersOf(who, group); },
+                      std::list<uint64_t>{y, z, x});
 }
 
 TEST_F(WBSyncOrderTest, ARedoneAddStandsWhereTheServiceOrderedIt) {

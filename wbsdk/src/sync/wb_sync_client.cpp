@@ -148,9 +148,8 @@ void CWBSyncClient::TrackReplayed(const data::CWBData_Event& event,
   if (wbdata == nullptr || buffer_.empty()) return;
   if (event.type_ == WBDataEventType::kGroupObjects ||
       event.type_ == WBDataEventType::kUngroupObjects) {
-    // A group rewrites the page's list in ways not replayed: the list is let go.
     if (auto it = replays_.find(event.doc_id_); it != replays_.end()) {
-      it->second.LetGo(event.page_id_, data::WBAttr::kElementChildren);
+      it->second.LetGoChildren(event.page_id_);
     }
     return;
   }

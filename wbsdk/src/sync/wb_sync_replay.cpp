@@ -36,8 +36,8 @@ uint64_t ParentOf(const WBDataElement& record, uint64_t page_id) {
   return page_id;
 }
 
-// The changes of replayed values an event carries, in the order the service applies them. Only
-// the page's own children list is replayed: members of groups change with the group events.
+// The changes of replayed values an event carries, in the order the service applies them. A
+// delete names the page's list; the list that held the object is found by the caller.
 std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
   std::vector<OwnEditReplay::Edit> edits;
   const uint64_t page_id = event.page_id();
@@ -52,8 +52,9 @@ std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
   const auto type = TypeOf(event);
   for (const WBDataElement& record : event.elements()) {
     if (type == WBDataEventType::kAddObj) {
-      if (page_id != 0 && ParentOf(record, page_id) == page_id) {
-        edit(Kind::kAdd, page_id, data::WBAttr::kElementChildren).id = record.id();
+      if (page_id != 0) {
+        edit(Kind::kAdd, ParentOf(record, page_id), data::WBAttr::kElementChildren).id =
+            record.id();
       }
       continue;
     }
@@ -70,7 +71,6 @@ std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
       const auto key = static_cast<int32_t>(attribute.attr_id());
       const auto member = attribute.attr_data_case();
       if (key == data::WBAttr::kElementChildren) {
-        if (record.id() != page_id) continue;
         if (attribute.operation() == kReorderArray &&
             member == WBAttribute::kValFixed64ArrayReorder) {
           edit(Kind::kReorder, record.id(), key).reorder = attribute.val_fixed64_array_reorder();
@@ -116,6 +116,9 @@ std::vector<OwnEditReplay::Edit> OwnEditReplay::Collect(const data::CWBData_Even
                                                         const proto::WBDataEvent& out) {
   std::vector<Edit> edits = EditsOf(out);
   for (Edit& edit : edits) {
+    if (edit.kind == Kind::kRemove && event.children_owner_ != 0) {
+      edit.element = event.children_owner_;
+    }
     if (edit.kind == Kind::kRemove || edit.kind == Kind::kReorder) {
       if (event.children_owner_ == edit.element) edit.before = event.children_before_;
     }
@@ -204,8 +207,7 @@ void OwnEditReplay::Apply(Value& value, const Edit& edit) {
 void OwnEditReplay::Advance(const proto::WBDataEvent& event, std::vector<Target>& touched) {
   const auto type = TypeOf(event);
   if (type == WBDataEventType::kGroupObjects || type == WBDataEventType::kUngroupObjects) {
-    // Groups rewrite the page's list in ways not replayed here: the page's list is let go.
-    values_.erase({event.page_id(), data::WBAttr::kElementChildren});
+    LetGoChildren(event.page_id());
     return;
   }
   if (type == WBDataEventType::kDeleteElement) {
@@ -216,7 +218,15 @@ void OwnEditReplay::Advance(const proto::WBDataEvent& event, std::vector<Target>
            it != values_.end() && it->first.first == record.id();) {
         it = values_.erase(it);
       }
+      // It leaves whichever list of the page held it (an id stands in one list only).
+      for (auto& [target, value] : values_) {
+        if (!IsChildren(target) || value.page_id != event.page_id()) continue;
+        const size_t before = value.ids.size();
+        value.ids.remove(record.id());
+        if (value.ids.size() != before) touched.push_back(target);
+      }
     }
+    return;
   }
   for (const Edit& edit : EditsOf(event)) {
     const Target target{edit.element, edit.key};
@@ -225,6 +235,13 @@ void OwnEditReplay::Advance(const proto::WBDataEvent& event, std::vector<Target>
     // An append to a value not known stays unknown; an overwrite makes it known.
     Apply(it->second, edit);
     touched.push_back(target);
+  }
+}
+
+void OwnEditReplay::LetGoChildren(uint64_t page_id) {
+  for (auto it = values_.begin(); it != values_.end();) {
+    const bool drop = IsChildren(it->first) && it->second.page_id == page_id;
+    it = drop ? values_.erase(it) : std::next(it);
   }
 }
 

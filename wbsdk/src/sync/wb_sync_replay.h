@@ -1,6 +1,6 @@
 // Ordered values that several clients change at once: the points of a stroke (appends and
-// overwrites of a float array) and the page's z-order (adds, deletes, reorders and overwrites of
-// its children list). The service applies every change in its one order; a client applies its
+// overwrites of a float array) and the z-order of a page and of its groups (adds, deletes,
+// reorders and overwrites of their children lists). The service applies every change in its one order; a client applies its
 // own at once and hears of the others later, so its value would keep its own changes in the
 // place it made them. For each such value with own changes in flight the client keeps the value
 // the service holds (as far as it has heard) and the own changes not yet answered, and after
@@ -60,8 +60,9 @@ class OwnEditReplay {
   // An own message the service refused: its changes leave and the values are replayed without.
   void Refused(data::CWBData& wbdata, const std::string& doc_id, const std::string& message_key);
 
-  // Stops replaying the value (changes that rewrite it in ways not replayed).
-  void LetGo(uint64_t element, int32_t key) { values_.erase({element, key}); }
+  // Stops replaying the children lists of the page: groups and ungroups rewrite them in ways
+  // not replayed here.
+  void LetGoChildren(uint64_t page_id);
 
   size_t ValueCount() const { return values_.size(); }
 
