@@ -6,6 +6,7 @@
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::sync {
@@ -34,6 +35,21 @@ uint64_t ParentOf(const WBDataElement& record, uint64_t page_id) {
     return page_id;
   }
   return page_id;
+}
+
+bool WithinWireLimits(const WBAttribute& attribute) {
+  using Limits = proto::WBWireLimits;
+  switch (attribute.attr_data_case()) {
+    case WBAttribute::kValFixed64ArrayReorder:
+      return static_cast<size_t>(attribute.val_fixed64_array_reorder().val_size()) <=
+             Limits::kMaxIds;
+    case WBAttribute::kValFixed64List:
+      return static_cast<size_t>(attribute.val_fixed64_list().val_size()) <= Limits::kMaxIds;
+    case WBAttribute::kValFloatArray:
+      return static_cast<size_t>(attribute.val_float_array().val_size()) <= Limits::kMaxFloats;
+    default:
+      return true;
+  }
 }
 
 // The changes of replayed values an event carries, in the order the service applies them. A
@@ -70,6 +86,8 @@ std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
     for (const WBAttribute& attribute : record.attributes()) {
       const auto key = static_cast<int32_t>(attribute.attr_id());
       const auto member = attribute.attr_data_case();
+      // Values beyond the wire's limits are skipped by the loaders, at the service as here.
+      if (!WithinWireLimits(attribute)) continue;
       if (key == data::WBAttr::kElementChildren) {
         if (attribute.operation() == kReorderArray &&
             member == WBAttribute::kValFixed64ArrayReorder) {
