@@ -161,6 +161,8 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
         run_follow_up();
       }
       std::shared_ptr<CWBElement> element = it->second;
+      auto before = std::make_shared<std::list<uint64_t>>();
+      GetChildren(*before);
       {
         WBForwardingGuard quiet(*this, false);
         RemoveChild(id, false);
@@ -168,6 +170,8 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       auto event = std::make_shared<CWBData_Event>(WBDataEventType::kDeleteElement, id,
                                                    element.get(),
                                                    static_cast<uint32_t>(WBAttr::kElementID));
+      event->children_owner_ = GetID();
+      event->children_before_ = std::move(before);
       std::unique_ptr<UserOperation> none;
       OnEvent(event, none);
       if (auto obj = element->QueryObj(); obj && spatial_index_) spatial_index_->Remove(obj.get());
