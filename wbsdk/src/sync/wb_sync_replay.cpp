@@ -137,7 +137,8 @@ std::vector<OwnEditReplay::Edit> OwnEditReplay::Collect(const data::CWBData_Even
     if (edit.kind == Kind::kRemove && event.children_owner_ != 0) {
       edit.element = event.children_owner_;
     }
-    if (edit.kind == Kind::kRemove || edit.kind == Kind::kReorder) {
+    const bool list_write = edit.kind == Kind::kOverwrite && IsChildren({edit.element, edit.key});
+    if (edit.kind == Kind::kRemove || edit.kind == Kind::kReorder || list_write) {
       if (event.children_owner_ == edit.element) edit.before = event.children_before_;
     }
   }
@@ -173,6 +174,7 @@ void OwnEditReplay::Track(data::CWBData& wbdata, std::vector<Edit> edits,
             break;
           case Kind::kRemove:
           case Kind::kReorder:
+          case Kind::kOverwrite:
             value.known = edit.before != nullptr;
             if (edit.before) local = *edit.before;
             break;

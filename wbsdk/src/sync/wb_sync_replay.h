@@ -44,7 +44,7 @@ class OwnEditReplay {
     std::list<uint64_t> ids;     // kOverwrite of a children list
     uint64_t id = 0;             // kAdd, kRemove
     CompFixed64ArrayReorder reorder;
-    // The children list before a delete or reorder, when the data model gave it.
+    // The children list before a delete, reorder or overwrite, when the data model gave it.
     std::shared_ptr<const std::list<uint64_t>> before;
   };
 
