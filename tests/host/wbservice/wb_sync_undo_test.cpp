@@ -180,5 +180,23 @@ TEST_F(WBSyncUndoTest, AnUndoneMoveThatMissedAPeersAddIsRefusedAndKeepsTheAdd) {
   ExpectChildren({other, shape_, added});
 }
 
+// a takes its stroke away and brings it back (undo, redo) and grows it, all before the service
+// answers: the echo of the removal finds the stroke back through a's own later restore, not
+// through a peer, and leaves it (with the points a added since) as it is.
+TEST_F(WBSyncUndoTest, AnOwnRestoreInFlightKeepsTheEchoOfTheRemovalFromTakingTheObjectAgain) {
+  const uint64_t stroke = a_.AddObj(page_, testing::kScribbleKind, {{1, 1}, {2, 2}});
+  service_.Pump();
+  a_.Undo();
+  a_.Redo();
+  auto obj = a_.Obj(stroke);
+  ASSERT_TRUE(obj && obj->QueryScribble());
+  a_.Edit([&] { obj->QueryScribble()->AppendPoints({{3, 3}}); });
+  service_.Pump();
+  ExpectConverged(true);
+  std::vector<data::WBObjPoint> points;
+  a_.Obj(stroke)->QueryScribble()->GetPoints(points);
+  EXPECT_EQ(points.size(), 3u);
+}
+
 }  // namespace
 }  // namespace wbservice

@@ -240,10 +240,19 @@ void OwnEditReplay::Advance(const proto::WBDataEvent& event, std::vector<Target>
   if (type == WBDataEventType::kDeleteElement) {
     for (const WBDataElement& record : event.elements()) {
       if (record.id() == event.page_id() || event.page_id() == 0) DropPage(record.id(), touched);
-      // A deleted element's own values go with it.
+      // A deleted element's own values go with it. Own changes still in flight were made after
+      // the delete (answers come in order), on the element an own restore brought back: they
+      // stay, to be replayed on the value that restore gives the service.
       for (auto it = values_.lower_bound({record.id(), INT32_MIN});
            it != values_.end() && it->first.first == record.id();) {
-        it = values_.erase(it);
+        if (it->second.own.empty()) {
+          it = values_.erase(it);
+          continue;
+        }
+        it->second.known = false;
+        it->second.floats.clear();
+        it->second.ids.clear();
+        ++it;
       }
       // It leaves whichever list of the page held it (an id stands in one list only).
       for (auto& [target, value] : values_) {
@@ -254,6 +263,23 @@ void OwnEditReplay::Advance(const proto::WBDataEvent& event, std::vector<Target>
       }
     }
     return;
+  }
+  if (type == WBDataEventType::kAddObj) {
+    // An added (or restored) object's values are the service's as its record gives them.
+    for (const WBDataElement& record : event.elements()) {
+      for (const WBAttribute& attribute : record.attributes()) {
+        auto it = values_.find({record.id(), static_cast<int32_t>(attribute.attr_id())});
+        if (it == values_.end() || IsChildren(it->first) ||
+            attribute.attr_data_case() != WBAttribute::kValFloatArray ||
+            !WithinWireLimits(attribute)) {
+          continue;
+        }
+        const auto& floats = attribute.val_float_array().val();
+        it->second.floats.assign(floats.begin(), floats.end());
+        it->second.known = true;
+        touched.push_back(it->first);
+      }
+    }
   }
   for (const Edit& edit : EditsOf(event)) {
     const Target target{edit.element, edit.key};
