@@ -1,11 +1,13 @@
-// Two to four SDK clients on one stand-in service draw, move, grow, delete, undo and redo at
-// random, and leave and join again (loading the document from the service), while the service
-// hands out its queue at random moments (its order is the only order); once nothing is in flight
-// every client's document, and the service's own, holds the same objects with the same
-// attributes. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a
-// seed that diverges is printed with the operations it ran.
+// Two to four SDK clients on one stand-in service draw, move, grow, give new points, restack,
+// delete, undo and redo at random, and leave and join again (loading the document from the
+// service), while the service hands out its queue at random moments (its order is the only
+// order); once nothing is in flight every client's document, and the service's own, holds the
+// same objects with the same attributes, stacked in the same order. WB_SYNC_FUZZ_SEEDS=n runs
+// seeds 1..n (at most 100) instead of the first five; a seed that diverges is printed with the
+// operations it ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <memory>
@@ -27,12 +29,15 @@ namespace data = wbsdk::data;
 constexpr int kOperations = 200;
 
 enum class Op {
-  kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin, kCount
+  kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin,
+  kToFront, kToBack, kForward, kBackward, kSetPoints, kCount
 };
 
 const char* OpName(Op op) {
-  static const char* const kNames[] = {"add scribble", "add shape", "move", "append",
-                                       "delete",       "undo",      "redo", "pump", "rejoin"};
+  static const char* const kNames[] = {"add scribble", "add shape",  "move",    "append",
+                                       "delete",       "undo",       "redo",    "pump",
+                                       "rejoin",       "to front",   "to back", "forward",
+                                       "backward",     "set points"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -59,15 +64,12 @@ class SyncFuzz {
     Quiesce();
   }
 
-  // The objects by every attribute; the page by the set of its children. Their order (the
-  // z-order) is left out: objects added at once by two clients stand in the order each drew them
-  // locally, the echo of the own add does not move it behind the other's, so each client keeps
-  // its own object in front.
+  // The objects by every attribute; the page by its children in their order (the z-order).
   void ExpectConverged() {
     const DocSnapshot reference = Objects(*clients_.front());
-    const std::set<uint64_t> reference_children = Children(*clients_.front());
+    const std::list<uint64_t> reference_children = Children(*clients_.front());
     auto compare = [&](const std::string& who, const DocSnapshot& other,
-                       const std::set<uint64_t>& children) {
+                       const std::list<uint64_t>& children) {
       EXPECT_EQ(children, reference_children) << who;
       for (const auto& [id, record] : reference) {
         auto it = other.find(id);
@@ -90,7 +92,7 @@ class SyncFuzz {
     held.erase(page_);
     std::list<uint64_t> children;
     service_.PageChildren("doc-1", page_, children);
-    compare("the service", held, {children.begin(), children.end()});
+    compare("the service", held, children);
   }
   std::string Log() const { return log_.str(); }
 
@@ -100,10 +102,10 @@ class SyncFuzz {
     snapshot.erase(page_);
     return snapshot;
   }
-  std::set<uint64_t> Children(Participant& who) {
+  std::list<uint64_t> Children(Participant& who) {
     std::list<uint64_t> children;
     if (auto page = who.Page(page_)) page->GetChildren(children);
-    return {children.begin(), children.end()};
+    return children;
   }
   void Quiesce() {
     while (service_.Pump() != 0) {
@@ -142,9 +144,11 @@ class SyncFuzz {
         }
         break;
       case Op::kAppend:
-        if (target && target->QueryScribble()) {
-          const auto points = Points(1 + random_() % 3);
-          who.Edit([&] { target->QueryScribble()->AppendPoints(points); });
+      case Op::kSetPoints:
+        if (auto scribble = target ? target->QueryScribble() : nullptr) {
+          const bool append = op == Op::kAppend;
+          const auto points = Points((append ? 1 : 2) + random_() % 3);
+          who.Edit([&] { append ? scribble->AppendPoints(points) : scribble->SetPoints(points); });
         }
         break;
       case Op::kDelete:
@@ -165,6 +169,12 @@ class SyncFuzz {
       case Op::kRejoin:
         Rejoin(who);
         break;
+      case Op::kToFront:
+      case Op::kToBack:
+      case Op::kForward:
+      case Op::kBackward:
+        if (target) Reorder(who, op, target->GetID());
+        break;
       case Op::kCount:
         break;
     }
@@ -184,6 +194,27 @@ class SyncFuzz {
     }
   }
 
+  // The object and, half of the time, the one above it in the page's list, moved together.
+  void Reorder(Participant& who, Op op, uint64_t id) {
+    auto page = who.Page(page_);
+    if (!page) return;
+    data::WBIdSet ids{id};
+    std::list<uint64_t> children;
+    page->GetChildren(children);
+    auto it = std::find(children.begin(), children.end(), id);
+    if (it != children.end() && std::next(it) != children.end() && random_() % 2 == 0) {
+      ids.insert(*std::next(it));
+    }
+    who.Edit([&] {
+      switch (op) {
+        case Op::kToFront: page->MoveFront(ids); break;
+        case Op::kToBack: page->MoveBack(ids); break;
+        case Op::kForward: page->MoveForward(ids); break;
+        default: page->MoveBackward(ids); break;
+      }
+    });
+  }
+
   std::mt19937 random_;
   std::vector<Op> ops_;
   WBStandInService service_;
@@ -199,9 +230,7 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed. Left out until they converge:
-// - appends: two clients growing one stroke at once each keep their own points first, since a
-//   client skips the echo of its own append and the peer's lands after it.
+// Mixes of operations, each run for every seed.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -220,6 +249,26 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kUndo, Op::kRedo, Op::kPump}},
     {"add, move, delete, undo, redo",
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kUndo, Op::kRedo, Op::kPump}},
+    {"add, append, move",
+     {Op::kAddScribble, Op::kAddShape, Op::kAppend, Op::kAppend, Op::kMove, Op::kPump}},
+    {"add, append, set points, delete",
+     {Op::kAddScribble, Op::kAppend, Op::kAppend, Op::kSetPoints, Op::kDelete, Op::kPump}},
+    {"add, reorder",
+     {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kPump}},
+    {"add, reorder, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kForward, Op::kBackward, Op::kUndo,
+      Op::kRedo, Op::kPump}},
+    {"add, append, set points, reorder, undo, redo",
+     {Op::kAddScribble, Op::kAppend, Op::kSetPoints, Op::kToFront, Op::kBackward, Op::kUndo,
+      Op::kRedo, Op::kPump}},
+    {"everything",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
+      Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kSetPoints}},
+    {"add, reorder, append, delete",
+     {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kForward, Op::kBackward, Op::kAppend,
+      Op::kDelete, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

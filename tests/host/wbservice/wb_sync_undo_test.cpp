@@ -4,7 +4,10 @@
 // delete the service refuses is taken back.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "tests/host/wbservice/wb_service_participant.h"
@@ -35,6 +38,39 @@ class WBSyncUndoTest : public ::testing::Test {
     auto obj = who.Obj(id);
     ASSERT_TRUE(obj);
     who.Edit([&] { obj->SetTransformParams({0, 1, 1, dx, dy}); });
+  }
+  std::list<uint64_t> Children(Participant& who) {
+    std::list<uint64_t> children;
+    if (auto page = who.Page(page_)) page->GetChildren(children);
+    return children;
+  }
+  // Every client holds the page's children in the order given, and lists every object its page
+  // holds (no group here, so the page's list names them all).
+  void ExpectChildren(const std::list<uint64_t>& expected) {
+    service_.Pump();
+    for (Participant* who : All()) {
+      EXPECT_EQ(who->Pending(), 0u) << "client " << who->connection;
+      EXPECT_EQ(Children(*who), expected) << "client " << who->connection;
+      std::list<std::shared_ptr<data::IWBObj>> objs;
+      who->Page(page_)->GetAllObjs(objs);
+      std::set<uint64_t> held;
+      for (const auto& obj : objs) held.insert(std::dynamic_pointer_cast<data::CWBObj>(obj)->GetID());
+      EXPECT_EQ(held, std::set<uint64_t>(expected.begin(), expected.end()))
+          << "client " << who->connection;
+    }
+    std::list<uint64_t> at_service;
+    service_.PageChildren("doc-1", page_, at_service);
+    EXPECT_EQ(at_service, expected) << "the service";
+  }
+  // a draws a second shape and moves the first one in front of it, known to everyone; then b
+  // adds a shape, sent and not yet handed out. The ids of the second shape and b's.
+  std::pair<uint64_t, uint64_t> MoveThenPeerAdds() {
+    const uint64_t other = a_.AddObj(page_, testing::kShapeKind);
+    service_.Pump();
+    auto page = a_.Page(page_);
+    a_.Edit([&] { EXPECT_EQ(page->MoveFront({shape_}), 0u); });
+    service_.Pump();
+    return {other, b_.AddObj(page_, testing::kShapeKind)};
   }
   // Every client holds the object or none does, and every client's document is the same.
   void ExpectConverged(bool held) {
@@ -122,6 +158,44 @@ TEST_F(WBSyncUndoTest, ARefusedDeleteIsTakenBackAtTheDeleter) {
   Delete(a_, shape_);
   service_.Pump();
   ExpectConverged(true);
+}
+
+// a moves its shape to the front and undoes or redoes that after b added an object: the step
+// writes back the order it recorded for the objects it moved and leaves b's object where it
+// stands, so the page lists it everywhere and the service takes the step.
+TEST_F(WBSyncUndoTest, AStepOfAMoveKeepsAnObjectAPeerAddedMeanwhile) {
+  const auto [other, added] = MoveThenPeerAdds();
+  service_.Pump();
+  a_.Undo();
+  ExpectChildren({shape_, other, added});
+  a_.Redo();
+  ExpectChildren({other, shape_, added});
+}
+
+// b's add reaches the service before a's undo of its move, which names a list without b's
+// object and is refused: everyone keeps the service's order, and a lists b's object too.
+TEST_F(WBSyncUndoTest, AnUndoneMoveThatMissedAPeersAddIsRefusedAndKeepsTheAdd) {
+  const auto [other, added] = MoveThenPeerAdds();
+  a_.Undo();
+  ExpectChildren({other, shape_, added});
+}
+
+// a takes its stroke away and brings it back (undo, redo) and grows it, all before the service
+// answers: the echo of the removal finds the stroke back through a's own later restore, not
+// through a peer, and leaves it (with the points a added since) as it is.
+TEST_F(WBSyncUndoTest, AnOwnRestoreInFlightKeepsTheEchoOfTheRemovalFromTakingTheObjectAgain) {
+  const uint64_t stroke = a_.AddObj(page_, testing::kScribbleKind, {{1, 1}, {2, 2}});
+  service_.Pump();
+  a_.Undo();
+  a_.Redo();
+  auto obj = a_.Obj(stroke);
+  ASSERT_TRUE(obj && obj->QueryScribble());
+  a_.Edit([&] { obj->QueryScribble()->AppendPoints({{3, 3}}); });
+  service_.Pump();
+  ExpectConverged(true);
+  std::vector<data::WBObjPoint> points;
+  a_.Obj(stroke)->QueryScribble()->GetPoints(points);
+  EXPECT_EQ(points.size(), 3u);
 }
 
 }  // namespace

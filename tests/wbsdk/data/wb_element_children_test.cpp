@@ -89,6 +89,10 @@ TEST_F(WBChildrenTest, AReorderFiresOneEventAndItsPlainUpdateStopsAtThePage) {
   EXPECT_EQ(reorder->page_id_, kPageId);
   EXPECT_EQ(reorder->attr_keys_, std::set<uint32_t>{7});
   EXPECT_EQ(reorder->reorder_entries_.at(7), (std::unordered_set<uint64_t>{b, d}));
+  // With the list it moved, for a sync client that replays the move on the service's list.
+  EXPECT_EQ(reorder->children_owner_, kPageId);
+  ASSERT_NE(reorder->children_before_, nullptr);
+  EXPECT_EQ(*reorder->children_before_, (std::list<uint64_t>{a, b, c, d, e}));
 
   // Forwarding is back on: a plain update reaches the document again.
   page_->SetAttr4(9);

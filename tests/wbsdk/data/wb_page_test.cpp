@@ -53,6 +53,11 @@ TEST_F(WBPageTest, RemoveObjKeepsItForUndoAndUnlinksAGroupMember) {
   ASSERT_EQ(observer_.events.size(), 2u);
   EXPECT_EQ(observer_.events[0]->type_, WBDataEventType::kLocalUpdate);
   EXPECT_EQ(observer_.events[1]->type_, WBDataEventType::kDeleteElement);
+  // The delete names the list it left as it stood (the sync client replays it on the service's).
+  EXPECT_EQ(observer_.events[1]->children_owner_, group->GetID());
+  ASSERT_NE(observer_.events[1]->children_before_, nullptr);
+  EXPECT_EQ(*observer_.events[1]->children_before_,
+            (std::list<uint64_t>{a->GetID(), b->GetID()}));
   EXPECT_TRUE(page_->HoldsRemoved(a->GetID()));
   EXPECT_EQ(a->PageElement(), nullptr);
   EXPECT_EQ(page_->RemoveObj(a->GetID(), true), 3u);

@@ -118,5 +118,42 @@ TEST_F(WBPageUndoTest, APageRecordWritesThePagesOwnAttributes) {
   EXPECT_EQ(AttrDataAs<std::string>(page_->Attributes().at(16).get())->value, "before");
 }
 
+// A step of a recorded z-order move writes back the recorded order of the objects the page still
+// lists, in the places they hold now; objects added or deleted since (by peers) are neither
+// unlisted nor listed again. The announced change names the list as it was before the step.
+TEST_F(WBPageUndoTest, AStepOfAMoveReordersOnlyTheObjectsStillListed) {
+  const uint64_t a = Box(10, {0, 0, 10, 10})->GetID();
+  const uint64_t b = Box(10, {0, 0, 10, 10})->GetID();
+  const uint64_t c = Box(10, {0, 0, 10, 10})->GetID();
+  const uint64_t d = Box(10, {0, 0, 10, 10})->GetID();
+  struct Case {
+    const char* what;
+    std::list<uint64_t> now;
+    std::list<uint64_t> recorded;
+    std::list<uint64_t> expected;
+  };
+  const Case cases[] = {
+      {"an object added since", {b, a, c}, {a, b}, {a, b, c}},
+      {"an object added between", {b, c, a}, {a, b}, {a, c, b}},
+      {"an object deleted since", {c, a, d}, {a, b, c, d}, {a, c, d}},
+      {"both", {d, b, a}, {a, b, c}, {d, a, b}},
+  };
+  const auto children = static_cast<uint32_t>(WBAttr::kElementChildren);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    page_->SetChildren(test.now, false);
+    UserOperation op(page_->GetID(), page_->GetID());
+    op.attribute_before[children] =
+        std::make_shared<WBMutableAttrData<std::list<uint64_t>>>(test.recorded);
+    observer_.events.clear();
+    page_->UndoOperation(page_->GetID(), &op);
+    EXPECT_EQ(Children(*page_), test.expected);
+    ASSERT_EQ(observer_.events.size(), 1u);
+    ASSERT_TRUE(observer_.events[0]->children_before_);
+    EXPECT_EQ(*observer_.events[0]->children_before_, test.now);
+    EXPECT_EQ(observer_.events[0]->children_owner_, page_->GetID());
+  }
+}
+
 }  // namespace
 }  // namespace wbsdk::data::test

@@ -10,6 +10,7 @@
 
 #include "tests/wbsdk/data/wb_doc_test_support.h"
 #include "tests/wbsdk/sync/wb_sync_test_support.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
 #include "wbsdk/src/user/wb_user_client.h"
 
@@ -421,6 +422,40 @@ TEST_F(WBSyncClientTest, UndoAndRedoOfAnAttributeChangeReachThePeers) {
   ASSERT_EQ(doc_->Redo(), 0u);
   sync_.FlushBuffers();
   EXPECT_GT(transport_.sent.size(), before_redo);
+}
+
+// A stroke's own appends are replayed on the service's points while they are in flight: the
+// replay ends with the answer, or with the document's echo state.
+TEST_F(WBSyncClientTest, OwnAppendsAreReplayedUntilAnsweredOrForgotten) {
+  auto stroke =
+      std::dynamic_pointer_cast<data::CWBObjScribble>(data::WBDataFactory::CreateWBObj(6));
+  ASSERT_TRUE(stroke);
+  stroke->SetPoints({{1, 1}});
+  ASSERT_EQ(page_->AddObj(stroke), 0u);
+  doc_->CommitOperations();
+  sync_.FlushBuffers();
+  Receive(Answer(0, 200));
+  EXPECT_EQ(sync_.ReplayedValueCount("doc-1"), 0u);  // the page's list, answered
+
+  auto append = [&] {
+    stroke->AppendPoints({{2, 2}});
+    doc_->CommitOperations();
+    sync_.FlushBuffers();
+    return transport_.LastOfType(kAppendAttribute);
+  };
+  const size_t sent = append();
+  EXPECT_EQ(sync_.ReplayedValueCount("doc-1"), 1u);
+  Receive(Answer(sent, 200));
+  EXPECT_EQ(sync_.ReplayedValueCount("doc-1"), 0u);
+
+  append();
+  ASSERT_EQ(sync_.ReplayedValueCount("doc-1"), 1u);
+  sync_.ClearDocState("doc-1");
+  EXPECT_EQ(sync_.ReplayedValueCount("doc-1"), 0u);
+  append();
+  ASSERT_EQ(sync_.ReplayedValueCount("doc-1"), 1u);
+  sync_.ClearAllDocStates();
+  EXPECT_EQ(sync_.ReplayedValueCount("doc-1"), 0u);
 }
 
 TEST_F(WBSyncClientTest, UndoAndRedoOfAGroupReachThePeers) {

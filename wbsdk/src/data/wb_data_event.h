@@ -53,6 +53,11 @@ class CWBData_Event {
   std::vector<CWBElement*> members_;   // not owned: the elements a group or ungroup concerns
   std::set<uint32_t> attr_keys_;
   std::unordered_map<uint32_t, std::unordered_set<uint64_t>> reorder_entries_;
+  // A delete or reorder of a child: the children list (key 7) of the parent it concerns, as it
+  // stood before the change. The sync client replays its own unanswered changes on the value
+  // the service holds, and needs that value when the first of them is made.
+  uint64_t children_owner_ = 0;
+  std::shared_ptr<const std::list<uint64_t>> children_before_;
 };
 
 // The undo record of one change: the values of the changed keys before and after. An entry with

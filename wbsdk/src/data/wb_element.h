@@ -156,6 +156,9 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   // fired, for a key that is missing or no list, a request without a known move, or a move the
   // list refuses (an id that is not listed, more ids than entries).
   uint32_t ReorderAttribute(int32_t key, const CompFixed64ArrayReorder& request, bool record);
+  // The move of ReorderAttribute on a bare list: false, with the list untouched, for a request
+  // without a known move or one the list refuses.
+  static bool ReorderIdList(std::list<uint64_t>& list, const CompFixed64ArrayReorder& request);
   // Swaps the event forwarding of the page this element is or lies on; 6 when there is none.
   uint32_t SetPageForwardsEvents(bool forward, bool& previous);
 

@@ -264,6 +264,41 @@ uint32_t CWBElement::MoveChildrenOneBackward(const WBIdSet& ids, bool record) {
   return ReorderAttribute(WBAttr::kElementChildren, MakeReorder(ids, kBackward), record);
 }
 
+bool CWBElement::ReorderIdList(IdList& list, const CompFixed64ArrayReorder& request) {
+  const Selection selected(request.val().begin(), request.val().end());
+  const auto move = static_cast<uint32_t>(request.reorder_op_case());
+  if (move < kToFront || move > kForward) {
+    util::SdkLog(kLogError, "[CWBElement::ReorderIdList] no known move (case %u).", move);
+    return false;
+  }
+  if (selected.empty()) return true;
+  if (!SelectionFits(list, selected)) {
+    util::SdkLog(kLogError, "[CWBElement::ReorderIdList] ids to move are not all in the list.");
+    return false;
+  }
+  switch (move) {
+    case kToFront:
+      util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToRightMost.");
+      MoveToEnd(list, selected);
+      break;
+    case kToBack:
+      util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToLeftMost.");
+      MoveToStart(list, selected);
+      break;
+    case kBackward:
+      util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToLeft, disposition = %d,",
+                   static_cast<int>(request.move_to_left()));
+      MoveTowardStart(list, selected, request.move_to_left());
+      break;
+    default:
+      util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToRight, disposition = %d,",
+                   static_cast<int>(request.move_to_right()));
+      MoveTowardEnd(list, selected, request.move_to_right());
+      break;
+  }
+  return true;
+}
+
 uint32_t CWBElement::ReorderAttribute(int32_t key, const CompFixed64ArrayReorder& request,
                                       bool record) {
   if (attrs_.find(key) == attrs_.end()) {
@@ -285,45 +320,17 @@ uint32_t CWBElement::ReorderAttribute(int32_t key, const CompFixed64ArrayReorder
 
   // Requests also come from peers: one that cannot be applied as a whole is refused before
   // anything is written or reported, so that no peer hears of a reorder that changed nothing.
+  auto before = std::make_shared<const IdList>(list);
+  if (!ReorderIdList(list, request)) {
+    util::SdkLog(kLogError, "CWBElement::ReorderAttribute WBAttr %d: the move cannot be applied.",
+                 key);
+    return 3;
+  }
   const Selection selected(request.val().begin(), request.val().end());
   const auto move = static_cast<uint32_t>(request.reorder_op_case());
   uint32_t count = 0;
   if (move == kBackward) count = request.move_to_left();
   if (move == kForward) count = request.move_to_right();
-  if (move < kToFront || move > kForward) {
-    util::SdkLog(kLogError, "CWBElement::ReorderAttribute WBAttr %d: no known move (case %u).",
-                 key, move);
-    return 3;
-  }
-  if (!selected.empty()) {
-    if (!SelectionFits(list, selected)) {
-      util::SdkLog(kLogError,
-                   "CWBElement::ReorderAttribute WBAttr %d: ids to move are not all in the list.",
-                   key);
-      return 3;
-    }
-    switch (move) {
-      case kToFront:
-        util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToRightMost.");
-        MoveToEnd(list, selected);
-        break;
-      case kToBack:
-        util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToLeftMost.");
-        MoveToStart(list, selected);
-        break;
-      case kBackward:
-        util::SdkLog(kLogInfo, "[[CWBElement::ReorderAttribute] calling MoveToLeft, disposition = %d,",
-                     static_cast<int>(count));
-        MoveTowardStart(list, selected, count);
-        break;
-      default:
-        util::SdkLog(kLogInfo,
-                     "[[CWBElement::ReorderAttribute] calling MoveToRight, disposition = %d,",
-                     static_cast<int>(count));
-        MoveTowardEnd(list, selected, count);
-        break;
-    }
-  }
 
   bool previous = true;
   const bool switched = SetPageForwardsEvents(false, previous) == 0;
@@ -331,6 +338,10 @@ uint32_t CWBElement::ReorderAttribute(int32_t key, const CompFixed64ArrayReorder
                                                static_cast<uint32_t>(key), move, count);
   event->reorder_entries_[static_cast<uint32_t>(key)] =
       std::unordered_set<uint64_t>(selected.begin(), selected.end());
+  if (key == WBAttr::kElementChildren) {
+    event->children_owner_ = GetID();
+    event->children_before_ = std::move(before);
+  }
   // The list write records the change for undo; its plain update event stays on the page.
   const uint32_t stored = UpdateListUint64Attr(key, list, record);
   if (switched) SetPageForwardsEvents(previous, previous);

@@ -244,6 +244,8 @@ uint32_t CWBPage::RemoveObj(uint64_t id, bool notify) {
   if (it == objs_.end()) return 3;
   std::shared_ptr<CWBElement> element = it->second;
   std::unique_ptr<UserOperation> operation;
+  uint64_t owner = GetID();
+  auto before = std::make_shared<std::list<uint64_t>>();
   {
     WBForwardingGuard quiet(*this, false);
     uint64_t parent_id = 0;
@@ -252,6 +254,8 @@ uint32_t CWBPage::RemoveObj(uint64_t id, bool notify) {
       auto found = objs_.find(parent_id);
       if (found != objs_.end()) parent = found->second;
     }
+    if (parent) owner = parent->GetID();
+    (parent ? *parent : static_cast<CWBElement&>(*this)).GetChildren(*before);
     if (parent) {
       parent->RemoveChild(id, notify);
       WBForwardingGuard heard(*this, true);
@@ -274,6 +278,8 @@ uint32_t CWBPage::RemoveObj(uint64_t id, bool notify) {
   }
   auto event = std::make_shared<CWBData_Event>(WBDataEventType::kDeleteElement, id, element.get(),
                                                static_cast<uint32_t>(WBAttr::kElementID));
+  event->children_owner_ = owner;
+  event->children_before_ = std::move(before);
   OnEvent(event, operation);
   return 0;
 }

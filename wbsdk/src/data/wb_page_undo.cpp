@@ -1,6 +1,7 @@
 // The page's undo and redo steps: recorded operations applied backward or forward, with the
 // objects they restore or remove announced and the recorded values written back quietly, then
 // announced once per element.
+#include <list>
 #include <set>
 #include <unordered_set>
 
@@ -25,12 +26,51 @@ std::set<uint32_t> WrittenKeys(const UserOperation::ValueMap& values) {
   return keys;
 }
 
+// The value a step writes under the key. A children list goes back as the recorded order of the
+// ids the list still holds, in the places those ids hold now: ids that came or went since (a
+// peer's adds and deletes) stay as they are, so that a step never lists or unlists an object it
+// did not move, and the peers (which take a children list only with the ids they hold) take it.
+std::shared_ptr<IWBMutableAttrData> WrittenBack(const CWBElement& element, uint32_t key,
+                                                const std::shared_ptr<IWBMutableAttrData>& value) {
+  if (key != static_cast<uint32_t>(WBAttr::kElementChildren)) return value;
+  const auto* recorded = AttrDataAs<std::list<uint64_t>>(value.get());
+  std::list<uint64_t> now;
+  if (recorded == nullptr || element.GetListAttr(WBAttr::kElementChildren, now) != 0) return value;
+  const WBIdHashSet present(now.begin(), now.end());
+  std::list<uint64_t> order;
+  for (uint64_t id : recorded->value) {
+    if (present.count(id) != 0) order.push_back(id);
+  }
+  const WBIdHashSet moved(order.begin(), order.end());
+  for (uint64_t& id : now) {
+    if (moved.count(id) == 0 || order.empty()) continue;
+    id = order.front();
+    order.pop_front();
+  }
+  return std::make_shared<WBMutableAttrData<std::list<uint64_t>>>(std::move(now));
+}
+
+// The element's children list before a step writes one back, for the sync client to replay its
+// own unanswered changes on; null when the step writes none.
+std::shared_ptr<const std::list<uint64_t>> ChildrenBefore(const CWBElement& element,
+                                                          const UserOperation::ValueMap& values) {
+  if (values.count(static_cast<uint32_t>(WBAttr::kElementChildren)) == 0) return nullptr;
+  auto before = std::make_shared<std::list<uint64_t>>();
+  element.GetListAttr(WBAttr::kElementChildren, *before);
+  return before;
+}
+
 void AnnounceWrites(CWBElement& page, CWBElement& element, uint64_t id,
-                    const std::set<uint32_t>& keys) {
+                    const std::set<uint32_t>& keys,
+                    std::shared_ptr<const std::list<uint64_t>> children_before) {
   if (keys.empty()) return;
   auto event = std::make_shared<CWBData_Event>(WBDataEventType::kUpdateAttribute, id, &element,
                                                *keys.begin());
   event->attr_keys_ = keys;
+  if (children_before) {
+    event->children_owner_ = id;
+    event->children_before_ = std::move(children_before);
+  }
   std::unique_ptr<UserOperation> none;
   page.OnEvent(event, none);
 }
@@ -40,13 +80,15 @@ void AnnounceWrites(CWBElement& page, CWBElement& element, uint64_t id,
 void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr || (op->added && op->deleted)) return;
   if (element_id == GetID()) {
+    auto children_before = ChildrenBefore(*this, op->attribute_after);
     {
       WBForwardingGuard quiet(*this, false);
       for (const auto& [key, value] : op->attribute_after) {
-        SetAttribute(static_cast<int32_t>(key), value, false);
+        SetAttribute(static_cast<int32_t>(key), WrittenBack(*this, key, value), false);
       }
     }
-    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_after));
+    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_after),
+                   std::move(children_before));
     return;
   }
   SetDirty(true);
@@ -68,13 +110,15 @@ void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
 void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr) return;
   if (element_id == GetID()) {
+    auto children_before = ChildrenBefore(*this, op->attribute_before);
     {
       WBForwardingGuard quiet(*this, false);
       for (const auto& [key, value] : op->attribute_before) {
-        SetAttribute(static_cast<int32_t>(key), value, false);
+        SetAttribute(static_cast<int32_t>(key), WrittenBack(*this, key, value), false);
       }
     }
-    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_before));
+    AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_before),
+                   std::move(children_before));
     return;
   }
   if (op->added && op->deleted) return;
@@ -98,6 +142,7 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
   std::shared_ptr<CWBElement> element = it->second;
   auto* obj = dynamic_cast<CWBObj*>(element.get());
   // Written back quietly, key by key, then announced as one change.
+  auto children_before = ChildrenBefore(*element, values);
   {
     WBForwardingGuard quiet(*this, false);
     for (const auto& [key, value] : values) {
@@ -110,7 +155,7 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
         obj->SetWorldTransformEx(matrix, false);
         continue;
       }
-      element->SetAttribute(static_cast<int32_t>(key), value, false);
+      element->SetAttribute(static_cast<int32_t>(key), WrittenBack(*element, key, value), false);
       uint32_t type = 0;
       if (key == static_cast<uint32_t>(kLinePoints) && obj != nullptr &&
           obj->GetObjType(type) == 0 && type == kLineType) {
@@ -118,7 +163,7 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
       }
     }
   }
-  AnnounceWrites(*this, *element, id, WrittenKeys(values));
+  AnnounceWrites(*this, *element, id, WrittenKeys(values), std::move(children_before));
 }
 
 void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, int follow_up) {
@@ -161,6 +206,8 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
         run_follow_up();
       }
       std::shared_ptr<CWBElement> element = it->second;
+      auto before = std::make_shared<std::list<uint64_t>>();
+      GetChildren(*before);
       {
         WBForwardingGuard quiet(*this, false);
         RemoveChild(id, false);
@@ -168,6 +215,8 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
       auto event = std::make_shared<CWBData_Event>(WBDataEventType::kDeleteElement, id,
                                                    element.get(),
                                                    static_cast<uint32_t>(WBAttr::kElementID));
+      event->children_owner_ = GetID();
+      event->children_before_ = std::move(before);
       std::unique_ptr<UserOperation> none;
       OnEvent(event, none);
       if (auto obj = element->QueryObj(); obj && spatial_index_) spatial_index_->Remove(obj.get());

@@ -149,6 +149,7 @@ void CWBSyncClient::TrackSent(const WBMessage& message) {
     // Room first: the oldest tracked document gives way.
     while (doc_order_.size() >= kMaxTrackedDocs) {
       docs_.erase(doc_order_.front());
+      replays_.erase(doc_order_.front());
       doc_order_.pop_front();
     }
     it = docs_.emplace(doc_id, DocState{}).first;
@@ -180,7 +181,44 @@ size_t CWBSyncClient::PendingCount(const std::string& doc_id) const {
   return it == docs_.end() ? 0 : it->second.pending.size();
 }
 
+size_t CWBSyncClient::ReplayedValueCount(const std::string& doc_id) const {
+  const auto it = replays_.find(doc_id);
+  return it == replays_.end() ? 0 : it->second.ValueCount();
+}
+
+void CWBSyncClient::TrackReplayed(const data::CWBData_Event& event,
+                                  std::vector<OwnEditReplay::Edit> edits) {
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  if (wbdata == nullptr || buffer_.empty()) return;
+  if (event.type_ == WBDataEventType::kGroupObjects ||
+      event.type_ == WBDataEventType::kUngroupObjects) {
+    if (auto it = replays_.find(event.doc_id_); it != replays_.end()) {
+      it->second.LetGoChildren(event.page_id_);
+    }
+    return;
+  }
+  if (edits.empty()) return;
+  const proto::WBMessage& holder = *buffer_.back();
+  replays_[event.doc_id_].Track(
+      *wbdata, std::move(edits),
+      PendingKey(holder.header().sender_index(), holder.header().msg_uid()));
+}
+
+void CWBSyncClient::Replay(const WBMessage& message, bool refused) {
+  const proto::WBDataEvent& event = message.data_event();
+  auto it = replays_.find(event.doc_id());
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  if (it == replays_.end() || wbdata == nullptr) return;
+  const std::string key = PendingKey(message.header().sender_index(), message.header().msg_uid());
+  if (refused) {
+    it->second.Refused(*wbdata, event.doc_id(), key);
+  } else {
+    it->second.Received(*wbdata, event, key);
+  }
+}
+
 void CWBSyncClient::ClearDocState(const std::string& doc_id) {
+  replays_.erase(doc_id);
   const auto it = docs_.find(doc_id);
   if (it == docs_.end()) return;
   docs_.erase(it);
@@ -193,6 +231,7 @@ void CWBSyncClient::ClearDocState(const std::string& doc_id) {
 }
 
 void CWBSyncClient::ClearAllDocStates() {
+  replays_.clear();
   docs_.clear();
   doc_order_.clear();
 }
@@ -253,7 +292,9 @@ void CWBSyncClient::OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& 
     default:
       return;
   }
+  std::vector<OwnEditReplay::Edit> edits = OwnEditReplay::Collect(*event, *out);
   PushOutgoing(std::move(message));
+  TrackReplayed(*event, std::move(edits));
 }
 
 void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32_t size,
@@ -327,6 +368,7 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
     if (mine && type != WBDataEventType::kUpdateAttribute && !redo_part) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
+      Replay(message, false);
       return;
     }
     data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
@@ -339,18 +381,22 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       if (!mine && type == WBDataEventType::kDeleteElement) {
         ForgetDeletedByPeer(message.data_event(), *wbdata);
       }
+      // Ordered values with own changes in flight show the service's value with them replayed.
+      Replay(message, false);
       return;
     }
     proto::WBDataEvent rest;
     if (!StillToApply(message.data_event(), *wbdata, rest)) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
+      Replay(message, false);
       return;
     }
     SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] my data event for msg id = %s was "
            "overtaken here, applied again for %d element(s)",
            message.header().msg_uid().c_str(), rest.elements_size());
     wbdata->LoadDataEvent(rest);
+    Replay(message, false);
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
@@ -364,9 +410,11 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
            "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent, but the "
            "WBDataEventType is %d, which is unsupported.",
            static_cast<int>(type));
+    Replay(message, true);
     return;
   }
   RollBack(message);
+  Replay(message, true);
 }
 
 void CWBSyncClient::RollBack(const WBMessage& message) {

@@ -1,7 +1,9 @@
 // Keeps one whiteboard client's documents in step with the service: local document changes
 // become buffered data events that a flush hands to the host's transport; received messages are
 // parsed, the echoes of the client's own events skipped, the others applied, rejected local
-// changes rolled back, and user and control events passed to the user client.
+// changes rolled back, and user and control events passed to the user client. Point lists and
+// the page's z-order with own changes in flight show the service's value with those changes
+// replayed on it (OwnEditReplay).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
+#include "wbsdk/src/sync/wb_sync_replay.h"
 
 namespace wbsdk::user {
 class IWBUserClient;
@@ -92,6 +95,8 @@ class CWBSyncClient final : public IWBSyncClient {
   size_t BufferedCount() const { return buffer_.size(); }
   size_t PendingCount(const std::string& doc_id) const;
   size_t TrackedDocCount() const { return docs_.size(); }
+  // Ordered values of the document with own changes in flight (points, the page's z-order).
+  size_t ReplayedValueCount(const std::string& doc_id) const;
 
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
@@ -106,6 +111,9 @@ class CWBSyncClient final : public IWBSyncClient {
   // True when the event answers an own pending one, which then leaves the pending set.
   bool TakePending(const proto::WBMessage& message);
   void HandleDataEvent(const proto::WBMessage& message);
+  // The local changes of ordered values in the event just pushed.
+  void TrackReplayed(const data::CWBData_Event& event, std::vector<OwnEditReplay::Edit> edits);
+  void Replay(const proto::WBMessage& message, bool refused);
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
@@ -116,6 +124,7 @@ class CWBSyncClient final : public IWBSyncClient {
   bool send_local_events_ = true;
   std::unordered_map<std::string, DocState> docs_;
   std::deque<std::string> doc_order_;
+  std::unordered_map<std::string, OwnEditReplay> replays_;
 };
 
 std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);
