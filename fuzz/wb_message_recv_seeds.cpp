@@ -17,6 +17,7 @@
 #include "fuzz/wb_message_world.h"
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_obj_group.h"
+#include "wbsdk/src/proto/wb_deterministic_bytes.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 
 namespace {
@@ -65,16 +66,7 @@ std::shared_ptr<Kind> MakeObj(uint64_t id, uint32_t kind, uint64_t parent) {
   return obj;
 }
 
-std::string Deterministic(const WBMessage& message) {
-  std::string bytes;
-  {
-    google::protobuf::io::StringOutputStream stream(&bytes);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    message.SerializeToCodedStream(&coded);
-  }
-  return bytes;
-}
+using wbsdk::proto::Deterministic;
 
 WBMessage DataEvent(WBDataEventType type) {
   WBMessage message;

@@ -18,6 +18,7 @@
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/data/wb_obj_text.h"
 #include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/proto/wb_deterministic_bytes.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
@@ -55,16 +56,7 @@ std::string Hex(uint64_t id) {
   return text;
 }
 
-std::string Deterministic(const WBMessage& message) {
-  std::string bytes;
-  {
-    google::protobuf::io::StringOutputStream stream(&bytes);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    message.SerializeToCodedStream(&coded);
-  }
-  return bytes;
-}
+using wbsdk::proto::Deterministic;
 
 // One client with its document, and the messages it sent.
 class World : public wbsdk::IWBCommWrapper {

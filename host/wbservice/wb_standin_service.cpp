@@ -10,6 +10,7 @@
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/proto/wb_deterministic_bytes.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
@@ -41,15 +42,7 @@ constexpr uint32_t kStatusBusy = 409;
 // User index 1 stands for every user in subscriptions and is never handed out; 0 is no user.
 constexpr uint32_t kFirstUserIndex = 2;
 
-std::string Deterministic(const google::protobuf::MessageLite& message) {
-  std::string bytes;
-  google::protobuf::io::StringOutputStream stream(&bytes);
-  google::protobuf::io::CodedOutputStream coded(&stream);
-  coded.SetSerializationDeterministic(true);
-  message.SerializeToCodedStream(&coded);
-  coded.Trim();
-  return bytes;
-}
+using wbsdk::proto::Deterministic;
 
 std::unique_ptr<WBMessage> UserMessage(const std::string& doc_id) {
   auto message = ProtoFactory::CreateWBMessage(static_cast<uint32_t>(WBMessageType::kUserEvent));

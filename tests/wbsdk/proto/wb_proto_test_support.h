@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/wbsdk/data/wb_test_element.h"
+#include "wbsdk/src/proto/wb_deterministic_bytes.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 
 namespace wbsdk::proto {
@@ -64,16 +65,6 @@ inline std::shared_ptr<data::AttrUnion> Scalar(uint32_t key, data::WBAttrDataTyp
   return node;
 }
 
-// Bytes with map entries in key order, so that two equal messages compare equal.
-inline std::string Deterministic(const google::protobuf::MessageLite& message) {
-  std::string bytes;
-  {
-    google::protobuf::io::StringOutputStream stream(&bytes);
-    google::protobuf::io::CodedOutputStream coded(&stream);
-    coded.SetSerializationDeterministic(true);
-    message.SerializeToCodedStream(&coded);
-  }
-  return bytes;
-}
+using wbsdk::proto::Deterministic;
 
 }  // namespace wbsdk::proto
