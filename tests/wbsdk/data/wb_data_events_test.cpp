@@ -241,6 +241,10 @@ TEST_F(WBDataEventsTest, AddStopsAtTheFirstRecordThatMakesNoObject) {
 TEST_F(WBDataEventsTest, AddsThatWouldBreakThePageAreRefused) {
   auto group = Box(5, {0, 0, 10, 10});
   auto inner = Child(1, group);
+  std::shared_ptr<IWBPage> other_face;
+  ASSERT_EQ(doc_->CreateAndAddPage(other_face), 0u);
+  auto other_page = std::dynamic_pointer_cast<CWBPage>(other_face);
+  auto elsewhere = Box(1, {20, 20, 30, 30}, other_page.get());
   struct Case {
     const char* what;
     uint64_t id;
@@ -250,6 +254,8 @@ TEST_F(WBDataEventsTest, AddsThatWouldBreakThePageAreRefused) {
   const Case cases[] = {
       {"unknown parent", 0x8101, 0x5555, {}},
       {"an id the page holds", inner->GetID(), page_->GetID(), {}},
+      {"an id another page holds", elsewhere->GetID(), page_->GetID(), {}},
+      {"that id inside a group", elsewhere->GetID(), group->GetID(), {}},
       {"lists its own ancestor as child", 0x8102, inner->GetID(), {group->GetID()}},
       {"its own parent", 0x8103, 0x8103, {}},
   };
@@ -265,6 +271,11 @@ TEST_F(WBDataEventsTest, AddsThatWouldBreakThePageAreRefused) {
     ExpectPageConsistent();
   }
   EXPECT_EQ(OnPage(inner->GetID()), inner);
+  EXPECT_EQ(OnPage(elsewhere->GetID()), nullptr);
+  EXPECT_EQ(other_page->FindObj(elsewhere->GetID()), elsewhere);
+  std::shared_ptr<IWBElement> found;
+  ASSERT_EQ(data_.GetElement(elsewhere->GetID(), found), 0u);
+  EXPECT_EQ(found, std::static_pointer_cast<IWBElement>(elsewhere));
 }
 
 // ---- Updates and appends ----

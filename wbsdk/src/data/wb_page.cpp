@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element_id.h"
 #include "wbsdk/src/data/wb_obj_tree.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
@@ -107,6 +108,18 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
   if (id == GetID()) return 1;
   auto it = objs_.find(id);
   if (it != objs_.end() && it->second != element) return 1;
+  // Nor one another page of the document holds: elements are found by id across the whole
+  // document, so the second holder would be out of every lookup's reach.
+  if (it == objs_.end()) {
+    if (auto doc = std::dynamic_pointer_cast<CWBDoc>(doc_.lock())) {
+      if (auto held = doc->FindElementInDoc(id); held && held != element) {
+        util::SdkLog(kLogError,
+                     "[CWBPage::RegisterObj] id %lld is held by another element of the document",
+                     static_cast<long long>(id));
+        return 1;
+      }
+    }
+  }
   Hold(id, element);
   element->SetPageElement(Self());
   return 0;
