@@ -110,9 +110,76 @@ void CWBSyncClient::TrackSent(const WBMessage& message) {
     it = docs_.emplace(doc_id, DocState{}).first;
     doc_order_.push_back(doc_id);
   }
-  Remember(it->second.pending, it->second.order,
-           PendingKey(message.header().sender_index(), message.header().msg_uid()),
-           kMaxPendingPerDoc);
+  const std::string key = PendingKey(message.header().sender_index(), message.header().msg_uid());
+  Remember(it->second.pending, it->second.order, key, kMaxPendingPerDoc);
+  TrackTouched(it->second, message, key);
+}
+
+bool CWBSyncClient::DocState::PresentBefore(uint64_t id, bool& present) const {
+  auto it = touched.find(id);
+  if (it == touched.end()) return false;
+  present = it->second.present_before;
+  return true;
+}
+
+bool CWBSyncClient::DocState::LetOutBefore(uint64_t group_id, uint64_t member_id) const {
+  auto it = touched.find(group_id);
+  return it != touched.end() && it->second.let_out.count(member_id) != 0;
+}
+
+namespace {
+
+bool AddsOrDeletes(const WBMessage& message, bool& adds) {
+  const uint32_t type = message.data_event().data_event_type();
+  adds = type == static_cast<uint32_t>(WBDataEventType::kAddObj) ||
+         type == static_cast<uint32_t>(WBDataEventType::kAddPage);
+  return adds || type == static_cast<uint32_t>(WBDataEventType::kDeleteElement);
+}
+
+}  // namespace
+
+void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message, const std::string& key) {
+  bool adds = false;
+  if (!AddsOrDeletes(message, adds)) return;
+  for (const auto& record : message.data_event().elements()) {
+    // The first own change of an object tells how the others have it: an add, that they have
+    // not; a delete, that they have.
+    auto [it, fresh] = state.touched.try_emplace(record.id());
+    if (fresh) it->second.present_before = !adds;
+    it->second.keys.insert(key);
+  }
+}
+
+void CWBSyncClient::UntrackTouched(DocState& state, const WBMessage& message, const std::string& key) {
+  bool adds = false;
+  if (!AddsOrDeletes(message, adds)) return;
+  for (const auto& record : message.data_event().elements()) {
+    auto it = state.touched.find(record.id());
+    if (it == state.touched.end()) continue;
+    // Answered: the others have it as this change left it.
+    it->second.present_before = adds;
+    it->second.keys.erase(key);
+    if (it->second.keys.empty()) state.touched.erase(it);
+  }
+}
+
+void CWBSyncClient::NoteReceivedChange(const WBMessage& message) {
+  auto doc = docs_.find(message.data_event().doc_id());
+  if (doc == docs_.end()) return;
+  const proto::WBDataEvent& event = message.data_event();
+  if (event.data_event_type() == static_cast<uint32_t>(WBDataEventType::kUngroupObjects) &&
+      event.elements_size() > 0) {
+    auto group = doc->second.touched.find(event.elements(0).id());
+    if (group == doc->second.touched.end()) return;
+    for (int i = 1; i < event.elements_size(); ++i) group->second.let_out.insert(event.elements(i).id());
+    return;
+  }
+  bool adds = false;
+  if (!AddsOrDeletes(message, adds)) return;
+  for (const auto& record : message.data_event().elements()) {
+    auto it = doc->second.touched.find(record.id());
+    if (it != doc->second.touched.end()) it->second.present_before = adds;
+  }
 }
 
 bool CWBSyncClient::TakePending(const WBMessage& message) {
@@ -122,6 +189,7 @@ bool CWBSyncClient::TakePending(const WBMessage& message) {
   const std::string key =
       PendingKey(message.header().sender_index(), message.header().msg_uid());
   if (state.pending.erase(key) == 0) return false;
+  UntrackTouched(state, message, key);
   for (auto entry = state.order.begin(); entry != state.order.end(); ++entry) {
     if (*entry == key) {
       state.order.erase(entry);
@@ -270,16 +338,33 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
+    const uint32_t type = message.data_event().data_event_type();
+    // Own deletions of what the others still had before them (not deleted by another first).
+    std::vector<uint64_t> deleting;
+    if (type == static_cast<uint32_t>(WBDataEventType::kDeleteElement)) {
+      auto state = docs_.find(message.data_event().doc_id());
+      for (const auto& record : message.data_event().elements()) {
+        bool present = false;
+        if (state != docs_.end() && state->second.PresentBefore(record.id(), present) && present) {
+          deleting.push_back(record.id());
+        }
+      }
+    }
     const bool mine = TakePending(message);
     // The own attribute update is set again when its echo comes: a peer's update of the same
     // attributes that the service accepted before it has overwritten the local value meanwhile,
     // and the service's order must decide the last writer here as at every peer. Setting the
     // values again is harmless when nothing came between; other own events are applied already.
-    const bool reapply = mine && message.data_event().data_event_type() ==
-                                     static_cast<uint32_t>(WBDataEventType::kUpdateAttribute);
+    // So are own groupings and ungroupings, which the others check against what came before
+    // them: one that no longer applies there is taken back here.
+    const bool grouping = type == static_cast<uint32_t>(WBDataEventType::kGroupObjects) ||
+                          type == static_cast<uint32_t>(WBDataEventType::kUngroupObjects);
+    const bool reapply =
+        mine && (type == static_cast<uint32_t>(WBDataEventType::kUpdateAttribute) || grouping);
     if (mine && !reapply) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
+      if (!deleting.empty()) KeepLastPage(message.data_event().doc_id(), deleting);
       return;
     }
     data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
@@ -287,7 +372,12 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDataEvent] wbdata not found");
       return;
     }
-    wbdata->LoadDataEvent(message.data_event());
+    auto doc = docs_.find(message.data_event().doc_id());
+    wbdata->SetUnansweredChanges(doc == docs_.end() ? nullptr : &doc->second);
+    const uint32_t applied = wbdata->LoadDataEvent(message.data_event());
+    if (mine && grouping && applied != 0) wbdata->RollBackGroupEvent(message.data_event());
+    wbdata->SetUnansweredChanges(nullptr);
+    if (!mine) NoteReceivedChange(message);
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
@@ -304,6 +394,22 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
     return;
   }
   RollBack(message);
+}
+
+// An own page deletion that came after another client's deletion of the document's other pages
+// is refused by everybody: the page comes back here.
+void CWBSyncClient::KeepLastPage(const std::string& doc_id, const std::vector<uint64_t>& ids) {
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata == nullptr || wbdata->GetDoc(doc_id, found) != 0) return;
+  auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
+  if (!doc) return;
+  auto state = docs_.find(doc_id);
+  wbdata->SetUnansweredChanges(state == docs_.end() ? nullptr : &state->second);
+  for (uint64_t id : ids) {
+    if (RemovedPage(*doc, id) && !wbdata->PageDeletionApplies(doc, id)) doc->BringBackPage(id);
+  }
+  wbdata->SetUnansweredChanges(nullptr);
 }
 
 void CWBSyncClient::RollBack(const WBMessage& message) {
