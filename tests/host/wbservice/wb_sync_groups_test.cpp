@@ -264,6 +264,33 @@ TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeleted) {
   ExpectSame(a_, b_);
 }
 
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletesAndBringsBack) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  const uint64_t x = Shape(b_, other);
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Quiesce();
+  // b drew first: its stroke went with the page, which came back as a held it.
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBringsBack) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  const uint64_t x = Shape(b_, other);
+  a_.Undo();
+  Quiesce();
+  // a's deletion came first: b's stroke found no page anywhere.
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
 TEST_F(WBSyncGroupsTest, TwoClientsDeleteTheLastTwoPagesAtOnce) {
   const uint64_t other = a_.AddPage();
   Quiesce();
@@ -274,6 +301,21 @@ TEST_F(WBSyncGroupsTest, TwoClientsDeleteTheLastTwoPagesAtOnce) {
   EXPECT_TRUE(a_.Page(other));
   EXPECT_TRUE(b_.Page(other));
   EXPECT_FALSE(b_.Page(page_));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, ARefusedPageDeletionKeepsWhatThePeerDrewMeanwhile) {
+  const uint64_t second = a_.AddPage(), third = a_.AddPage();
+  Quiesce();
+  b_.Edit([&] { b_.doc->DeletePageByID(third, true); });
+  const uint64_t x = Shape(b_, second);
+  a_.Edit([&] { a_.doc->DeletePageByID(page_, true); });
+  a_.Edit([&] { a_.doc->DeletePageByID(second, true); });
+  Quiesce();
+  // b's deletion came first, so a's second one would have left no page: refused, the page stays
+  // with b's shape on it.
+  ASSERT_TRUE(a_.Page(second));
+  EXPECT_TRUE(a_.Holds(x));
   ExpectSame(a_, b_);
 }
 

@@ -142,11 +142,13 @@ void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message, cons
   bool adds = false;
   if (!AddsOrDeletes(message, adds)) return;
   for (const auto& record : message.data_event().elements()) {
+    // Beyond the bound objects are checked as this client holds them.
+    if (state.touched.size() >= kMaxTouchedPerDoc && state.touched.count(record.id()) == 0) continue;
     // The first own change of an object tells how the others have it: an add, that they have
     // not; a delete, that they have.
     auto [it, fresh] = state.touched.try_emplace(record.id());
     if (fresh) it->second.present_before = !adds;
-    it->second.keys.insert(key);
+    if (it->second.keys.insert(key).second && !adds) ++it->second.deletes;
   }
 }
 
@@ -158,12 +160,12 @@ void CWBSyncClient::UntrackTouched(DocState& state, const WBMessage& message, co
     if (it == state.touched.end()) continue;
     // Answered: the others have it as this change left it.
     it->second.present_before = adds;
-    it->second.keys.erase(key);
+    if (it->second.keys.erase(key) != 0 && !adds) --it->second.deletes;
     if (it->second.keys.empty()) state.touched.erase(it);
   }
 }
 
-void CWBSyncClient::NoteReceivedChange(const WBMessage& message) {
+void CWBSyncClient::NoteReceivedChange(const WBMessage& message, bool applied) {
   auto doc = docs_.find(message.data_event().doc_id());
   if (doc == docs_.end()) return;
   const proto::WBDataEvent& event = message.data_event();
@@ -175,7 +177,8 @@ void CWBSyncClient::NoteReceivedChange(const WBMessage& message) {
     return;
   }
   bool adds = false;
-  if (!AddsOrDeletes(message, adds)) return;
+  // A refused deletion (of a document's last page) leaves the page with the others.
+  if (!AddsOrDeletes(message, adds) || (!adds && !applied)) return;
   for (const auto& record : message.data_event().elements()) {
     auto it = doc->second.touched.find(record.id());
     if (it != doc->second.touched.end()) it->second.present_before = adds;
@@ -339,15 +342,17 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
     const uint32_t type = message.data_event().data_event_type();
-    // Own deletions of what the others still had before them (not deleted by another first).
-    std::vector<uint64_t> deleting;
+    // Own deletions of what the others still had before them (not deleted by another first),
+    // with the changes received for them meanwhile.
+    std::vector<Deleting> deleting;
     if (type == static_cast<uint32_t>(WBDataEventType::kDeleteElement)) {
       auto state = docs_.find(message.data_event().doc_id());
       for (const auto& record : message.data_event().elements()) {
-        bool present = false;
-        if (state != docs_.end() && state->second.PresentBefore(record.id(), present) && present) {
-          deleting.push_back(record.id());
-        }
+        if (state == docs_.end()) break;
+        auto it = state->second.touched.find(record.id());
+        if (it == state->second.touched.end() || !it->second.present_before) continue;
+        deleting.push_back({record.id(), std::move(it->second.held)});
+        it->second.held.clear();
       }
     }
     const bool mine = TakePending(message);
@@ -373,11 +378,28 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       return;
     }
     auto doc = docs_.find(message.data_event().doc_id());
+    if (!mine && doc != docs_.end()) {
+      // A change on a page this client has deleted (and maybe brought back) since: for the
+      // others it lands on the page that the own deletion then takes away, and what comes back
+      // is this client's page. Here it has nothing to land on; it is kept only for the case that
+      // the own deletion is refused. A change on a page the others do not have (yet, or any
+      // more) fails there, and here too, whatever this client holds meanwhile.
+      auto page = doc->second.touched.find(message.data_event().page_id());
+      if (page != doc->second.touched.end() &&
+          (page->second.deletes > 0 || !page->second.present_before)) {
+        SdkLog(kLogInfo, "[CWBSyncClient::HandleDataEvent] change on a page deleted here, held");
+        if (page->second.deletes > 0 && page->second.held.size() < kMaxHeldPerPage) {
+          page->second.held.push_back(message.data_event());
+        }
+        NoteReceivedChange(message, true);
+        return;
+      }
+    }
     wbdata->SetUnansweredChanges(doc == docs_.end() ? nullptr : &doc->second);
     const uint32_t applied = wbdata->LoadDataEvent(message.data_event());
     if (mine && grouping && applied != 0) wbdata->RollBackGroupEvent(message.data_event());
     wbdata->SetUnansweredChanges(nullptr);
-    if (!mine) NoteReceivedChange(message);
+    if (!mine) NoteReceivedChange(message, applied == 0);
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
@@ -398,7 +420,7 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
 
 // An own page deletion that came after another client's deletion of the document's other pages
 // is refused by everybody: the page comes back here.
-void CWBSyncClient::KeepLastPage(const std::string& doc_id, const std::vector<uint64_t>& ids) {
+void CWBSyncClient::KeepLastPage(const std::string& doc_id, std::vector<Deleting>& pages) {
   data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
   std::shared_ptr<data::IWBDoc> found;
   if (wbdata == nullptr || wbdata->GetDoc(doc_id, found) != 0) return;
@@ -406,8 +428,11 @@ void CWBSyncClient::KeepLastPage(const std::string& doc_id, const std::vector<ui
   if (!doc) return;
   auto state = docs_.find(doc_id);
   wbdata->SetUnansweredChanges(state == docs_.end() ? nullptr : &state->second);
-  for (uint64_t id : ids) {
-    if (RemovedPage(*doc, id) && !wbdata->PageDeletionApplies(doc, id)) doc->BringBackPage(id);
+  for (Deleting& page : pages) {
+    if (!RemovedPage(*doc, page.id) || wbdata->PageDeletionApplies(doc, page.id)) continue;
+    // The page stays for everybody, with what the others did on it meanwhile.
+    doc->BringBackPage(page.id);
+    for (const auto& event : page.held) wbdata->LoadDataEvent(event);
   }
   wbdata->SetUnansweredChanges(nullptr);
 }

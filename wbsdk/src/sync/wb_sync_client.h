@@ -66,6 +66,9 @@ class CWBSyncClient final : public IWBSyncClient {
   // which rewrites the values the client wrote itself).
   static constexpr size_t kMaxPendingPerDoc = 4096;
   static constexpr size_t kMaxTrackedDocs = 64;
+  // Objects and pages that own pending adds and deletes concern, per document.
+  static constexpr size_t kMaxTouchedPerDoc = 65536;
+  static constexpr size_t kMaxHeldPerPage = 4096;
   static constexpr uint32_t kStatusSizeLimit = 413;
 
   CWBSyncClient() = default;
@@ -106,6 +109,10 @@ class CWBSyncClient final : public IWBSyncClient {
       bool present_before = false;
       std::unordered_set<std::string> keys;
       std::unordered_set<uint64_t> let_out;  // members a received ungrouping took out of it
+      int deletes = 0;                         // own deletions of it among the pending events
+      // Received changes of a page while an own deletion of it is pending, for the case that
+      // the others refuse that deletion (bounded by kMaxHeldPerPage).
+      std::vector<proto::WBDataEvent> held;
     };
     std::unordered_map<uint64_t, Touched> touched;
     bool PresentBefore(uint64_t id, bool& present) const override;
@@ -121,9 +128,13 @@ class CWBSyncClient final : public IWBSyncClient {
   // settles whether it is there for the others.
   void TrackTouched(DocState& state, const proto::WBMessage& message, const std::string& key);
   void UntrackTouched(DocState& state, const proto::WBMessage& message, const std::string& key);
-  void NoteReceivedChange(const proto::WBMessage& message);
+  void NoteReceivedChange(const proto::WBMessage& message, bool applied);
   // Brings back own deleted pages whose deletion the others refuse (it would leave them none).
-  void KeepLastPage(const std::string& doc_id, const std::vector<uint64_t>& ids);
+  struct Deleting {
+    uint64_t id = 0;
+    std::vector<proto::WBDataEvent> held;
+  };
+  void KeepLastPage(const std::string& doc_id, std::vector<Deleting>& pages);
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
