@@ -59,9 +59,9 @@ class WBSyncGroupsTest : public ::testing::Test {
       page->DeleteObj(group);
     });
   }
-  void Delete(Participant& who, uint64_t id) {
+  void Delete(Participant& who, uint64_t id, uint64_t on = 0) {
     auto obj = who.Obj(id);
-    auto page = who.Page(page_);
+    auto page = who.Page(on != 0 ? on : page_);
     who.Edit([&] { page->DeleteObj(obj); });
   }
   std::list<uint64_t> Children(Participant& who, uint64_t id) {
@@ -286,6 +286,34 @@ TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBringsBack) {
   Quiesce();
   // a's deletion came first: b's stroke found no page anywhere.
   ASSERT_TRUE(b_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBroughtBackFirst) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  const uint64_t x = Shape(b_, other);
+  Quiesce();
+  // The page was back when b's stroke came: everybody has it on the page.
+  EXPECT_TRUE(a_.Holds(x));
+  EXPECT_TRUE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DeletingFromAPageThePeerDeletedAndBroughtBackFirst) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  const uint64_t x = Shape(b_, other);
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Delete(b_, x, other);
+  Quiesce();
+  // The page came back with x before b's deletion of x: x is gone everywhere.
   EXPECT_FALSE(a_.Holds(x));
   EXPECT_FALSE(b_.Holds(x));
   ExpectSame(a_, b_);
