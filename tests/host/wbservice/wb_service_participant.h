@@ -216,8 +216,12 @@ inline std::string DifferingKeys(const std::string& left, const std::string& rig
   a.ParseFromString(left);
   b.ParseFromString(right);
   std::map<uint32_t, std::string> keys_a, keys_b;
-  for (const auto& attribute : a.attributes()) keys_a[attribute.attr_id()] += attribute.SerializeAsString();
-  for (const auto& attribute : b.attributes()) keys_b[attribute.attr_id()] += attribute.SerializeAsString();
+  for (const auto& attribute : a.attributes()) {
+    keys_a[attribute.attr_id()] += attribute.SerializeAsString();
+  }
+  for (const auto& attribute : b.attributes()) {
+    keys_b[attribute.attr_id()] += attribute.SerializeAsString();
+  }
   std::string out;
   for (const auto& [key, value] : keys_a) {
     auto it = keys_b.find(key);

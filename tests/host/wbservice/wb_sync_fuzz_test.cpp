@@ -1,8 +1,9 @@
 // Two to four SDK clients on one stand-in service draw, move, grow, delete, group, ungroup, add
 // and delete pages, undo and redo at random while the service hands out its queue at random
 // moments (its order is the only order); once nothing is in flight every client's document
-// holds the same pages and objects with the same attributes. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a
-// seed that diverges is printed with the operations it ran.
+// holds the same pages and objects with the same attributes. WB_SYNC_FUZZ_SEEDS=n runs seeds
+// 1..n (at most 100) instead of the first five; a seed that diverges is printed with the
+// operations it ran (WB_SERVICE_LOG=1 adds the clients' error log).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,7 +204,8 @@ class SyncFuzz {
       case Op::kUngroup: {
         const std::vector<std::shared_ptr<data::CWBObj>> groups = TopLevel(who, true);
         if (groups.empty()) break;
-        auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(groups[random_() % groups.size()]);
+        auto group =
+            std::dynamic_pointer_cast<data::CWBObjGroup>(groups[random_() % groups.size()]);
         auto page = who.Page(Shown(who));
         who.Edit([&] {
           group->Ungroup(true);
@@ -247,11 +249,14 @@ uint32_t SeedCount() {
 //   client skips the echo of its own append and the peer's lands after it;
 // - deletes together with undo and redo: an undo that brings back an object another client has
 //   deleted meanwhile leaves one client with an object the others lack;
-// - groups and ungroups together with undo and redo ("add, group, ungroup, undo, redo"): an undo
-//   or redo that regroups or restores objects another client has grouped or deleted meanwhile
-//   leaves the clients with different groups;
-// - page adds and deletes together with undo and redo ("add, page add and delete, undo, redo",
-//   seed 3 diverges).
+// - groups and ungroups together with undo and redo ("add, group, ungroup, undo, redo": about
+//   70 of 100 seeds diverge, seed 89 among them): undoing or redoing a grouping writes
+//   the page's whole children list back as it stood when the step was recorded, which drops
+//   objects other clients added meanwhile and lists again a group another client deleted;
+// - page adds and deletes together with undo and redo ("add, page add and delete, undo, redo":
+//   seeds 31, 67, 70, 88, 89 and 92 diverge): two clients that bring back one deleted page each
+//   announce their own copy of it; the others take the first and refuse the second's objects
+//   from the first one on that they hold already, while the second client keeps its own copy.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -263,7 +268,8 @@ const Mix kMixes[] = {
     {"add, group, ungroup", {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kPump}},
     {"add, group, ungroup, delete, move",
      {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kDelete, Op::kMove, Op::kPump}},
-    {"add, page add and delete", {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kPump}},
+    {"add, page add and delete",
+     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kPump}},
     {"add, group, page add and delete",
      {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kPump}},
 };

@@ -89,7 +89,8 @@ class WBSyncGroupsTest : public ::testing::Test {
       if (it == b.end()) {
         ADD_FAILURE() << "element " << id << " only at " << left.connection;
       } else if (it->second != record) {
-        ADD_FAILURE() << "element " << id << " differs, keys" << testing::DifferingKeys(record, it->second);
+        ADD_FAILURE() << "element " << id << " differs, keys"
+                      << testing::DifferingKeys(record, it->second);
       }
     }
     for (const auto& [id, record] : b) {

@@ -448,7 +448,8 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
         // The group itself (made empty by its own add) takes the group record's values still,
         // as the grouping client holds them once it has given the members back.
-        if (auto group = AsElement(FindElement(group_id)); group && !ChangesIdentity(*group, group_record)) {
+        auto group = AsElement(FindElement(group_id));
+        if (group && !ChangesIdentity(*group, group_record)) {
           LoadGroupRecord(*page, group, group_record);
         }
         return 7;
@@ -498,7 +499,9 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
       if (!member) {
         // Deleted here by an own change the others have not heard yet: it keeps where the
         // grouping put it, for an ungrouping of its own to find.
-        if (auto removed = page->RemovedObj(record.id())) Proto::LoadElementFromArchive(removed, &record);
+        if (auto removed = page->RemovedObj(record.id())) {
+          Proto::LoadElementFromArchive(removed, &record);
+        }
         continue;
       }
       std::shared_ptr<IWBElement> old_parent;
@@ -674,7 +677,8 @@ void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
   auto living = std::dynamic_pointer_cast<CWBObj>(page->FindObj(group_id));
   auto group = living ? living : std::dynamic_pointer_cast<CWBObj>(page->RemovedObj(group_id));
   WBMatrix group_world = kWBIdentity;
-  const bool invertible = group && group->GetWorldTransform(group_world) == 0 && IsInvertibleMatrix(group_world);
+  const bool invertible =
+      group && group->GetWorldTransform(group_world) == 0 && IsInvertibleMatrix(group_world);
   WBIdSet taken;
   std::list<uint64_t> back;
   for (int i = 1; i < event.elements_size(); ++i) {
@@ -686,7 +690,9 @@ void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
     WBMatrix world = kWBIdentity;
     const bool placed = member->GetWorldTransform(world) == 0;
     member->SetParentIDEx(group_id, false);
-    if (placed && invertible) member->SetTransformEx(MultiplyMatrix(world, InvertMatrix(group_world)), false);
+    if (placed && invertible) {
+      member->SetTransformEx(MultiplyMatrix(world, InvertMatrix(group_world)), false);
+    }
     taken.insert(id);
     back.push_back(id);
   }

@@ -138,12 +138,15 @@ bool AddsOrDeletes(const WBMessage& message, bool& adds) {
 
 }  // namespace
 
-void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message, const std::string& key) {
+void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message,
+                                 const std::string& key) {
   bool adds = false;
   if (!AddsOrDeletes(message, adds)) return;
   for (const auto& record : message.data_event().elements()) {
     // Beyond the bound objects are checked as this client holds them.
-    if (state.touched.size() >= kMaxTouchedPerDoc && state.touched.count(record.id()) == 0) continue;
+    if (state.touched.size() >= kMaxTouchedPerDoc && state.touched.count(record.id()) == 0) {
+      continue;
+    }
     // The first own change of an object tells how the others have it: an add, that they have
     // not; a delete, that they have.
     auto [it, fresh] = state.touched.try_emplace(record.id());
@@ -152,7 +155,8 @@ void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message, cons
   }
 }
 
-void CWBSyncClient::UntrackTouched(DocState& state, const WBMessage& message, const std::string& key) {
+void CWBSyncClient::UntrackTouched(DocState& state, const WBMessage& message,
+                                   const std::string& key) {
   bool adds = false;
   if (!AddsOrDeletes(message, adds)) return;
   for (const auto& record : message.data_event().elements()) {
@@ -173,7 +177,9 @@ void CWBSyncClient::NoteReceivedChange(const WBMessage& message, bool applied) {
       event.elements_size() > 0) {
     auto group = doc->second.touched.find(event.elements(0).id());
     if (group == doc->second.touched.end()) return;
-    for (int i = 1; i < event.elements_size(); ++i) group->second.let_out.insert(event.elements(i).id());
+    for (int i = 1; i < event.elements_size(); ++i) {
+      group->second.let_out.insert(event.elements(i).id());
+    }
     return;
   }
   bool adds = false;
@@ -371,7 +377,9 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
              message.header().msg_uid().c_str());
       if (!deleting.empty()) KeepLastPage(message.data_event().doc_id(), deleting);
       if (type == static_cast<uint32_t>(WBDataEventType::kAddObj)) AddAgainWhereGone(message);
-      if (type == static_cast<uint32_t>(WBDataEventType::kDeleteElement)) DeleteAgainWhereBack(message);
+      if (type == static_cast<uint32_t>(WBDataEventType::kDeleteElement)) {
+        DeleteAgainWhereBack(message);
+      }
       return;
     }
     data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
