@@ -629,8 +629,8 @@ TEST_F(WBDataEventsTest, UngroupPutsTheMembersInFrontOfTheGroupsSiblings) {
   auto z = Child(1, elsewhere);
   WBDataEvent event = UngroupEvent({g, x, z, y});
   EXPECT_EQ(data_.LoadDataEvent(event), 0u);
-  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{a->GetID(), g->GetID(), x->GetID(), y->GetID(),
-                                                   b->GetID(), elsewhere->GetID()}));
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{a->GetID(), b->GetID(), elsewhere->GetID(),
+                                                   x->GetID(), y->GetID()}));
   EXPECT_TRUE(Children(*g).empty());
   EXPECT_EQ(Children(*elsewhere), std::list<uint64_t>{z->GetID()});
   ExpectPageConsistent();

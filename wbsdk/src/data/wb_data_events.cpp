@@ -652,8 +652,8 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
   return 0;
 }
 
-// An ungroup lets out the members still in the group, into the group's place in its parent, as
-// the ungrouping client did; a member another change took elsewhere meanwhile stays there.
+// An ungroup lets out the members still in the group; a member another change took elsewhere
+// meanwhile stays there.
 uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kUngroupObjects");
   if (!page) {
@@ -668,7 +668,10 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   }
   const WBDataElement& group_record = event.elements(0);
   const uint64_t group_id = group_record.id();
-  if (!FindElement(group_id)) {
+  // A group deleted here by an own change the others have not heard yet is still theirs: it
+  // lets its members out all the same.
+  auto group = AsElement(FindElement(group_id));
+  if (!(group || page->RemovedObj(group_id)) || !PresentBefore(group_id)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, group not found...");
     return 3;
   }
@@ -688,9 +691,14 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   }
   // The members go to the group's own parent, each record naming it: any other parent would
   // leave an object listed by an element it does not name.
+  // A group deleted here keeps the parent a received change put it in since; with none (it
+  // left its parent when deleted) the record says where the others have it.
+  auto held = group ? group : page->RemovedObj(group_id);
   uint64_t group_parent = 0;
-  AsElement(FindElement(group_id))->GetParentID(group_parent);
-  if (group_parent != parent_id) {
+  if (held->GetParentID(group_parent) != 0 || (!group && group_parent == 0)) group_parent = parent_id;
+  // An own grouping the others have not heard yet may have taken the group in here: for them
+  // it is still where the record says.
+  if (group_parent != parent_id && PresentBefore(group_parent)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
                  "%lld, not %lld.", Ll(group_parent), Ll(parent_id));
     return 3;
@@ -708,9 +716,22 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
       return 7;
     }
   }
+  // The members go in front of the group's siblings, in the order the record lists them, and
+  // the group leaves its parent's list. The ungrouping client let them out into the group's
+  // place; it applies its own ungrouping again when the service answers, and a member that an
+  // ungrouping let out already (its own, or an earlier one) moves the same way, so that every
+  // client ends with the order of the service's sequence.
+  if (group && LoadGroupRecord(*page, group, group_record) != 0) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, failed to load element. "
+                 "Element id: %lld", Ll(group_id));
+    return 7;
+  }
   std::list<uint64_t> children;
   parent->GetChildren(children);
-  for (const WBDataElement& record : event.elements()) {
+  children.remove(group_id);
+  for (int i = 1; i < event.elements_size(); ++i) {
+    const WBDataElement& record = event.elements(i);
+    if (record.id() == group_id) continue;
     auto element = AsElement(FindElement(record.id()));
     if (!element) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, element not found. "
@@ -718,7 +739,7 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
       continue;
     }
     uint64_t current = 0;
-    if (record.id() != group_id && (element->GetParentID(current) != 0 || current != group_id)) {
+    if (element->GetParentID(current) != 0 || (current != group_id && current != parent_id)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, %lld is no member of "
                    "the group; skipped.", Ll(record.id()));
       continue;
@@ -728,18 +749,11 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                    "Element id: %lld", Ll(record.id()));
       return 7;
     }
-    if (record.id() == group_id) {
-      for (auto it = children.begin(); it != children.end(); ++it) {
-        if (*it == group_id) {
-          children.erase(it);
-          break;
-        }
-      }
-    } else {
-      children.push_back(record.id());
-    }
+    children.remove(record.id());
+    children.push_back(record.id());
   }
   parent->SetChildren(children, false);
+  if (group) KeepOwnChildren(*page, *group);
   return 0;
 }
 
@@ -802,32 +816,41 @@ void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
   }
   if (type != WBDataEventType::kUngroupObjects) return;
   // For the others the group was gone, or elsewhere, before the ungrouping: its members stayed
-  // in it (gone with it when it was deleted), unless another ungrouping let them out first.
+  // in it (gone with it when it was deleted), unless another ungrouping let them out first. A
+  // later own ungrouping of the parent may have taken them on to the page since.
   const uint64_t parent_id = RecordParentID(event.elements(0));
-  auto parent = AsElement(FindElement(parent_id));
+  std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> taken;
   auto living = std::dynamic_pointer_cast<CWBObj>(page->FindObj(group_id));
   auto group = living ? living : std::dynamic_pointer_cast<CWBObj>(page->RemovedObj(group_id));
   WBMatrix group_world = kWBIdentity;
   const bool invertible =
       group && group->GetWorldTransform(group_world) == 0 && IsInvertibleMatrix(group_world);
-  WBIdSet taken;
   std::list<uint64_t> back;
   for (int i = 1; i < event.elements_size(); ++i) {
     const uint64_t id = event.elements(i).id();
     auto member = std::dynamic_pointer_cast<CWBObj>(page->FindObj(id));
     uint64_t current = 0;
-    if (!member || member->GetParentID(current) != 0 || current != parent_id) continue;
+    if (!member || member->GetParentID(current) != 0) continue;
+    if (current != parent_id && current != page->GetID()) continue;
+    auto holder = AsElement(FindElement(current));
     if (unanswered_ != nullptr && unanswered_->LetOutBefore(group_id, id)) continue;
+    if (!group) {
+      // The group is gone for good (a peer deleted it, with the members still in it for the
+      // others): so are they.
+      page->RemoveObj(id, false);
+      page->ForgetRemoved(id);
+      continue;
+    }
     WBMatrix world = kWBIdentity;
     const bool placed = member->GetWorldTransform(world) == 0;
     member->SetParentIDEx(group_id, false);
     if (placed && invertible) {
       member->SetTransformEx(MultiplyMatrix(world, InvertMatrix(group_world)), false);
     }
-    taken.insert(id);
+    if (holder) taken[holder].insert(id);
     back.push_back(id);
   }
-  if (parent) parent->ReplaceChildren(taken, false);
+  for (const auto& [holder, ids] : taken) holder->ReplaceChildren(ids, false);
   if (living && !back.empty()) {
     std::list<uint64_t> children;
     living->GetChildren(children);

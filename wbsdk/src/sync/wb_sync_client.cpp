@@ -218,6 +218,8 @@ void CWBSyncClient::NoteReceivedChange(const WBMessage& message, bool applied) {
   const proto::WBDataEvent& event = message.data_event();
   if (event.data_event_type() == static_cast<uint32_t>(WBDataEventType::kUngroupObjects) &&
       event.elements_size() > 0) {
+    // A refused ungrouping let nothing out for the others.
+    if (!applied) return;
     auto group = doc->second.touched.find(event.elements(0).id());
     if (group == doc->second.touched.end()) return;
     for (int i = 1; i < event.elements_size(); ++i) {
@@ -502,52 +504,6 @@ void CWBSyncClient::KeepLastPage(const std::string& doc_id, std::vector<Deleting
     for (const auto& event : page.held) wbdata->LoadDataEvent(event);
   }
   wbdata->SetUnansweredChanges(nullptr);
-}
-
-// An own object whose page a change ordered before it took away here, and that the service's
-// order puts on the page as it stands now (another client brought it back meanwhile): the
-// others have the object, so it comes back here.
-void CWBSyncClient::AddAgainWhereGone(const WBMessage& message) {
-  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
-  if (wbdata == nullptr) return;
-  const proto::WBDataEvent& event = message.data_event();
-  auto state = docs_.find(event.doc_id());
-  if (state != docs_.end()) {
-    auto page = state->second.touched.find(event.page_id());
-    if (page != state->second.touched.end()) return;  // a page of this client's own changes
-  }
-  proto::WBDataEvent gone = event;
-  gone.clear_elements();
-  for (const auto& record : event.elements()) {
-    std::shared_ptr<data::IWBElement> element;
-    const bool touched = state != docs_.end() && state->second.touched.count(record.id()) != 0;
-    if (!touched && wbdata->GetElement(record.id(), element) != 0) *gone.add_elements() = record;
-  }
-  if (gone.elements_size() == 0) return;
-  std::shared_ptr<data::CWBDoc> doc;
-  std::shared_ptr<data::CWBPage> page;
-  if (wbdata->GetDocPage(event.doc_id(), event.page_id(), doc, page)) wbdata->LoadDataEvent(gone);
-}
-
-// An own deleted object that a change ordered before the deletion brought back here (another
-// client's page coming back with it): the others delete it, so it goes here too.
-void CWBSyncClient::DeleteAgainWhereBack(const WBMessage& message) {
-  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
-  if (wbdata == nullptr) return;
-  const proto::WBDataEvent& event = message.data_event();
-  auto state = docs_.find(event.doc_id());
-  proto::WBDataEvent back = event;
-  back.clear_elements();
-  for (const auto& record : event.elements()) {
-    std::shared_ptr<data::IWBElement> element;
-    uint32_t element_type = 0;
-    const bool touched = state != docs_.end() && state->second.touched.count(record.id()) != 0;
-    if (!touched && wbdata->GetElement(record.id(), element) == 0 && element &&
-        element->GetElementType(element_type) == 0 && element_type == kElementObj) {
-      *back.add_elements() = record;
-    }
-  }
-  if (back.elements_size() > 0) wbdata->LoadDataEvent(back);
 }
 
 void CWBSyncClient::RollBack(const WBMessage& message) {

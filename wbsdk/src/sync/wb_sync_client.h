@@ -135,8 +135,6 @@ class CWBSyncClient final : public IWBSyncClient {
     std::vector<proto::WBDataEvent> held;
   };
   void KeepLastPage(const std::string& doc_id, std::vector<Deleting>& pages);
-  void AddAgainWhereGone(const proto::WBMessage& message);
-  void DeleteAgainWhereBack(const proto::WBMessage& message);
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
