@@ -816,8 +816,9 @@ void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
   }
   if (type != WBDataEventType::kUngroupObjects) return;
   // For the others the group was gone, or elsewhere, before the ungrouping: its members stayed
-  // in it (gone with it when it was deleted), unless another ungrouping let them out first. A
-  // later own ungrouping of the parent may have taken them on to the page since.
+  // in it (gone with it when it was deleted), unless another ungrouping let them out first.
+  // Later own changes may have taken them on since: to the page, by an ungrouping of the parent,
+  // or into a group the others do not have yet, whose grouping, once answered, takes them again.
   const uint64_t parent_id = RecordParentID(event.elements(0));
   std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> taken;
   auto living = std::dynamic_pointer_cast<CWBObj>(page->FindObj(group_id));
@@ -831,16 +832,9 @@ void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
     auto member = std::dynamic_pointer_cast<CWBObj>(page->FindObj(id));
     uint64_t current = 0;
     if (!member || member->GetParentID(current) != 0) continue;
-    if (current != parent_id && current != page->GetID()) continue;
+    if (current != parent_id && current != page->GetID() && PresentBefore(current)) continue;
     auto holder = AsElement(FindElement(current));
     if (unanswered_ != nullptr && unanswered_->LetOutBefore(group_id, id)) continue;
-    if (!group) {
-      // The group is gone for good (a peer deleted it, with the members still in it for the
-      // others): so are they.
-      page->RemoveObj(id, false);
-      page->ForgetRemoved(id);
-      continue;
-    }
     WBMatrix world = kWBIdentity;
     const bool placed = member->GetWorldTransform(world) == 0;
     member->SetParentIDEx(group_id, false);
