@@ -348,5 +348,26 @@ TEST_F(WBSyncGroupsTest, ARefusedPageDeletionKeepsWhatThePeerDrewMeanwhile) {
   ExpectSame(a_, b_);
 }
 
+// Two clients delete the page that a third client's deletion left the last one: both are
+// refused, and each of them gets the page back, with what was drawn on it meanwhile.
+TEST_F(WBSyncGroupsTest, TwoRefusedDeletionsOfTheLastPage) {
+  Participant c{service_, 13};
+  const uint64_t second = a_.AddPage();
+  const uint64_t x = Shape(a_, second);
+  Quiesce();
+  c.Edit([&] { c.doc->DeletePageByID(page_, true); });
+  b_.Edit([&] { b_.doc->DeletePageByID(second, true); });
+  const uint64_t y = Shape(c, second);
+  a_.Edit([&] { a_.doc->DeletePageByID(second, true); });
+  Quiesce();
+  for (Participant* who : {&a_, &b_, &c}) {
+    ASSERT_TRUE(who->Page(second)) << who->connection;
+    EXPECT_TRUE(who->Holds(x)) << who->connection;
+    EXPECT_TRUE(who->Holds(y)) << who->connection;
+  }
+  ExpectSame(a_, b_);
+  ExpectSame(a_, c);
+}
+
 }  // namespace
 }  // namespace wbservice

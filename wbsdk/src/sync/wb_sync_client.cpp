@@ -396,12 +396,15 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
     // Own deletions of what the others still had before them (not deleted by another first),
     // with the changes received for them meanwhile.
     std::vector<Deleting> deleting;
-    if (type == WBDataEventType::kDeleteElement) {
-      auto state = docs_.find(message.data_event().doc_id());
+    // (Only the echo of an own deletion takes them: another client's deletion of the page
+    // leaves them for the answer to the own one.)
+    auto own = docs_.find(message.data_event().doc_id());
+    if (type == WBDataEventType::kDeleteElement && own != docs_.end() &&
+        own->second.pending.count(
+            PendingKey(message.header().sender_index(), message.header().msg_uid())) != 0) {
       for (const auto& record : message.data_event().elements()) {
-        if (state == docs_.end()) break;
-        auto it = state->second.touched.find(record.id());
-        if (it == state->second.touched.end() || !it->second.present_before) continue;
+        auto it = own->second.touched.find(record.id());
+        if (it == own->second.touched.end() || !it->second.present_before) continue;
         deleting.push_back({record.id(), std::move(it->second.held)});
         it->second.held.clear();
       }
@@ -454,10 +457,28 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       if (page != doc->second.touched.end() &&
           (page->second.deletes > 0 || !page->second.present_before)) {
         SdkLog(kLogInfo, "[CWBSyncClient::HandleDataEvent] change on a page deleted here, held");
-        if (page->second.deletes > 0 && page->second.held.size() < kMaxHeldPerPage) {
-          page->second.held.push_back(message.data_event());
+        // Another client's deletion of this very page counts only where the others apply it:
+        // of a document's last page it is refused, and the page stays theirs (with nothing to
+        // hold: it changed nothing there).
+        bool applies = true;
+        const proto::WBDataEvent& event = message.data_event();
+        const bool of_the_page = type == WBDataEventType::kDeleteElement &&
+                                 event.elements_size() > 0 &&
+                                 event.elements(0).id() == event.page_id();
+        if (!of_the_page && page->second.deletes > 0 &&
+            page->second.held.size() < kMaxHeldPerPage) {
+          page->second.held.push_back(event);
         }
-        NoteReceivedChange(message, true);
+        if (of_the_page) {
+          std::shared_ptr<data::IWBDoc> found;
+          auto held_doc = wbdata->GetDoc(event.doc_id(), found) == 0
+                              ? std::dynamic_pointer_cast<data::CWBDoc>(found)
+                              : nullptr;
+          wbdata->SetUnansweredChanges(&doc->second);
+          applies = held_doc && wbdata->PageDeletionApplies(held_doc, event.page_id());
+          wbdata->SetUnansweredChanges(nullptr);
+        }
+        NoteReceivedChange(message, applies);
         return;
       }
     }
