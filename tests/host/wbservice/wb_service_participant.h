@@ -7,6 +7,9 @@
 // whiteboard application does before it lets the user draw.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,11 +19,13 @@
 
 #include "host/wbservice/wb_standin_service.h"
 #include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
+#include "wbsdk/src/util/wb_sdk_logger.h"
 #include "wbsdk/src/wb_sdk_client.h"
 
 namespace wbservice::testing {
@@ -28,6 +33,7 @@ namespace wbservice::testing {
 namespace data = wbsdk::data;
 
 inline constexpr uint32_t kShapeKind = 1;
+inline constexpr uint32_t kGroupKind = 5;
 inline constexpr uint32_t kScribbleKind = 6;
 // The document element's page-state map.
 inline constexpr uint32_t kPageStatesKey = 52;
@@ -89,6 +95,16 @@ struct UserEvents : wbsdk::user::IWBUserObserver {
   std::vector<std::pair<uint32_t, bool>> session_answers;
 };
 
+// Errors of a client's SDK to stderr, while WB_SERVICE_LOG is set (for a failing seed).
+struct StderrLogger : wbsdk::util::IWBSdkLogger {
+  void LogV(int level, const char* format, std::va_list args) override {
+    if (level < 3) return;
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+  }
+  bool IsLevelOn(int level) const override { return level >= 3; }
+};
+
 struct Participant : wbsdk::IWBCommWrapper {
   Participant(WBStandInService& service, uint32_t user_index) : service(service) {
     client = wbsdk::CreateWBSDKClient(this, &limits, nullptr, &users, nullptr);
@@ -107,6 +123,7 @@ struct Participant : wbsdk::IWBCommWrapper {
     {
       wbsdk::ScopedWBSdkContext scope(client->Context());
       wbsdk::sync::SetMyUserIndex(user_index);
+      if (std::getenv("WB_SERVICE_LOG") != nullptr) client->Context().SetLogger(&logger);
     }
     wbsdk::user::UserInfo_s me;
     me.user_index = user_index;
@@ -230,6 +247,17 @@ struct Participant : wbsdk::IWBCommWrapper {
     client->FlushBuffers();
   }
 
+  // Every page by the set of its children.
+  std::map<uint64_t, std::set<uint64_t>> PageChildren() {
+    std::map<uint64_t, std::set<uint64_t>> pages;
+    for (const auto& page : doc->Pages()) {
+      std::list<uint64_t> children;
+      page->GetChildren(children);
+      pages[page->GetID()] = {children.begin(), children.end()};
+    }
+    return pages;
+  }
+
   // The pages and the objects on them, as their records.
   DocSnapshot Snapshot() {
     wbsdk::ScopedWBSdkContext scope(client->Context());
@@ -237,6 +265,7 @@ struct Participant : wbsdk::IWBCommWrapper {
   }
 
   WBStandInService& service;
+  StderrLogger logger;
   SizeLimits limits;
   UserEvents users;
   wbsdk::CWBSDKClient* client = nullptr;
@@ -245,5 +274,29 @@ struct Participant : wbsdk::IWBCommWrapper {
   std::vector<wbsdk::proto::WBMessage> received;
   std::set<std::string> fetched;  // the package references asked for
 };
+
+// The keys whose values differ between two records of one element (as Snapshot writes them),
+// for the message of a failed comparison.
+inline std::string DifferingKeys(const std::string& left, const std::string& right) {
+  ::WBDataElement a, b;
+  a.ParseFromString(left);
+  b.ParseFromString(right);
+  std::map<uint32_t, std::string> keys_a, keys_b;
+  for (const auto& attribute : a.attributes()) {
+    keys_a[attribute.attr_id()] += attribute.SerializeAsString();
+  }
+  for (const auto& attribute : b.attributes()) {
+    keys_b[attribute.attr_id()] += attribute.SerializeAsString();
+  }
+  std::string out;
+  for (const auto& [key, value] : keys_a) {
+    auto it = keys_b.find(key);
+    if (it == keys_b.end() || it->second != value) out += " " + std::to_string(key);
+  }
+  for (const auto& [key, value] : keys_b) {
+    if (keys_a.count(key) == 0) out += " " + std::to_string(key);
+  }
+  return out.empty() ? " none" : out;
+}
 
 }  // namespace wbservice::testing

@@ -1,15 +1,17 @@
 // Two to four SDK clients on one stand-in service draw, move, grow, give new points, restack,
-// delete, undo and redo at random, and leave and join again (loading the document from the
-// service), while the service hands out its queue at random moments (its order is the only
-// order); once nothing is in flight every client's document, and the service's own, holds the
-// same objects with the same attributes, stacked in the same order. WB_SYNC_FUZZ_SEEDS=n runs
-// seeds 1..n (at most 100) instead of the first five; a seed that diverges is printed with the
-// operations it ran.
+// delete, group, ungroup, add and delete pages, undo and redo at random, and leave and join again
+// (loading the document from the service), while the service hands out its queue at random
+// moments (its order is the only order); once nothing is in flight every client's document, and
+// the service's own, holds the same pages and objects with the same attributes, stacked in the
+// same order. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a seed
+// that diverges is printed with the operations it ran (WB_SERVICE_LOG=1 adds the clients' error
+// log).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <list>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -30,14 +32,16 @@ constexpr int kOperations = 200;
 
 enum class Op {
   kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin,
-  kToFront, kToBack, kForward, kBackward, kSetPoints, kCount
+  kToFront, kToBack, kForward, kBackward, kSetPoints, kGroup, kUngroup, kAddPage, kDeletePage,
+  kCount
 };
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {"add scribble", "add shape",  "move",    "append",
                                        "delete",       "undo",       "redo",    "pump",
                                        "rejoin",       "to front",   "to back", "forward",
-                                       "backward",     "set points"};
+                                       "backward",     "set points", "group",   "ungroup",
+                                       "add page",     "delete page"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -67,16 +71,18 @@ class SyncFuzz {
   // The objects by every attribute; the page by its children in their order (the z-order).
   void ExpectConverged() {
     const DocSnapshot reference = Objects(*clients_.front());
-    const std::list<uint64_t> reference_children = Children(*clients_.front());
+    using PageChildren = std::map<uint64_t, std::list<uint64_t>>;
+    const PageChildren reference_children = Children(*clients_.front());
     auto compare = [&](const std::string& who, const DocSnapshot& other,
-                       const std::list<uint64_t>& children) {
+                       const PageChildren& children) {
       EXPECT_EQ(children, reference_children) << who;
       for (const auto& [id, record] : reference) {
         auto it = other.find(id);
         if (it == other.end()) {
           ADD_FAILURE() << who << " lacks element " << id;
         } else if (it->second != record) {
-          ADD_FAILURE() << who << " differs on element " << id;
+          ADD_FAILURE() << who << " differs on element " << id << ", keys"
+                        << testing::DifferingKeys(record, it->second);
         }
       }
       for (const auto& [id, record] : other) {
@@ -89,23 +95,52 @@ class SyncFuzz {
       compare("client " + std::to_string(i), Objects(*clients_[i]), Children(*clients_[i]));
     }
     DocSnapshot held = service_.Snapshot("doc-1");
-    held.erase(page_);
-    std::list<uint64_t> children;
-    service_.PageChildren("doc-1", page_, children);
-    compare("the service", held, children);
+    PageChildren service_children;
+    for (const auto& [page_id, ids] : reference_children) {
+      held.erase(page_id);
+      std::list<uint64_t> children;
+      if (service_.PageChildren("doc-1", page_id, children)) service_children[page_id] = children;
+    }
+    compare("the service", held, service_children);
   }
   std::string Log() const { return log_.str(); }
 
  private:
   DocSnapshot Objects(Participant& who) {
     DocSnapshot snapshot = who.Snapshot();
-    snapshot.erase(page_);
+    for (const auto& page : who.doc->Pages()) snapshot.erase(page->GetID());
     return snapshot;
   }
-  std::list<uint64_t> Children(Participant& who) {
-    std::list<uint64_t> children;
-    if (auto page = who.Page(page_)) page->GetChildren(children);
+  // Every page's children in their order (the z-order).
+  std::map<uint64_t, std::list<uint64_t>> Children(Participant& who) {
+    std::map<uint64_t, std::list<uint64_t>> children;
+    for (const auto& page : who.doc->Pages()) {
+      if (auto held = who.Page(page->GetID())) held->GetChildren(children[page->GetID()]);
+    }
     return children;
+  }
+  // The page the client shows, on which it draws; one that went away makes it show another.
+  // (For a moment a client may hold no page: of two last pages deleted at once, it applies the
+  // other's deletion before its own is refused and its page comes back.)
+  uint64_t Shown(Participant& who) {
+    if (!who.Page(who.doc->ActivePageId()) && !who.doc->Pages().empty()) {
+      const uint64_t first = who.doc->Pages().front()->GetID();
+      who.Edit([&] { who.doc->SetActivePage(first); });
+    }
+    return who.doc->ActivePageId();
+  }
+  // Objects directly on the shown page, groups among them.
+  std::vector<std::shared_ptr<data::CWBObj>> TopLevel(Participant& who, bool groups_only) {
+    std::vector<std::shared_ptr<data::CWBObj>> objs;
+    auto page = who.Page(Shown(who));
+    if (!page) return objs;
+    std::list<uint64_t> children;
+    page->GetChildren(children);
+    for (uint64_t id : children) {
+      auto obj = who.Obj(id);
+      if (obj && (!groups_only || obj->QueryGroup())) objs.push_back(obj);
+    }
+    return objs;
   }
   void Quiesce() {
     while (service_.Pump() != 0) {
@@ -113,7 +148,7 @@ class SyncFuzz {
   }
   std::vector<std::shared_ptr<data::CWBObj>> Objs(Participant& who) {
     std::vector<std::shared_ptr<data::CWBObj>> objs;
-    auto page = who.Page(page_);
+    auto page = who.Page(Shown(who));
     if (!page) return objs;
     std::list<std::shared_ptr<data::IWBObj>> faces;
     page->GetAllObjs(faces);
@@ -131,11 +166,13 @@ class SyncFuzz {
     std::vector<std::shared_ptr<data::CWBObj>> objs = Objs(who);
     std::shared_ptr<data::CWBObj> target = objs.empty() ? nullptr : objs[random_() % objs.size()];
     switch (op) {
-      case Op::kAddScribble:
-        who.AddObj(page_, testing::kScribbleKind, Points(2 + random_() % 4));
+      case Op::kAddScribble: {
+        const auto points = Points(2 + random_() % 4);
+        if (who.Page(Shown(who))) who.AddObj(Shown(who), testing::kScribbleKind, points);
         break;
+      }
       case Op::kAddShape:
-        who.AddObj(page_, testing::kShapeKind);
+        if (who.Page(Shown(who))) who.AddObj(Shown(who), testing::kShapeKind);
         break;
       case Op::kMove:
         if (target) {
@@ -153,7 +190,7 @@ class SyncFuzz {
         break;
       case Op::kDelete:
         if (target) {
-          auto page = who.Page(page_);
+          auto page = who.Page(Shown(who));
           who.Edit([&] { page->DeleteObj(target); });
         }
         break;
@@ -175,6 +212,49 @@ class SyncFuzz {
       case Op::kBackward:
         if (target) Reorder(who, op, target->GetID());
         break;
+      case Op::kGroup: {
+        // Two or more objects of the page's top level, picked at random, into a new group.
+        std::vector<std::shared_ptr<data::CWBObj>> top = TopLevel(who, false);
+        std::shuffle(top.begin(), top.end(), random_);
+        if (top.size() < 2) break;
+        top.resize(2 + random_() % (top.size() - 1));
+        std::list<std::shared_ptr<data::IWBObj>> members(top.begin(), top.end());
+        auto page = who.Page(Shown(who));
+        who.Edit([&] {
+          // Grouping takes only objects placed with a transform; the adds here give none.
+          for (const auto& obj : top) {
+            data::WBMatrix placed;
+            if (obj->GetTransform(placed) != 0) obj->SetTransform({1, 0, 0, 1, Coord(), Coord()});
+          }
+          auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(
+              data::WBDataFactory::CreateWBObj(testing::kGroupKind));
+          page->AddObj(group);
+          group->Group(members, true);
+        });
+        break;
+      }
+      case Op::kUngroup: {
+        const std::vector<std::shared_ptr<data::CWBObj>> groups = TopLevel(who, true);
+        if (groups.empty()) break;
+        auto group =
+            std::dynamic_pointer_cast<data::CWBObjGroup>(groups[random_() % groups.size()]);
+        auto page = who.Page(Shown(who));
+        who.Edit([&] {
+          group->Ungroup(true);
+          page->DeleteObj(group);
+        });
+        break;
+      }
+      case Op::kAddPage:
+        who.AddPage();
+        break;
+      case Op::kDeletePage: {
+        const auto& pages = who.doc->Pages();
+        if (pages.size() < 2) break;
+        const uint64_t id = (*std::next(pages.begin(), random_() % pages.size()))->GetID();
+        who.Edit([&] { who.doc->DeletePageByID(id, true); });
+        break;
+      }
       case Op::kCount:
         break;
     }
@@ -196,7 +276,7 @@ class SyncFuzz {
 
   // The object and, half of the time, the one above it in the page's list, moved together.
   void Reorder(Participant& who, Op op, uint64_t id) {
-    auto page = who.Page(page_);
+    auto page = who.Page(Shown(who));
     if (!page) return;
     data::WBIdSet ids{id};
     std::list<uint64_t> children;
@@ -230,7 +310,15 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed.
+// Mixes of operations, each run for every seed. Left out until they converge:
+// - groups and ungroups together with undo and redo ("add, group, ungroup, undo, redo": about
+//   70 of 100 seeds diverge, seed 89 among them): undoing or redoing a grouping writes
+//   the page's whole children list back as it stood when the step was recorded, which drops
+//   objects other clients added meanwhile and lists again a group another client deleted;
+// - page adds and deletes together with undo and redo ("add, page add and delete, undo, redo":
+//   seeds 31, 67, 70, 88, 89 and 92 diverge): two clients that bring back one deleted page each
+//   announce their own copy of it; the others take the first and refuse the second's objects
+//   from the first one on that they hold already, while the second client keeps its own copy.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -269,6 +357,13 @@ const Mix kMixes[] = {
     {"add, reorder, append, delete",
      {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kForward, Op::kBackward, Op::kAppend,
       Op::kDelete, Op::kPump}},
+    {"add, group, ungroup", {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kPump}},
+    {"add, group, ungroup, delete, move",
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kDelete, Op::kMove, Op::kPump}},
+    {"add, page add and delete",
+     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kPump}},
+    {"add, group, page add and delete",
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

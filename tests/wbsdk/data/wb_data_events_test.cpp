@@ -636,10 +636,15 @@ TEST_F(WBDataEventsTest, UngroupPutsTheMembersInFrontOfTheGroupsSiblings) {
   auto b = Box(1, {20, 0, 30, 10});
   auto x = Child(1, g);
   auto y = Child(1, g);
-  WBDataEvent event = UngroupEvent({g, x, y});
+  auto elsewhere = Box(5, {0, 0, 10, 10});
+  auto z = Child(1, elsewhere);
+  WBDataEvent event = UngroupEvent({g, x, z, y});
   EXPECT_EQ(data_.LoadDataEvent(event), 0u);
-  EXPECT_EQ(Children(*page_),
-            (std::list<uint64_t>{a->GetID(), b->GetID(), x->GetID(), y->GetID()}));
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{a->GetID(), b->GetID(), elsewhere->GetID(),
+                                                   x->GetID(), y->GetID()}));
+  EXPECT_TRUE(Children(*g).empty());
+  EXPECT_EQ(Children(*elsewhere), std::list<uint64_t>{z->GetID()});
+  ExpectPageConsistent();
 }
 
 TEST_F(WBDataEventsTest, GroupThatMakesNoGroupObjectLeavesTheMembersAlone) {

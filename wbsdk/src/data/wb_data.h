@@ -39,6 +39,21 @@ class IWBSDKClientLink {
   virtual uint32_t SetSendLocalEvents(bool send, bool& previous) = 0;
 };
 
+// Objects as the service's order has them before a received event, where the client's own
+// changes that the service has not answered yet make the local document differ: an object the
+// client deleted is still there for everybody else, one it added (or brought back) is not yet.
+// Received groups and ungroups are checked against this, so that every client decides alike.
+class IWBUnansweredChanges {
+ public:
+  virtual ~IWBUnansweredChanges() = default;
+  // True when an own unanswered change concerns the object; present then says whether it is
+  // there for the others.
+  virtual bool PresentBefore(uint64_t id, bool& present) const = 0;
+  // True when a received ungrouping let the member out of the group, which this client had
+  // ungrouped or deleted itself already.
+  virtual bool LetOutBefore(uint64_t group_id, uint64_t member_id) const = 0;
+};
+
 // The document meta record, as far as document creation reads it.
 struct DocMeta_s {
   std::string doc_id;
@@ -196,6 +211,16 @@ class CWBData : public IWBDataInternal {
   size_t QueuedEventCount(uint64_t page_id) const;
   size_t QueuedPageCount() const { return pending_page_events_.size(); }
   size_t QueuedBytes() const { return queued_bytes_; }
+  // The own unanswered changes that received events are checked against (none: the local
+  // document as it is); not owned, set for the length of one received event.
+  void SetUnansweredChanges(const IWBUnansweredChanges* changes) { unanswered_ = changes; }
+  // Whether deleting the page leaves the others' document a page (the last page of a document
+  // is not deleted: of two pages deleted at once by two clients, the later is refused).
+  bool PageDeletionApplies(const std::shared_ptr<CWBDoc>& doc, uint64_t page_id);
+  // Takes back the local effect of an own group or ungroup event that the service's order
+  // turned down (LoadDataEvent refused its echo): members the grouping took go back to the
+  // group's parent, members the ungrouping let out go back into the group that is gone.
+  void RollBackGroupEvent(const proto::WBDataEvent& event);
   // The document and one of its pages; false (logged) when either is missing.
   bool GetDocPage(const std::string& doc_id, uint64_t page_id, std::shared_ptr<CWBDoc>& doc,
                   std::shared_ptr<CWBPage>& page);
@@ -211,6 +236,12 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadRemove(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
   uint32_t LoadGroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
   uint32_t LoadUngroup(const proto::WBDataEvent& event, const std::shared_ptr<CWBPage>& page);
+  // Whether the object is there for everybody before the event being applied.
+  bool PresentBefore(uint64_t id);
+  uint32_t LoadGroupRecord(CWBPage& page, const std::shared_ptr<CWBElement>& group,
+                           const ::WBDataElement& record);
+  // Drops from the group's children list the ids that do not name it as their parent.
+  static void KeepOwnChildren(CWBPage& page, CWBElement& group);
   using PendingQueues = std::map<uint64_t, std::list<std::shared_ptr<proto::WBDataEvent>>>;
   PendingQueues::iterator DropQueue(PendingQueues::iterator it);
   void DropQueuesOfDoc(const std::string& doc_id);
@@ -225,6 +256,7 @@ class CWBData : public IWBDataInternal {
   bool notify_observers_ = true;
   PendingQueues pending_page_events_;
   size_t queued_bytes_ = 0;
+  const IWBUnansweredChanges* unanswered_ = nullptr;
 };
 
 std::unique_ptr<CWBData> CreateWBData();

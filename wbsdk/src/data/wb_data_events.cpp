@@ -354,6 +354,11 @@ uint32_t CWBData::LoadDelete(const WBDataEvent& event, const std::shared_ptr<CWB
     switch (element->GetElementTypeValue()) {
       case 0: break;
       case 1:
+        if (doc && !PageDeletionApplies(doc, id)) {
+          util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kDeleteElement, the last page of the "
+                       "document is not deleted. page id: %lld", Ll(id));
+          return 7;
+        }
         if (doc && doc->DeletePageByID(id, false) != 0) {
           util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kDeleteElement, failed to delete page. "
                        "page id: %lld", Ll(id));
@@ -465,6 +470,32 @@ uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWB
   return 0;
 }
 
+bool CWBData::PageDeletionApplies(const std::shared_ptr<CWBDoc>& doc, uint64_t page_id) {
+  // The others' pages: those held here that they have, and those deleted here that they still
+  // have.
+  size_t others = 0;
+  for (const auto& page : doc->Pages()) {
+    if (page && page->GetID() != page_id && PresentBefore(page->GetID())) ++others;
+  }
+  for (const auto& page : doc->RemovedPages()) {
+    bool present = false;
+    if (page && page->GetID() != page_id && unanswered_ != nullptr &&
+        unanswered_->PresentBefore(page->GetID(), present) && present) {
+      ++others;
+    }
+  }
+  return others > 0;
+}
+
+bool CWBData::PresentBefore(uint64_t id) {
+  bool present = false;
+  if (unanswered_ != nullptr && unanswered_->PresentBefore(id, present)) return present;
+  return FindElement(id) != nullptr;
+}
+
+// A group event writes where its members stand, whatever they stood in before, so that each
+// client ends the same in the service's order; a member that is not there for everybody makes
+// the grouping no longer apply, and it is refused whole.
 uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kGroupObjects");
   if (!page) {
@@ -482,6 +513,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
   std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> old_parents;
   old_parents.max_load_factor(1.0f);
   std::shared_ptr<CWBObj> made;  // the new group, built before any member changes
+  std::shared_ptr<CWBElement> existing;
   {
     NotifyOff quiet(*this);
     const uint64_t parent_id = RecordParentID(group_record);
@@ -516,10 +548,18 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
       // Members are objects of the group's page: another page's object would leave that page's
-      // lists for a group its page does not hold, and the page itself its document's list.
-      auto member = page->FindObj(record.id());
-      if (!member || member == page) {
+      // lists for a group its page does not hold, and the page itself its document's list. One
+      // the others no longer have (deleted before this grouping) refuses the grouping.
+      auto held = AsElement(FindElement(record.id()));
+      const bool elsewhere = held && (held != page->FindObj(record.id()) || held == page);
+      if (elsewhere || !PresentBefore(record.id())) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects,failed to update attribute...");
+        // The group itself (made empty by its own add) takes the group record's values still,
+        // as the grouping client holds them once it has given the members back.
+        auto group = AsElement(FindElement(group_id));
+        if (group && !ChangesIdentity(*group, group_record)) {
+          LoadGroupRecord(*page, group, group_record);
+        }
         return 7;
       }
       if (!NamesOnlyParent(record, group_id)) {
@@ -528,7 +568,8 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                      Ll(group_id));
         return 7;
       }
-      if (ChangesIdentity(*member, record)) {
+      auto member = AsElement(FindElement(record.id()));
+      if (member && ChangesIdentity(*member, record)) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, a record may not change "
                      "an id or type. Element id: %lld", Ll(record.id()));
         return 7;
@@ -540,7 +581,7 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "itself. Element id: %lld", Ll(group_id));
       return 7;
     }
-    auto existing = AsElement(FindElement(group_id));
+    existing = AsElement(FindElement(group_id));
     if (existing && (existing != page->FindObj(group_id) || existing == page)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, the group is no object "
                    "of the page. Element id: %lld", Ll(group_id));
@@ -551,7 +592,9 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
                    "an id or type. Element id: %lld", Ll(group_id));
       return 7;
     }
-    if (!existing) {
+    // A group this client has deleted already (not yet answered) is not made again: its members
+    // go into it all the same, as they do everywhere before that deletion reaches the others.
+    if (!existing && !PresentBefore(group_id)) {
       Proto::LoadWBObjFromArchive(made, &group_record);
       if (!made) {
         util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group "
@@ -561,17 +604,25 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
     for (int i = 1; i < event.elements_size(); ++i) {
       const WBDataElement& record = event.elements(i);
-      auto member = page->FindObj(record.id());
+      auto member = AsElement(FindElement(record.id()));
+      if (!member) {
+        // Deleted here by an own change the others have not heard yet: it keeps where the
+        // grouping put it, for an ungrouping of its own to find.
+        if (auto removed = page->RemovedObj(record.id())) {
+          Proto::LoadElementFromArchive(removed, &record);
+        }
+        continue;
+      }
       std::shared_ptr<IWBElement> old_parent;
       if (member->GetParent(old_parent) == 0) {
-        if (auto parent = AsElement(old_parent)) old_parents[parent].insert(record.id());
+        auto parent = AsElement(old_parent);
+        if (parent && parent->GetID() != group_id) old_parents[parent].insert(record.id());
       }
       Proto::LoadElementFromArchive(member, &record);
     }
   }
-  auto group = AsElement(FindElement(group_id));
-  if (group) {
-    if (Proto::LoadElementFromArchive(group, &group_record) != 0) {
+  if (existing) {
+    if (LoadGroupRecord(*page, existing, group_record) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kGroupObjects, failed to group objects... "
                    "Load element failure. Element id: %lld", Ll(group_id));
       return 7;
@@ -594,11 +645,15 @@ uint32_t CWBData::LoadGroup(const WBDataEvent& event, const std::shared_ptr<CWBP
     }
   }
   for (const auto& [parent, ids] : old_parents) parent->ReplaceChildren(ids, true);
-  if (group) SettleChildren(group, group_record);
-  else if (made) SettleChildren(made, group_record);
+  if (auto group = AsElement(FindElement(group_id))) {
+    KeepOwnChildren(*page, *group);
+    SettleChildren(group, group_record);
+  }
   return 0;
 }
 
+// An ungroup lets out the members still in the group; a member another change took elsewhere
+// meanwhile stays there.
 uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   util::SdkLog(kLogInfo, "[CWBData::LoadDataEvent] WBDataEventType::kUngroupObjects");
   if (!page) {
@@ -613,7 +668,10 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   }
   const WBDataElement& group_record = event.elements(0);
   const uint64_t group_id = group_record.id();
-  if (!FindElement(group_id)) {
+  // A group deleted here by an own change the others have not heard yet is still theirs: it
+  // lets its members out all the same.
+  auto group = AsElement(FindElement(group_id));
+  if (!(group || page->RemovedObj(group_id)) || !PresentBefore(group_id)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, group not found...");
     return 3;
   }
@@ -633,9 +691,14 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   }
   // The members go to the group's own parent, each record naming it: any other parent would
   // leave an object listed by an element it does not name.
+  // A group deleted here keeps the parent a received change put it in since; with none (it
+  // left its parent when deleted) the record says where the others have it.
+  auto held = group ? group : page->RemovedObj(group_id);
   uint64_t group_parent = 0;
-  AsElement(FindElement(group_id))->GetParentID(group_parent);
-  if (group_parent != parent_id) {
+  if (held->GetParentID(group_parent) != 0 || (!group && group_parent == 0)) group_parent = parent_id;
+  // An own grouping the others have not heard yet may have taken the group in here: for them
+  // it is still where the record says.
+  if (group_parent != parent_id && PresentBefore(group_parent)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
                  "%lld, not %lld.", Ll(group_parent), Ll(parent_id));
     return 3;
@@ -653,9 +716,22 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
       return 7;
     }
   }
+  // The members go in front of the group's siblings, in the order the record lists them, and
+  // the group leaves its parent's list. The ungrouping client let them out into the group's
+  // place; it applies its own ungrouping again when the service answers, and a member that an
+  // ungrouping let out already (its own, or an earlier one) moves the same way, so that every
+  // client ends with the order of the service's sequence.
+  if (group && LoadGroupRecord(*page, group, group_record) != 0) {
+    util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, failed to load element. "
+                 "Element id: %lld", Ll(group_id));
+    return 7;
+  }
   std::list<uint64_t> children;
   parent->GetChildren(children);
-  for (const WBDataElement& record : event.elements()) {
+  children.remove(group_id);
+  for (int i = 1; i < event.elements_size(); ++i) {
+    const WBDataElement& record = event.elements(i);
+    if (record.id() == group_id) continue;
     auto element = AsElement(FindElement(record.id()));
     if (!element) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, element not found. "
@@ -663,7 +739,7 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
       continue;
     }
     uint64_t current = 0;
-    if (record.id() != group_id && (element->GetParentID(current) != 0 || current != group_id)) {
+    if (element->GetParentID(current) != 0 || (current != group_id && current != parent_id)) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, %lld is no member of "
                    "the group; skipped.", Ll(record.id()));
       continue;
@@ -673,19 +749,109 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
                    "Element id: %lld", Ll(record.id()));
       return 7;
     }
-    if (record.id() == group_id) {
-      for (auto it = children.begin(); it != children.end(); ++it) {
-        if (*it == group_id) {
-          children.erase(it);
-          break;
-        }
-      }
-    } else {
-      children.push_back(record.id());
-    }
+    children.remove(record.id());
+    children.push_back(record.id());
   }
   parent->SetChildren(children, false);
+  if (group) KeepOwnChildren(*page, *group);
   return 0;
+}
+
+// The group record as the grouping client wrote it, but for the group's own parent: the group
+// stays where the service's order (or a later change of this client) has put it meanwhile,
+// inside another group, say, for its ungrouping or deletion to find it there.
+uint32_t CWBData::LoadGroupRecord(CWBPage& page, const std::shared_ptr<CWBElement>& group,
+                                  const WBDataElement& record) {
+  uint64_t parent_id = 0;
+  const bool placed = group->GetParentID(parent_id) == 0;
+  const uint32_t loaded = Proto::LoadElementFromArchive(group, &record);
+  if (placed) group->SetParentIDEx(parent_id, false);
+  KeepOwnChildren(page, *group);
+  return loaded;
+}
+
+void CWBData::KeepOwnChildren(CWBPage& page, CWBElement& group) {
+  std::list<uint64_t> children;
+  group.GetChildren(children);
+  std::list<uint64_t> kept;
+  WBIdSet seen;
+  for (uint64_t id : children) {
+    auto child = page.FindObj(id);
+    uint64_t parent_id = 0;
+    if (!child || child->GetParentID(parent_id) != 0 || parent_id != group.GetID()) continue;
+    if (seen.insert(id).second) kept.push_back(id);
+  }
+  if (kept != children) group.SetChildren(kept, false);
+}
+
+void CWBData::RollBackGroupEvent(const WBDataEvent& event) {
+  std::shared_ptr<CWBDoc> doc;
+  std::shared_ptr<CWBPage> page;
+  if (!GetDocPage(event.doc_id(), event.page_id(), doc, page) || event.elements_size() == 0) return;
+  const uint64_t group_id = event.elements(0).id();
+  const auto type = static_cast<WBDataEventType>(event.data_event_type());
+  WBForwardingGuard quiet(*page, false);
+  if (type == WBDataEventType::kGroupObjects) {
+    // The members the grouping took go back to the parent the group was made in, where they
+    // stand for the others (the group may have moved on since), keeping their place on the
+    // board.
+    // A group deleted here since still gives them back: they stand in that parent for the others.
+    auto group = page->FindObj(group_id);
+    auto parent = page->FindObj(RecordParentID(event.elements(0)));
+    if (!parent) return;
+    std::vector<uint64_t> moved;
+    for (int i = 1; i < event.elements_size(); ++i) {
+      auto member = std::dynamic_pointer_cast<CWBObj>(page->FindObj(event.elements(i).id()));
+      uint64_t current = 0;
+      if (!member || member->GetParentID(current) != 0 || current != group_id) continue;
+      WBMatrix world = kWBIdentity;
+      const bool placed = member->GetWorldTransform(world) == 0;
+      member->SetParentIDEx(parent->GetID(), false);
+      if (placed) member->SetWorldTransformEx(world, false);
+      moved.push_back(member->GetID());
+    }
+    if (group) group->ReplaceChildren(WBIdSet(moved.begin(), moved.end()), false);
+    parent->InsertChildrenAfter(moved, group_id, false);
+    return;
+  }
+  if (type != WBDataEventType::kUngroupObjects) return;
+  // For the others the group was gone, or elsewhere, before the ungrouping: its members stayed
+  // in it (gone with it when it was deleted), unless another ungrouping let them out first.
+  // Later own changes may have taken them on since: to the page, by an ungrouping of the parent,
+  // or into a group the others do not have yet, whose grouping, once answered, takes them again.
+  const uint64_t parent_id = RecordParentID(event.elements(0));
+  std::unordered_map<std::shared_ptr<CWBElement>, WBIdSet> taken;
+  auto living = std::dynamic_pointer_cast<CWBObj>(page->FindObj(group_id));
+  auto group = living ? living : std::dynamic_pointer_cast<CWBObj>(page->RemovedObj(group_id));
+  WBMatrix group_world = kWBIdentity;
+  const bool invertible =
+      group && group->GetWorldTransform(group_world) == 0 && IsInvertibleMatrix(group_world);
+  std::list<uint64_t> back;
+  for (int i = 1; i < event.elements_size(); ++i) {
+    const uint64_t id = event.elements(i).id();
+    auto member = std::dynamic_pointer_cast<CWBObj>(page->FindObj(id));
+    uint64_t current = 0;
+    if (!member || member->GetParentID(current) != 0) continue;
+    if (current != parent_id && current != page->GetID() && PresentBefore(current)) continue;
+    auto holder = AsElement(FindElement(current));
+    if (unanswered_ != nullptr && unanswered_->LetOutBefore(group_id, id)) continue;
+    WBMatrix world = kWBIdentity;
+    const bool placed = member->GetWorldTransform(world) == 0;
+    member->SetParentIDEx(group_id, false);
+    if (placed && invertible) {
+      member->SetTransformEx(MultiplyMatrix(world, InvertMatrix(group_world)), false);
+    }
+    if (holder) taken[holder].insert(id);
+    back.push_back(id);
+  }
+  for (const auto& [holder, ids] : taken) holder->ReplaceChildren(ids, false);
+  if (living && !back.empty()) {
+    std::list<uint64_t> children;
+    living->GetChildren(children);
+    children.splice(children.end(), back);
+    living->SetChildren(children, false);
+    KeepOwnChildren(*page, *living);
+  }
 }
 
 void CWBData::QueuePageEvent(uint64_t page_id, const WBDataEvent& event) {

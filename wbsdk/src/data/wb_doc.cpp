@@ -441,7 +441,12 @@ void CWBDoc::BringBackPage(uint64_t id) {
     auto page = std::dynamic_pointer_cast<CWBPage>(*it);
     pages_.push_back(*it);
     removed_pages_.erase(it);
-    if (page) FireAddPage(*page, nullptr);
+    // The page's record names its objects but does not carry them: they follow, so that a
+    // peer that dropped the page gets it back whole.
+    if (page) {
+      FireAddPage(*page, nullptr);
+      page->AnnounceObjsInZorder();
+    }
     AddChild(id, false);
     OnDocMetaChange();
     SetActivePage(id);

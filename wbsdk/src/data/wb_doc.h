@@ -107,11 +107,15 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t GetParentID(uint64_t&) const override { return 6; }
   uint32_t GetParent(std::shared_ptr<IWBElement>&) override { return 6; }
 
+ // Puts a page of removed_pages_ back at the end of the document, shown, and announces it with its
+  // objects (the undone deletion of a page, or a deletion the service's order turned down).
+  void BringBackPage(uint64_t id);
+
  private:
   std::shared_ptr<CWBPage> FindPage(uint64_t id) const;
   std::shared_ptr<CWBElement> Self();
   void FireAddPage(CWBPage& page, std::unique_ptr<UserOperation> operation);
-  void BringBackPage(uint64_t id);
+
   void OnDocMetaChange();
   static bool IsDocOrPageLevel(const UserOperation& op) {
     return op.page_id == 0 || op.page_id == op.element_id;

@@ -303,12 +303,22 @@ void CWBPage::NotifyObjsAdded() {
   all.reserve(objs_.size());
   for (const auto& [id, element] : objs_) all.push_back(element);
   for (const auto& element : all) {
-    if (!element) continue;
-    auto event = std::make_shared<CWBData_Event>(WBDataEventType::kAddObj, element->GetID(),
-                                                 element.get(),
-                                                 static_cast<uint32_t>(WBAttr::kElementID));
-    std::unique_ptr<UserOperation> none;
-    OnEvent(event, none);
+    if (element) AnnounceAdded(*element);
+  }
+}
+
+void CWBPage::AnnounceAdded(CWBElement& element) {
+  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kAddObj, element.GetID(), &element,
+                                               static_cast<uint32_t>(WBAttr::kElementID));
+  std::unique_ptr<UserOperation> none;
+  OnEvent(event, none);
+}
+
+void CWBPage::AnnounceObjsInZorder() {
+  ObjList objs;
+  GetAllObjs(objs);
+  for (const auto& obj : objs) {
+    if (auto element = std::dynamic_pointer_cast<CWBElement>(obj)) AnnounceAdded(*element);
   }
 }
 

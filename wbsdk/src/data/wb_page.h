@@ -68,6 +68,9 @@ class CWBPage : public IWBPage, public CWBElement {
   uint32_t RemoveObj(uint64_t id, bool notify);
   // Fires kAddObj for every registered object, in ascending id order.
   void NotifyObjsAdded();
+  // Announces every object on the page as added, each before the objects inside it, for a page
+  // that comes back (an undone deletion): the others rebuild it from these.
+  void AnnounceObjsInZorder();
   uint32_t GetObjCount(uint32_t& count) const;
   // Every object reachable from the page's children list, in z-order (back-most first).
   uint32_t GetAllObjs(std::list<std::shared_ptr<IWBObj>>& objs);
@@ -132,6 +135,10 @@ class CWBPage : public IWBPage, public CWBElement {
   void ForgetRemoved(uint64_t id) { removed_objs_.erase(id); }
   // Every registered object (at every depth) by the id it is registered under.
   const std::map<uint64_t, std::shared_ptr<CWBElement>>& RegisteredObjs() const { return objs_; }
+  std::shared_ptr<CWBElement> RemovedObj(uint64_t id) const {
+    auto it = removed_objs_.find(id);
+    return it == removed_objs_.end() ? nullptr : it->second;
+  }
 
   // The registered object of that id, or null: the index's and the listings' lookup (a hash,
   // not the ordered registry). Valid while the object stays registered.
@@ -161,6 +168,7 @@ class CWBPage : public IWBPage, public CWBElement {
   uint32_t RunHitQuery(const Query& query, std::list<std::shared_ptr<IWBObj>>& hits,
                        bool for_picking);
   void FileInIndex(IWBObj& obj);
+  void AnnounceAdded(CWBElement& element);
   void ApplyValues(uint64_t id, const UserOperation::ValueMap& values);
   std::shared_ptr<CWBElement> Self();
   void Hold(uint64_t id, const std::shared_ptr<CWBElement>& element);

@@ -155,9 +155,87 @@ void CWBSyncClient::TrackSent(const WBMessage& message) {
     it = docs_.emplace(doc_id, DocState{}).first;
     doc_order_.push_back(doc_id);
   }
-  Remember(it->second.pending, it->second.order,
-           PendingKey(message.header().sender_index(), message.header().msg_uid()),
-           kMaxPendingPerDoc);
+  const std::string key = PendingKey(message.header().sender_index(), message.header().msg_uid());
+  Remember(it->second.pending, it->second.order, key, kMaxPendingPerDoc);
+  TrackTouched(it->second, message, key);
+}
+
+bool CWBSyncClient::DocState::PresentBefore(uint64_t id, bool& present) const {
+  auto it = touched.find(id);
+  if (it == touched.end()) return false;
+  present = it->second.present_before;
+  return true;
+}
+
+bool CWBSyncClient::DocState::LetOutBefore(uint64_t group_id, uint64_t member_id) const {
+  auto it = touched.find(group_id);
+  return it != touched.end() && it->second.let_out.count(member_id) != 0;
+}
+
+namespace {
+
+bool AddsOrDeletes(const WBMessage& message, bool& adds) {
+  const uint32_t type = message.data_event().data_event_type();
+  adds = type == static_cast<uint32_t>(WBDataEventType::kAddObj) ||
+         type == static_cast<uint32_t>(WBDataEventType::kAddPage);
+  return adds || type == static_cast<uint32_t>(WBDataEventType::kDeleteElement);
+}
+
+}  // namespace
+
+void CWBSyncClient::TrackTouched(DocState& state, const WBMessage& message,
+                                 const std::string& key) {
+  bool adds = false;
+  if (!AddsOrDeletes(message, adds)) return;
+  for (const auto& record : message.data_event().elements()) {
+    // Beyond the bound objects are checked as this client holds them.
+    if (state.touched.size() >= kMaxTouchedPerDoc && state.touched.count(record.id()) == 0) {
+      continue;
+    }
+    // The first own change of an object tells how the others have it: an add, that they have
+    // not; a delete, that they have.
+    auto [it, fresh] = state.touched.try_emplace(record.id());
+    if (fresh) it->second.present_before = !adds;
+    if (it->second.keys.insert(key).second && !adds) ++it->second.deletes;
+  }
+}
+
+void CWBSyncClient::UntrackTouched(DocState& state, const WBMessage& message,
+                                   const std::string& key) {
+  bool adds = false;
+  if (!AddsOrDeletes(message, adds)) return;
+  for (const auto& record : message.data_event().elements()) {
+    auto it = state.touched.find(record.id());
+    if (it == state.touched.end()) continue;
+    // Answered: the others have it as this change left it.
+    it->second.present_before = adds;
+    if (it->second.keys.erase(key) != 0 && !adds) --it->second.deletes;
+    if (it->second.keys.empty()) state.touched.erase(it);
+  }
+}
+
+void CWBSyncClient::NoteReceivedChange(const WBMessage& message, bool applied) {
+  auto doc = docs_.find(message.data_event().doc_id());
+  if (doc == docs_.end()) return;
+  const proto::WBDataEvent& event = message.data_event();
+  if (event.data_event_type() == static_cast<uint32_t>(WBDataEventType::kUngroupObjects) &&
+      event.elements_size() > 0) {
+    // A refused ungrouping let nothing out for the others.
+    if (!applied) return;
+    auto group = doc->second.touched.find(event.elements(0).id());
+    if (group == doc->second.touched.end()) return;
+    for (int i = 1; i < event.elements_size(); ++i) {
+      group->second.let_out.insert(event.elements(i).id());
+    }
+    return;
+  }
+  bool adds = false;
+  // A refused deletion (of a document's last page) leaves the page with the others.
+  if (!AddsOrDeletes(message, adds) || (!adds && !applied)) return;
+  for (const auto& record : message.data_event().elements()) {
+    auto it = doc->second.touched.find(record.id());
+    if (it != doc->second.touched.end()) it->second.present_before = adds;
+  }
 }
 
 bool CWBSyncClient::TakePending(const WBMessage& message) {
@@ -167,6 +245,7 @@ bool CWBSyncClient::TakePending(const WBMessage& message) {
   const std::string key =
       PendingKey(message.header().sender_index(), message.header().msg_uid());
   if (state.pending.erase(key) == 0) return false;
+  UntrackTouched(state, message, key);
   for (auto entry = state.order.begin(); entry != state.order.end(); ++entry) {
     if (*entry == key) {
       state.order.erase(entry);
@@ -355,17 +434,37 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   if (status == 0 || status == kStatusAccepted) {
-    const bool mine = TakePending(message);
     const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
+    // Own deletions of what the others still had before them (not deleted by another first),
+    // with the changes received for them meanwhile.
+    std::vector<Deleting> deleting;
+    // (Only the echo of an own deletion takes them: another client's deletion of the page
+    // leaves them for the answer to the own one.)
+    auto own = docs_.find(message.data_event().doc_id());
+    if (type == WBDataEventType::kDeleteElement && own != docs_.end() &&
+        own->second.pending.count(
+            PendingKey(message.header().sender_index(), message.header().msg_uid())) != 0) {
+      for (const auto& record : message.data_event().elements()) {
+        auto it = own->second.touched.find(record.id());
+        if (it == own->second.touched.end() || !it->second.present_before) continue;
+        deleting.push_back({record.id(), std::move(it->second.held)});
+        it->second.held.clear();
+      }
+    }
+    const bool mine = TakePending(message);
     // The own attribute update is set again when its echo comes: a peer's update of the same
     // attributes that the service accepted before it has overwritten the local value meanwhile,
     // and the service's order must decide the last writer here as at every peer. Setting the
     // values again is harmless when nothing came between. Own adds and deletes of objects are
-    // applied again where a peer's earlier change undid them here; other own events are
-    // applied already.
+    // applied again where a peer's earlier change undid them here. So are own groupings and
+    // ungroupings, which the others check against what came before them: one that no longer
+    // applies there is taken back here. Other own events are applied already.
+    const bool grouping = type == WBDataEventType::kGroupObjects ||
+                          type == WBDataEventType::kUngroupObjects;
     const bool redo_part =
         mine && (type == WBDataEventType::kAddObj || type == WBDataEventType::kDeleteElement);
-    if (mine && type != WBDataEventType::kUpdateAttribute && !redo_part) {
+    const bool reapply = mine && (type == WBDataEventType::kUpdateAttribute || grouping);
+    if (mine && !reapply && !redo_part) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
       Replay(message, false);
@@ -376,26 +475,68 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
       SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDataEvent] wbdata not found");
       return;
     }
-    if (!redo_part) {
-      wbdata->LoadDataEvent(message.data_event());
-      if (!mine && type == WBDataEventType::kDeleteElement) {
-        ForgetDeletedByPeer(message.data_event(), *wbdata);
+    if (redo_part) {
+      if (!deleting.empty()) KeepLastPage(message.data_event().doc_id(), deleting);
+      proto::WBDataEvent rest;
+      if (!StillToApply(message.data_event(), *wbdata, rest)) {
+        SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
+               message.header().msg_uid().c_str());
+        Replay(message, false);
+        return;
       }
+      SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] my data event for msg id = %s was "
+             "overtaken here, applied again for %d element(s)",
+             message.header().msg_uid().c_str(), rest.elements_size());
+      wbdata->LoadDataEvent(rest);
       // Ordered values with own changes in flight show the service's value with them replayed.
       Replay(message, false);
       return;
     }
-    proto::WBDataEvent rest;
-    if (!StillToApply(message.data_event(), *wbdata, rest)) {
-      SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
-             message.header().msg_uid().c_str());
-      Replay(message, false);
-      return;
+    auto doc = docs_.find(message.data_event().doc_id());
+    if (!mine && doc != docs_.end()) {
+      // A change on a page this client has deleted (and maybe brought back) since: for the
+      // others it lands on the page that the own deletion then takes away, and what comes back
+      // is this client's page. Here it has nothing to land on; it is kept only for the case that
+      // the own deletion is refused. A change on a page the others do not have (yet, or any
+      // more) fails there, and here too, whatever this client holds meanwhile.
+      auto page = doc->second.touched.find(message.data_event().page_id());
+      if (page != doc->second.touched.end() &&
+          (page->second.deletes > 0 || !page->second.present_before)) {
+        SdkLog(kLogInfo, "[CWBSyncClient::HandleDataEvent] change on a page deleted here, held");
+        // Another client's deletion of this very page counts only where the others apply it:
+        // of a document's last page it is refused, and the page stays theirs (with nothing to
+        // hold: it changed nothing there).
+        bool applies = true;
+        const proto::WBDataEvent& event = message.data_event();
+        const bool of_the_page = type == WBDataEventType::kDeleteElement &&
+                                 event.elements_size() > 0 &&
+                                 event.elements(0).id() == event.page_id();
+        if (!of_the_page && page->second.deletes > 0 &&
+            page->second.held.size() < kMaxHeldPerPage) {
+          page->second.held.push_back(event);
+        }
+        if (of_the_page) {
+          std::shared_ptr<data::IWBDoc> found;
+          auto held_doc = wbdata->GetDoc(event.doc_id(), found) == 0
+                              ? std::dynamic_pointer_cast<data::CWBDoc>(found)
+                              : nullptr;
+          wbdata->SetUnansweredChanges(&doc->second);
+          applies = held_doc && wbdata->PageDeletionApplies(held_doc, event.page_id());
+          wbdata->SetUnansweredChanges(nullptr);
+        }
+        NoteReceivedChange(message, applies);
+        Replay(message, false);
+        return;
+      }
     }
-    SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] my data event for msg id = %s was "
-           "overtaken here, applied again for %d element(s)",
-           message.header().msg_uid().c_str(), rest.elements_size());
-    wbdata->LoadDataEvent(rest);
+    wbdata->SetUnansweredChanges(doc == docs_.end() ? nullptr : &doc->second);
+    const uint32_t applied = wbdata->LoadDataEvent(message.data_event());
+    if (mine && grouping && applied != 0) wbdata->RollBackGroupEvent(message.data_event());
+    wbdata->SetUnansweredChanges(nullptr);
+    if (!mine) NoteReceivedChange(message, applied == 0);
+    if (!mine && type == WBDataEventType::kDeleteElement) {
+      ForgetDeletedByPeer(message.data_event(), *wbdata);
+    }
     Replay(message, false);
     return;
   }
@@ -415,6 +556,25 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   }
   RollBack(message);
   Replay(message, true);
+}
+
+// An own page deletion that came after another client's deletion of the document's other pages
+// is refused by everybody: the page comes back here.
+void CWBSyncClient::KeepLastPage(const std::string& doc_id, std::vector<Deleting>& pages) {
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  std::shared_ptr<data::IWBDoc> found;
+  if (wbdata == nullptr || wbdata->GetDoc(doc_id, found) != 0) return;
+  auto doc = std::dynamic_pointer_cast<data::CWBDoc>(found);
+  if (!doc) return;
+  auto state = docs_.find(doc_id);
+  wbdata->SetUnansweredChanges(state == docs_.end() ? nullptr : &state->second);
+  for (Deleting& page : pages) {
+    if (!RemovedPage(*doc, page.id) || wbdata->PageDeletionApplies(doc, page.id)) continue;
+    // The page stays for everybody, with what the others did on it meanwhile.
+    doc->BringBackPage(page.id);
+    for (const auto& event : page.held) wbdata->LoadDataEvent(event);
+  }
+  wbdata->SetUnansweredChanges(nullptr);
 }
 
 void CWBSyncClient::RollBack(const WBMessage& message) {

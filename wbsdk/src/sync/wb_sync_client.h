@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
@@ -68,6 +69,9 @@ class CWBSyncClient final : public IWBSyncClient {
   // which rewrites the values the client wrote itself).
   static constexpr size_t kMaxPendingPerDoc = 4096;
   static constexpr size_t kMaxTrackedDocs = 64;
+  // Objects and pages that own pending adds and deletes concern, per document.
+  static constexpr size_t kMaxTouchedPerDoc = 65536;
+  static constexpr size_t kMaxHeldPerPage = 4096;
   static constexpr uint32_t kStatusSizeLimit = 413;
 
   CWBSyncClient() = default;
@@ -101,9 +105,23 @@ class CWBSyncClient final : public IWBSyncClient {
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
   // and msg_uid (another user may draw the same uid).
-  struct DocState {
+  struct DocState : data::IWBUnansweredChanges {
     std::unordered_set<std::string> pending;
     std::deque<std::string> order;
+    // Objects added or deleted by own events still pending: whether each is there for the
+    // others, and the pending events that concern it.
+    struct Touched {
+      bool present_before = false;
+      std::unordered_set<std::string> keys;
+      std::unordered_set<uint64_t> let_out;  // members a received ungrouping took out of it
+      int deletes = 0;                         // own deletions of it among the pending events
+      // Received changes of a page while an own deletion of it is pending, for the case that
+      // the others refuse that deletion (bounded by kMaxHeldPerPage).
+      std::vector<proto::WBDataEvent> held;
+    };
+    std::unordered_map<uint64_t, Touched> touched;
+    bool PresentBefore(uint64_t id, bool& present) const override;
+    bool LetOutBefore(uint64_t group_id, uint64_t member_id) const override;
   };
 
   static std::string PendingKey(uint32_t sender, const std::string& msg_uid);
@@ -114,6 +132,17 @@ class CWBSyncClient final : public IWBSyncClient {
   // The local changes of ordered values in the event just pushed.
   void TrackReplayed(const data::CWBData_Event& event, std::vector<OwnEditReplay::Edit> edits);
   void Replay(const proto::WBMessage& message, bool refused);
+  // Own adds and deletes tracked while pending; a received add or delete of the same object
+  // settles whether it is there for the others.
+  void TrackTouched(DocState& state, const proto::WBMessage& message, const std::string& key);
+  void UntrackTouched(DocState& state, const proto::WBMessage& message, const std::string& key);
+  void NoteReceivedChange(const proto::WBMessage& message, bool applied);
+  // Brings back own deleted pages whose deletion the others refuse (it would leave them none).
+  struct Deleting {
+    uint64_t id = 0;
+    std::vector<proto::WBDataEvent> held;
+  };
+  void KeepLastPage(const std::string& doc_id, std::vector<Deleting>& pages);
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);

@@ -1,0 +1,373 @@
+// Groups, ungroups and pages changed by two or three clients of one stand-in service at once:
+// the service's order decides, a change that no longer applies is refused everywhere, and
+// every client ends with the same pages and objects.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "tests/host/wbservice/wb_service_participant.h"
+
+namespace wbservice {
+namespace {
+
+namespace data = wbsdk::data;
+using testing::DocSnapshot;
+using testing::Participant;
+
+class WBSyncGroupsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    page_ = a_.AddPage();
+    Quiesce();
+    b_.Edit([&] { b_.doc->SetActivePage(page_); });
+  }
+  void Quiesce() {
+    while (service_.Pump() != 0) {
+    }
+  }
+  // A shape with a place (grouping takes only objects that have one).
+  uint64_t Shape(Participant& who, uint64_t page = 0) {
+    const uint64_t id = who.AddObj(page != 0 ? page : page_, testing::kShapeKind);
+    auto obj = who.Obj(id);
+    who.Edit([&] { obj->SetTransform({1, 0, 0, 1, 10, 20}); });
+    return id;
+  }
+  // A new group on the page holding the objects; its id.
+  uint64_t Group(Participant& who, const std::list<uint64_t>& ids, uint64_t on = 0) {
+    std::list<std::shared_ptr<data::IWBObj>> members;
+    for (uint64_t id : ids) members.push_back(who.Obj(id));
+    auto page = who.Page(on != 0 ? on : page_);
+    uint64_t group_id = 0;
+    who.Edit([&] {
+      auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(
+          data::WBDataFactory::CreateWBObj(testing::kGroupKind));
+      page->AddObj(group);
+      group->Group(members, true);
+      group_id = group->GetID();
+    });
+    return group_id;
+  }
+  void Ungroup(Participant& who, uint64_t id) {
+    auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(who.Obj(id));
+    auto page = who.Page(page_);
+    who.Edit([&] {
+      group->Ungroup(true);
+      page->DeleteObj(group);
+    });
+  }
+  void Delete(Participant& who, uint64_t id, uint64_t on = 0) {
+    auto obj = who.Obj(id);
+    auto page = who.Page(on != 0 ? on : page_);
+    who.Edit([&] { page->DeleteObj(obj); });
+  }
+  std::list<uint64_t> Children(Participant& who, uint64_t id) {
+    std::list<uint64_t> children;
+    if (id == page_) {
+      who.Page(page_)->GetChildren(children);
+    } else if (auto obj = who.Obj(id)) {
+      obj->GetChildren(children);
+    }
+    return children;
+  }
+  // Every object by its record, every page by the set of its children: objects added at once
+  // by two clients stand in each one's own order (a matter of the z-order, not of groups).
+  void ExpectSame(Participant& left, Participant& right) {
+    DocSnapshot a = left.Snapshot(), b = right.Snapshot();
+    for (auto* who : {&left, &right}) {
+      for (const auto& page : who->doc->Pages()) {
+        a.erase(page->GetID());
+        b.erase(page->GetID());
+      }
+    }
+    EXPECT_EQ(left.PageChildren(), right.PageChildren());
+    for (const auto& [id, record] : a) {
+      auto it = b.find(id);
+      if (it == b.end()) {
+        ADD_FAILURE() << "element " << id << " only at " << left.connection;
+      } else if (it->second != record) {
+        ADD_FAILURE() << "element " << id << " differs, keys"
+                      << testing::DifferingKeys(record, it->second);
+      }
+    }
+    for (const auto& [id, record] : b) {
+      if (a.count(id) == 0) ADD_FAILURE() << "element " << id << " only at " << right.connection;
+    }
+  }
+
+  WBStandInService service_;
+  Participant a_{service_, 11};
+  Participant b_{service_, 12};
+  uint64_t page_ = 0;
+};
+
+TEST_F(WBSyncGroupsTest, AGroupReachesThePeer) {
+  const uint64_t x = Shape(a_), y = Shape(a_);
+  Quiesce();
+  const uint64_t group = Group(a_, {x, y});
+  Quiesce();
+  EXPECT_EQ(Children(b_, group), (std::list<uint64_t>{x, y}));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, AnUngroupReachesThePeer) {
+  const uint64_t w = Shape(a_), x = Shape(a_), y = Shape(a_), z = Shape(a_);
+  const uint64_t group = Group(a_, {x, y});
+  Quiesce();
+  Ungroup(a_, group);
+  Quiesce();
+  EXPECT_EQ(Children(a_, page_), (std::list<uint64_t>{w, z, x, y}));
+  ExpectSame(a_, b_);
+  (void)w; (void)z;
+}
+
+TEST_F(WBSyncGroupsTest, AGroupUngroupedBeforeTheServiceAnswers) {
+  const uint64_t x = Shape(a_), y = Shape(a_);
+  const uint64_t group = Group(a_, {x, y});
+  Ungroup(a_, group);
+  Quiesce();
+  EXPECT_FALSE(b_.Holds(group));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, GroupingAnObjectThePeerDeletedFirst) {
+  const uint64_t x = Shape(a_), y = Shape(a_);
+  Quiesce();
+  Delete(b_, x);
+  Group(a_, {x, y});
+  Quiesce();
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DeletingAnObjectThePeerGroupedFirst) {
+  const uint64_t x = Shape(a_), y = Shape(a_);
+  Quiesce();
+  Group(a_, {x, y});
+  Delete(b_, x);
+  Quiesce();
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, TwoGroupsOfOneObject) {
+  const uint64_t x = Shape(a_), y = Shape(a_), z = Shape(a_);
+  Quiesce();
+  Group(a_, {x, y});
+  Group(b_, {y, z});
+  Quiesce();
+  ExpectSame(a_, b_);
+}
+
+// A group of x and y, with z beside it, that both clients know; then the peer's change, then
+// the own change before the service has answered the peer's (so the peer's comes first).
+struct GroupRace {
+  const char* name;
+  void (*peer)(WBSyncGroupsTest&, uint64_t group, uint64_t x, uint64_t z);
+  void (*own)(WBSyncGroupsTest&, uint64_t group, uint64_t x, uint64_t z);
+};
+
+TEST_F(WBSyncGroupsTest, ChangesToAGroupAtOnce) {
+  const GroupRace races[] = {
+      {"ungrouping a group the peer deleted",
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Delete(t.b_, g); },
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Ungroup(t.a_, g); }},
+      {"ungrouping a group the peer grouped",
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t z) { t.Group(t.b_, {g, z}); },
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Ungroup(t.a_, g); }},
+      {"grouping a group the peer ungrouped",
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Ungroup(t.b_, g); },
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t z) { t.Group(t.a_, {g, z}); }},
+      {"grouping a group one of whose members the peer deleted",
+       [](WBSyncGroupsTest& t, uint64_t, uint64_t x, uint64_t) { t.Delete(t.b_, x); },
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t z) { t.Group(t.a_, {g, z}); }},
+      {"two ungroups of one group",
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Ungroup(t.b_, g); },
+       [](WBSyncGroupsTest& t, uint64_t g, uint64_t, uint64_t) { t.Ungroup(t.a_, g); }},
+  };
+  for (const GroupRace& race : races) {
+    SCOPED_TRACE(race.name);
+    const uint64_t x = Shape(a_), y = Shape(a_), z = Shape(a_);
+    const uint64_t group = Group(a_, {x, y});
+    Quiesce();
+    race.peer(*this, group, x, z);
+    race.own(*this, group, x, z);
+    Quiesce();
+    ExpectSame(a_, b_);
+  }
+}
+
+TEST_F(WBSyncGroupsTest, AGroupGroupedAgainBeforeTheServiceAnswers) {
+  const uint64_t x = Shape(a_), y = Shape(a_), z = Shape(a_);
+  Quiesce();
+  const uint64_t inner = Group(a_, {x, y});
+  const uint64_t outer = Group(a_, {inner, z});
+  Quiesce();
+  EXPECT_EQ(Children(a_, outer), (std::list<uint64_t>{inner, z}));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, ARefusedGroupGivesItsMembersBackWhereItWasMade) {
+  const uint64_t x = Shape(a_), y = Shape(a_), z = Shape(a_);
+  Quiesce();
+  Delete(a_, x);
+  const uint64_t inner = Group(b_, {x, y});
+  const uint64_t outer = Group(b_, {inner, z});
+  Quiesce();
+  EXPECT_TRUE(Children(b_, inner).empty());
+  EXPECT_EQ(Children(b_, outer), (std::list<uint64_t>{inner, z}));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, ARefusedGroupDeletedSinceGivesItsMembersBack) {
+  const uint64_t x = Shape(a_), y = Shape(a_), z = Shape(a_);
+  Quiesce();
+  Delete(a_, x);
+  const uint64_t group = Group(b_, {x, y, z});
+  Delete(b_, group);
+  Quiesce();
+  EXPECT_TRUE(b_.Holds(y));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, AnUndonePageDeletionBringsThePageBackWithItsObjects) {
+  const uint64_t other = a_.AddPage();
+  const uint64_t x = Shape(a_, other), y = Shape(a_, other);
+  const uint64_t group = Group(a_, {x, y}, other);
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  Quiesce();
+  EXPECT_FALSE(b_.Page(other));
+  a_.Undo();
+  Quiesce();
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_TRUE(b_.Holds(x));
+  EXPECT_EQ(Children(b_, group), (std::list<uint64_t>{x, y}));
+  ExpectSame(a_, b_);
+  a_.Redo();
+  Quiesce();
+  EXPECT_FALSE(b_.Page(other));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeleted) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  b_.Edit([&] { b_.doc->DeletePageByID(other, true); });
+  const uint64_t x = a_.AddObj(other, testing::kShapeKind);
+  Quiesce();
+  EXPECT_FALSE(a_.Page(other));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+  b_.Undo();
+  Quiesce();
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletesAndBringsBack) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  const uint64_t x = Shape(b_, other);
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Quiesce();
+  // b drew first: its stroke went with the page, which came back as a held it.
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBringsBack) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  const uint64_t x = Shape(b_, other);
+  a_.Undo();
+  Quiesce();
+  // a's deletion came first: b's stroke found no page anywhere.
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBroughtBackFirst) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  const uint64_t x = Shape(b_, other);
+  Quiesce();
+  // The page was back when b's stroke came: everybody has it on the page.
+  EXPECT_TRUE(a_.Holds(x));
+  EXPECT_TRUE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, DeletingFromAPageThePeerDeletedAndBroughtBackFirst) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  const uint64_t x = Shape(b_, other);
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Delete(b_, x, other);
+  Quiesce();
+  // The page came back with x before b's deletion of x: x is gone everywhere.
+  EXPECT_FALSE(a_.Holds(x));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, TwoClientsDeleteTheLastTwoPagesAtOnce) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(page_, true); });
+  b_.Edit([&] { b_.doc->DeletePageByID(other, true); });
+  Quiesce();
+  // The service took a's deletion first: b's would leave no page and is refused everywhere.
+  EXPECT_TRUE(a_.Page(other));
+  EXPECT_TRUE(b_.Page(other));
+  EXPECT_FALSE(b_.Page(page_));
+  ExpectSame(a_, b_);
+}
+
+TEST_F(WBSyncGroupsTest, ARefusedPageDeletionKeepsWhatThePeerDrewMeanwhile) {
+  const uint64_t second = a_.AddPage(), third = a_.AddPage();
+  Quiesce();
+  b_.Edit([&] { b_.doc->DeletePageByID(third, true); });
+  const uint64_t x = Shape(b_, second);
+  a_.Edit([&] { a_.doc->DeletePageByID(page_, true); });
+  a_.Edit([&] { a_.doc->DeletePageByID(second, true); });
+  Quiesce();
+  // b's deletion came first, so a's second one would have left no page: refused, the page stays
+  // with b's shape on it.
+  ASSERT_TRUE(a_.Page(second));
+  EXPECT_TRUE(a_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+// Two clients delete the page that a third client's deletion left the last one: both are
+// refused, and each of them gets the page back, with what was drawn on it meanwhile.
+TEST_F(WBSyncGroupsTest, TwoRefusedDeletionsOfTheLastPage) {
+  Participant c{service_, 13};
+  const uint64_t second = a_.AddPage();
+  const uint64_t x = Shape(a_, second);
+  Quiesce();
+  c.Edit([&] { c.doc->DeletePageByID(page_, true); });
+  b_.Edit([&] { b_.doc->DeletePageByID(second, true); });
+  const uint64_t y = Shape(c, second);
+  a_.Edit([&] { a_.doc->DeletePageByID(second, true); });
+  Quiesce();
+  for (Participant* who : {&a_, &b_, &c}) {
+    ASSERT_TRUE(who->Page(second)) << who->connection;
+    EXPECT_TRUE(who->Holds(x)) << who->connection;
+    EXPECT_TRUE(who->Holds(y)) << who->connection;
+  }
+  ExpectSame(a_, b_);
+  ExpectSame(a_, c);
+}
+
+}  // namespace
+}  // namespace wbservice
