@@ -269,18 +269,15 @@ void CWBSyncClient::TrackReplayed(const data::CWBData_Event& event,
                                   std::vector<OwnEditReplay::Edit> edits) {
   data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
   if (wbdata == nullptr || buffer_.empty()) return;
+  const proto::WBMessage& holder = *buffer_.back();
+  const std::string key = PendingKey(holder.header().sender_index(), holder.header().msg_uid());
   if (event.type_ == WBDataEventType::kGroupObjects ||
       event.type_ == WBDataEventType::kUngroupObjects) {
-    if (auto it = replays_.find(event.doc_id_); it != replays_.end()) {
-      it->second.LetGoChildren(event.page_id_);
-    }
+    replays_[event.doc_id_].HoldChildren(event.page_id_, key);
     return;
   }
   if (edits.empty()) return;
-  const proto::WBMessage& holder = *buffer_.back();
-  replays_[event.doc_id_].Track(
-      *wbdata, std::move(edits),
-      PendingKey(holder.header().sender_index(), holder.header().msg_uid()));
+  replays_[event.doc_id_].Track(*wbdata, std::move(edits), key);
 }
 
 void CWBSyncClient::Replay(const WBMessage& message, bool refused) {

@@ -52,6 +52,19 @@ bool WithinWireLimits(const WBAttribute& attribute) {
   }
 }
 
+// The children list an added record carries; null when it carries none or an empty one.
+const google::protobuf::RepeatedField<uint64_t>* ChildrenOf(const WBDataElement& record) {
+  for (const WBAttribute& attribute : record.attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(data::WBAttr::kElementChildren)) continue;
+    if (attribute.attr_data_case() != WBAttribute::kValFixed64List ||
+        !WithinWireLimits(attribute) || attribute.val_fixed64_list().val_size() == 0) {
+      return nullptr;
+    }
+    return &attribute.val_fixed64_list().val();
+  }
+  return nullptr;
+}
+
 // The changes of replayed values an event carries, in the order the service applies them. A
 // delete names the page's list; the list that held the object is found by the caller.
 std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
@@ -67,8 +80,15 @@ std::vector<OwnEditReplay::Edit> EditsOf(const proto::WBDataEvent& event) {
   };
   const auto type = TypeOf(event);
   for (const WBDataElement& record : event.elements()) {
-    if (type == WBDataEventType::kAddObj) {
-      if (page_id != 0) {
+    if (type == WBDataEventType::kAddObj || type == WBDataEventType::kAddPage) {
+      // An added page or group brings its children list in its record (a page brought back is
+      // announced so, its objects following as adds of ids that list already holds): the
+      // service takes that list, and the adds that follow leave it as it is.
+      if (const auto* children = ChildrenOf(record)) {
+        edit(Kind::kOverwrite, record.id(), data::WBAttr::kElementChildren)
+            .ids.assign(children->begin(), children->end());
+      }
+      if (type == WBDataEventType::kAddObj && page_id != 0) {
         edit(Kind::kAdd, ParentOf(record, page_id), data::WBAttr::kElementChildren).id =
             record.id();
       }
@@ -149,6 +169,7 @@ void OwnEditReplay::Track(data::CWBData& wbdata, std::vector<Edit> edits,
                           const std::string& message_key) {
   for (Edit& edit : edits) {
     const Target target{edit.element, edit.key};
+    if (IsChildren(target) && grouping_.count(edit.page_id) != 0) continue;
     auto it = values_.find(target);
     if (it == values_.end()) {
       // Float arrays are replayed from their first own append on: a value that is only ever
@@ -298,6 +319,18 @@ void OwnEditReplay::LetGoChildren(uint64_t page_id) {
   }
 }
 
+void OwnEditReplay::HoldChildren(uint64_t page_id, const std::string& message_key) {
+  LetGoChildren(page_id);
+  grouping_[page_id].insert(message_key);
+}
+
+void OwnEditReplay::Answered(const std::string& message_key) {
+  for (auto it = grouping_.begin(); it != grouping_.end();) {
+    it->second.erase(message_key);
+    it = it->second.empty() ? grouping_.erase(it) : std::next(it);
+  }
+}
+
 void OwnEditReplay::DropPage(uint64_t page_id, std::vector<Target>& touched) {
   for (auto it = values_.begin(); it != values_.end();) {
     it = it->second.page_id == page_id ? values_.erase(it) : std::next(it);
@@ -372,6 +405,7 @@ void OwnEditReplay::Show(data::CWBData& wbdata, const std::string& doc_id,
 
 void OwnEditReplay::Received(data::CWBData& wbdata, const proto::WBDataEvent& event,
                              const std::string& message_key) {
+  Answered(message_key);
   if (values_.empty()) return;
   std::vector<Target> touched;
   Advance(event, touched);
@@ -383,6 +417,7 @@ void OwnEditReplay::Received(data::CWBData& wbdata, const proto::WBDataEvent& ev
 
 void OwnEditReplay::Refused(data::CWBData& wbdata, const std::string& doc_id,
                             const std::string& message_key) {
+  Answered(message_key);
   if (values_.empty()) return;
   std::vector<Target> touched;
   Forget(message_key, touched);

@@ -63,6 +63,11 @@ class OwnEditReplay {
   // Stops replaying the children lists of the page: groups and ungroups rewrite them in ways
   // not replayed here.
   void LetGoChildren(uint64_t page_id);
+  // An own group or ungroup on the page went out in the message with this key: until the
+  // service answers it the page's lists are not replayed, since the local lists hold its
+  // effect and the service's do not yet (a value taken from them would carry it wrongly, and
+  // a refused one would come back with a later own change).
+  void HoldChildren(uint64_t page_id, const std::string& message_key);
 
   size_t ValueCount() const { return values_.size(); }
 
@@ -82,12 +87,16 @@ class OwnEditReplay {
   void Advance(const proto::WBDataEvent& event, std::vector<Target>& touched);
   // Drops the own changes of the message; the values that held some.
   void Forget(const std::string& message_key, std::vector<Target>& touched);
+  // An own group or ungroup was answered (or refused): its page's lists may be replayed again.
+  void Answered(const std::string& message_key);
   // Writes the replayed value into the element; a value without own changes left is let go.
   void Show(data::CWBData& wbdata, const std::string& doc_id, const std::vector<Target>& touched);
   void DropPage(uint64_t page_id, std::vector<Target>& touched);
 
   std::map<Target, Value> values_;
   std::unordered_set<std::string> in_flight_;  // keys of the messages holding own changes
+  // Pages with own groups or ungroups unanswered, by the keys of their messages.
+  std::map<uint64_t, std::unordered_set<std::string>> grouping_;
 };
 
 }  // namespace wbsdk::sync
