@@ -35,6 +35,10 @@ namespace data = wbsdk::data;
 inline constexpr uint32_t kShapeKind = 1;
 inline constexpr uint32_t kGroupKind = 5;
 inline constexpr uint32_t kScribbleKind = 6;
+// Where each participant's element-id counter starts: far apart, so that no two users' counters
+// meet within a test.
+inline constexpr uint64_t kIdCounterBase = 0x10000;
+inline constexpr uint64_t kIdCounterStride = 0x100000;
 // The document element's page-state map.
 inline constexpr uint32_t kPageStatesKey = 52;
 
@@ -108,6 +112,9 @@ struct StderrLogger : wbsdk::util::IWBSdkLogger {
 struct Participant : wbsdk::IWBCommWrapper {
   Participant(WBStandInService& service, uint32_t user_index) : service(service) {
     client = wbsdk::CreateWBSDKClient(this, &limits, nullptr, &users, nullptr);
+    // Ids from a fixed start (one per user) instead of the clock, so that a run, and the order of
+    // everything kept by id, is the same every time.
+    client->Context().NextIdCounter(kIdCounterBase + uint64_t{user_index} * kIdCounterStride);
     connection = service.Connect([this](const std::string& bytes) {
       wbsdk::proto::WBMessage message;
       const bool parsed = message.ParseFromString(bytes);
