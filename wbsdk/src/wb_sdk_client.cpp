@@ -133,7 +133,7 @@ uint32_t CWBSDKClient::LoadPagePackage(const void* data, uint64_t size, bool fla
   }
   bool previous = true;
   const uint32_t switched = sync_->SetSendLocalEvents(false, previous);
-  data_->LoadPagePackage(data, size, flag);
+  if (data_->LoadPagePackage(data, size, flag) == 0) sync_->OnPagePackageLoaded(data, size, flag);
   if (switched == 0) sync_->SetSendLocalEvents(previous, previous);
   return kOk;
 }

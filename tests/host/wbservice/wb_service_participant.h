@@ -255,13 +255,9 @@ struct Participant : wbsdk::IWBCommWrapper {
   }
 
   // Every page by the set of its children.
-  std::map<uint64_t, std::set<uint64_t>> PageChildren() {
-    std::map<uint64_t, std::set<uint64_t>> pages;
-    for (const auto& page : doc->Pages()) {
-      std::list<uint64_t> children;
-      page->GetChildren(children);
-      pages[page->GetID()] = {children.begin(), children.end()};
-    }
+  std::map<uint64_t, std::list<uint64_t>> PageChildren() {
+    std::map<uint64_t, std::list<uint64_t>> pages;
+    for (const auto& page : doc->Pages()) page->GetChildren(pages[page->GetID()]);
     return pages;
   }
 

@@ -5,16 +5,16 @@
 // the service's own, holds the same pages and objects with the same attributes, stacked in the
 // same order. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a seed
 // that diverges is printed with the operations it ran (WB_SERVICE_LOG=1 adds the clients' error
-// log).
+// log), or with WB_SYNC_FUZZ_TALLY=1 every diverging seed is named and the run goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,23 +69,13 @@ class SyncFuzz {
   }
 
   // The objects by every attribute; the page by its children in their order (the z-order).
-  // With `ordered` false the page's children are compared as a set (see the group mixes).
-  void ExpectConverged(bool ordered = true) {
+  void ExpectConverged() {
     const DocSnapshot reference = Objects(*clients_.front());
     using PageChildren = std::map<uint64_t, std::list<uint64_t>>;
     const PageChildren reference_children = Children(*clients_.front());
-    auto as_sets = [](const PageChildren& children) {
-      std::map<uint64_t, std::set<uint64_t>> sets;
-      for (const auto& [page_id, ids] : children) sets[page_id] = {ids.begin(), ids.end()};
-      return sets;
-    };
     auto compare = [&](const std::string& who, const DocSnapshot& other,
                        const PageChildren& children) {
-      if (ordered) {
-        EXPECT_EQ(children, reference_children) << who;
-      } else {
-        EXPECT_EQ(as_sets(children), as_sets(reference_children)) << who;
-      }
+      EXPECT_EQ(children, reference_children) << who;
       for (const auto& [id, record] : reference) {
         auto it = other.find(id);
         if (it == other.end()) {
@@ -320,29 +310,13 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed. Left out until they converge:
-// - groups and ungroups together with undo and redo ("add, group, ungroup, undo, redo": about
-//   70 of 100 seeds diverge, seed 89 among them): undoing or redoing a grouping writes
-//   the page's whole children list back as it stood when the step was recorded, which drops
-//   objects other clients added meanwhile and lists again a group another client deleted;
-// - page adds and deletes together with undo and redo ("add, page add and delete, undo, redo":
-//   seeds 31, 67, 70, 88, 89 and 92 diverge): two clients that bring back one deleted page each
-//   announce their own copy of it; the others take the first and refuse the second's objects
-//   from the first one on that they hold already, while the second client keeps its own copy.
+// Mixes of operations, each run for every seed. Left out until they converge: page adds and
+// deletes together with undo and redo ("add, page add and delete, undo, redo": seeds 5, 20, 80
+// and 83 of 100 diverge), and so every operation at once (seeds 15, 52, 54, 72 and 85).
 struct Mix {
   const char* name;
   std::vector<Op> ops;
-  bool ordered = true;  // the pages' children compared in their order
 };
-// A grouping or ungrouping rewrites several children lists of its page at once, and the
-// replay of own adds and reorders in flight is not carried through it: the client stops
-// replaying the page's lists there, so an own add that crossed a peer's grouping can stand at
-// another place in the page's list than at the service (the same objects, in another order).
-constexpr bool kGroupOrder = false;
-// A client whose own adds on a page were in flight while page deletions crossed (seed 32 of
-// the page mix) can keep its own objects in front of a peer's object the service put before
-// them: the same objects, in another order.
-constexpr bool kPageDeletionOrder = false;
 const Mix kMixes[] = {
     {"add, undo, redo", {Op::kAddScribble, Op::kAddShape, Op::kUndo, Op::kRedo, Op::kPump}},
     {"add, delete", {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kPump}},
@@ -378,17 +352,15 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kForward, Op::kBackward, Op::kAppend,
       Op::kDelete, Op::kPump}},
     {"add, group, ungroup",
-     {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kPump},
-     kGroupOrder},
+     {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kPump}},
     {"add, group, ungroup, delete, move",
-     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kDelete, Op::kMove, Op::kPump},
-     kGroupOrder},
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kDelete, Op::kMove, Op::kPump}},
     {"add, page add and delete",
-     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kPump},
-     kPageDeletionOrder},
+     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kPump}},
     {"add, group, page add and delete",
-     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kPump},
-     kGroupOrder},
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kPump}},
+    {"add, group, ungroup, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kUndo, Op::kRedo, Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
@@ -399,8 +371,12 @@ TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
       SyncFuzz fuzz(seed, mix.ops);
       fuzz.Run(kOperations);
       const int parts = result->total_part_count();
-      fuzz.ExpectConverged(mix.ordered);
+      fuzz.ExpectConverged();
       if (result->total_part_count() != parts) {
+        if (std::getenv("WB_SYNC_FUZZ_TALLY") != nullptr) {
+          std::printf("diverged: %s, seed %u\n", mix.name, seed);
+          continue;
+        }
         ADD_FAILURE() << "seed " << seed << " (" << mix.name << ") diverged after:\n" << fuzz.Log();
         return;
       }
@@ -423,7 +399,7 @@ TEST(WBSyncFuzzTest, RejoinWhileAnAddWaitsForTheOthers) {
 TEST(WBSyncFuzzTest, AddsWhileAnOwnGroupingIsUnanswered) {
   SyncFuzz fuzz(2, {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kPump});
   fuzz.Run(kOperations);
-  fuzz.ExpectConverged(kGroupOrder);
+  fuzz.ExpectConverged();
 }
 
 }  // namespace

@@ -73,8 +73,7 @@ class WBSyncGroupsTest : public ::testing::Test {
     }
     return children;
   }
-  // Every object by its record, every page by the set of its children: objects added at once
-  // by two clients stand in each one's own order (a matter of the z-order, not of groups).
+  // Every object by its record, every page by its children in their order.
   void ExpectSame(Participant& left, Participant& right) {
     DocSnapshot a = left.Snapshot(), b = right.Snapshot();
     for (auto* who : {&left, &right}) {
@@ -130,6 +129,24 @@ TEST_F(WBSyncGroupsTest, AGroupUngroupedBeforeTheServiceAnswers) {
   Ungroup(a_, group);
   Quiesce();
   EXPECT_FALSE(b_.Holds(group));
+  ExpectSame(a_, b_);
+}
+
+// The peer's add reaches the service between two own adds, and the own grouping of those two
+// follows: the grouping client placed the peer's object on top of its group, where the service
+// has the group (made on top of the page) above it.
+TEST_F(WBSyncGroupsTest, AGroupingThatCrossedAPeersAddStacksAsAtTheService) {
+  const uint64_t x = Shape(b_);
+  const uint64_t t = Shape(a_);
+  const uint64_t y = Shape(b_);
+  const uint64_t group = Group(b_, {x, y});
+  Quiesce();
+  std::list<uint64_t> at_service;
+  ASSERT_TRUE(service_.PageChildren("doc-1", page_, at_service));
+  EXPECT_EQ(at_service, (std::list<uint64_t>{t, group}));
+  EXPECT_EQ(Children(a_, page_), at_service);
+  EXPECT_EQ(Children(b_, page_), at_service);
+  EXPECT_EQ(Children(b_, group), (std::list<uint64_t>{x, y}));
   ExpectSame(a_, b_);
 }
 

@@ -295,6 +295,7 @@ void CWBSyncClient::Replay(const WBMessage& message, bool refused) {
 
 void CWBSyncClient::ClearDocState(const std::string& doc_id) {
   replays_.erase(doc_id);
+  mirrors_.erase(doc_id);
   const auto it = docs_.find(doc_id);
   if (it == docs_.end()) return;
   docs_.erase(it);
@@ -308,6 +309,7 @@ void CWBSyncClient::ClearDocState(const std::string& doc_id) {
 
 void CWBSyncClient::ClearAllDocStates() {
   replays_.clear();
+  mirrors_.clear();
   docs_.clear();
   doc_order_.clear();
 }
@@ -407,6 +409,7 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
       break;
     case WBMessage::kDataEvent:
       HandleDataEvent(message);
+      Settle(message.data_event().doc_id());
       break;
     case WBMessage::kUserEvent:
       if (users != nullptr) users->RecvUserMsg(message);
@@ -430,7 +433,9 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
 
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
+  ServiceMirror* mirror = MirrorOf(message.data_event().doc_id());
   if (status == 0 || status == kStatusAccepted) {
+    if (mirror != nullptr) mirror->Apply(message.data_event());
     const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
     // Own deletions of what the others still had before them (not deleted by another first),
     // with the changes received for them meanwhile.
@@ -538,6 +543,8 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
     return;
   }
   SdkLog(kLogInfo, "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent.");
+  // What the refusal takes back here may leave the page's lists in another order.
+  if (mirror != nullptr) mirror->Mark(message.data_event().page_id());
   // A refusal concerns the changes of the client that sent them: one that is not pending here
   // belongs to another client, or was answered already, and undoing it would lose data.
   if (!TakePending(message)) return;
@@ -656,6 +663,15 @@ void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
   }
   if (proto::WBDataProto::LoadWBDocFromArchive(doc, &archive, wbdata) != 0) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
+  } else if (mirrors_.count(archive.doc_id()) != 0 || mirrors_.size() < kMaxTrackedDocs) {
+    auto mirror = ServiceMirror::FromArchive(archive);
+    if (mirror) {
+      mirrors_[archive.doc_id()] = std::move(mirror);
+    } else {
+      mirrors_.erase(archive.doc_id());
+      SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] the service's copy of the "
+             "document did not load; its stacking order is not followed");
+    }
   }
   for (const proto::WBDataPageArchive& page : archive.page_archives()) {
     ReplayQueued(*wbdata, page.page_element().id());
@@ -706,6 +722,35 @@ void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
     return;
   }
   ReplayQueued(*wbdata, page_id);
+  if (ServiceMirror* mirror = MirrorOf(doc_id)) mirror->LoadPageArchive(archive);
+}
+
+void CWBSyncClient::OnPagePackageLoaded(const void* data, uint64_t size, bool clear) {
+  WBMessage message;
+  if (!ProtoFactory::ParseWBMessage(&message, data, static_cast<uint32_t>(size)) ||
+      !message.has_page_archive()) {
+    return;
+  }
+  if (ServiceMirror* mirror = MirrorOf(message.page_archive().doc_id())) {
+    mirror->LoadPagePackage(message.page_archive(), clear);
+  }
+}
+
+ServiceMirror* CWBSyncClient::MirrorOf(const std::string& doc_id) {
+  auto it = mirrors_.find(doc_id);
+  return it == mirrors_.end() ? nullptr : it->second.get();
+}
+
+void CWBSyncClient::Settle(const std::string& doc_id) {
+  ServiceMirror* mirror = MirrorOf(doc_id);
+  data::CWBData* wbdata = owner_ != nullptr ? owner_->GetWBData() : nullptr;
+  if (mirror == nullptr || wbdata == nullptr) return;
+  auto state = docs_.find(doc_id);
+  if (state != docs_.end() && !state->second.pending.empty()) return;
+  for (const auto& buffered : buffer_) {
+    if (buffered->has_data_event() && buffered->data_event().doc_id() == doc_id) return;
+  }
+  mirror->Align(*wbdata);
 }
 
 }  // namespace wbsdk::sync

@@ -3,7 +3,8 @@
 // parsed, the echoes of the client's own events skipped, the others applied, rejected local
 // changes rolled back, and user and control events passed to the user client. Point lists and
 // the page's z-order with own changes in flight show the service's value with those changes
-// replayed on it (OwnEditReplay).
+// replayed on it (OwnEditReplay); once none of its own changes on a document is in flight, the
+// stacking order is the service's (ServiceMirror).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
+#include "wbsdk/src/sync/wb_service_mirror.h"
 #include "wbsdk/src/sync/wb_sync_replay.h"
 
 namespace wbsdk::user {
@@ -101,6 +103,12 @@ class CWBSyncClient final : public IWBSyncClient {
   size_t TrackedDocCount() const { return docs_.size(); }
   // Ordered values of the document with own changes in flight (points, the page's z-order).
   size_t ReplayedValueCount(const std::string& doc_id) const;
+  // A downloaded page package the data model loaded: the service's copy of the document takes
+  // it too.
+  void OnPagePackageLoaded(const void* data, uint64_t size, bool clear);
+  // The service's copy of the document, as far as this client has heard; null before its
+  // archive came.
+  ServiceMirror* MirrorOf(const std::string& doc_id);
 
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
@@ -146,6 +154,8 @@ class CWBSyncClient final : public IWBSyncClient {
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
+  // With nothing of its own in flight on the document, the client takes the service's order.
+  void Settle(const std::string& doc_id);
 
   IWBSyncOwner* owner_ = nullptr;
   IWBSync_SessionWrapper* wrapper_ = nullptr;
@@ -154,6 +164,7 @@ class CWBSyncClient final : public IWBSyncClient {
   std::unordered_map<std::string, DocState> docs_;
   std::deque<std::string> doc_order_;
   std::unordered_map<std::string, OwnEditReplay> replays_;
+  std::unordered_map<std::string, std::unique_ptr<ServiceMirror>> mirrors_;
 };
 
 std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);

@@ -1,0 +1,178 @@
+#include "wbsdk/src/sync/wb_service_mirror.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "wbsdk/src/data/wb_attr_table.h"
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_element.h"
+#include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
+
+namespace wbsdk::sync {
+
+namespace {
+
+// Groups nest; a tree deeper than this is not followed further (the loaders keep trees far
+// shallower).
+constexpr size_t kMaxDepth = 64;
+
+// The copy sends nothing; the link only lets the data model queue events for pages whose
+// package has not come yet, as the client's does.
+class SilentLink final : public data::IWBSDKClientLink {
+ public:
+  uint32_t SetSendLocalEvents(bool, bool& previous) override {
+    previous = false;
+    return 0;
+  }
+};
+
+SilentLink& Link() {
+  static SilentLink link;
+  return link;
+}
+
+std::shared_ptr<data::CWBElement> ElementOf(data::CWBData& wbdata, uint64_t id) {
+  return std::dynamic_pointer_cast<data::CWBElement>(wbdata.FindElement(id));
+}
+
+}  // namespace
+
+std::list<uint64_t> InOrderOf(const std::list<uint64_t>& local, const std::list<uint64_t>& order) {
+  const std::unordered_set<uint64_t> held(local.begin(), local.end());
+  const std::unordered_set<uint64_t> ordered(order.begin(), order.end());
+  std::vector<uint64_t> common;
+  for (uint64_t id : order) {
+    if (held.count(id) != 0) common.push_back(id);
+  }
+  std::list<uint64_t> result;
+  auto next = common.begin();
+  for (uint64_t id : local) {
+    if (ordered.count(id) != 0 && next != common.end()) {
+      result.push_back(*next++);
+    } else {
+      result.push_back(id);
+    }
+  }
+  return result;
+}
+
+ServiceMirror::ServiceMirror() = default;
+
+ServiceMirror::~ServiceMirror() {
+  ScopedWBSdkContext scope(context_);
+  doc_.reset();
+  if (data_) data_->CloseAllDocs();
+  data_.reset();
+}
+
+std::unique_ptr<ServiceMirror> ServiceMirror::FromArchive(const proto::WBDataDocArchive& archive) {
+  std::unique_ptr<ServiceMirror> mirror(new ServiceMirror());
+  ScopedWBSdkContext scope(mirror->context_);
+  mirror->data_ = data::CreateWBData();
+  mirror->data_->SetSDKClient(&Link());
+  data::DocMeta_s meta;
+  meta.doc_id = archive.doc_id();
+  mirror->doc_ = std::dynamic_pointer_cast<data::CWBDoc>(mirror->data_->CreateWBDoc(meta));
+  if (!mirror->doc_ ||
+      proto::WBDataProto::LoadWBDocFromArchive(mirror->doc_, &archive, mirror->data_.get()) != 0) {
+    return nullptr;
+  }
+  for (const proto::WBDataPageArchive& page : archive.page_archives()) {
+    if (mirror->data_->QueuedEventCount(page.page_element().id()) != 0) {
+      mirror->data_->LoadPageMsgQueue(page.page_element().id());
+    }
+  }
+  return mirror;
+}
+
+void ServiceMirror::Apply(const proto::WBDataEvent& event) {
+  {
+    ScopedWBSdkContext scope(context_);
+    data_->LoadDataEvent(event);
+  }
+  Mark(event.page_id());
+}
+
+void ServiceMirror::LoadPageArchive(const proto::WBDataPageArchive& archive) {
+  const uint64_t page_id = archive.page_element().id();
+  {
+    ScopedWBSdkContext scope(context_);
+    std::shared_ptr<data::IWBPage> known;
+    std::shared_ptr<data::CWBPage> page;
+    const bool exists = data_->GetPage(page_id, known) == 0 && known;
+    if (exists) page = std::dynamic_pointer_cast<data::CWBPage>(known->QueryElement());
+    if (exists && !page) return;
+    bool loaded = proto::WBDataProto::LoadWBPageFromArchive(page, &archive) == 0 && page;
+    if (loaded && !exists) loaded = doc_->AddPage(page, true) == 0;
+    if (loaded && data_->QueuedEventCount(page_id) != 0) data_->LoadPageMsgQueue(page_id);
+  }
+  Mark(page_id);
+}
+
+void ServiceMirror::LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear) {
+  const uint64_t page_id = archive.page_element().id();
+  {
+    ScopedWBSdkContext scope(context_);
+    if (doc_->LoadPagePackage(&archive, clear) == 0 && data_->QueuedEventCount(page_id) != 0) {
+      data_->LoadPageMsgQueue(page_id);
+    }
+  }
+  Mark(page_id);
+}
+
+void ServiceMirror::Mark(uint64_t page_id) {
+  if (page_id == 0 || all_marked_) return;
+  if (marked_.size() >= kMaxMarkedPages && marked_.count(page_id) == 0) {
+    all_marked_ = true;
+    marked_.clear();
+    return;
+  }
+  marked_.insert(page_id);
+}
+
+bool ServiceMirror::Children(uint64_t owner_id, std::list<uint64_t>& children) {
+  ScopedWBSdkContext scope(context_);
+  auto owner = ElementOf(*data_, owner_id);
+  children.clear();
+  return owner && owner->GetListAttr(data::WBAttr::kElementChildren, children) == 0;
+}
+
+void ServiceMirror::Collect(uint64_t owner_id,
+                            std::list<std::pair<uint64_t, std::list<uint64_t>>>& lists,
+                            size_t depth) {
+  auto owner = ElementOf(*data_, owner_id);
+  std::list<uint64_t> children;
+  if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, children) != 0) return;
+  lists.emplace_back(owner_id, children);
+  if (depth >= kMaxDepth) return;
+  for (uint64_t id : children) Collect(id, lists, depth + 1);
+}
+
+void ServiceMirror::Align(data::CWBData& local) {
+  if (marked_.empty() && !all_marked_) return;
+  std::list<std::pair<uint64_t, std::list<uint64_t>>> lists;
+  {
+    ScopedWBSdkContext scope(context_);
+    if (all_marked_) {
+      for (const auto& page : doc_->Pages()) Collect(page->GetID(), lists, 0);
+    } else {
+      for (uint64_t page_id : marked_) Collect(page_id, lists, 0);
+    }
+  }
+  marked_.clear();
+  all_marked_ = false;
+  for (const auto& [owner_id, order] : lists) {
+    auto owner = ElementOf(local, owner_id);
+    std::list<uint64_t> held;
+    if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, held) != 0) continue;
+    if (held == order) continue;
+    std::list<uint64_t> aligned = InOrderOf(held, order);
+    if (aligned != held) owner->SetChildren(aligned, false);
+  }
+}
+
+}  // namespace wbsdk::sync

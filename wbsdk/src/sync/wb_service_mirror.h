@@ -1,0 +1,74 @@
+// The service's copy of one document as far as this client has heard of it: the archive the
+// client was handed, the page packages and page archives it loaded, and every accepted data
+// event in the service's order (the client's own included), applied by the data model as the
+// service applies them, in a context of its own without client mode. The client applies its own
+// changes at once and the others' as they come, so two changes that crossed can stand in
+// another order here than at the service (a peer's add that the service placed before an own
+// one, the members a grouping took out while an own reorder was in flight). Once none of the
+// client's own changes on the document is in flight, the service's order is the one it has to
+// show: Align puts the children lists of the pages changed since into the copy's order.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "wbsdk/src/proto/wbsdk.pb.h"
+#include "wbsdk/src/util/wb_sdk_context.h"
+
+namespace wbsdk::data {
+class CWBData;
+class CWBDoc;
+}  // namespace wbsdk::data
+
+namespace wbsdk::sync {
+
+class ServiceMirror {
+ public:
+  // Pages changed since the last alignment that are remembered; beyond, every page is aligned.
+  static constexpr size_t kMaxMarkedPages = 4096;
+
+  // Null when the archive does not load.
+  static std::unique_ptr<ServiceMirror> FromArchive(const proto::WBDataDocArchive& archive);
+  ~ServiceMirror();
+  ServiceMirror(const ServiceMirror&) = delete;
+  ServiceMirror& operator=(const ServiceMirror&) = delete;
+
+  // An event the service accepted (its result is the service's too: nothing to look at).
+  void Apply(const proto::WBDataEvent& event);
+  // A page archive the client took: into the page it names, made when the copy lacks it.
+  void LoadPageArchive(const proto::WBDataPageArchive& archive);
+  // A downloaded package the client loaded, with `clear` as it was loaded.
+  void LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear);
+  // The page's lists may stand in another order locally (a refused own change was taken back
+  // there, say).
+  void Mark(uint64_t page_id);
+
+  // Each children list of the marked pages, of the page and of every group on it, in the copy's
+  // order, among the ids the local list holds (an id only one side lists stays where it is).
+  // Local lists are rewritten without undo records; what the client shows must run in its own
+  // context, which is current.
+  void Align(data::CWBData& local);
+
+  // The children list of a page or group of the copy; false when the copy lacks it.
+  bool Children(uint64_t owner_id, std::list<uint64_t>& children);
+
+ private:
+  ServiceMirror();
+  void Collect(uint64_t owner_id, std::list<std::pair<uint64_t, std::list<uint64_t>>>& lists,
+               size_t depth);
+
+  WBSdkContext context_;
+  std::unique_ptr<data::CWBData> data_;
+  std::shared_ptr<data::CWBDoc> doc_;
+  std::set<uint64_t> marked_;
+  bool all_marked_ = false;
+};
+
+// `local` with the ids both lists hold put into `order`'s order, in the places they hold in
+// `local`; the ids only `local` holds keep their places.
+std::list<uint64_t> InOrderOf(const std::list<uint64_t>& local, const std::list<uint64_t>& order);
+
+}  // namespace wbsdk::sync
