@@ -310,9 +310,8 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed. Left out until they converge: page adds and
-// deletes together with undo and redo ("add, page add and delete, undo, redo": seeds 5, 20, 80
-// and 83 of 100 diverge), and so every operation at once (seeds 15, 52, 54, 72 and 85).
+// Mixes of operations, each run for every seed. Left out until it converges: every operation
+// at once (seeds 52, 54 and 85 of 100 diverge).
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -361,6 +360,9 @@ const Mix kMixes[] = {
      {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kPump}},
     {"add, group, ungroup, undo, redo",
      {Op::kAddScribble, Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kUndo, Op::kRedo, Op::kPump}},
+    {"add, page add and delete, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kUndo, Op::kRedo,
+      Op::kPump}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

@@ -66,8 +66,8 @@ class WBSyncGroupsTest : public ::testing::Test {
   }
   std::list<uint64_t> Children(Participant& who, uint64_t id) {
     std::list<uint64_t> children;
-    if (id == page_) {
-      who.Page(page_)->GetChildren(children);
+    if (auto page = who.Page(id)) {
+      page->GetChildren(children);
     } else if (auto obj = who.Obj(id)) {
       obj->GetChildren(children);
     }
@@ -292,6 +292,27 @@ TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletesAndBringsBack) {
   // b drew first: its stroke went with the page, which came back as a held it.
   ASSERT_TRUE(b_.Page(other));
   EXPECT_FALSE(a_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
+// With its own add on the page in flight, the deleting client kept the page's list as the
+// service held it, and the peer's stroke it heard of while its deletion was pending went into
+// that list: the page it brought back listed a stroke it does not hold.
+TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerAddsToDeletesAndBringsBack) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  const uint64_t mine = a_.AddObj(other, testing::kShapeKind);
+  const uint64_t x = b_.AddObj(other, testing::kShapeKind);
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Quiesce();
+  ASSERT_TRUE(b_.Page(other));
+  EXPECT_TRUE(b_.Holds(mine));
+  EXPECT_FALSE(b_.Holds(x));
+  EXPECT_EQ(Children(a_, other), (std::list<uint64_t>{mine}));
+  std::list<uint64_t> at_service;
+  ASSERT_TRUE(service_.PageChildren("doc-1", other, at_service));
+  EXPECT_EQ(at_service, (std::list<uint64_t>{mine}));
   ExpectSame(a_, b_);
 }
 

@@ -162,6 +162,24 @@ TEST_F(WBChildrenTest, CanMoveTellsWhetherAMoveWouldChangeAnything) {
   }
 }
 
+TEST(WBIdListOrderTest, OnlyTheIdsBothListsHoldTakeTheOthersOrder) {
+  struct Case {
+    std::list<uint64_t> list, order, expected;
+  };
+  const Case cases[] = {
+      {{a, b, c}, {c, b, a}, {c, b, a}},
+      {{a, b, c}, {a, b, c}, {a, b, c}},
+      // An id only the list holds keeps its place; one only the order holds is not added.
+      {{a, x, b, c}, {c, y, a, b}, {c, x, a, b}},
+      {{a, b}, {x, y}, {a, b}},
+      {{}, {a, b}, {}},
+      {{a, b, c}, {}, {a, b, c}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(CWBElement::OrderIdListLike(test.list, test.order), test.expected);
+  }
+}
+
 TEST_F(WBChildrenTest, InsertAfterAnAnchorOrAtTheEnd) {
   SetList({a, b, c});
   page_->InsertChildrenAfter({x, y}, b, true);

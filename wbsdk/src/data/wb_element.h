@@ -159,6 +159,10 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   // The move of ReorderAttribute on a bare list: false, with the list untouched, for a request
   // without a known move or one the list refuses.
   static bool ReorderIdList(std::list<uint64_t>& list, const CompFixed64ArrayReorder& request);
+  // `list` with the ids that `order` lists too put into `order`'s order, in the places they hold
+  // in `list`; the others keep their places. Nothing is added or dropped.
+  static std::list<uint64_t> OrderIdListLike(const std::list<uint64_t>& list,
+                                             const std::list<uint64_t>& order);
   // Swaps the event forwarding of the page this element is or lies on; 6 when there is none.
   uint32_t SetPageForwardsEvents(bool forward, bool& previous);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -387,5 +388,22 @@ uint32_t CWBElement::SetParent(const std::shared_ptr<IWBElement>& parent) {
 uint32_t CWBElement::GetParentID(uint64_t& id) const { return GetTypedAttr(WBAttr::kParentID, id); }
 
 uint32_t CWBElement::GetParent(std::shared_ptr<IWBElement>& /*parent*/) { return 6; }
+
+
+std::list<uint64_t> CWBElement::OrderIdListLike(const std::list<uint64_t>& list,
+                                                const std::list<uint64_t>& order) {
+  const std::unordered_set<uint64_t> held(list.begin(), list.end());
+  const std::unordered_set<uint64_t> ordered(order.begin(), order.end());
+  std::vector<uint64_t> common;
+  for (uint64_t id : order) {
+    if (held.count(id) != 0) common.push_back(id);
+  }
+  std::list<uint64_t> result;
+  auto next = common.begin();
+  for (uint64_t id : list) {
+    result.push_back(ordered.count(id) != 0 && next != common.end() ? *next++ : id);
+  }
+  return result;
+}
 
 }  // namespace wbsdk::data

@@ -1,7 +1,6 @@
 #include "wbsdk/src/sync/wb_service_mirror.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,25 +39,6 @@ std::shared_ptr<data::CWBElement> ElementOf(data::CWBData& wbdata, uint64_t id) 
 }
 
 }  // namespace
-
-std::list<uint64_t> InOrderOf(const std::list<uint64_t>& local, const std::list<uint64_t>& order) {
-  const std::unordered_set<uint64_t> held(local.begin(), local.end());
-  const std::unordered_set<uint64_t> ordered(order.begin(), order.end());
-  std::vector<uint64_t> common;
-  for (uint64_t id : order) {
-    if (held.count(id) != 0) common.push_back(id);
-  }
-  std::list<uint64_t> result;
-  auto next = common.begin();
-  for (uint64_t id : local) {
-    if (ordered.count(id) != 0 && next != common.end()) {
-      result.push_back(*next++);
-    } else {
-      result.push_back(id);
-    }
-  }
-  return result;
-}
 
 ServiceMirror::ServiceMirror() = default;
 
@@ -170,7 +150,7 @@ void ServiceMirror::Align(data::CWBData& local) {
     std::list<uint64_t> held;
     if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, held) != 0) continue;
     if (held == order) continue;
-    std::list<uint64_t> aligned = InOrderOf(held, order);
+    std::list<uint64_t> aligned = data::CWBElement::OrderIdListLike(held, order);
     if (aligned != held) owner->SetChildren(aligned, false);
   }
 }

@@ -67,8 +67,4 @@ class ServiceMirror {
   bool all_marked_ = false;
 };
 
-// `local` with the ids both lists hold put into `order`'s order, in the places they hold in
-// `local`; the ids only `local` holds keep their places.
-std::list<uint64_t> InOrderOf(const std::list<uint64_t>& local, const std::list<uint64_t>& order);
-
 }  // namespace wbsdk::sync

@@ -380,9 +380,12 @@ void OwnEditReplay::Show(data::CWBData& wbdata, const std::string& doc_id,
     auto element = ElementOf(wbdata, target.first);
     if (!element) continue;
     if (IsChildren(target)) {
+      // Only the order is replayed: the loaders decide what a list holds, and a value kept
+      // across an own deletion and restore of the page can name objects the page no longer has.
       std::list<uint64_t> local;
       element->GetListAttr(target.second, local);
-      if (local != shown.ids) element->SetChildren(shown.ids, false);
+      std::list<uint64_t> ordered = data::CWBElement::OrderIdListLike(local, shown.ids);
+      if (local != ordered) element->SetChildren(ordered, false);
       continue;
     }
     std::vector<float> local;
