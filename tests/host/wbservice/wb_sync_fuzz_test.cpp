@@ -311,7 +311,7 @@ uint32_t SeedCount() {
 }
 
 // Mixes of operations, each run for every seed. Left out until it converges: every operation
-// at once (seeds 52, 54 and 85 of 100 diverge).
+// at once (seed 54 of 100 diverges).
 struct Mix {
   const char* name;
   std::vector<Op> ops;

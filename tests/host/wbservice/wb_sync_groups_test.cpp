@@ -150,6 +150,23 @@ TEST_F(WBSyncGroupsTest, AGroupingThatCrossedAPeersAddStacksAsAtTheService) {
   ExpectSame(a_, b_);
 }
 
+// Deleting a group takes the group only: its members stay on every page that had them, out of
+// sight, and come back with it. A client that joined meanwhile was handed the page without them.
+TEST_F(WBSyncGroupsTest, AGroupBroughtBackReachesAClientThatJoinedSinceWithItsMembers) {
+  const uint64_t x = Shape(a_), y = Shape(a_);
+  const uint64_t group = Group(a_, {x, y});
+  Quiesce();
+  Delete(a_, group);
+  Quiesce();
+  Participant joiner(service_, 13);
+  a_.Undo();
+  Quiesce();
+  EXPECT_TRUE(joiner.Holds(x));
+  EXPECT_EQ(Children(joiner, group), (std::list<uint64_t>{x, y}));
+  ExpectSame(a_, joiner);
+  ExpectSame(a_, b_);
+}
+
 TEST_F(WBSyncGroupsTest, GroupingAnObjectThePeerDeletedFirst) {
   const uint64_t x = Shape(a_), y = Shape(a_);
   Quiesce();
@@ -313,6 +330,24 @@ TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerAddsToDeletesAndBringsBack) {
   std::list<uint64_t> at_service;
   ASSERT_TRUE(service_.PageChildren("doc-1", other, at_service));
   EXPECT_EQ(at_service, (std::list<uint64_t>{mine}));
+  ExpectSame(a_, b_);
+}
+
+// The peer deleted the page and brought it back before the own append to a stroke on it reached
+// the service: the append lands on the stroke that came back, at the service and everywhere.
+TEST_F(WBSyncGroupsTest, GrowingAStrokeOnAPageThePeerDeletedAndBroughtBackFirst) {
+  const uint64_t other = a_.AddPage();
+  const uint64_t stroke = a_.AddObj(other, testing::kScribbleKind, {{1, 1}, {2, 2}});
+  Quiesce();
+  b_.Edit([&] { b_.doc->DeletePageByID(other, true); });
+  b_.Undo();
+  auto scribble = a_.Obj(stroke)->QueryScribble();
+  a_.Edit([&] { scribble->AppendPoints({{3, 3}}); });
+  Quiesce();
+  ASSERT_TRUE(b_.Obj(stroke));
+  std::vector<data::WBObjPoint> points;
+  b_.Obj(stroke)->QueryScribble()->GetPoints(points);
+  EXPECT_EQ(points.size(), 3u);
   ExpectSame(a_, b_);
 }
 

@@ -169,6 +169,7 @@ class CWBPage : public IWBPage, public CWBElement {
                        bool for_picking);
   void FileInIndex(IWBObj& obj);
   void AnnounceAdded(CWBElement& element);
+  void AnnounceMembers(const CWBElement& owner, size_t depth);
   void ApplyValues(uint64_t id, const UserOperation::ValueMap& values);
   std::shared_ptr<CWBElement> Self();
   void Hold(uint64_t id, const std::shared_ptr<CWBElement>& element);

@@ -166,6 +166,21 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
   AnnounceWrites(*this, *element, id, WrittenKeys(values), std::move(children_before));
 }
 
+// The members of a group stay on the page while the group is away (its deletion takes the group
+// only), and come back with it; but a peer that joined meanwhile was handed the page without
+// them. They follow the group, parents first (a peer that holds them already refuses the adds).
+void CWBPage::AnnounceMembers(const CWBElement& owner, size_t depth) {
+  constexpr size_t kMaxDepth = 64;
+  std::list<uint64_t> children;
+  if (depth >= kMaxDepth || owner.GetListAttr(WBAttr::kElementChildren, children) != 0) return;
+  for (uint64_t child : children) {
+    auto it = objs_.find(child);
+    if (it == objs_.end() || !it->second) continue;
+    AnnounceAdded(*it->second);
+    AnnounceMembers(*it->second, depth + 1);
+  }
+}
+
 void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, int follow_up) {
   if (op == nullptr) return;
   auto run_follow_up = [&] {
@@ -188,6 +203,7 @@ void CWBPage::ApplyOperation(uint64_t id, const UserOperation* op, int action, i
                                                    static_cast<uint32_t>(WBAttr::kElementID));
       std::unique_ptr<UserOperation> none;
       OnEvent(event, none);
+      AnnounceMembers(*element, 0);
       if (auto obj = element->QueryObj()) FileInIndex(*obj);
       uint64_t parent_id = 0;
       if (element->GetParentID(parent_id) == 0 && (parent_id == 0 || parent_id == GetID())) {

@@ -332,8 +332,20 @@ void OwnEditReplay::Answered(const std::string& message_key) {
 }
 
 void OwnEditReplay::DropPage(uint64_t page_id, std::vector<Target>& touched) {
+  // Values on a deleted page go with it, as a deleted element's do: own changes still in flight
+  // reach the service after the deletion, where they apply if the page came back meanwhile (an
+  // own or a peer's restore), so they stay, on a value the restore's records make known again.
   for (auto it = values_.begin(); it != values_.end();) {
-    it = it->second.page_id == page_id ? values_.erase(it) : std::next(it);
+    if (it->second.page_id != page_id) {
+      ++it;
+    } else if (it->second.own.empty()) {
+      it = values_.erase(it);
+    } else {
+      it->second.known = false;
+      it->second.floats.clear();
+      it->second.ids.clear();
+      ++it;
+    }
   }
   touched.erase(std::remove_if(touched.begin(), touched.end(),
                                [&](const Target& t) { return values_.count(t) == 0; }),
