@@ -310,8 +310,7 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed. Left out until it converges: every operation
-// at once (seed 54 of 100 diverges).
+// Mixes of operations, each run for every seed.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -363,6 +362,10 @@ const Mix kMixes[] = {
     {"add, page add and delete, undo, redo",
      {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kUndo, Op::kRedo,
       Op::kPump}},
+    {"all of it",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
+      Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kSetPoints, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

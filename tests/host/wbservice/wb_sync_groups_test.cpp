@@ -351,6 +351,25 @@ TEST_F(WBSyncGroupsTest, GrowingAStrokeOnAPageThePeerDeletedAndBroughtBackFirst)
   ExpectSame(a_, b_);
 }
 
+// The peer's stroke reached the service after the own deletion of its page, and found no page
+// there; the page came back (own undo) and its second own deletion, of the document's last page
+// by then, was refused. The page stays with what the others drew on it meanwhile, which is not
+// the stroke: that one never stood anywhere.
+TEST_F(WBSyncGroupsTest, ARefusedSecondDeletionKeepsNoStrokeThatFoundNoPage) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  const uint64_t x = b_.AddObj(other, testing::kShapeKind);
+  a_.Undo();
+  b_.Edit([&] { b_.doc->DeletePageByID(page_, true); });
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  Quiesce();
+  ASSERT_TRUE(a_.Page(other));
+  EXPECT_FALSE(a_.Holds(x));
+  EXPECT_FALSE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
 TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBringsBack) {
   const uint64_t other = a_.AddPage();
   Quiesce();

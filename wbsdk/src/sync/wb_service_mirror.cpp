@@ -69,12 +69,14 @@ std::unique_ptr<ServiceMirror> ServiceMirror::FromArchive(const proto::WBDataDoc
   return mirror;
 }
 
-void ServiceMirror::Apply(const proto::WBDataEvent& event) {
+uint32_t ServiceMirror::Apply(const proto::WBDataEvent& event) {
+  uint32_t result = 0;
   {
     ScopedWBSdkContext scope(context_);
-    data_->LoadDataEvent(event);
+    result = data_->LoadDataEvent(event);
   }
   Mark(event.page_id());
+  return result;
 }
 
 void ServiceMirror::LoadPageArchive(const proto::WBDataPageArchive& archive) {

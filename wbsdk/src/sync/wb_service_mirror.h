@@ -36,8 +36,9 @@ class ServiceMirror {
   ServiceMirror(const ServiceMirror&) = delete;
   ServiceMirror& operator=(const ServiceMirror&) = delete;
 
-  // An event the service accepted (its result is the service's too: nothing to look at).
-  void Apply(const proto::WBDataEvent& event);
+  // An event the service accepted; what the data model answered, here as at the service (0 when
+  // it applied).
+  uint32_t Apply(const proto::WBDataEvent& event);
   // A page archive the client took: into the page it names, made when the copy lacks it.
   void LoadPageArchive(const proto::WBDataPageArchive& archive);
   // A downloaded package the client loaded, with `clear` as it was loaded.

@@ -435,7 +435,8 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   ServiceMirror* mirror = MirrorOf(message.data_event().doc_id());
   if (status == 0 || status == kStatusAccepted) {
-    if (mirror != nullptr) mirror->Apply(message.data_event());
+    // Whether the change applied at the service (it is fanned out either way).
+    const bool at_service = mirror == nullptr || mirror->Apply(message.data_event()) == 0;
     const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
     // Own deletions of what the others still had before them (not deleted by another first),
     // with the changes received for them meanwhile.
@@ -513,7 +514,9 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
         const bool of_the_page = type == WBDataEventType::kDeleteElement &&
                                  event.elements_size() > 0 &&
                                  event.elements(0).id() == event.page_id();
-        if (!of_the_page && page->second.deletes > 0 &&
+        // (One that found no page at the service either, the own deletion having been applied
+        // there already, changed nothing to keep.)
+        if (!of_the_page && page->second.deletes > 0 && at_service &&
             page->second.held.size() < kMaxHeldPerPage) {
           page->second.held.push_back(event);
         }
