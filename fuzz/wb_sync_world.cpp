@@ -79,6 +79,14 @@ class World : public wbsdk::IWBCommWrapper {
     me.user_index = kMe;
     me.user_name = "me";
     client_->GetUserClient()->Join(me, "account", 0);
+    // The service hands a joiner the document as it stands, empty here: the sync client keeps
+    // the service's copy of the document from it, which the echoes among the inputs then change.
+    auto archive =
+        wbsdk::sync::ProtoFactory::CreateWBMessage(
+            static_cast<uint32_t>(wbsdk::sync::WBMessageType::kDocArchive));
+    archive->mutable_doc_archive()->set_doc_id(kDocId);
+    archive->mutable_doc_archive()->mutable_doc_element()->set_id(doc_->GetID());
+    Receive(archive->SerializeAsString());
     Edit([&] {
       page_ = AddPage();
       second_page_ = AddPage();

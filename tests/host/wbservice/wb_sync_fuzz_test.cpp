@@ -89,6 +89,14 @@ class SyncFuzz {
         if (reference.count(id) == 0) ADD_FAILURE() << who << " holds extra element " << id;
       }
     };
+    auto order = [](Participant& who) {
+      std::vector<uint64_t> ids;
+      for (const auto& page : who.doc->Pages()) ids.push_back(page->GetID());
+      return ids;
+    };
+    for (size_t i = 1; i < clients_.size(); ++i) {
+      EXPECT_EQ(order(*clients_[i]), order(*clients_.front())) << "page order, client " << i;
+    }
     for (size_t i = 0; i < clients_.size(); ++i) {
       EXPECT_EQ(clients_[i]->Pending(), 0u) << "client " << i;
       if (i == 0) continue;

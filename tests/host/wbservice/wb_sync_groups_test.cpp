@@ -265,6 +265,24 @@ TEST_F(WBSyncGroupsTest, ARefusedGroupDeletedSinceGivesItsMembersBack) {
   ExpectSame(a_, b_);
 }
 
+// Each client adds its own page at once: the page it made stood last at first, here and there;
+// the service's order is everybody's.
+TEST_F(WBSyncGroupsTest, PagesAddedAtOnceStandInTheServicesOrder) {
+  const uint64_t first = a_.AddPage();
+  const uint64_t second = b_.AddPage();
+  Quiesce();
+  auto pages = [](Participant& who) {
+    std::list<uint64_t> ids;
+    for (const auto& page : who.doc->Pages()) ids.push_back(page->GetID());
+    return ids;
+  };
+  EXPECT_EQ(pages(a_), (std::list<uint64_t>{page_, first, second}));
+  EXPECT_EQ(pages(b_), pages(a_));
+  std::list<uint64_t> listed;
+  b_.doc->GetChildren(listed);
+  EXPECT_EQ(listed, pages(a_));
+}
+
 TEST_F(WBSyncGroupsTest, AnUndonePageDeletionBringsThePageBackWithItsObjects) {
   const uint64_t other = a_.AddPage();
   const uint64_t x = Shape(a_, other), y = Shape(a_, other);

@@ -1,6 +1,8 @@
 // The document's attributes, pages, active page, event forwarding and undo.
 #include "wbsdk/src/data/wb_doc.h"
 
+#include <algorithm>
+
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_element_id.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -188,6 +190,25 @@ void CWBDoc::OnDocMetaChange() {
   std::string id;
   if (GetTypedAttr(kDocID, id) != 0) id.clear();
   wbdata_->OnDocMetaChange(id);
+}
+
+void CWBDoc::OrderPagesLike(const std::list<uint64_t>& order) {
+  std::list<uint64_t> held;
+  for (const auto& page : pages_) held.push_back(page->GetID());
+  const std::list<uint64_t> ordered = OrderIdListLike(held, order);
+  if (ordered == held) return;
+  std::list<std::shared_ptr<CWBElement>> pages;
+  for (uint64_t id : ordered) {
+    auto it = std::find_if(pages_.begin(), pages_.end(),
+                           [id](const auto& page) { return page->GetID() == id; });
+    pages.splice(pages.end(), pages_, it);
+  }
+  pages_ = std::move(pages);
+  std::list<uint64_t> children;
+  if (GetListAttr(WBAttr::kElementChildren, children) == 0) {
+    SetChildren(OrderIdListLike(children, ordered), false);
+  }
+  OnDocMetaChange();
 }
 
 uint32_t CWBDoc::AddPage(const std::shared_ptr<IWBPage>& face, bool record) {

@@ -74,6 +74,10 @@ class CWBDoc : public IWBDoc, public CWBElement {
   std::shared_ptr<CWBElement> FindElementInDoc(uint64_t id);
   const std::list<std::shared_ptr<CWBElement>>& Pages() const { return pages_; }
   const std::list<std::shared_ptr<CWBElement>>& RemovedPages() const { return removed_pages_; }
+  // Puts the pages that `order` lists into its order, in the places they hold (the others stay
+  // where they are), in the page list and the document's children alike, without undo records
+  // or events but the document-meta notice when the order changed.
+  void OrderPagesLike(const std::list<uint64_t>& order);
 
   // Undo.
   uint32_t CanUndo(bool& can) const;

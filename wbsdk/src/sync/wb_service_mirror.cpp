@@ -134,11 +134,13 @@ void ServiceMirror::Collect(uint64_t owner_id,
   for (uint64_t id : children) Collect(id, lists, depth + 1);
 }
 
-void ServiceMirror::Align(data::CWBData& local) {
+void ServiceMirror::Align(data::CWBData& local, data::CWBDoc& doc) {
   if (marked_.empty() && !all_marked_) return;
   std::list<std::pair<uint64_t, std::list<uint64_t>>> lists;
+  std::list<uint64_t> pages;
   {
     ScopedWBSdkContext scope(context_);
+    for (const auto& page : doc_->Pages()) pages.push_back(page->GetID());
     if (all_marked_) {
       for (const auto& page : doc_->Pages()) Collect(page->GetID(), lists, 0);
     } else {
@@ -147,6 +149,7 @@ void ServiceMirror::Align(data::CWBData& local) {
   }
   marked_.clear();
   all_marked_ = false;
+  doc.OrderPagesLike(pages);
   for (const auto& [owner_id, order] : lists) {
     auto owner = ElementOf(local, owner_id);
     std::list<uint64_t> held;

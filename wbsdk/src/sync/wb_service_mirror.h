@@ -47,11 +47,11 @@ class ServiceMirror {
   // there, say).
   void Mark(uint64_t page_id);
 
-  // Each children list of the marked pages, of the page and of every group on it, in the copy's
-  // order, among the ids the local list holds (an id only one side lists stays where it is).
-  // Local lists are rewritten without undo records; what the client shows must run in its own
-  // context, which is current.
-  void Align(data::CWBData& local);
+  // The local document's pages, and each children list of the marked pages (of the page and
+  // of every group on it), in the copy's order, among the ids the local list holds (an id only
+  // one side lists stays where it is). Rewritten without undo records; the client's own context
+  // is current.
+  void Align(data::CWBData& local, data::CWBDoc& doc);
 
   // The children list of a page or group of the copy; false when the copy lacks it.
   bool Children(uint64_t owner_id, std::list<uint64_t>& children);

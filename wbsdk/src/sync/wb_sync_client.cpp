@@ -753,7 +753,11 @@ void CWBSyncClient::Settle(const std::string& doc_id) {
   for (const auto& buffered : buffer_) {
     if (buffered->has_data_event() && buffered->data_event().doc_id() == doc_id) return;
   }
-  mirror->Align(*wbdata);
+  std::shared_ptr<data::IWBDoc> found;
+  auto doc = wbdata->GetDoc(doc_id, found) == 0 && found
+                 ? std::dynamic_pointer_cast<data::CWBDoc>(found->QueryElement())
+                 : nullptr;
+  if (doc) mirror->Align(*wbdata, *doc);
 }
 
 }  // namespace wbsdk::sync
