@@ -30,6 +30,7 @@ using wbsdk::sync::WBMessageType;
 namespace {
 
 constexpr int kLogError = 3;
+constexpr int32_t kElementIdKey = 1;
 constexpr int32_t kChildrenKey = 7;
 constexpr int32_t kPageStatesKey = 52;
 // The activity kind of every session message.
@@ -460,6 +461,16 @@ void WBStandInService::SendDocument(uint32_t connection, Document& doc) {
   auto* archive = message->mutable_doc_archive();
   archive->set_doc_id(doc.doc_id);
   ::WBDataElement* element = archive->mutable_doc_element();
+  element->set_id(doc.doc->GetID());
+  // The document's own settings as they stand; its id goes as the record's id, and its page
+  // list and page states follow.
+  WBDataProto::KeySet settings;
+  for (const auto& [key, value] : doc.doc->Attributes()) {
+    if (value && key != kElementIdKey && key != kChildrenKey && key != kPageStatesKey) {
+      settings.insert(static_cast<uint32_t>(key));
+    }
+  }
+  if (!settings.empty()) WBDataProto::ToProtoUpdateAttr(doc.doc.get(), element, settings);
   element->set_id(doc.doc->GetID());
   std::list<uint64_t> page_ids;
   doc.doc->GetChildren(page_ids);

@@ -158,6 +158,25 @@ TEST_F(WBStandInServiceDocTest, ALateJoinerReceivesTheDocumentAsItStands) {
   ExpectAllEqual({&a_, &b_, &c_, &late});
 }
 
+// A setting of the document itself (not of a page) is a change of the document element: every
+// client's document takes the service's element id from the archive it joins with, so that the
+// change names the element everybody holds, and a late joiner is handed it with the document.
+TEST_F(WBStandInServiceDocTest, ADocumentSettingReachesEveryoneAndALateJoiner) {
+  EXPECT_EQ(a_.doc->GetID(), b_.doc->GetID());
+  a_.Edit([&] { a_.doc->SetAttr12(7); });
+  service_.Pump();
+  Participant late(service_, 14);
+  service_.Pump();
+  for (Participant* who : {&a_, &b_, &c_, &late}) {
+    auto it = who->doc->Attributes().find(12);
+    const auto* held =
+        it == who->doc->Attributes().end() ? nullptr : data::AttrDataAs<uint32_t>(it->second.get());
+    ASSERT_NE(held, nullptr) << who->connection;
+    EXPECT_EQ(held->value, 7u) << who->connection;
+    EXPECT_EQ(who->doc->GetID(), a_.doc->GetID()) << who->connection;
+  }
+}
+
 }  // namespace
 }  // namespace wbservice
 

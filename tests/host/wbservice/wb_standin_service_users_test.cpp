@@ -222,9 +222,9 @@ TEST_F(WBStandInServiceUsersTest, AJoinerHoldsEveryPageInTheDocumentsOrder) {
 }
 
 // Clients make their document elements under user index 1 from the wall-clock id counter; the
-// service's carries index 0, so no client's document update (its own page list, which lacks
-// the pages it has not heard of yet) can land on the service's document by chance.
-TEST_F(WBStandInServiceUsersTest, TheServicesDocumentElementCarriesNoClientsId) {
+// service's carries index 0, so that it is nobody's by chance, and every client's document
+// takes it from the archive it joins with.
+TEST_F(WBStandInServiceUsersTest, EveryClientsDocumentTakesTheServicesDocumentElementId) {
   RawConnection raw(service_);
   ASSERT_EQ(raw.Join("doc-1", 30), Result::kAccepted);
   service_.Pump();
@@ -232,8 +232,7 @@ TEST_F(WBStandInServiceUsersTest, TheServicesDocumentElementCarriesNoClientsId) 
   ASSERT_NE(archive, nullptr);
   const uint64_t id = archive->doc_archive().doc_element().id();
   EXPECT_EQ(id >> 48, 0u);
-  EXPECT_EQ(a_.doc->GetID() >> 48, 1u);
-  EXPECT_NE(id, a_.doc->GetID());
+  EXPECT_EQ(a_.doc->GetID(), id);
 }
 
 // The packages hold the pages as they stood when the archive was made: what is accepted after

@@ -82,7 +82,7 @@ WBMessage DocArchive(const std::vector<uint64_t>& pages,
   auto* archive = message.mutable_doc_archive();
   archive->set_doc_id(doc_id);
   ::WBDataElement* doc = archive->mutable_doc_element();
-  doc->set_id(999);  // the service's own document element; never taken over
+  doc->set_id(999);  // the service's document element, whose id the client's document takes
   List(*doc, 7, pages);
   ::WBAttribute* map = doc->add_attributes();
   map->set_attr_id(52);
@@ -174,7 +174,7 @@ TEST_F(WBSyncArchiveTest, ADocumentArchiveMarksPagesAndEventsForPendingPagesWait
   EXPECT_EQ(Children(*doc_), (std::list<uint64_t>{mine, 11, 12}));
   ASSERT_TRUE(Page(11));
   EXPECT_FALSE(Page(12));
-  EXPECT_NE(doc_->GetID(), 999u);
+  EXPECT_EQ(doc_->GetID(), 999u);
   EXPECT_TRUE(DocHangsTogether(*doc_));
 
   Receive(AddObjEvent(12, 41));
@@ -291,9 +291,12 @@ TEST_F(WBSyncArchiveTest, ADocumentArchiveThatWouldNotHangTogetherIsRefusedWhole
     return message;
   };
   const std::vector<Refused> cases = {
-      {"document renamed",
-       with(DocArchive({mine}, {}), [](auto& a) { Fixed64(*a.mutable_doc_element(), 1, 999); }),
-       "the document would take the id 999"},
+      {"document named twice",
+       with(DocArchive({mine}, {}), [](auto& a) { Fixed64(*a.mutable_doc_element(), 1, 998); }),
+       "the document would take the id 998"},
+      {"document named as an object",
+       with(DocArchive({mine}, {}), [&](auto& a) { a.mutable_doc_element()->set_id(obj); }),
+       "of another element"},
       {"document turned page",
        with(DocArchive({mine}, {}), [](auto& a) { Fixed32(*a.mutable_doc_element(), 0, 1); }),
        "the document would become an element of type 1"},

@@ -226,8 +226,15 @@ std::string RefusalOfDocArchive(data::CWBData& registry, const data::CWBDoc& doc
     if (standing.element_type && *standing.element_type != 0) {
       return Text("the document would become an element of type %u", *standing.element_type);
     }
-    if (standing.id && *standing.id != doc.GetID()) {
+    // The document takes the id the archive's element names (the service's document element,
+    // which everybody shares); the record may not name two, nor one that another element here
+    // carries.
+    const uint64_t id = record.id() != 0 ? record.id() : doc.GetID();
+    if (standing.id && *standing.id != id) {
       return Text("the document would take the id %llu", Ull(*standing.id));
+    }
+    if (id != doc.GetID() && registry.FindElement(id)) {
+      return Text("the document would take the id %llu of another element", Ull(id));
     }
     if (standing.doc_id && *standing.doc_id != archive.doc_id()) {
       return "the document would take another document id";

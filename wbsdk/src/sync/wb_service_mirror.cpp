@@ -57,6 +57,9 @@ std::unique_ptr<ServiceMirror> ServiceMirror::FromArchive(const proto::WBDataDoc
   data::DocMeta_s meta;
   meta.doc_id = archive.doc_id();
   mirror->doc_ = std::dynamic_pointer_cast<data::CWBDoc>(mirror->data_->CreateWBDoc(meta));
+  if (mirror->doc_ && archive.has_doc_element() && archive.doc_element().id() != 0) {
+    mirror->doc_->SetElementID(archive.doc_element().id());
+  }
   if (!mirror->doc_ ||
       proto::WBDataProto::LoadWBDocFromArchive(mirror->doc_, &archive, mirror->data_.get()) != 0) {
     return nullptr;

@@ -638,6 +638,15 @@ void ReplayQueued(data::CWBData& wbdata, uint64_t page_id) {
   if (wbdata.QueuedEventCount(page_id) != 0) wbdata.LoadPageMsgQueue(page_id);
 }
 
+// Every client makes its document element before it joins, each under an id of its own; the
+// archive names the element the service holds, which every joiner takes, so that a change of the
+// document itself (a setting, the page list) names an element the others hold too.
+// (The archive check refused an id that another element here carries.)
+void AdoptDocElementID(data::CWBDoc& doc, const proto::WBDataDocArchive& archive) {
+  const uint64_t id = archive.has_doc_element() ? archive.doc_element().id() : 0;
+  if (id != 0 && id != doc.GetID()) doc.SetElementID(id);
+}
+
 }  // namespace
 
 void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
@@ -664,6 +673,7 @@ void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
     return;
   }
+  AdoptDocElementID(*doc, archive);
   if (proto::WBDataProto::LoadWBDocFromArchive(doc, &archive, wbdata) != 0) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] fail to load docarchive");
   } else if (mirrors_.count(archive.doc_id()) != 0 || mirrors_.size() < kMaxTrackedDocs) {
