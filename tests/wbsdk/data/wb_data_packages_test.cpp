@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "tests/wbsdk/data/wb_doc_test_support.h"
 #include "tests/wbsdk/proto/wb_proto_test_support.h"
@@ -18,6 +19,22 @@ class WBDataPackagesTest : public WBDocTest {
     WBDataElement record;
     proto::ObjRecord(record, id, 1, parent);
     return record.SerializeAsString();
+  }
+  // A package of the page holding the objects, listed by the page.
+  std::string Package(const std::vector<uint64_t>& objs) {
+    proto::WBMessage message;
+    proto::WBDataPageArchive* archive = message.mutable_page_archive();
+    archive->set_doc_id("doc-1");
+    ::WBDataElement* page = archive->mutable_page_element();
+    page->set_id(page_->GetID());
+    ::WBAttribute* children = page->add_attributes();
+    children->set_attr_id(WBAttr::kElementChildren);
+    children->mutable_val_fixed64_list();
+    for (uint64_t id : objs) {
+      children->mutable_val_fixed64_list()->add_val(id);
+      archive->add_obj_elements()->ParseFromString(ObjBytes(id, page_->GetID()));
+    }
+    return message.SerializeAsString();
   }
 };
 
@@ -48,18 +65,41 @@ TEST_F(WBDataPackagesTest, LoadPageIntoAnExistingPageAddsObjectsButNotThePageAga
 
 TEST_F(WBDataPackagesTest, PackageWithClearEmptiesTheExistingPageFirst) {
   auto old = Box(1, {0, 0, 10, 10});
-  proto::WBMessage message;
-  proto::WBDataPageArchive* archive = message.mutable_page_archive();
-  archive->set_doc_id("doc-1");
-  archive->mutable_page_element()->set_id(page_->GetID());
-  ASSERT_TRUE(archive->add_obj_elements()->ParseFromString(ObjBytes(0x6101, page_->GetID())));
-  const std::string bytes = message.SerializeAsString();
+  const std::string bytes = Package({0x6101});
   observer_.events.clear();
   EXPECT_EQ(data_.LoadPagePackage(bytes.data(), bytes.size(), true), 0u);
   EXPECT_EQ(page_->FindObj(old->GetID()), nullptr);
   EXPECT_NE(page_->FindObj(0x6101), nullptr);
-  EXPECT_TRUE(observer_.events.empty());  // the clearing told no observer
+  EXPECT_EQ(observer_.Count(WBDataEventType::kDeleteElement), 0u);  // the clearing told no one
   EXPECT_TRUE(data_.DocSizeNotify());
+}
+
+// Downloaded bytes: a package that would leave the page not hanging together is refused whole.
+TEST_F(WBDataPackagesTest, APackageThatWouldNotHangTogetherChangesNothing) {
+  auto held = Box(1, {0, 0, 10, 10});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool clear;
+  };
+  proto::WBMessage unlisted;
+  unlisted.ParseFromString(Package({}));
+  unlisted.mutable_page_archive()->add_obj_elements()->ParseFromString(
+      ObjBytes(0x6201, page_->GetID()));
+  const Case cases[] = {
+      {"an object the page does not list", unlisted.SerializeAsString(), false},
+      {"an object held already, not cleared", Package({held->GetID()}), false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(data_.LoadPagePackage(test.bytes.data(), test.bytes.size(), test.clear), 7u);
+    EXPECT_EQ(page_->FindObj(0x6201), nullptr);
+    EXPECT_EQ(page_->FindObj(held->GetID()), held);
+  }
+  // Cleared first, the page's own objects may come again.
+  const std::string again = Package({held->GetID()});
+  EXPECT_EQ(data_.LoadPagePackage(again.data(), again.size(), true), 0u);
+  EXPECT_NE(page_->FindObj(held->GetID()), nullptr);
 }
 
 TEST_F(WBDataPackagesTest, MetaRecordsOfDocumentsAndPages) {

@@ -3,6 +3,7 @@
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/proto/wb_received_archive.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::data {
@@ -48,6 +49,16 @@ uint32_t CWBData::LoadPagePackage(const void* bytes, uint64_t size, bool flag) {
                  "[CWBData::LoadPagePackage] document not found received package's doc_id:{E}%s{/E}",
                  archive.doc_id().c_str());
     return 6;
+  }
+  // Downloaded bytes: a package that would not hang together with the document is refused
+  // before anything changes.
+  std::shared_ptr<IWBPage> held;
+  doc->GetPageByID(archive.page_element().id(), held);
+  auto page = held ? std::dynamic_pointer_cast<CWBPage>(held->QueryElement()) : nullptr;
+  if (const std::string refusal = proto::RefusalOfPagePackage(*this, page.get(), archive, flag);
+      !refusal.empty()) {
+    util::SdkLog(kLogError, "[CWBData::LoadPagePackage] package refused: %s", refusal.c_str());
+    return 7;
   }
   const uint32_t result = doc->LoadPagePackage(&archive, flag);
   if (result == 0 && sdk_client_ != nullptr) LoadPageMsgQueue(archive.page_element().id());

@@ -8,7 +8,7 @@
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
-#include "wbsdk/src/sync/wb_received_archive.h"
+#include "wbsdk/src/proto/wb_received_archive.h"
 #include "wbsdk/src/user/wb_user_client.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
@@ -666,7 +666,7 @@ void CWBSyncClient::HandleWBMsgDocArchive(const WBMessage& message) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] doc error");
     return;
   }
-  const std::string refusal = RefusalOfDocArchive(*wbdata, *doc, archive);
+  const std::string refusal = proto::RefusalOfDocArchive(*wbdata, *doc, archive);
   if (!refusal.empty()) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgDocArchive] archive refused: %s",
            refusal.c_str());
@@ -721,7 +721,7 @@ void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
   std::set<uint64_t> claimed;
   const std::string refusal =
       exists && !page ? std::string("the page is of another kind")
-                      : RefusalOfPageArchive(*wbdata, page.get(), archive, claimed);
+                      : proto::RefusalOfPageArchive(*wbdata, page.get(), archive, claimed);
   if (!refusal.empty()) {
     SdkLog(kLogError, "[CWBSyncClient::HandleWBMsgPageArchive] archive refused: %s",
            refusal.c_str());

@@ -1,4 +1,4 @@
-#include "wbsdk/src/sync/wb_received_archive.h"
+#include "wbsdk/src/proto/wb_received_archive.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_page.h"
 
-namespace wbsdk::sync {
+namespace wbsdk::proto {
 namespace {
 
 namespace WBAttr = data::WBAttr;
@@ -160,11 +160,11 @@ std::string TreeRefusal(uint64_t page_id, const Ids& page_children,
   return {};
 }
 
-}  // namespace
-
-std::string RefusalOfPageArchive(data::CWBData& registry, data::CWBPage* page,
-                                 const proto::WBDataPageArchive& archive,
-                                 std::set<uint64_t>& claimed) {
+// The checks of a page archive; with `emptied` the page's objects are about to go, so they are
+// neither part of the page nor collisions.
+std::string PageRefusal(data::CWBData& registry, data::CWBPage* page,
+                        const WBDataPageArchive& archive, std::set<uint64_t>& claimed,
+                        bool emptied) {
   const ::WBDataElement& record = archive.page_element();
   const uint64_t page_id = record.id();
   if (!archive.has_page_element() || page_id == 0) return "the archive names no page";
@@ -183,7 +183,7 @@ std::string RefusalOfPageArchive(data::CWBData& registry, data::CWBPage* page,
   }
   std::map<uint64_t, Node> nodes;
   Ids page_children;
-  if (page != nullptr) {
+  if (page != nullptr && !emptied) {
     page->GetChildren(page_children);
     std::list<std::shared_ptr<data::IWBObj>> held;
     page->GetAllObjs(held);
@@ -205,7 +205,8 @@ std::string RefusalOfPageArchive(data::CWBData& registry, data::CWBPage* page,
       return Text("object %llu names no object kind", Ull(obj.id()));
     }
     const uint64_t id = obj.id();
-    if (id == 0 || id == page_id || nodes.count(id) != 0 || registry.FindElement(id) ||
+    const bool goes = emptied && page->FindObj(id) != nullptr;
+    if (id == 0 || id == page_id || nodes.count(id) != 0 || (registry.FindElement(id) && !goes) ||
         (page != nullptr && page->HoldsRemoved(id)) || !claimed.insert(id).second) {
       return Text("object %llu collides with an element held already", Ull(id));
     }
@@ -216,8 +217,22 @@ std::string RefusalOfPageArchive(data::CWBData& registry, data::CWBPage* page,
   return TreeRefusal(page_id, page_children, nodes);
 }
 
+}  // namespace
+
+std::string RefusalOfPageArchive(data::CWBData& registry, data::CWBPage* page,
+                                 const WBDataPageArchive& archive,
+                                 std::set<uint64_t>& claimed) {
+  return PageRefusal(registry, page, archive, claimed, false);
+}
+
+std::string RefusalOfPagePackage(data::CWBData& registry, data::CWBPage* page,
+                                 const WBDataPageArchive& archive, bool clear) {
+  std::set<uint64_t> claimed;
+  return PageRefusal(registry, page, archive, claimed, clear && page != nullptr);
+}
+
 std::string RefusalOfDocArchive(data::CWBData& registry, const data::CWBDoc& doc,
-                                const proto::WBDataDocArchive& archive) {
+                                const WBDataDocArchive& archive) {
   Standing standing;
   if (archive.has_doc_element()) {
     const ::WBDataElement& record = archive.doc_element();
@@ -254,7 +269,7 @@ std::string RefusalOfDocArchive(data::CWBData& registry, const data::CWBDoc& doc
     if (page) held.insert(page->GetID());
   }
   std::set<uint64_t> claimed;
-  for (const proto::WBDataPageArchive& page : archive.page_archives()) {
+  for (const WBDataPageArchive& page : archive.page_archives()) {
     std::string refusal = RefusalOfPageArchive(registry, nullptr, page, claimed);
     if (!refusal.empty()) return refusal;
     held.insert(page.page_element().id());
@@ -283,4 +298,4 @@ std::string RefusalOfDocArchive(data::CWBData& registry, const data::CWBDoc& doc
   return {};
 }
 
-}  // namespace wbsdk::sync
+}  // namespace wbsdk::proto
