@@ -4,7 +4,7 @@ ASAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build demo test test-sanitize test-tsan bench clean
+.PHONY: deps configure build demo test test-sanitize test-tsan bench clean sync-fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -37,6 +37,11 @@ test-tsan: deps
 	@cd $(TSAN_DIR) && \
 		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS)
+
+# The whiteboard sync fuzz in full: every mix of operations for seeds 1 to 100 (make test runs
+# the first five).
+sync-fuzz: build
+	@WB_SYNC_FUZZ_SEEDS=100 $(BUILD_DIR)/tests/engine/engine_tests --gtest_filter='WBSyncFuzzTest.*'
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target anno_bench -j $(JOBS)

@@ -6,6 +6,7 @@
 
 #include "wbsdk/src/data/wb_attr_table.h"
 #include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -36,6 +37,24 @@ SilentLink& Link() {
 
 std::shared_ptr<data::CWBElement> ElementOf(data::CWBData& wbdata, uint64_t id) {
   return std::dynamic_pointer_cast<data::CWBElement>(wbdata.FindElement(id));
+}
+
+// Whether the event can change a children list or the page list: every add, deletion, grouping
+// and ungrouping, and a change of an attribute that names a children list (a drag stream of
+// transforms does not, and needs no alignment).
+bool ChangesOrder(const proto::WBDataEvent& event) {
+  using Type = data::WBDataEventType;
+  const auto type = static_cast<Type>(event.data_event_type());
+  if (type != Type::kUpdateAttribute && type != Type::kAppendAttribute &&
+      type != Type::kRemoveAttribute) {
+    return true;
+  }
+  for (const WBDataElement& record : event.elements()) {
+    for (const WBAttribute& attribute : record.attributes()) {
+      if (attribute.attr_id() == static_cast<uint32_t>(data::WBAttr::kElementChildren)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,7 +97,7 @@ uint32_t ServiceMirror::Apply(const proto::WBDataEvent& event) {
     ScopedWBSdkContext scope(context_);
     result = data_->LoadDataEvent(event);
   }
-  Mark(event.page_id());
+  if (ChangesOrder(event)) Mark(event.page_id());
   return result;
 }
 
