@@ -200,3 +200,33 @@ TEST_F(WBSyncUndoTest, AnOwnRestoreInFlightKeepsTheEchoOfTheRemovalFromTakingThe
 
 }  // namespace
 }  // namespace wbservice
+
+namespace wbservice {
+namespace {
+
+// The shape had no fill colour; b gives it one and undoes that. The undo takes the key away at
+// b, and the others, which hold b's colour, drop it too (the service included).
+TEST_F(WBSyncUndoTest, UndoingTheFirstColourTakesItAwayEverywhere) {
+  auto obj = b_.Obj(shape_);
+  ASSERT_TRUE(obj);
+  uint32_t color = 0;
+  ASSERT_NE(obj->GetFillColor(color), 0u);
+  b_.Edit([&] { obj->SetFillColor(0xff336699u); });
+  service_.Pump();
+  ASSERT_EQ(a_.Obj(shape_)->GetFillColor(color), 0u);
+  b_.Undo();
+  service_.Pump();
+  for (Participant* who : All()) {
+    EXPECT_NE(who->Obj(shape_)->GetFillColor(color), 0u) << "client " << who->connection;
+  }
+  EXPECT_EQ(service_.Snapshot("doc-1"), a_.Snapshot());
+  ExpectConverged(true);
+  b_.Redo();
+  service_.Pump();
+  EXPECT_EQ(c_.Obj(shape_)->GetFillColor(color), 0u);
+  EXPECT_EQ(color, 0xff336699u);
+  ExpectConverged(true);
+}
+
+}  // namespace
+}  // namespace wbservice

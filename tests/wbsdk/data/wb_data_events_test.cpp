@@ -298,6 +298,30 @@ TEST_F(WBDataEventsTest, AReceivedAppendGrowsTheStroke) {
   EXPECT_EQ(*points, (std::vector<float>{0, 0, 1, 1, 2, 2, 3, 4}));
 }
 
+// A removal names the keys without values: they are taken away (the others in the record apply
+// as written); the keys that link or name the element may not be.
+TEST_F(WBDataEventsTest, AReceivedRemovalTakesAwayTheKeysItNames) {
+  auto shape = std::dynamic_pointer_cast<CWBObj>(WBDataFactory::CreateWBObj(1));
+  shape->UpdateUint32Attr(WBAttr::kFillColor, 0xff112233u, false);
+  ASSERT_EQ(page_->AddObj(shape), 0u);
+  WBDataEvent event = Event(WBDataEventType::kRemoveAttribute, page_->GetID());
+  WBDataElement* record = event.add_elements();
+  record->set_id(shape->GetID());
+  Add(*record, WBAttr::kFillColor);
+  EXPECT_EQ(data_.LoadDataEvent(event), 0u);
+  EXPECT_EQ(shape->Attributes().count(WBAttr::kFillColor), 0u);
+  for (int32_t key : {WBAttr::kElementID, WBAttr::kParentID, WBAttr::kElementChildren}) {
+    SCOPED_TRACE(key);
+    WBDataEvent refused = Event(WBDataEventType::kRemoveAttribute, page_->GetID());
+    WBDataElement* named = refused.add_elements();
+    named->set_id(shape->GetID());
+    Add(*named, key);
+    const size_t held = shape->Attributes().count(key);
+    EXPECT_EQ(data_.LoadDataEvent(refused), 7u);
+    EXPECT_EQ(shape->Attributes().count(key), held);
+  }
+}
+
 TEST_F(WBDataEventsTest, UpdatesThatChangeAnIdKindOrParentAreRefusedWhole) {
   auto obj = Box(1, {0, 0, 10, 10});
   const uint64_t id = obj->GetID();

@@ -377,9 +377,23 @@ TEST_F(WBSyncClientTest, LocalChangesBecomeDataEventsOrNothing) {
   EXPECT_EQ(add.data_event().page_id(), page_->GetID());
   EXPECT_EQ(add.data_event().elements(0).id(), obj->GetID());
 
+  // Keys an undo step took away go as a removal naming each key without a value.
   auto remove = std::make_shared<data::CWBData_Event>(data::WBDataEventType::kRemoveAttribute,
-                                                      obj->GetID(), obj.get(), 9);
+                                                      obj->GetID(), obj.get(), 24);
+  remove->page_id_ = page_->GetID();
+  remove->attr_keys_ = {24, 30};
   sync_.OnDocumentEvent(remove);
+  sync_.FlushBuffers();
+  const WBMessage removal = transport_.Parsed(1);
+  EXPECT_EQ(removal.data_event().data_event_type(), 6u);
+  ASSERT_EQ(removal.data_event().elements_size(), 1);
+  const auto& record = removal.data_event().elements(0);
+  EXPECT_EQ(record.id(), obj->GetID());
+  ASSERT_EQ(record.attributes_size(), 2);
+  EXPECT_EQ(record.attributes(0).attr_id(), 24u);
+  EXPECT_EQ(record.attributes(1).attr_id(), 30u);
+  EXPECT_EQ(record.attributes(0).attr_data_case(), WBAttribute::ATTR_DATA_NOT_SET);
+
   auto orphan = std::make_shared<data::CWBData_Event>(data::WBDataEventType::kDeleteElement,
                                                       obj->GetID(), obj.get(), 0);
   orphan->page_id_ = 0;

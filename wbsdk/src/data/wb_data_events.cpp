@@ -443,12 +443,23 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
 uint32_t CWBData::LoadRemove(const WBDataEvent& event, const std::shared_ptr<CWBPage>& page) {
   for (const WBDataElement& record : event.elements()) {
     auto element = AsElement(FindElement(record.id()));
+    // An attribute named without a value is taken away (an undo of the first value written under
+    // a key); the others apply as the loader applies them.
+    WBDataElement valued = record;
+    valued.clear_attributes();
     if (element) {
       if (uint32_t refused = RefusedRecord("kRemoveAttribute", *element, record, true); refused != 0) {
         return refused;
       }
+      for (const WBAttribute& attribute : record.attributes()) {
+        if (attribute.attr_data_case() == WBAttribute::ATTR_DATA_NOT_SET) {
+          element->SetAttribute(static_cast<int32_t>(attribute.attr_id()), nullptr, false);
+        } else {
+          *valued.add_attributes() = attribute;
+        }
+      }
     }
-    if (!element || Proto::LoadElementFromArchive(element, &record) != 0) {
+    if (!element || Proto::LoadElementFromArchive(element, &valued) != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kRemoveAttribute,failed to remove "
                    "attribute... Load element failure. Element id: %lld", Ll(record.id()));
       return 7;

@@ -1,6 +1,7 @@
 // The page's undo and redo steps: recorded operations applied backward or forward, with the
 // objects they restore or remove announced and the recorded values written back quietly, then
 // announced once per element.
+#include <iterator>
 #include <list>
 #include <set>
 #include <unordered_set>
@@ -17,13 +18,41 @@ constexpr int32_t kLinePoints = 28;
 
 // The keys a step wrote back, announced as one change of the element without an undo record:
 // the recorder passes it by, and the sync client sends it like any local change, so that an
-// undo reaches every peer. Keys the step took away (no value before) are not announced.
+// undo reaches every peer. Keys the step took away (no value before) are announced apart.
 std::set<uint32_t> WrittenKeys(const UserOperation::ValueMap& values) {
   std::set<uint32_t> keys;
   for (const auto& [key, value] : values) {
     if (value && key != static_cast<uint32_t>(WBAttr::kTransformParams)) keys.insert(key);
   }
   return keys;
+}
+
+// The keys a step takes away (no value before) that the element holds now: announced as their
+// removal, so that the peers, which hold the value the step undoes, drop it too.
+std::set<uint32_t> TakenKeys(const CWBElement& element, const UserOperation::ValueMap& values) {
+  std::set<uint32_t> keys;
+  for (const auto& [key, value] : values) {
+    if (!value && key != static_cast<uint32_t>(WBAttr::kTransformParams) &&
+        element.Attributes().count(static_cast<int32_t>(key)) != 0) {
+      keys.insert(key);
+    }
+  }
+  return keys;
+}
+
+// Of the keys held before the step's writes, those it took away. (A transform is never taken
+// away: a step without one to write back leaves the object's.)
+void AnnounceRemovals(CWBElement& page, CWBElement& element, uint64_t id,
+                      std::set<uint32_t> keys) {
+  for (auto it = keys.begin(); it != keys.end();) {
+    it = element.Attributes().count(static_cast<int32_t>(*it)) != 0 ? keys.erase(it) : std::next(it);
+  }
+  if (keys.empty()) return;
+  auto event = std::make_shared<CWBData_Event>(WBDataEventType::kRemoveAttribute, id, &element,
+                                               *keys.begin());
+  event->attr_keys_ = keys;
+  std::unique_ptr<UserOperation> none;
+  page.OnEvent(event, none);
 }
 
 // The value a step writes under the key. A children list goes back as the recorded order of the
@@ -81,6 +110,7 @@ void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr || (op->added && op->deleted)) return;
   if (element_id == GetID()) {
     auto children_before = ChildrenBefore(*this, op->attribute_after);
+    const std::set<uint32_t> taken = TakenKeys(*this, op->attribute_after);
     {
       WBForwardingGuard quiet(*this, false);
       for (const auto& [key, value] : op->attribute_after) {
@@ -89,6 +119,7 @@ void CWBPage::RedoOperation(uint64_t element_id, const UserOperation* op) {
     }
     AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_after),
                    std::move(children_before));
+    AnnounceRemovals(*this, *this, element_id, taken);
     return;
   }
   SetDirty(true);
@@ -111,6 +142,7 @@ void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
   if (op == nullptr) return;
   if (element_id == GetID()) {
     auto children_before = ChildrenBefore(*this, op->attribute_before);
+    const std::set<uint32_t> taken = TakenKeys(*this, op->attribute_before);
     {
       WBForwardingGuard quiet(*this, false);
       for (const auto& [key, value] : op->attribute_before) {
@@ -119,6 +151,7 @@ void CWBPage::UndoOperation(uint64_t element_id, const UserOperation* op) {
     }
     AnnounceWrites(*this, *this, element_id, WrittenKeys(op->attribute_before),
                    std::move(children_before));
+    AnnounceRemovals(*this, *this, element_id, taken);
     return;
   }
   if (op->added && op->deleted) return;
@@ -143,6 +176,7 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
   auto* obj = dynamic_cast<CWBObj*>(element.get());
   // Written back quietly, key by key, then announced as one change.
   auto children_before = ChildrenBefore(*element, values);
+  const std::set<uint32_t> taken = TakenKeys(*element, values);
   {
     WBForwardingGuard quiet(*this, false);
     for (const auto& [key, value] : values) {
@@ -164,6 +198,7 @@ void CWBPage::ApplyValues(uint64_t id, const UserOperation::ValueMap& values) {
     }
   }
   AnnounceWrites(*this, *element, id, WrittenKeys(values), std::move(children_before));
+  AnnounceRemovals(*this, *element, id, taken);
 }
 
 // The members of a group stay on the page while the group is away (its deletion takes the group

@@ -355,6 +355,15 @@ void CWBSyncClient::OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& 
       proto::WBDataProto::AttrEventToProto(event.get(), out->add_elements(), keys);
       break;
     }
+    case WBDataEventType::kRemoveAttribute: {
+      // The keys the element no longer holds, each named without a value.
+      ProtoFactory::PrepareDataEvent(out, event->doc_id_, event->page_id_,
+                                     static_cast<uint32_t>(type));
+      WBDataElement* record = out->add_elements();
+      record->set_id(event->element_id_);
+      for (uint32_t key : event->attr_keys_) record->add_attributes()->set_attr_id(key);
+      break;
+    }
     case WBDataEventType::kGroupObjects:
     case WBDataEventType::kUngroupObjects:
       if (type == WBDataEventType::kGroupObjects) {
@@ -466,7 +475,8 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
                           type == WBDataEventType::kUngroupObjects;
     const bool redo_part =
         mine && (type == WBDataEventType::kAddObj || type == WBDataEventType::kDeleteElement);
-    const bool reapply = mine && (type == WBDataEventType::kUpdateAttribute || grouping);
+    const bool reapply = mine && (type == WBDataEventType::kUpdateAttribute ||
+                                  type == WBDataEventType::kRemoveAttribute || grouping);
     if (mine && !reapply && !redo_part) {
       SdkLog(kLogInfo, "[[CWBSyncClient::OnRecvWBMessage] skip my data event for msg id = %s",
              message.header().msg_uid().c_str());
