@@ -324,8 +324,7 @@ uint32_t SeedCount() {
   return count < 1 ? 1 : count > 100 ? 100 : static_cast<uint32_t>(count);
 }
 
-// Mixes of operations, each run for every seed. Left out until it converges: every operation
-// together with recolouring (seeds 23, 51 and 99 of 100 diverge).
+// Mixes of operations, each run for every seed.
 struct Mix {
   const char* name;
   std::vector<Op> ops;
@@ -384,6 +383,10 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
       Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
       Op::kSetPoints, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage}},
+    {"all of it, recolor too",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
+      Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kSetPoints, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kRecolor}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {

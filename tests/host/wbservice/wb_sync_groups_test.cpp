@@ -388,6 +388,23 @@ TEST_F(WBSyncGroupsTest, ARefusedSecondDeletionKeepsNoStrokeThatFoundNoPage) {
   ExpectSame(a_, b_);
 }
 
+// The own deletion of what became the document's last page is refused, but the deleter had
+// brought the page back by undo before it heard so: the page it holds is the one everybody kept,
+// and takes what the peer drew on it meanwhile.
+TEST_F(WBSyncGroupsTest, ARefusedDeletionOfAPageBroughtBackMeanwhileKeepsThePeersStroke) {
+  const uint64_t other = a_.AddPage();
+  Quiesce();
+  b_.Edit([&] { b_.doc->DeletePageByID(page_, true); });
+  const uint64_t x = b_.AddObj(other, testing::kShapeKind);
+  a_.Edit([&] { a_.doc->DeletePageByID(other, true); });
+  a_.Undo();
+  Quiesce();
+  ASSERT_TRUE(a_.Page(other));
+  EXPECT_TRUE(a_.Holds(x));
+  EXPECT_TRUE(b_.Holds(x));
+  ExpectSame(a_, b_);
+}
+
 TEST_F(WBSyncGroupsTest, DrawingOnAPageThePeerDeletedAndBringsBack) {
   const uint64_t other = a_.AddPage();
   Quiesce();

@@ -494,6 +494,22 @@ TEST_F(WBDataEventsTest, DocumentLevelUpdateReachesAnyElement) {
 
 // ---- Deletes ----
 
+// The document's children are its pages: a received new order of them reorders the page list.
+TEST_F(WBDataEventsTest, AReceivedPageOrderReordersThePageList) {
+  std::shared_ptr<IWBPage> second;
+  doc_->CreateAndAddPage(second);
+  const uint64_t first_id = page_->GetID();
+  const uint64_t second_id = dynamic_cast<CWBElement&>(*second->QueryElement()).GetID();
+  WBDataEvent event = Event(WBDataEventType::kUpdateAttribute, 0);
+  WBDataElement* record = event.add_elements();
+  record->set_id(doc_->GetID());
+  ListChildren(*record, {second_id, first_id});
+  EXPECT_EQ(data_.LoadDataEvent(event), 0u);
+  std::list<uint64_t> pages;
+  for (const auto& page : doc_->Pages()) pages.push_back(page->GetID());
+  EXPECT_EQ(pages, (std::list<uint64_t>{second_id, first_id}));
+}
+
 TEST_F(WBDataEventsTest, DeleteRemovesObjectsAndLeavesTheDocument) {
   auto obj = Box(1, {0, 0, 10, 10});
   WBDataEvent event = Event(WBDataEventType::kDeleteElement, page_->GetID());

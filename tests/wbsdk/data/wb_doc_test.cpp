@@ -225,6 +225,30 @@ TEST_F(WBDocUndoTest, UndoingAPageDeletionAfterAPeerAddedThatPageKeepsOnePage) {
   EXPECT_EQ(found, received);
 }
 
+// A page deleted here, brought back by a peer and drawn on, then deleted here again: undoing
+// the second deletion brings back the page as it stood then, not the copy kept from the first.
+TEST_F(WBDocUndoTest, UndoingASecondDeletionOfAPageBringsBackItsLatestContent) {
+  std::shared_ptr<IWBPage> second;
+  doc_->CreateAndAddPage(second);
+  doc_->CommitOperations();
+  const uint64_t id = dynamic_cast<CWBElement&>(*second->QueryElement()).GetID();
+  doc_->DeletePageByID(id, true);
+  doc_->CommitOperations();
+  auto received = std::dynamic_pointer_cast<CWBPage>(CWBPage::CreatePage());
+  received->SetElementID(id);
+  ASSERT_EQ(doc_->AddPage(received, false), 0u);
+  auto drawn = std::dynamic_pointer_cast<CWBObj>(WBDataFactory::CreateWBObj(1));
+  ASSERT_EQ(received->AddObj(drawn), 0u);
+  doc_->CommitOperations();
+  doc_->DeletePageByID(id, true);
+  doc_->CommitOperations();
+  ASSERT_EQ(doc_->Undo(), 0u);
+  std::shared_ptr<IWBPage> back;
+  ASSERT_EQ(doc_->GetPageByID(id, back), 0u);
+  EXPECT_EQ(back, received);
+  EXPECT_NE(received->FindObj(drawn->GetID()), nullptr);
+}
+
 TEST_F(WBDocUndoTest, WithoutClientModeNothingIsRecorded) {
   WBSdkContext plain;
   ScopedWBSdkContext scope(plain);

@@ -148,13 +148,16 @@ uint32_t RefusedRecord(const char* name, CWBElement& element, const WBDataElemen
 // each id once, and no object of the page that names another parent (such an object would be
 // listed twice, or by an element below it). Ids the page does not hold yet stay: their objects
 // may arrive after the list (a pasted group lists its copies before they are added).
+bool WritesChildren(const WBDataElement& record) {
+  return std::any_of(record.attributes().begin(), record.attributes().end(),
+                     [](const WBAttribute& attribute) {
+                       return attribute.attr_id() ==
+                              static_cast<uint32_t>(WBAttr::kElementChildren);
+                     });
+}
+
 void SettleChildren(const std::shared_ptr<CWBElement>& element, const WBDataElement& record) {
-  const bool writes = std::any_of(record.attributes().begin(), record.attributes().end(),
-                                  [](const WBAttribute& attribute) {
-                                    return attribute.attr_id() ==
-                                           static_cast<uint32_t>(WBAttr::kElementChildren);
-                                  });
-  if (!writes) return;
+  if (!WritesChildren(record)) return;
   auto page = std::dynamic_pointer_cast<CWBPage>(element);
   if (!page) page = std::dynamic_pointer_cast<CWBPage>(element->PageElement());
   if (!page) return;
@@ -402,6 +405,12 @@ uint32_t CWBData::LoadUpdate(const WBDataEvent& event, const std::shared_ptr<CWB
         return 7;
       }
       SettleChildren(element, record);
+      // A document's children are its pages: the page list follows their new order.
+      if (auto doc = std::dynamic_pointer_cast<CWBDoc>(element); doc && WritesChildren(record)) {
+        std::list<uint64_t> order;
+        doc->GetChildren(order);
+        doc->OrderPagesLike(order);
+      }
     }
     return 0;
   }

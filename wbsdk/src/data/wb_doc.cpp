@@ -270,6 +270,9 @@ uint32_t CWBDoc::DeletePage(uint64_t id) {
   for (auto it = pages_.begin(); it != pages_.end(); ++it, ++index) {
     if (*it && (*it)->GetID() == id) {
       position = index;
+      // A copy kept from an earlier deletion of this id (a peer brought the page back since) is
+      // stale: the page as it stands now is the one an undo brings back.
+      removed_pages_.remove_if([id](const auto& removed) { return removed && removed->GetID() == id; });
       removed_pages_.push_back(*it);
       pages_.erase(it);
       break;

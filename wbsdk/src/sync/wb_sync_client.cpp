@@ -586,9 +586,13 @@ void CWBSyncClient::KeepLastPage(const std::string& doc_id, std::vector<Deleting
   auto state = docs_.find(doc_id);
   wbdata->SetUnansweredChanges(state == docs_.end() ? nullptr : &state->second);
   for (Deleting& page : pages) {
-    if (!RemovedPage(*doc, page.id) || wbdata->PageDeletionApplies(doc, page.id)) continue;
+    const bool removed = RemovedPage(*doc, page.id) != nullptr;
+    std::shared_ptr<data::IWBPage> restored;
+    // (An own undo may have brought the page back here already: it is the same page.)
+    if (!removed && (doc->GetPageByID(page.id, restored) != 0 || !restored)) continue;
+    if (wbdata->PageDeletionApplies(doc, page.id)) continue;
     // The page stays for everybody, with what the others did on it meanwhile.
-    doc->BringBackPage(page.id);
+    if (removed) doc->BringBackPage(page.id);
     for (const auto& event : page.held) wbdata->LoadDataEvent(event);
   }
   wbdata->SetUnansweredChanges(nullptr);

@@ -5,6 +5,7 @@
 #include "wbsdk/src/data/wb_attr_table.h"
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_data_event.h"
+#include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
@@ -398,6 +399,8 @@ void OwnEditReplay::Show(data::CWBData& wbdata, const std::string& doc_id,
       element->GetListAttr(target.second, local);
       std::list<uint64_t> ordered = data::CWBElement::OrderIdListLike(local, shown.ids);
       if (local != ordered) element->SetChildren(ordered, false);
+      // A document's children are its pages: the page list follows.
+      if (auto doc = std::dynamic_pointer_cast<data::CWBDoc>(element)) doc->OrderPagesLike(ordered);
       continue;
     }
     std::vector<float> local;
