@@ -94,8 +94,15 @@ class SyncFuzz {
       for (const auto& page : who.doc->Pages()) ids.push_back(page->GetID());
       return ids;
     };
-    for (size_t i = 1; i < clients_.size(); ++i) {
-      EXPECT_EQ(order(*clients_[i]), order(*clients_.front())) << "page order, client " << i;
+    for (size_t i = 0; i < clients_.size(); ++i) {
+      if (i != 0) {
+        EXPECT_EQ(order(*clients_[i]), order(*clients_.front())) << "page order, client " << i;
+      }
+      // The page list and the document's children name the pages in one order.
+      std::list<uint64_t> listed;
+      clients_[i]->doc->GetChildren(listed);
+      EXPECT_EQ(std::vector<uint64_t>(listed.begin(), listed.end()), order(*clients_[i]))
+          << "client " << i;
     }
     for (size_t i = 0; i < clients_.size(); ++i) {
       EXPECT_EQ(clients_[i]->Pending(), 0u) << "client " << i;

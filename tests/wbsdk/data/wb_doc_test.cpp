@@ -249,6 +249,25 @@ TEST_F(WBDocUndoTest, UndoingASecondDeletionOfAPageBringsBackItsLatestContent) {
   EXPECT_NE(received->FindObj(drawn->GetID()), nullptr);
 }
 
+// Undoing an own page add writes the document's page list back: a page a peer added since
+// stays listed, and the page list and the children keep one order.
+TEST_F(WBDocUndoTest, UndoingAPageAddKeepsAPageAPeerAddedSince) {
+  std::shared_ptr<IWBPage> mine;
+  doc_->CreateAndAddPage(mine);
+  doc_->CommitOperations();
+  const uint64_t mine_id = dynamic_cast<CWBElement&>(*mine->QueryElement()).GetID();
+  auto received = CWBPage::CreatePage();
+  std::dynamic_pointer_cast<CWBPage>(received)->SetElementID(0x7777);
+  ASSERT_EQ(doc_->AddPage(received, false), 0u);
+  ASSERT_EQ(doc_->Undo(), 0u);
+  EXPECT_EQ(Children(*doc_), (std::list<uint64_t>{page_->GetID(), 0x7777}));
+  std::list<uint64_t> pages;
+  for (const auto& page : doc_->Pages()) pages.push_back(page->GetID());
+  EXPECT_EQ(pages, (std::list<uint64_t>{page_->GetID(), 0x7777}));
+  ASSERT_EQ(doc_->Redo(), 0u);
+  EXPECT_EQ(Children(*doc_), (std::list<uint64_t>{page_->GetID(), 0x7777, mine_id}));
+}
+
 TEST_F(WBDocUndoTest, WithoutClientModeNothingIsRecorded) {
   WBSdkContext plain;
   ScopedWBSdkContext scope(plain);

@@ -478,11 +478,28 @@ void CWBDoc::BringBackPage(uint64_t id) {
   }
 }
 
+// A step on the document's own values. Its children are its pages, which come and go by their
+// own steps: the recorded list goes back as an order of the pages held now (a page added or
+// deleted since, here or by a peer, stays as it is), and the page list follows.
+void CWBDoc::WriteBackDocValues(const UserOperation::ValueMap& values) {
+  for (const auto& [key, value] : values) {
+    if (key != static_cast<uint32_t>(WBAttr::kElementChildren)) {
+      SetAttribute(static_cast<int32_t>(key), value, false);
+      continue;
+    }
+    const auto* recorded = value ? AttrDataAs<std::list<uint64_t>>(value.get()) : nullptr;
+    if (recorded == nullptr) continue;
+    std::list<uint64_t> now;
+    GetChildren(now);
+    const std::list<uint64_t> ordered = OrderIdListLike(now, recorded->value);
+    if (ordered != now) SetChildren(ordered, false);
+    OrderPagesLike(ordered);
+  }
+}
+
 void CWBDoc::UndoDocOperation(uint64_t element_id, const UserOperation& op) {
   if (op.page_id == 0 && element_id == GetID()) {
-    for (const auto& [key, value] : op.attribute_before) {
-      SetAttribute(static_cast<int32_t>(key), value, false);
-    }
+    WriteBackDocValues(op.attribute_before);
   } else if (op.page_id == element_id && op.added) {
     DeletePageByID(element_id, false);
   } else if (op.page_id == element_id && op.deleted) {
@@ -492,9 +509,7 @@ void CWBDoc::UndoDocOperation(uint64_t element_id, const UserOperation& op) {
 
 void CWBDoc::RedoDocOperation(uint64_t element_id, const UserOperation& op) {
   if (op.page_id == 0 && element_id == GetID()) {
-    for (const auto& [key, value] : op.attribute_after) {
-      SetAttribute(static_cast<int32_t>(key), value, false);
-    }
+    WriteBackDocValues(op.attribute_after);
   } else if (op.page_id == element_id && op.added) {
     BringBackPage(element_id);
   } else if (op.page_id == element_id && op.deleted) {

@@ -121,6 +121,7 @@ class CWBDoc : public IWBDoc, public CWBElement {
   void FireAddPage(CWBPage& page, std::unique_ptr<UserOperation> operation);
 
   void OnDocMetaChange();
+  void WriteBackDocValues(const UserOperation::ValueMap& values);
   static bool IsDocOrPageLevel(const UserOperation& op) {
     return op.page_id == 0 || op.page_id == op.element_id;
   }
