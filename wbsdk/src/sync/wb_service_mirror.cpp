@@ -84,9 +84,7 @@ std::unique_ptr<ServiceMirror> ServiceMirror::FromArchive(const proto::WBDataDoc
     return nullptr;
   }
   for (const proto::WBDataPageArchive& page : archive.page_archives()) {
-    if (mirror->data_->QueuedEventCount(page.page_element().id()) != 0) {
-      mirror->data_->LoadPageMsgQueue(page.page_element().id());
-    }
+    mirror->ReplayQueued(page.page_element().id());
   }
   return mirror;
 }
@@ -101,31 +99,17 @@ uint32_t ServiceMirror::Apply(const proto::WBDataEvent& event) {
   return result;
 }
 
-void ServiceMirror::LoadPageArchive(const proto::WBDataPageArchive& archive) {
-  const uint64_t page_id = archive.page_element().id();
-  {
-    ScopedWBSdkContext scope(context_);
-    std::shared_ptr<data::IWBPage> known;
-    std::shared_ptr<data::CWBPage> page;
-    const bool exists = data_->GetPage(page_id, known) == 0 && known;
-    if (exists) page = std::dynamic_pointer_cast<data::CWBPage>(known->QueryElement());
-    if (exists && !page) return;
-    bool loaded = proto::WBDataProto::LoadWBPageFromArchive(page, &archive) == 0 && page;
-    if (loaded && !exists) loaded = doc_->AddPage(page, true) == 0;
-    if (loaded && data_->QueuedEventCount(page_id) != 0) data_->LoadPageMsgQueue(page_id);
-  }
-  Mark(page_id);
-}
-
 void ServiceMirror::LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear) {
   const uint64_t page_id = archive.page_element().id();
   {
     ScopedWBSdkContext scope(context_);
-    if (doc_->LoadPagePackage(&archive, clear) == 0 && data_->QueuedEventCount(page_id) != 0) {
-      data_->LoadPageMsgQueue(page_id);
-    }
+    if (doc_->LoadPagePackage(&archive, clear) == 0) ReplayQueued(page_id);
   }
   Mark(page_id);
+}
+
+void ServiceMirror::ReplayQueued(uint64_t page_id) {
+  if (data_->QueuedEventCount(page_id) != 0) data_->LoadPageMsgQueue(page_id);
 }
 
 void ServiceMirror::Mark(uint64_t page_id) {
@@ -136,13 +120,6 @@ void ServiceMirror::Mark(uint64_t page_id) {
     return;
   }
   marked_.insert(page_id);
-}
-
-bool ServiceMirror::Children(uint64_t owner_id, std::list<uint64_t>& children) {
-  ScopedWBSdkContext scope(context_);
-  auto owner = ElementOf(*data_, owner_id);
-  children.clear();
-  return owner && owner->GetListAttr(data::WBAttr::kElementChildren, children) == 0;
 }
 
 void ServiceMirror::Collect(uint64_t owner_id,
@@ -176,7 +153,6 @@ void ServiceMirror::Align(data::CWBData& local, data::CWBDoc& doc) {
     auto owner = ElementOf(local, owner_id);
     std::list<uint64_t> held;
     if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, held) != 0) continue;
-    if (held == order) continue;
     std::list<uint64_t> aligned = data::CWBElement::OrderIdListLike(held, order);
     if (aligned != held) owner->SetChildren(aligned, false);
   }

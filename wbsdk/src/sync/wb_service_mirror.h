@@ -39,9 +39,8 @@ class ServiceMirror {
   // An event the service accepted; what the data model answered, here as at the service (0 when
   // it applied).
   uint32_t Apply(const proto::WBDataEvent& event);
-  // A page archive the client took: into the page it names, made when the copy lacks it.
-  void LoadPageArchive(const proto::WBDataPageArchive& archive);
-  // A downloaded package the client loaded, with `clear` as it was loaded.
+  // A downloaded package (or a received page archive: without `clear`) the client loaded: into
+  // the page it names, made when the copy lacks it.
   void LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear);
   // The page's lists may stand in another order locally (a refused own change was taken back
   // there, say).
@@ -53,11 +52,10 @@ class ServiceMirror {
   // is current.
   void Align(data::CWBData& local, data::CWBDoc& doc);
 
-  // The children list of a page or group of the copy; false when the copy lacks it.
-  bool Children(uint64_t owner_id, std::list<uint64_t>& children);
-
  private:
   ServiceMirror();
+  // Events that waited for the page's content apply once it is there.
+  void ReplayQueued(uint64_t page_id);
   void Collect(uint64_t owner_id, std::list<std::pair<uint64_t, std::list<uint64_t>>>& lists,
                size_t depth);
 

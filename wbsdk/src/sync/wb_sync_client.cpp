@@ -749,7 +749,7 @@ void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
     return;
   }
   ReplayQueued(*wbdata, page_id);
-  if (ServiceMirror* mirror = MirrorOf(doc_id)) mirror->LoadPageArchive(archive);
+  if (ServiceMirror* mirror = MirrorOf(doc_id)) mirror->LoadPagePackage(archive, false);
 }
 
 void CWBSyncClient::OnPagePackageLoaded(const void* data, uint64_t size, bool clear) {

@@ -106,9 +106,6 @@ class CWBSyncClient final : public IWBSyncClient {
   // A downloaded page package the data model loaded: the service's copy of the document takes
   // it too.
   void OnPagePackageLoaded(const void* data, uint64_t size, bool clear);
-  // The service's copy of the document, as far as this client has heard; null before its
-  // archive came.
-  ServiceMirror* MirrorOf(const std::string& doc_id);
 
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
@@ -154,6 +151,9 @@ class CWBSyncClient final : public IWBSyncClient {
   void RollBack(const proto::WBMessage& message);
   void HandleWBMsgDocArchive(const proto::WBMessage& message);
   void HandleWBMsgPageArchive(const proto::WBMessage& message);
+  // The service's copy of the document, as far as this client has heard; null before its
+  // archive came.
+  ServiceMirror* MirrorOf(const std::string& doc_id);
   // With nothing of its own in flight on the document, the client takes the service's order.
   void Settle(const std::string& doc_id);
 
