@@ -457,9 +457,7 @@ uint32_t CAnnoApp::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* va
     ANNO_LOG_WARNING("[CAnnoApp::BeginAnnotate] no creation record");
     return kFailed;
   }
-  if (port::rt::current_thread_id() != creating_thread_ || record->mode != kModeSecondAnnotation) {
-    return kFailed;
-  }
+  if (!AcceptsBeginAnnotate(*record)) return kFailed;
   if (local_view_ == nullptr || document_ == nullptr) {
     const uint32_t init = Init(record, 0, value != nullptr ? *value : 0, 0);
     if (init != 0) return init;
@@ -489,6 +487,16 @@ uint32_t CAnnoApp::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* va
     result |= page->UpdateEmptyState(true);
   }
   return result;
+}
+
+bool CAnnoApp::AcceptsBeginAnnotate(const tagAnnoCreateRecord& record) const {
+  return port::rt::current_thread_id() == creating_thread_ &&
+         record.mode == kModeSecondAnnotation;
+}
+
+bool CAnnoApp::BeginAnnotateTookEffect(const tagAnnoCreateRecord* record) const {
+  return record != nullptr && AcceptsBeginAnnotate(*record) && local_view_ != nullptr &&
+         document_ != nullptr;
 }
 
 uint32_t CAnnoApp::EndAnnotate() {

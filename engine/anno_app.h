@@ -154,8 +154,11 @@ class CAnnoApp final : public CAnnoId, public CAnnoViewObserver, public CAnnoApp
   uint32_t IsAccessibilityTrusted(uint32_t* tool_type) override;
   uint32_t ReportStarted() override;
   uint32_t ReportCanvasWindow() override;
+  bool BeginAnnotateTookEffect(const tagAnnoCreateRecord* record) const override;
 
  private:
+  // BeginAnnotate's first step: only on the creating thread and in mode 1.
+  bool AcceptsBeginAnnotate(const tagAnnoCreateRecord& record) const;
   uint32_t HideOnMainThread();
   uint32_t ShowOnMainThread();
 

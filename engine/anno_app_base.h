@@ -118,6 +118,12 @@ class CAnnoAppBase {
   virtual uint32_t IsAccessibilityTrusted(uint32_t* tool_type) = 0;                           // 85
   virtual uint32_t ReportStarted() = 0;                                                       // 86
   virtual uint32_t ReportCanvasWindow() = 0;                                                  // 87
+
+  // Beyond the operation table. BeginAnnotate's answer ORs every step, so 1 may come from a step
+  // that did not stop the start: whether a BeginAnnotate with this record on the calling thread
+  // took effect (its thread and mode check passes and the application holds its views and
+  // document), which decides the active application after it.
+  virtual bool BeginAnnotateTookEffect(const tagAnnoCreateRecord* record) const = 0;
 };
 
 // What the engine needs of the whiteboard application beyond the shared interface.

@@ -272,9 +272,10 @@ uint32_t CAnnoBaseImpl::BeginAnnotate(const tagAnnoCreateRecord* record, uint32_
     const uint32_t result = app->BeginAnnotate(record, value);
     // The host may have released the engine from inside a notification of the start.
     if (alive.expired()) return result;
-    if (result != 0 && active_ == app) {
-      // A refused start leaves the running application in charge (unless the host ended that
-      // one meanwhile).
+    // The answer ORs every step, so 1 may come from a step that did not stop the start: only a
+    // start refused outright leaves the running application in charge (unless the host ended
+    // that one meanwhile).
+    if (active_ == app && !app->BeginAnnotateTookEffect(record)) {
       SetActive(IsOwnedApp(before) ? before : nullptr);
     }
     return result;

@@ -420,7 +420,11 @@ void CAnnoWindowControllerBase::OnGlobalMouseEvent(const Event& event) {
 // ---- Whiteboard window rectangle -----------------------------------------------------------------
 
 Rect CAnnoWindowControllerBase::CalWindowContentRect() {
-  const std::optional<port::ui::Screen> screen = ScreenUnderPointer();
+  // macOS always reports the pointer on some screen; where it lies on none (the headless
+  // server's starting point on the main screen's bottom edge, or while screens change), the
+  // window goes on the main screen rather than get no size, with which its canvas never draws.
+  std::optional<port::ui::Screen> screen = ScreenUnderPointer();
+  if (!screen.has_value()) screen = port::ui::Screen::main_screen();
   const Rect visible = screen.has_value() ? ToRect(screen->visible_frame()) : Rect{};
   const Rect frame = screen.has_value() ? ToRect(screen->frame()) : Rect{};
   if (!IsZero(initial_wb_rect_)) {

@@ -271,23 +271,35 @@ TEST_F(AnnoAppLifecycleTest, BeginAnnotateIsRefusedOffTheCreatingThreadOrInAnoth
     SCOPED_TRACE(c.name);
     const tagAnnoCreateRecord record = CreateRecord(c.mode, true);
     uint32_t result = 0;
+    bool took_effect = true;
+    const auto begin = [&] {
+      result = app_.BeginAnnotate(&record, nullptr);
+      took_effect = app_.BeginAnnotateTookEffect(&record);
+    };
     if (c.other_thread) {
-      std::thread other([&] { result = app_.BeginAnnotate(&record, nullptr); });
+      std::thread other(begin);
       other.join();
     } else {
-      result = app_.BeginAnnotate(&record, nullptr);
+      begin();
     }
     EXPECT_EQ(result, 1u);
+    EXPECT_FALSE(took_effect);
     EXPECT_EQ(app_.LocalView(), nullptr);
     EXPECT_TRUE(parts_.journal.empty());
   }
-  // And once begun, a call from elsewhere still changes nothing.
+  // And once begun, a call from elsewhere still changes nothing, and did not take effect there.
   BeginApp(true);
   const tagAnnoCreateRecord record = CreateRecord(1, true);
+  EXPECT_TRUE(app_.BeginAnnotateTookEffect(&record));
   uint32_t result = 0;
-  std::thread other([&] { result = app_.BeginAnnotate(&record, nullptr); });
+  bool took_effect = true;
+  std::thread other([&] {
+    result = app_.BeginAnnotate(&record, nullptr);
+    took_effect = app_.BeginAnnotateTookEffect(&record);
+  });
   other.join();
   EXPECT_EQ(result, 1u);
+  EXPECT_FALSE(took_effect);
   EXPECT_TRUE(parts_.journal.empty());
 }
 

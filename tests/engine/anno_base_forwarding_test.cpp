@@ -140,9 +140,7 @@ TEST_F(ForwardingTest, EveryOperationReachesItsApplicationOperation) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].op, c.expected_op);
     EXPECT_EQ(calls[0].args, c.expected_args);
-    DestroyEngine();
-    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
-    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    RecreateEngine();
   }
 }
 

@@ -113,10 +113,46 @@ TEST_F(AnnoBaseTest, ARefusedSecondStartLeavesTheActiveApplicationAsItWas) {
       EXPECT_EQ(Ops(active).back(), 29);
     }
 
-    DestroyEngine();
     factory_.annotation_results[kOpBeginAnnotate] = 0;
-    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
-    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    RecreateEngine();
+  }
+}
+
+// A second start's answer ORs every step: only a start refused outright (wrong mode or thread, or
+// no views built) leaves the first application in charge; one that answers 1 from a later step
+// makes the second application active all the same.
+TEST_F(AnnoBaseTest, TheSecondApplicationIsActiveUnlessItsStartWasRefusedOutright) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool has_views;
+    uint32_t answer;
+    bool second_active;
+  };
+  const Case cases[] = {
+      {"started", 1, true, 0, true},
+      {"a later step answered 1", 1, true, 1, true},
+      {"another mode", 2, true, 1, false},
+      {"no views built", 1, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<RecordingApp::Log> first = StartFirst();
+    factory_.annotation_results[kOpBeginAnnotate] = c.answer;
+    factory_.annotation_has_views = c.has_views;
+    tagAnnoCreateRecord record{};
+    record.mode = c.mode;
+    EXPECT_EQ(base_->BeginAnnotate(&record, nullptr), c.answer);
+    const std::shared_ptr<RecordingApp::Log> second = factory_.annotation_logs.back();
+    ClearCalls(first);
+    ClearCalls(second);
+    EXPECT_EQ(base_->Undo(), 129u);
+    EXPECT_EQ(Ops(c.second_active ? second : first), std::vector<int>{29});
+    EXPECT_TRUE(Ops(c.second_active ? first : second).empty());
+
+    factory_.annotation_results[kOpBeginAnnotate] = 0;
+    factory_.annotation_has_views = true;
+    RecreateEngine();
   }
 }
 

@@ -31,8 +31,7 @@ class EngineTest : public port::test::PortTest {
     SetAnnoAppFactory(&factory_);
     // A second application starts as a real one does when the host asks in the right mode.
     factory_.annotation_results[kOpBeginAnnotate] = 0;
-    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
-    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    CreateEngine();
   }
 
   void TearDown() override {
@@ -40,6 +39,17 @@ class EngineTest : public port::test::PortTest {
     DestroyEngine();
     SetAnnoAppFactory(nullptr);
     PortTest::TearDown();
+  }
+
+  void CreateEngine() {
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+  }
+
+  // A fresh engine for the next case of a table.
+  void RecreateEngine() {
+    DestroyEngine();
+    CreateEngine();
   }
 
   void DestroyEngine() {

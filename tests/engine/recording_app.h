@@ -52,6 +52,7 @@ class RecordingApp : public CAnnoWhiteboardApp {
     std::vector<AppCall> calls;
     CAnnoAppObserver* observer = nullptr;
     std::map<int, uint32_t> results;  // answers that replace 100 + the operation number
+    bool has_views = true;            // what a real application's Init would have built
   };
 
   explicit RecordingApp(std::shared_ptr<Log> log) : log_(std::move(log)) {}
@@ -115,6 +116,11 @@ class RecordingApp : public CAnnoWhiteboardApp {
   uint32_t SetUserName(const wchar_t* n) override { return Note(37, {Word(n)}); }
   uint32_t GetUserName(std::wstring* o) override { return Note(38, {Word(o)}); }
   uint32_t BeginAnnotate(const tagAnnoCreateRecord* r, uint32_t* v) override { return Note(39, {Word(r), Word(v)}); }
+  // As a real application: a second start takes effect in mode 1 once the views exist.
+  bool BeginAnnotateTookEffect(const tagAnnoCreateRecord* r) const override {
+    std::lock_guard<std::mutex> lock(log_->mutex);
+    return r != nullptr && r->mode == 1 && log_->has_views;
+  }
   uint32_t EndAnnotate() override { return Note(40, {}); }
   uint32_t Op41() override { return Note(41, {}); }
   uint32_t MarkCanvasPlaced(uint64_t a, uint64_t b) override { return Note(42, {a, b}); }
@@ -203,6 +209,7 @@ class RecordingAppFactory : public CAnnoAppFactory {
   std::unique_ptr<CAnnoAppBase> CreateAnnotationApp() override {
     annotation_logs.push_back(std::make_shared<RecordingApp::Log>());
     annotation_logs.back()->results = annotation_results;
+    annotation_logs.back()->has_views = annotation_has_views;
     return std::make_unique<RecordingApp>(annotation_logs.back());
   }
   std::unique_ptr<CAnnoWhiteboardApp> CreateWhiteboardApp(const CAnnoAppSettings& settings,
@@ -215,6 +222,7 @@ class RecordingAppFactory : public CAnnoAppFactory {
 
   // Given to every annotation application made from now on.
   std::map<int, uint32_t> annotation_results;
+  bool annotation_has_views = true;
   std::vector<std::shared_ptr<RecordingApp::Log>> annotation_logs;
   std::vector<std::shared_ptr<RecordingApp::Log>> whiteboard_logs;
   CAnnoAppSettings whiteboard_settings;

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // The same from inside a host call: the first report StartAnnotation makes to the host, or what
-// a second start reports before it is refused.
+// a second start reports while it runs.
 class ReentrantStartTest : public MeetingTest, public ::testing::WithParamInterface<Action> {
  protected:
   void RunTicks(int ticks) {
@@ -183,29 +183,31 @@ TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
   EndMeeting();
 }
 
-// A second start that the application refuses (no canvas frame was given for it, yet it reports
-// its canvas window first): the engine decides what is active after the refusal, which must not
-// touch an engine the host released meanwhile, nor hand control back to the first application
-// the host stopped.
-TEST_P(ReentrantStartTest, EndingFromInsideARefusedSecondStartLeavesNothingActive) {
+// A second start reports its canvas window, and the host ends the first application or releases
+// the engine from inside that report: the engine decides what is active after the start, which
+// must not touch an engine the host released meanwhile, and leaves the second application in
+// charge rather than the first one the host stopped.
+TEST_P(ReentrantStartTest, EndingFromInsideASecondStartLeavesOnlyTheSecondInCharge) {
   const Action action = GetParam();
   EndingSink presenter_sink(presenter_, Trigger::kOnAppEvent, action);
   StartPresenter(presenter_, presenter_sink);
   RunTicks(1);
-  ASSERT_NE(PresenterCanvasWindow(), 0);
+  const long first_canvas = PresenterCanvasWindow();
+  ASSERT_NE(first_canvas, 0);
 
   tagAnnoCreateRecord second = MeetingRecord(kMeetingPresenterId, true);
   second.mode = 1;
   presenter_sink.Arm();
-  EXPECT_NE(presenter_.base->BeginAnnotate(&second, nullptr), 0u);
-  ASSERT_EQ(presenter_sink.fired, 1) << "the refused start reported nothing\n" << logs().text();
+  const uint32_t begun = presenter_.base->BeginAnnotate(&second, nullptr);
+  ASSERT_EQ(presenter_sink.fired, 1) << "the second start reported nothing\n" << logs().text();
   RunTicks(3);
-  EXPECT_EQ(PresenterCanvasWindow(), 0) << "the first canvas outlived the teardown";
+  EXPECT_NE(PresenterCanvasWindow(), first_canvas) << "the first canvas outlived the teardown";
   if (action == Action::kStopAnnotation) {
+    EXPECT_EQ(begun, 0u);
     EXPECT_EQ(presenter_sink.stop_result, 0u);
     uint32_t tool = 9;
-    EXPECT_EQ(presenter_.base->GetCurrentToolType(&tool), 1u) << "the stopped application is "
-                                                                  "active again";
+    EXPECT_EQ(presenter_.base->GetCurrentToolType(&tool), 0u) << "no application is in charge";
+    EXPECT_EQ(tool, kMeetingPen);  // the second application's
   } else {
     EXPECT_TRUE(presenter_sink.engine_gone);
   }

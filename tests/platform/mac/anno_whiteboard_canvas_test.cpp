@@ -98,9 +98,22 @@ TEST_F(WhiteboardCanvasTest, RectangleIsKeptOnItsScreenAndRemadeOnAnother) {
   EXPECT_EQ(controller.CalWindowContentRect(), (Rect{2086, 51, 1108, 693}));
 }
 
-TEST_F(WhiteboardCanvasTest, NoScreenUnderThePointerKeepsTheZeroRectangle) {
+TEST_F(WhiteboardCanvasTest, WithoutAnyScreenTheRectangleStaysZero) {
   port::ui::remove_all_screens();
   EXPECT_EQ(Controller().CalWindowContentRect(), (Rect{}));
+}
+
+// The pointer starts at the main screen's bottom-left corner, on its bottom edge, which the screen
+// test leaves out (macOS itself never reports a pointer there): the window still gets the main
+// screen's size instead of none, with which no canvas could ever draw.
+TEST_F(WhiteboardCanvasTest, APointerOnNoScreenPlacesTheWindowOnTheMainScreen) {
+  const uint32_t second = port::ui::add_screen({1920, 0, 1440, 900}, {1920, 0, 1440, 875}, 2.0);
+  ASSERT_NE(second, 0u);
+  for (const port::gfx::Point pointer : {port::gfx::Point{0, 0}, port::gfx::Point{2500, 0}}) {
+    SCOPED_TRACE(testing::Message() << pointer.x << ", " << pointer.y);
+    port::test::move_mouse(pointer);
+    EXPECT_EQ(Controller().CalWindowContentRect(), (Rect{240, 37.5, 1440, 900}));
+  }
 }
 
 TEST_F(WhiteboardCanvasTest, UserResizeStopsAtTheSmallestSize) {
