@@ -53,13 +53,6 @@ std::optional<int32_t> Int32Of(double v) {
   if (!(v > -2147483649.0 && v < 2147483648.0)) return std::nullopt;
   return static_cast<int32_t>(v);
 }
-// The same, clamped into the i32 range (NaN gives 0).
-int32_t ClampedInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v <= -2147483648.0) return INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 bool SameRect(const tagAnnoRectF& a, const tagAnnoRectF& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -406,8 +399,8 @@ uint32_t CAnnoTextBoxImpl::UnitAt(int64_t index) const {
 void CAnnoTextBoxImpl::StopAt(int64_t index, uint32_t& start, uint32_t& count) const {
   if (index < 0) index = 0;
   if (index < static_cast<int64_t>(char_rects_.size()) && StopsAreCurrent()) {
-    start = CaretStopStart(ClampedInt32(index));
-    count = CaretStopLength(ClampedInt32(index));
+    start = CaretStopStart(AnnoClampedInt32(index));
+    count = CaretStopLength(AnnoClampedInt32(index));
     return;
   }
   // Not laid out yet (typed since the last layout, or past what was laid out): a character is
@@ -504,7 +497,7 @@ void CAnnoTextBoxImpl::WordAround(int64_t index, int64_t& start, int64_t& length
 
 uint32_t CAnnoTextBoxImpl::WordRight() const {
   const int64_t n = static_cast<int64_t>(char_rects_.size());
-  const int64_t j = int64_t{CaretStopStart(ClampedInt32(caret_))} + CaretStopLength(ClampedInt32(caret_));
+  const int64_t j = int64_t{CaretStopStart(AnnoClampedInt32(caret_))} + CaretStopLength(AnnoClampedInt32(caret_));
   if (j >= n) return static_cast<uint32_t>(n);
   const tagAnnoRectF& r = char_rects_[static_cast<size_t>(j)];
   int64_t start = 0, length = 0;
@@ -518,9 +511,9 @@ uint32_t CAnnoTextBoxImpl::WordRight() const {
 uint32_t CAnnoTextBoxImpl::WordLeft() const {
   const int64_t n = static_cast<int64_t>(char_rects_.size());
   if (n == 0) return 0;
-  int64_t i = CaretStopStart(ClampedInt32(caret_));
+  int64_t i = CaretStopStart(AnnoClampedInt32(caret_));
   if (i > n) return static_cast<uint32_t>(n);
-  if (i == n) i -= CaretStopLength(ClampedInt32(int64_t{caret_} - 1));
+  if (i == n) i -= CaretStopLength(AnnoClampedInt32(int64_t{caret_} - 1));
   if (i < 0 || i >= n) return 0;
   const tagAnnoRectF& r = char_rects_[static_cast<size_t>(i)];
   int64_t start = 0, length = 0;
@@ -1030,10 +1023,10 @@ void CAnnoTextBoxImpl::OnShiftArrow(uint32_t key) {
   const int64_t q = caret_;
   const int64_t s = selection_start_;
   const int64_t l = selection_length_;
-  const auto start_of = [this](int64_t i) -> int64_t { return CaretStopStart(ClampedInt32(i)); };
-  const auto count_of = [this](int64_t i) -> int64_t { return CaretStopLength(ClampedInt32(i)); };
+  const auto start_of = [this](int64_t i) -> int64_t { return CaretStopStart(AnnoClampedInt32(i)); };
+  const auto count_of = [this](int64_t i) -> int64_t { return CaretStopLength(AnnoClampedInt32(i)); };
   const auto select = [this](int64_t from, int64_t to) {
-    SetSelection(static_cast<uint32_t>(std::max<int64_t>(0, from)), ClampedInt32(to - from));
+    SetSelection(static_cast<uint32_t>(std::max<int64_t>(0, from)), AnnoClampedInt32(to - from));
   };
   const int64_t last_end =
       caret_stops_.empty() ? 0 : int64_t{caret_stops_.back().first} + caret_stops_.back().count;
@@ -1123,8 +1116,8 @@ void CAnnoTextBoxImpl::OnMouseDown(uint64_t point) {
     caret_ = 0;
   } else {
     const uint32_t i = HitTest(point);
-    const uint32_t s = CaretStopStart(ClampedInt32(i));
-    caret_ = i > s ? s + CaretStopLength(ClampedInt32(i)) : s;
+    const uint32_t s = CaretStopStart(AnnoClampedInt32(i));
+    caret_ = i > s ? s + CaretStopLength(AnnoClampedInt32(i)) : s;
     // The hit test reads the last layout, which may hold more characters than the text now has.
     caret_ = std::min(caret_, TextLength());
   }
@@ -1132,12 +1125,12 @@ void CAnnoTextBoxImpl::OnMouseDown(uint64_t point) {
   button_down_ = true;
   if (anchored_) return;
   SetSelection(0, 0);
-  const int32_t at = ClampedInt32(caret_);
+  const int32_t at = AnnoClampedInt32(caret_);
   const int64_t a = int64_t{CaretStopStart(at)} + (caret_ == n ? CaretStopLength(at) : 0);
   if (a < drag_from_) {
-    drag_from_ = ClampedInt32(a);
+    drag_from_ = AnnoClampedInt32(a);
   } else if (drag_to_ < a) {
-    drag_to_ = caret_ == 0 ? 0 : ClampedInt32(CaretStopStart(ClampedInt32(int64_t{caret_} - 1)));
+    drag_to_ = caret_ == 0 ? 0 : AnnoClampedInt32(CaretStopStart(AnnoClampedInt32(int64_t{caret_} - 1)));
   }
   drag_anchor_ = static_cast<uint32_t>(a);
   anchored_ = true;
@@ -1146,9 +1139,9 @@ void CAnnoTextBoxImpl::OnMouseDown(uint64_t point) {
 void CAnnoTextBoxImpl::OnMouseMove(uint64_t point) {
   const uint32_t n = GetCharCount();
   const uint32_t i = HitTest(point);
-  const int32_t at = ClampedInt32(i);
+  const int32_t at = AnnoClampedInt32(i);
   const int64_t s = int64_t{CaretStopStart(at)} + (i == n ? CaretStopLength(at) : 0);
-  const int32_t anchor = ClampedInt32(drag_anchor_);
+  const int32_t anchor = AnnoClampedInt32(drag_anchor_);
   const CaretStop last = caret_stops_.empty() ? CaretStop{} : caret_stops_.back();
   int64_t from = 0;
   int64_t to = 0;
@@ -1168,17 +1161,17 @@ void CAnnoTextBoxImpl::OnMouseMove(uint64_t point) {
     to = CaretStopStart(anchor);
     if (to > last.first || (to == last.first && drag_anchor_ == n)) to += CaretStopLength(anchor);
   }
-  drag_from_ = ClampedInt32(from);
-  drag_to_ = ClampedInt32(to);
+  drag_from_ = AnnoClampedInt32(from);
+  drag_to_ = AnnoClampedInt32(to);
   SetSelection(static_cast<uint32_t>(std::max(0, drag_from_)),
-               ClampedInt32(int64_t{drag_to_} - drag_from_));
+               AnnoClampedInt32(int64_t{drag_to_} - drag_from_));
 }
 
 void CAnnoTextBoxImpl::OnDoubleClick(uint64_t point) {
   if (char_rects_.empty()) return;
   int64_t start = 0, length = 0;
   WordAround(static_cast<int64_t>(NearestChar(PointX(point), PointY(point))), start, length);
-  SetSelection(static_cast<uint32_t>(std::max<int64_t>(0, start)), ClampedInt32(length));
+  SetSelection(static_cast<uint32_t>(std::max<int64_t>(0, start)), AnnoClampedInt32(length));
   caret_ = static_cast<uint32_t>(std::clamp<int64_t>(start + length, 0, TextLength()));
   caret_moved_ = true;
 }
@@ -1265,9 +1258,9 @@ void CAnnoTextBoxImpl::SetBounds(int32_t left, int32_t top, int32_t right, int32
     }
     text_rect_ = r;
   }
-  scroll_bar_.track_x = ClampedInt32(text_rect_.right);
-  scroll_bar_.track_top = ClampedInt32(text_rect_.top);
-  scroll_bar_.track_height = ClampedInt32(double{text_rect_.bottom} - text_rect_.top);
+  scroll_bar_.track_x = AnnoClampedInt32(text_rect_.right);
+  scroll_bar_.track_top = AnnoClampedInt32(text_rect_.top);
+  scroll_bar_.track_height = AnnoClampedInt32(double{text_rect_.bottom} - text_rect_.top);
   scroll_bar_.extent = scroll_bar_.track_height;
   CAnnoTextBoxScrollBar& bar = scroll_bar_;
   const double thumb_left = static_cast<double>(bar.track_x) + 3.0;

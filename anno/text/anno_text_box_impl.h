@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -87,6 +88,14 @@ inline constexpr double kAnnoTextBoxBoldWeight = 0.4;
 inline constexpr uint32_t kAnnoTextBoxStyleItalic = 1u << 0;
 inline constexpr uint32_t kAnnoTextBoxStyleUnderline = 1u << 3;
 inline constexpr uint32_t kAnnoTextBoxStyleBold = 1u << 8;
+
+// A coordinate's integer part, clamped into the i32 range (NaN gives 0).
+inline int32_t AnnoClampedInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
 
 // Packs a point as the box takes it: x in the low, y in the high 32 bits, both signed.
 constexpr uint64_t AnnoTextBoxPoint(int32_t x, int32_t y) {

@@ -8,6 +8,7 @@
 #include "engine/anno_log.h"
 #include "engine/anno_ref_ptr.h"
 #include "platform/mac/anno_canvas_view.h"
+#include "platform/mac/anno_platform_facts.h"
 #include "port/ui/window.h"
 
 namespace {
@@ -99,7 +100,37 @@ int32_t CAnnoTextInputController::PlaceView(std::shared_ptr<CAnnoTextInputView> 
   if (!view) return kFailed;
   view_ = std::move(view);
   view_->SetInputDelegate(this);
+  if (CachedIsUniqueCriterion()) {
+    // A container that cannot be made leaves the editor shown nowhere; the edit still runs.
+    initTextContainer(canvas);
+    return kOk;
+  }
   if (!canvas.add_subview(view_)) return kFailed;
+  return kOk;
+}
+
+int32_t CAnnoTextInputController::initTextContainer(port::ui::View& canvas) {
+  port::ui::Window* canvas_window = canvas.window();
+  if (canvas_window == nullptr) {
+    ANNO_LOG_WARNING("[CAnnoTextInputController::initTextContainer] the canvas view has no window");
+    return kFailed;
+  }
+  const port::ui::ScreenRect rect =
+      canvas_window->content_rect_for_frame_rect(canvas_window->frame());
+  std::shared_ptr<CAnnoTextContainerWindow> window = CAnnoTextContainerWindow::InitWithRect(rect);
+  std::shared_ptr<CAnnoTextContainerView> container =
+      CAnnoTextContainerView::Create({0, 0, rect.width, rect.height});
+  if (window == nullptr || container == nullptr) {
+    if (window != nullptr) window->close();
+    return kFailed;
+  }
+  container->add_subview(view_);
+  container->setAnnoTextInputController(this);
+  window->set_content_view(container);
+  container_window_ = std::move(window);
+  container_view_ = std::move(container);
+  canvas_window->add_child_window(*container_window_, port::ui::WindowOrderingMode::kAbove);
+  container_window_->make_key_and_order_front();
   return kOk;
 }
 
@@ -129,13 +160,28 @@ int32_t CAnnoTextInputController::ApplyToolFormat(const tagAnnoToolFormat* forma
 }
 
 int32_t CAnnoTextInputController::DestroyAnnoTextInputView() {
-  if (!view_) return kOk;
-  // The view leaves the controller before anything it calls could reach back in.
-  const std::shared_ptr<CAnnoTextInputView> view = std::move(view_);
-  view_.reset();
-  view->unmark_text();
-  view->Destroy();
+  if (view_) {
+    // The view leaves the controller before anything it calls could reach back in.
+    const std::shared_ptr<CAnnoTextInputView> view = std::move(view_);
+    view_.reset();
+    view->unmark_text();
+    view->Destroy();
+  }
+  destroyTextContainer();
   return kOk;
+}
+
+void CAnnoTextInputController::destroyTextContainer() {
+  if (container_window_) {
+    const std::shared_ptr<CAnnoTextContainerWindow> window = std::move(container_window_);
+    container_window_.reset();
+    if (port::ui::Window* parent = window->parent_window()) parent->remove_child_window(*window);
+    window->close();
+  }
+  if (container_view_) {
+    container_view_->setAnnoTextInputController(nullptr);
+    container_view_.reset();
+  }
 }
 
 // ---- The editor's delegate --------------------------------------------------------------------

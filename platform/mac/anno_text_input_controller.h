@@ -12,6 +12,7 @@
 
 #include "anno/anno_engine.h"
 #include "engine/anno_affine.h"
+#include "platform/mac/anno_text_container.h"
 #include "platform/mac/anno_text_input_view.h"
 
 class CAnnoTextFrame;
@@ -23,11 +24,12 @@ class CAnnoTextInputControllerDelegate {
   virtual ~CAnnoTextInputControllerDelegate() = default;
 };
 
-// Idle (no view) or editing (a view in the canvas view). Main thread only.
+// Idle (no view) or editing (a view, and possibly a container window). Main thread only.
 //
-// The editor always becomes a subview of the canvas view: the floating container window the
-// platform's one old system range puts it in instead is not built here, where that range never
-// holds.
+// Where the editor goes: on the one system range where the canvas draws in a plain view
+// (CachedIsUniqueCriterion), into a floating container window over the canvas window; elsewhere
+// into the canvas view itself. Without a window for the container the editor is made but shown
+// nowhere, and the edit still runs until it ends.
 class CAnnoTextInputController final : public CAnnoTextInputViewDelegate {
  public:
   // The longest text the editor holds, in UTF-16 units.
@@ -61,6 +63,9 @@ class CAnnoTextInputController final : public CAnnoTextInputViewDelegate {
   CAnnoTextInputControllerDelegate* delegate() const { return delegate_; }
   // The open editor, or null.
   CAnnoTextInputView* annoTextInputView() const { return view_.get(); }
+  // The floating container while the editor is in one, or null.
+  CAnnoTextContainerWindow* annoTextContainerWindow() const { return container_window_.get(); }
+  CAnnoTextContainerView* annoTextContainerView() const { return container_view_.get(); }
 
   // ---- The editor's delegate ----------------------------------------------------------------
   int32_t KeyEscDidClick() override { return EndEditing(); }
@@ -79,11 +84,19 @@ class CAnnoTextInputController final : public CAnnoTextInputViewDelegate {
  private:
   int32_t CreateAnnoTextInputView(const tagAnnoWindow& window, const tagAnnoToolFormat& format);
   int32_t CreateAnnoTextInputView(const tagAnnoWindow& window, const CAnnoTextFrame& frame);
-  // Keeps the view, becomes its delegate and puts it into the canvas view; 1 without one.
+  // Keeps the view, becomes its delegate and puts it into the container or the canvas view; 1
+  // without a view.
   int32_t PlaceView(std::shared_ptr<CAnnoTextInputView> view, port::ui::View& canvas);
+  // Puts the editor into a new container panel over the canvas view's window, attached above it
+  // and made key; 1 (nothing made) when the canvas view has no window or a part cannot be made.
+  int32_t initTextContainer(port::ui::View& canvas);
   int32_t MakeFirstResponder();
+  // Closes the editor without reading it, then the container.
   int32_t DestroyAnnoTextInputView();
+  void destroyTextContainer();
 
   std::shared_ptr<CAnnoTextInputView> view_;
+  std::shared_ptr<CAnnoTextContainerWindow> container_window_;
+  std::shared_ptr<CAnnoTextContainerView> container_view_;
   CAnnoTextInputControllerDelegate* delegate_ = nullptr;  // not owned
 };

@@ -6,6 +6,7 @@
 
 #include "port/ui/event.h"
 #include "port/ui/key_codes.h"
+#include "port/ui/text_view.h"
 
 namespace port::test {
 namespace {
@@ -99,6 +100,17 @@ int type_text(std::string_view ascii_text, uint64_t modifier_flags) {
     const uint64_t flags = modifier_flags | (stroke.shift ? port::ui::kEventModifierFlagShift : 0);
     keep_first_failure(result, press_key(stroke.key_code, std::string_view(&c, 1), flags));
   }
+  return result;
+}
+
+int compose(const std::vector<std::string>& steps, std::string_view committed) {
+  int result = port::ui::kInputDelivered;
+  for (const std::string& step : steps) {
+    // The caret stands after the composition, as input methods leave it.
+    const size_t end = port::ui::utf16_from_utf8(step).size();
+    keep_first_failure(result, port::ui::inject_marked_text(step, end, 0));
+  }
+  keep_first_failure(result, port::ui::inject_committed_text(committed));
   return result;
 }
 

@@ -1,8 +1,10 @@
 // Input for tests at screen points (y upward): moves, presses, clicks, double clicks, drags along
-// a path, touches, scrolling, magnifying, keys and typed text, through port/ui/input_injection.h.
+// a path, touches, scrolling, magnifying, keys, typed text and input-method compositions, through
+// port/ui/input_injection.h.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +50,9 @@ int press_key(uint16_t key_code, std::string_view utf8_characters = {},
 // Shift added for upper-case letters and shifted punctuation. Text holding a character without a
 // key (outside printable ASCII, tab and newline) is refused before anything is injected.
 int type_text(std::string_view ascii_text, uint64_t modifier_flags = 0);
+
+// An input method composing: each step shown as marked text in turn, then `committed` committed
+// (all valid UTF-8).
+int compose(const std::vector<std::string>& steps, std::string_view committed);
 
 }  // namespace port::test

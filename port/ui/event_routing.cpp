@@ -15,6 +15,7 @@
 #include "port/ui/application.h"
 #include "port/ui/event_tap.h"
 #include "port/ui/input_injection.h"
+#include "port/ui/text_view.h"
 #include "port/ui/tracking_area.h"
 #include "port/ui/utf8.h"
 #include "port/ui/view.h"
@@ -465,6 +466,39 @@ int inject_flags_changed(uint64_t modifier_flags, uint16_t key_code) {
   Event event = make_event(EventType::kFlagsChanged, modifier_flags);
   event.key_code = key_code;
   return inject_to_first_responder(event);
+}
+
+namespace {
+
+// Hands the input method's text to the input context it talks to: the key window's first
+// responder's. Unclaimed when there is none.
+template <typename HandOver>
+int inject_input_method_text(const char* caller, std::string_view utf8, HandOver hand_over) {
+  if (!on_the_right_thread()) return refuse(caller, "input is injected on the main thread only");
+  if (!is_valid_utf8(utf8)) return refuse(caller, "refused text that is not valid UTF-8");
+  const std::shared_ptr<Window> key = Window::key_window();
+  const std::shared_ptr<View> responder = key ? held(key->first_responder()) : nullptr;
+  TextInputContext* context = responder ? responder->input_context() : nullptr;
+  if (context == nullptr) return kInputUnclaimed;
+  hand_over(*context, utf16_from_utf8(utf8));
+  return kInputDelivered;
+}
+
+}  // namespace
+
+int inject_marked_text(std::string_view utf8, size_t selected_location, size_t selected_length) {
+  const TextRange selected{selected_location, selected_length};
+  return inject_input_method_text(
+      "inject_marked_text", utf8, [selected](TextInputContext& context, std::u16string_view text) {
+        context.show_composition(text, selected);
+      });
+}
+
+int inject_committed_text(std::string_view utf8) {
+  return inject_input_method_text(
+      "inject_committed_text", utf8, [](TextInputContext& context, std::u16string_view text) {
+        context.commit_composition(text);
+      });
 }
 
 int inject_touch(TouchKind kind, uint32_t touch_id, gfx::Point screen_point,

@@ -34,7 +34,8 @@ enum class MouseButton : int { kLeft = 0, kRight = 1, kOther = 2 };
 //    the key window accepts mouse-moved events and the pointer is over it, its first responder
 //    gets mouse_moved (unless a tracking area already reported this move to that view).
 //  - Keys and flag changes go to the key window's first responder; they are dropped when there
-//    is no key window or the window itself is its first responder.
+//    is no key window or the window itself is its first responder. The input method's text goes
+//    to that responder's input context.
 //  - Scroll and magnify go to the view under the pointer, key window or not.
 //  - Touches: a touch's start goes to the view under it (as for a press, but without making a
 //    window key or a view first responder, and without moving the pointer); that view keeps the
@@ -63,6 +64,14 @@ int inject_key(bool down, uint16_t key_code, std::string_view utf8_characters,
                uint64_t modifier_flags = 0, bool is_repeat = false);
 // The modifier keys changed to `modifier_flags` (key_code: the modifier key that changed).
 int inject_flags_changed(uint64_t modifier_flags, uint16_t key_code = 0);
+
+// The input method's text, handed to the input context (View::input_context) of the key window's
+// first responder; unclaimed when there is none or that responder takes no text input. Event
+// taps do not see it. A composition step shows `utf8` (valid UTF-8) as marked text with the
+// UTF-16 units [selected_location, selected_location + selected_length) of it selected; an empty
+// text ends the composition. A commit ends the composition and inserts `utf8`.
+int inject_marked_text(std::string_view utf8, size_t selected_location, size_t selected_length);
+int inject_committed_text(std::string_view utf8);
 
 // A finger's touch starting, moving or ending at a screen point; touch_id tells the fingers
 // apart. Refused: a start for a touch that has not ended, a move or an end for one that has not

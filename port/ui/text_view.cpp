@@ -8,7 +8,6 @@
 #include <new>
 
 #include "port/tkb/logger.h"
-#include "port/ui/key_codes.h"
 #include "port/ui/pasteboard.h"
 #include "port/ui/window.h"
 
@@ -31,14 +30,6 @@ bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; 
 
 bool is_line_separator(char16_t unit) {
   return unit == u'\n' || unit == u'\r' || unit == 0x2029;
-}
-
-// Characters a key types that are no text: controls (but tab and line breaks), and the range of
-// the platform's function keys.
-bool is_typed_text(char16_t unit) {
-  if (unit == u'\t' || unit == u'\n' || unit == u'\r') return true;
-  if (unit < 0x20 || unit == 0x7F) return false;
-  return unit < 0xF700 || unit > 0xF8FF;
 }
 
 }  // namespace
@@ -534,7 +525,6 @@ bool TextView::perform(TextCommand command) {
 }
 
 std::optional<TextCommand> TextView::command_for_key(const Event& event) {
-  const bool shift = (event.modifier_flags & kEventModifierFlagShift) != 0;
   const bool command = (event.modifier_flags & kEventModifierFlagCommand) != 0;
   if (command) {
     // The Edit menu's key equivalents, by the character typed without modifiers.
@@ -546,22 +536,7 @@ std::optional<TextCommand> TextView::command_for_key(const Event& event) {
     if (key == "v") return TextCommand::kPaste;
     return std::nullopt;
   }
-  switch (event.key_code) {
-    case kVirtualKeyLeftArrow:
-      return shift ? TextCommand::kMoveLeftAndModifySelection : TextCommand::kMoveLeft;
-    case kVirtualKeyRightArrow:
-      return shift ? TextCommand::kMoveRightAndModifySelection : TextCommand::kMoveRight;
-    case kVirtualKeyUpArrow:
-      return shift ? TextCommand::kMoveUpAndModifySelection : TextCommand::kMoveUp;
-    case kVirtualKeyDownArrow:
-      return shift ? TextCommand::kMoveDownAndModifySelection : TextCommand::kMoveDown;
-    case kVirtualKeyDelete: return TextCommand::kDeleteBackward;
-    case kVirtualKeyForwardDelete: return TextCommand::kDeleteForward;
-    case kVirtualKeyReturn: return TextCommand::kInsertNewline;
-    case kVirtualKeyTab: return TextCommand::kInsertTab;
-    case kVirtualKeyEscape: return TextCommand::kCancelOperation;
-    default: return std::nullopt;
-  }
+  return standard_key_binding(event);
 }
 
 std::vector<MenuItem> TextView::default_menu() {
@@ -638,8 +613,7 @@ void TextView::key_down(const Event& event) {
     View::key_down(event);
     return;
   }
-  std::u16string typed = utf16_from_utf8(event.characters);
-  std::erase_if(typed, [](char16_t unit) { return !is_typed_text(unit); });
+  const std::u16string typed = typed_text_of(event);
   if (typed.empty()) return;
   insert_text(typed);
 }

@@ -20,39 +20,10 @@
 #include "port/text/layout_manager.h"
 #include "port/text/paragraph_style.h"
 #include "port/ui/event.h"
+#include "port/ui/text_input.h"
 #include "port/ui/view.h"
 
 namespace port::ui {
-
-// A run of UTF-16 units: where it starts and how many it holds.
-struct TextRange {
-  size_t location = 0;
-  size_t length = 0;
-  size_t end() const { return location + length; }
-  friend bool operator==(const TextRange&, const TextRange&) = default;
-};
-
-// The editing commands the key bindings and the context menu run.
-enum class TextCommand {
-  kMoveLeft,
-  kMoveRight,
-  kMoveUp,
-  kMoveDown,
-  kMoveLeftAndModifySelection,
-  kMoveRightAndModifySelection,
-  kMoveUpAndModifySelection,
-  kMoveDownAndModifySelection,
-  kDeleteBackward,
-  kDeleteForward,
-  kInsertNewline,
-  kInsertTab,
-  kSelectAll,
-  kCut,
-  kCopy,
-  kPaste,
-  kDelete,           // the selection, without touching the pasteboard
-  kCancelOperation,  // Esc: nothing of the view's own; a subclass or the responder above decides
-};
 
 struct MenuItem {
   std::string title;
@@ -196,8 +167,9 @@ class TextView : public View {
   bool has_marked_text() const { return marked_.has_value(); }
   std::optional<TextRange> marked_range() const { return marked_; }
 
-  // The key binding of an event: what the platform's standard bindings run for it, or none for
-  // keys that type their characters (or that the view does not bind).
+  // The key binding of an event: the Edit menu's key equivalents with Command held, else the
+  // standard key bindings (standard_key_binding); none for keys that type their characters (or
+  // that the view does not bind).
   static std::optional<TextCommand> command_for_key(const Event& event);
 
   // The context menu for a right click at `event` (delegate's answer included).

@@ -14,6 +14,7 @@
 #include "port/gfx/geometry.h"
 #include "port/gfx/image.h"
 #include "port/ui/event.h"
+#include "port/ui/text_input.h"
 
 namespace port::ui {
 
@@ -50,7 +51,8 @@ bool mouse_in_rect(gfx::Point point, const gfx::Rect& rect, bool flipped);
 // after its type (port/ui/input_injection.h says which view). The default of every one of them
 // passes the event to the next responder, the superview; the top view drops it. A subclass that
 // overrides one and calls View::mouse_down(event) therefore hands the event up, as calling the
-// inherited method does on the platform.
+// inherited method does on the platform. Editing commands climb the same chain
+// (do_command_by_selector).
 class View : public std::enable_shared_from_this<View> {
  public:
   // Called inside the drawing focus with the focused context and the dirty rectangle in the view's
@@ -192,6 +194,17 @@ class View : public std::enable_shared_from_this<View> {
   // Called after the view's window changed (window() has the new one, possibly null), for the
   // view and then for each of its subviews.
   virtual void view_did_move_to_window() {}
+
+  // ---- Editing commands and text input ---------------------------------------------------------
+  // Runs the view's action method for `command`; false when the view has none (the default), so
+  // that the command goes on to the next responder.
+  virtual bool try_to_perform(TextCommand command);
+  // Hands `command` along the responder chain, from this view up its superviews, to the first
+  // that has an action method for it; dropped when none has.
+  virtual void do_command_by_selector(TextCommand command);
+  // The input context of a view that takes text input (a TextInputClient), which its key_down
+  // hands key events to and which receives the input method's text; null for other views.
+  virtual TextInputContext* input_context() { return nullptr; }
 
   // ---- Tracking areas ------------------------------------------------------------------------
   // Adds an area (port/ui/tracking_area.h) to this view; an area already held by another view

@@ -1,6 +1,6 @@
 // The default responder methods of views: each hands the event to the next responder, so that an
-// override calling the inherited method passes the event up the view tree; and the dispatch
-// from an event's type to its responder method.
+// override calling the inherited method passes the event up the view tree; the dispatch from an
+// event's type to its responder method; and editing commands handed up the same chain.
 #include "port/ui/view.h"
 
 namespace port::ui {
@@ -37,6 +37,17 @@ PORT_UI_PASS_TO_NEXT_RESPONDER(touches_ended)
 bool View::accepts_first_mouse(const Event* event) const {
   (void)event;
   return false;
+}
+
+bool View::try_to_perform(TextCommand command) {
+  (void)command;
+  return false;
+}
+
+void View::do_command_by_selector(TextCommand command) {
+  for (View* responder = this; responder != nullptr; responder = responder->next_responder()) {
+    if (responder->try_to_perform(command)) return;
+  }
 }
 
 void View::dispatch_event(const Event& event) {

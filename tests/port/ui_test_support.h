@@ -1,9 +1,11 @@
 // What the window server's input tests share: a view that records every event it is handed
-// (and may pass each one up as the inherited method would), and shorthand for making windows.
+// (and may pass each one up as the inherited method would), shorthand for making windows, and
+// key events to hand to views.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,16 @@ class RecordingView : public port::ui::View {
   RecordingView(const Rect& frame, EventLog& log) : View(frame), log_(log) {}
   EventLog& log_;
 };
+
+// A key-down event as the window server makes it, for handing to a view directly.
+inline Event key_down_event(uint16_t key_code, std::string characters = {}, uint64_t flags = 0) {
+  Event event;
+  event.type = EventType::kKeyDown;
+  event.key_code = key_code;
+  event.characters = std::move(characters);
+  event.modifier_flags = flags;
+  return event;
+}
 
 // A visible window at `frame` whose content view is a RecordingView filling it.
 struct RecordingWindow {

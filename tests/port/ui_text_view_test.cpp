@@ -15,6 +15,7 @@
 #include "port/ui/pasteboard.h"
 #include "port/ui/text_view.h"
 #include "port/ui/window.h"
+#include "tests/port/ui_test_support.h"
 
 namespace {
 
@@ -25,17 +26,9 @@ using port::ui::EventType;
 using port::ui::TextCommand;
 using port::ui::TextRange;
 using port::ui::TextView;
+using port_ui_test::key_down_event;
 
-Event Key(uint16_t key_code, std::string characters = {}, uint64_t flags = 0) {
-  Event event;
-  event.type = EventType::kKeyDown;
-  event.key_code = key_code;
-  event.characters = std::move(characters);
-  event.modifier_flags = flags;
-  return event;
-}
-
-Event Typed(const std::string& characters) { return Key(0, characters); }
+Event Typed(const std::string& characters) { return key_down_event(0, characters); }
 
 // Writes down what the view asked and told; refuses changes while `refuse` is set.
 class RecordingDelegate final : public port::ui::TextViewDelegate {
@@ -86,7 +79,7 @@ class TextViewTest : public port::test::PortTest {
 
 TEST_F(TextViewTest, TypingInsertsAtTheCaretAndArrowsMoveIt) {
   view().key_down(Typed("abd"));
-  view().key_down(Key(port::ui::kVirtualKeyLeftArrow));
+  view().key_down(key_down_event(port::ui::kVirtualKeyLeftArrow));
   view().key_down(Typed("c"));
   EXPECT_EQ(view().string(), u"abcd");
   EXPECT_EQ(view().selected_range(), (TextRange{3, 0}));
@@ -96,20 +89,20 @@ TEST_F(TextViewTest, TypingInsertsAtTheCaretAndArrowsMoveIt) {
 
 TEST_F(TextViewTest, EditingKeysRunTheirCommands) {
   view().set_string(u"hello");
-  view().key_down(Key(port::ui::kVirtualKeyLeftArrow, {}, port::ui::kEventModifierFlagShift));
-  view().key_down(Key(port::ui::kVirtualKeyLeftArrow, {}, port::ui::kEventModifierFlagShift));
+  view().key_down(key_down_event(port::ui::kVirtualKeyLeftArrow, {}, port::ui::kEventModifierFlagShift));
+  view().key_down(key_down_event(port::ui::kVirtualKeyLeftArrow, {}, port::ui::kEventModifierFlagShift));
   EXPECT_EQ(view().selected_range(), (TextRange{3, 2}));
-  view().key_down(Key(port::ui::kVirtualKeyDelete));
+  view().key_down(key_down_event(port::ui::kVirtualKeyDelete));
   EXPECT_EQ(view().string(), u"hel");
-  view().key_down(Key(port::ui::kVirtualKeyReturn, "\r"));
+  view().key_down(key_down_event(port::ui::kVirtualKeyReturn, "\r"));
   EXPECT_EQ(view().string(), u"hel\n");
   view().set_selected_range({0, 0});
-  view().key_down(Key(port::ui::kVirtualKeyForwardDelete));
+  view().key_down(key_down_event(port::ui::kVirtualKeyForwardDelete));
   EXPECT_EQ(view().string(), u"el\n");
-  view().key_down(Key(0, "a", port::ui::kEventModifierFlagCommand));
+  view().key_down(key_down_event(0, "a", port::ui::kEventModifierFlagCommand));
   EXPECT_EQ(view().selected_range(), (TextRange{0, 3}));
   // Esc types nothing; the responder above or a subclass decides what it means.
-  view().key_down(Key(port::ui::kVirtualKeyEscape, "\x1b"));
+  view().key_down(key_down_event(port::ui::kVirtualKeyEscape, "\x1b"));
   EXPECT_EQ(view().string(), u"el\n");
 }
 
@@ -140,7 +133,7 @@ TEST_F(TextViewTest, ARefusedChangeLeavesEverythingAsItWas) {
   view().set_selected_range({1, 1});
   delegate_.refuse = true;
   EXPECT_FALSE(view().insert_text(u"XY"));
-  view().key_down(Key(port::ui::kVirtualKeyDelete));
+  view().key_down(key_down_event(port::ui::kVirtualKeyDelete));
   EXPECT_EQ(view().string(), u"abc");
   EXPECT_EQ(view().selected_range(), (TextRange{1, 1}));
   EXPECT_EQ(delegate_.changes, 0);
@@ -153,14 +146,14 @@ TEST_F(TextViewTest, ARefusedChangeLeavesEverythingAsItWas) {
 TEST_F(TextViewTest, CutCopyAndPasteGoThroughTheGeneralPasteboard) {
   view().set_string(u"one two");
   view().set_selected_range({0, 3});
-  view().key_down(Key(0, "x", port::ui::kEventModifierFlagCommand));
+  view().key_down(key_down_event(0, "x", port::ui::kEventModifierFlagCommand));
   EXPECT_EQ(view().string(), u" two");
   EXPECT_EQ(port::ui::Pasteboard::general().string_for_type(port::ui::kStringPboardType), "one");
   view().set_selected_range({4, 0});
-  view().key_down(Key(0, "v", port::ui::kEventModifierFlagCommand));
+  view().key_down(key_down_event(0, "v", port::ui::kEventModifierFlagCommand));
   EXPECT_EQ(view().string(), u" twoone");
   view().set_selected_range({1, 3});
-  view().key_down(Key(0, "c", port::ui::kEventModifierFlagCommand));
+  view().key_down(key_down_event(0, "c", port::ui::kEventModifierFlagCommand));
   EXPECT_EQ(port::ui::Pasteboard::general().string_for_type(port::ui::kStringPboardType), "two");
   // A paste is one change, vetted as a whole.
   port::ui::Pasteboard::general().clear_contents();

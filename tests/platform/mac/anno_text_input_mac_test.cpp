@@ -22,51 +22,12 @@
 
 namespace {
 
-using anno_text_input_test::CanvasTest;
+using anno_text_input_test::DisposingObserver;
+using anno_text_input_test::EditorTest;
 using anno_text_input_test::ToolFormat;
 using port::gfx::Rect;
 
-// Keeps what each report said while it lasts (the frame is the editor's until the call returns).
-class RecordingObserver final : public CAnnoTextInputObserver {
- public:
-  uint32_t OnTextInputEnd(CAnnoTextFrame* frame) override {
-    texts.push_back(frame != nullptr && !frame->Ranges().empty() ? frame->Ranges()[0].Text()
-                                                                 : u"<none>");
-    if (frame != nullptr) kept = CAnnoRefPtr<CAnnoTextFrame>::AddRef(frame);
-    return 0;
-  }
-  std::vector<std::u16string> texts;
-  CAnnoRefPtr<CAnnoTextFrame> kept;
-};
-
-class TextInputMacTest : public CanvasTest {
- protected:
-  void SetUp() override {
-    CanvasTest::SetUp();
-    input_ = CreateAnnoTextInput();
-    ASSERT_NE(input_, nullptr);
-    input_->SetObserver(&observer_);
-    format_ = ToolFormat();
-  }
-  void TearDown() override {
-    if (input_) input_->SetObserver(nullptr);
-    input_.reset();
-    CanvasTest::TearDown();
-  }
-
-  CAnnoTextInputController& Controller() {
-    return *static_cast<CAnnoTextInputMac&>(*input_).controller();
-  }
-  CAnnoTextInputView* Editor() { return Controller().annoTextInputView(); }
-  uint32_t BeginAt(int32_t x, int32_t y) {
-    const tagAnnoWindow where = Where({x, y, x, y});
-    return input_->BeginEditing(&where, &format_, 0);
-  }
-
-  std::unique_ptr<CAnnoTextInput> input_;
-  RecordingObserver observer_;
-  tagAnnoToolFormat format_;
-};
+class TextInputMacTest : public EditorTest {};
 
 TEST_F(TextInputMacTest, AClickPointOpensAToolEditorInTheCanvasView) {
   ASSERT_EQ(BeginAt(100, 80), 0u);
@@ -132,22 +93,6 @@ TEST_F(TextInputMacTest, EscEndsTheEditAndReportsItOnce) {
   ASSERT_NE(observer_.kept.Get(), nullptr);
   EXPECT_TRUE(observer_.kept->CarriesText());
 }
-
-// What the tools do: drop the input as soon as its report arrives, from inside the Esc key.
-class DisposingObserver final : public CAnnoTextInputObserver {
- public:
-  explicit DisposingObserver(std::unique_ptr<CAnnoTextInput>& input) : input_(input) {}
-  uint32_t OnTextInputEnd(CAnnoTextFrame* frame) override {
-    text = frame->Ranges()[0].Text();
-    input_->SetObserver(nullptr);
-    input_.reset();
-    return 0;
-  }
-  std::u16string text;
-
- private:
-  std::unique_ptr<CAnnoTextInput>& input_;
-};
 
 TEST_F(TextInputMacTest, TheObserverMayDisposeOfTheInputWhenEscEndsTheEdit) {
   DisposingObserver disposing(input_);

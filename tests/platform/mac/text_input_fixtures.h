@@ -1,14 +1,20 @@
-// What the inline editor's tests share: a tool format in a pinned font, and a canvas view in a
-// key window for the editor to open over.
+// What the inline editor's tests share: a tool format in a pinned font, a canvas view in a key
+// window for the editor to open over, observers of the finished text, and a text input open
+// for the tests to drive.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anno/anno_engine.h"
+#include "anno/text/anno_text_frame.h"
+#include "anno/text/anno_text_input.h"
+#include "engine/anno_ref_ptr.h"
 #include "platform/mac/anno_canvas_view.h"
+#include "platform/mac/anno_text_input_mac.h"
 #include "port/test/port_test.h"
 #include "port/ui/window.h"
 
@@ -72,6 +78,71 @@ class CanvasTest : public port::test::PortTest {
 
   std::shared_ptr<port::ui::Window> window_;
   std::shared_ptr<CAnnoCanvasView> canvas_;
+};
+
+// Keeps what each report said while it lasts (the frame is the editor's until the call returns).
+class RecordingObserver final : public CAnnoTextInputObserver {
+ public:
+  uint32_t OnTextInputEnd(CAnnoTextFrame* frame) override {
+    texts.push_back(frame != nullptr && !frame->Ranges().empty() ? frame->Ranges()[0].Text()
+                                                                 : u"<none>");
+    if (frame != nullptr) kept = CAnnoRefPtr<CAnnoTextFrame>::AddRef(frame);
+    return 0;
+  }
+  std::vector<std::u16string> texts;
+  CAnnoRefPtr<CAnnoTextFrame> kept;
+};
+
+// What the tools do: drop the input as soon as its report arrives, from inside whatever ended
+// the edit.
+class DisposingObserver final : public CAnnoTextInputObserver {
+ public:
+  explicit DisposingObserver(std::unique_ptr<CAnnoTextInput>& input) : input_(input) {}
+  uint32_t OnTextInputEnd(CAnnoTextFrame* frame) override {
+    text = frame->Ranges()[0].Text();
+    input_->SetObserver(nullptr);
+    input_.reset();
+    return 0;
+  }
+  std::u16string text;
+
+ private:
+  std::unique_ptr<CAnnoTextInput>& input_;
+};
+
+// A text input as the tools make it, reporting to a RecordingObserver.
+class EditorTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    NewInput();
+    format_ = ToolFormat();
+  }
+  void TearDown() override {
+    if (input_) input_->SetObserver(nullptr);
+    input_.reset();
+    CanvasTest::TearDown();
+  }
+
+  // Replaces the input by a fresh one (the old one's edit goes unreported).
+  void NewInput() {
+    if (input_) input_->SetObserver(nullptr);
+    input_ = CreateAnnoTextInput();
+    ASSERT_NE(input_, nullptr);
+    input_->SetObserver(&observer_);
+  }
+  CAnnoTextInputController& Controller() {
+    return *static_cast<CAnnoTextInputMac&>(*input_).controller();
+  }
+  CAnnoTextInputView* Editor() { return Controller().annoTextInputView(); }
+  uint32_t BeginAt(int32_t x, int32_t y) {
+    const tagAnnoWindow where = Where({x, y, x, y});
+    return input_->BeginEditing(&where, &format_, 0);
+  }
+
+  std::unique_ptr<CAnnoTextInput> input_;
+  RecordingObserver observer_;
+  tagAnnoToolFormat format_;
 };
 
 }  // namespace anno_text_input_test
