@@ -215,6 +215,49 @@ TEST_F(ReceivedFixture, ARepeatedAddDoesNotBringBackAnErasedObject) {
   EXPECT_EQ(doc.CurrentPage()->Objects()->LiveCount(), 0u);
 }
 
+// A participant who drew before our page list reached it names a page of its own: its objects and
+// arrows go to our current page, the records and the acknowledgement name that page, and its
+// later removals and restores find them there.
+TEST_F(ReceivedFixture, ObjectChangesNamingAPageNotOursApplyToTheCurrentPage) {
+  AddOwnPage();  // the current page is not the first
+  ForgetAll();
+  const uint32_t current = doc.CurrentPageId();
+  auto object = MakeObj(kOtherUser, 0x57);
+  tagAnnoPduData add = WithObject(object, 777);
+  add.page_id = kUnknownPage;
+  CLogCapture log;
+  ASSERT_EQ(Obj(kAnnoPduAddObj, add), 0u);
+  EXPECT_TRUE(log.Contains("names page 0x0bad0001, which is not listed")) << log.Text();
+  EXPECT_EQ(doc.CurrentPage()->Objects()->FindObj(kOtherUser, object->GetObjId()), object.Get());
+  EXPECT_EQ(object->PageId(), current);
+  EXPECT_EQ(doc.Pages()->FindPage(kUnknownPage), nullptr);
+  ASSERT_EQ(local.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_EQ(local.records[0].page_id, current);
+  ASSERT_EQ(remote.Kinds(), Kinds{Kind::kAddObjAck});
+  EXPECT_EQ(remote.records[0].page_id, current);
+  EXPECT_EQ(remote.records[0].ack_time, 777u);
+  EXPECT_EQ(remote.records[0].object_ids, std::vector<uint32_t>{object->GetObjId()});
+
+  tagAnnoPduData ids = WithIds({object->GetObjId()});
+  ids.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduRemoveObj, ids), 0u);
+  EXPECT_TRUE(object->IsRemoved());
+  ASSERT_EQ(Obj(kAnnoPduRestoreObj, ids), 0u);
+  EXPECT_FALSE(object->IsRemoved());
+
+  CAnnoRefPtr<CAnnoObj> arrow = MakeArrow(kOtherUser, 0x62);
+  tagAnnoPduData shown = WithObject(arrow);
+  shown.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduAddArrow, shown), 0u);
+  EXPECT_EQ(doc.CurrentPage()->Arrows()->FindObj(kOtherUser, arrow->GetObjId()), arrow.Get());
+  EXPECT_EQ(arrow->PageId(), current);
+  tagAnnoPduData hidden = WithIds({arrow->GetObjId()});
+  hidden.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduRemoveArrow, hidden), 0u);
+  EXPECT_TRUE(arrow->IsRemoved());
+  for (const tagAnnoDocEvent& record : local.records) EXPECT_EQ(record.page_id, current);
+}
+
 TEST_F(ReceivedFixture, RemovalsAndRestoresByIdReachOnlyTheLocalViews) {
   struct Case {
     const char* name;
@@ -338,18 +381,12 @@ TEST_F(ReceivedFixture, ABadRecordChangesNothingAndSaysWhy) {
       {"sender unset", kAnnoPduAddObj,
        [](tagAnnoPduData& d) { d.user_id = kAnnoDocNoUser; }},
       {"sender zero", kAnnoPduRemoveObj, [](tagAnnoPduData& d) { d.user_id = 0; }},
-      {"page not ours", kAnnoPduAddObj,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
-      {"removal on a page not ours", kAnnoPduRemoveObj,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
       {"too many ids", kAnnoPduRemoveObj,
        [](tagAnnoPduData& d) { d.object_ids.assign(kAnnoPduMaxObjectIds + 1, 0x70); }},
       {"arrow that is none", kAnnoPduAddArrow,
        [](tagAnnoPduData& d) { d.object = ObjOfKind(AnnoObjKind::kPen); }},
       {"arrow change without arrow", kAnnoPduChangeArrow,
        [](tagAnnoPduData& d) { d.object = nullptr; }},
-      {"arrow removal on a page not ours", kAnnoPduRemoveArrow,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
       {"host notice from nobody", kAnnoPduRemoveAllObjByHost,
        [](tagAnnoPduData& d) { d.user_id = kAnnoDocNoUser; }},
       {"new page without id", kAnnoPduAddPage,
