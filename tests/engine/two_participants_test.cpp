@@ -296,7 +296,10 @@ TEST_F(BeforeThePresentersPagesTest, TheFirstObjectReachesThePresenterAndIsAckno
   EXPECT_TRUE(Acknowledged(*PendingCopy(first)));
   advance(1200);
   EXPECT_EQ(LayerAlpha(attendee_, CAnnoLocalView::kFeedbackLayer, 160, kStrokeRow), 0);
+  // The attendee now stands on the presenter's page, and its stroke with it.
   EXPECT_EQ(attendee_.Document()->CurrentPageId(), presenter_.Document()->CurrentPageId());
+  EXPECT_EQ(LiveObjects(attendee_), 1u);
+  EXPECT_EQ(SerialisedPage(presenter_), SerialisedPage(attendee_));
 
   // A later object is on the synced page and acknowledged as well.
   DrawAcross(kAttendeeX);
@@ -308,6 +311,20 @@ TEST_F(BeforeThePresentersPagesTest, TheFirstObjectReachesThePresenterAndIsAckno
             nullptr);
   ASSERT_NE(PendingCopy(second), nullptr);
   EXPECT_TRUE(Acknowledged(*PendingCopy(second)));
+  EXPECT_EQ(SerialisedPage(presenter_), SerialisedPage(attendee_));
+}
+
+// The first stroke's undo step moved with it: undone on the author, it goes on both.
+TEST_F(BeforeThePresentersPagesTest, TheFirstObjectCanBeUndoneAfterTheSync) {
+  DrawAcross(kAttendeeX);
+  Exchange();
+  ASSERT_EQ(LiveObjects(presenter_), 1u);
+  ASSERT_TRUE(attendee_.Document()->CanUndo());
+  EXPECT_EQ(attendee_.Undo(), 0u);
+  Exchange();
+  EXPECT_EQ(LiveObjects(attendee_), 0u);
+  EXPECT_EQ(LiveObjects(presenter_), 0u);
+  EXPECT_EQ(PresenterRedMinusBlue(160, kStrokeRow), 0);
 }
 
 }  // namespace

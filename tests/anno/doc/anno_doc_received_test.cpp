@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anno/doc/anno_doc.h"
+#include "anno/doc/anno_doc_cmd.h"
 #include "anno/doc/anno_doc_event.h"
 #include "anno/doc/anno_objs.h"
 #include "anno/doc/anno_page.h"
@@ -566,6 +567,50 @@ TEST_F(SyncFixture, AnUnknownPageIsCreatedWithItsIdAndListedPagesKeepTheirObject
   EXPECT_TRUE(local.events.empty());
   EXPECT_TRUE(remote.events.empty());
   EXPECT_EQ(local.page_numbers, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}}));
+}
+
+// Our objects on a page the sync leaves out were drawn before the sender's list reached us; the
+// sender put them on its current page, and here they go to the page that becomes current, with
+// their removal marks and their history steps. Others' objects and page steps stay as they were.
+TEST_F(SyncFixture, OurObjectsOnAPageTheSyncLeavesOutFollowToTheNewCurrentPage) {
+  auto Run = [this](AnnoDocCommand code, CAnnoObj* object) {
+    return doc.DoCommand(static_cast<uint32_t>(code), reinterpret_cast<uintptr_t>(object),
+                         handled);
+  };
+  auto mine = MakeObj(kLocalUser, 0x91);
+  auto gone = MakeObj(kLocalUser, 0x92);
+  ASSERT_EQ(Run(AnnoDocCommand::kAddAnnoObj, mine.Get()), 0u);
+  ASSERT_EQ(Run(AnnoDocCommand::kAddAnnoObj, gone.Get()), 0u);
+  ASSERT_EQ(Run(AnnoDocCommand::kRemoveAnnoObj, gone.Get()), 0u);
+  auto theirs = Received(0x93);
+  ASSERT_EQ(doc.AddNewPage(), 0u);  // a page step, which names the page it adds
+  const uint32_t page_step = doc.CurrentPageId();
+
+  CLogCapture log;
+  ASSERT_EQ(Sync({{0x7501, 0, L""}}, 0x7501), 0u);
+  ASSERT_EQ(doc.CurrentPageId(), 0x7501u);
+  CAnnoObjs& objects = *doc.CurrentPage()->Objects();
+  EXPECT_EQ(objects.FindObj(kLocalUser, mine->GetObjId()), mine.Get());
+  EXPECT_EQ(objects.FindObj(kLocalUser, gone->GetObjId()), gone.Get());
+  EXPECT_EQ(objects.FindObj(kOtherUser, theirs->GetObjId()), nullptr);
+  EXPECT_EQ(objects.LiveCount(), 1u);
+  EXPECT_TRUE(gone->IsRemoved());
+  for (const CAnnoObj* object : {mine.Get(), gone.Get()}) {
+    EXPECT_EQ(object->PageId(), 0x7501u);
+    EXPECT_EQ(object->Observer(), doc.CurrentPage());
+  }
+  EXPECT_TRUE(log.Contains("its 2 objects of ours go to page 0x00007501")) << log.Text();
+  std::vector<uint32_t> steps;
+  doc.CmdStack()->ForEachCommand(
+      [&](const CAnnoCmd& command) { steps.push_back(command.AsDocCmd()->PageId()); });
+  EXPECT_EQ(steps, (std::vector<uint32_t>{0x7501, 0x7501, 0x7501, page_step}));
+
+  // The page step undoes nothing (its page went); the next step brings the removed object back
+  // where it now is.
+  ASSERT_EQ(doc.Undo(), 0u);
+  ASSERT_EQ(doc.Undo(), 0u);
+  EXPECT_FALSE(gone->IsRemoved());
+  EXPECT_EQ(objects.LiveCount(), 2u);
 }
 
 TEST_F(SyncFixture, DroppingTheCurrentPageMakesTheFirstShownPageCurrent) {
