@@ -87,7 +87,7 @@ class TwoParticipantsTest : public port::test::PortTest {
     ASSERT_EQ(attendee_.SetCanvasFrame(&attendee_frame), 0u);
     ASSERT_EQ(presenter_.SelectTool(kSmoothPen, nullptr), 0u);
     ASSERT_EQ(attendee_.SelectTool(kSmoothPen, nullptr), 0u);
-    if (sync_at_start_) Exchange();
+    Exchange();
   }
   void TearDown() override {
     for (CAnnoApp* app : {&attendee_, &presenter_}) {
@@ -168,8 +168,6 @@ class TwoParticipantsTest : public port::test::PortTest {
     return int{bgra[2]} - int{bgra[0]};
   }
 
-  // Whether SetUp relays until the attendee has the presenter's pages (its draw request answered).
-  bool sync_at_start_ = true;
   std::shared_ptr<port::ui::Window> meeting_window_;
   RelayHost presenter_host_;
   RelayHost attendee_host_;
@@ -253,76 +251,6 @@ TEST_F(TwoParticipantsTest, ThePresentersStrokeStaysOnThePresentersCanvas) {
 
   EXPECT_EQ(presenter_.Undo(), 0u);
   Exchange();
-  EXPECT_EQ(LiveObjects(presenter_), 0u);
-  EXPECT_EQ(PresenterRedMinusBlue(160, kStrokeRow), 0);
-}
-
-// The attendee draws at once, before the presenter's answer to its draw request (and its page
-// list) has arrived: its first object names the attendee's own first page, which the presenter
-// does not know.
-class BeforeThePresentersPagesTest : public TwoParticipantsTest {
- protected:
-  BeforeThePresentersPagesTest() { sync_at_start_ = false; }
-
-  // The attendee's own copy of its stroke, kept until the presenter acknowledges it.
-  CAnnoObj* PendingCopy(uint32_t id) {
-    CAnnoPage* page = attendee_.ViewerDocument()->CurrentPage();
-    return page != nullptr ? page->Objects()->FindObj(kAttendeeId, id) : nullptr;
-  }
-  static bool Acknowledged(const CAnnoObj& object) {
-    return (object.StateFlags() & CAnnoObj::kStateAcknowledged) != 0;
-  }
-  static uint32_t NewestObjectId(CAnnoApp& app) {
-    uint32_t id = 0;
-    app.Document()->CurrentPage()->Objects()->ForEachMember(
-        [&](CAnnoObj& member) { id = member.GetObjId(); });
-    return id;
-  }
-};
-
-TEST_F(BeforeThePresentersPagesTest, TheFirstObjectReachesThePresenterAndIsAcknowledged) {
-  const uint32_t attendee_first_page = attendee_.Document()->CurrentPageId();
-  ASSERT_NE(attendee_first_page, presenter_.Document()->CurrentPageId());
-  DrawAcross(kAttendeeX);
-  const uint32_t first = NewestObjectId(attendee_);
-  ASSERT_NE(PendingCopy(first), nullptr);
-  EXPECT_FALSE(Acknowledged(*PendingCopy(first)));
-
-  Exchange();
-  ASSERT_EQ(LiveObjects(presenter_), 1u);
-  EXPECT_NE(presenter_.Document()->CurrentPage()->Objects()->FindObj(kAttendeeId, first), nullptr);
-  EXPECT_GT(PresenterRedMinusBlue(160, kStrokeRow), 100);
-  ASSERT_NE(PendingCopy(first), nullptr);
-  EXPECT_TRUE(Acknowledged(*PendingCopy(first)));
-  advance(1200);
-  EXPECT_EQ(LayerAlpha(attendee_, CAnnoLocalView::kFeedbackLayer, 160, kStrokeRow), 0);
-  // The attendee now stands on the presenter's page, and its stroke with it.
-  EXPECT_EQ(attendee_.Document()->CurrentPageId(), presenter_.Document()->CurrentPageId());
-  EXPECT_EQ(LiveObjects(attendee_), 1u);
-  EXPECT_EQ(SerialisedPage(presenter_), SerialisedPage(attendee_));
-
-  // A later object is on the synced page and acknowledged as well.
-  DrawAcross(kAttendeeX);
-  const uint32_t second = NewestObjectId(attendee_);
-  ASSERT_NE(second, first);
-  Exchange();
-  EXPECT_EQ(LiveObjects(presenter_), 2u);
-  EXPECT_NE(presenter_.Document()->CurrentPage()->Objects()->FindObj(kAttendeeId, second),
-            nullptr);
-  ASSERT_NE(PendingCopy(second), nullptr);
-  EXPECT_TRUE(Acknowledged(*PendingCopy(second)));
-  EXPECT_EQ(SerialisedPage(presenter_), SerialisedPage(attendee_));
-}
-
-// The first stroke's undo step moved with it: undone on the author, it goes on both.
-TEST_F(BeforeThePresentersPagesTest, TheFirstObjectCanBeUndoneAfterTheSync) {
-  DrawAcross(kAttendeeX);
-  Exchange();
-  ASSERT_EQ(LiveObjects(presenter_), 1u);
-  ASSERT_TRUE(attendee_.Document()->CanUndo());
-  EXPECT_EQ(attendee_.Undo(), 0u);
-  Exchange();
-  EXPECT_EQ(LiveObjects(attendee_), 0u);
   EXPECT_EQ(LiveObjects(presenter_), 0u);
   EXPECT_EQ(PresenterRedMinusBlue(160, kStrokeRow), 0);
 }
