@@ -92,3 +92,9 @@ void CAnnoCmdStackImpl::ForEachCommand(
     for (const std::unique_ptr<CAnnoCmd>& command : *list) visit(*command);
   }
 }
+
+void CAnnoCmdStackImpl::ForEachCommand(const std::function<void(CAnnoCmd&)>& visit) {
+  for (CmdList* list : {&undo_, &redo_}) {
+    for (std::unique_ptr<CAnnoCmd>& command : *list) visit(*command);
+  }
+}

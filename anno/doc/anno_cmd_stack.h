@@ -50,6 +50,7 @@ class CAnnoCmdStack {
   virtual ~CAnnoCmdStack() = default;
   // Every command of the undo and then of the redo list, oldest first.
   virtual void ForEachCommand(const std::function<void(const CAnnoCmd&)>& visit) const = 0;
+  virtual void ForEachCommand(const std::function<void(CAnnoCmd&)>& visit) = 0;
 
  protected:
   CAnnoCmdStack() = default;
@@ -93,6 +94,7 @@ class CAnnoCmdStackImpl final : public CAnnoCmdStack {
   uint32_t Clear() override;
 
   void ForEachCommand(const std::function<void(const CAnnoCmd&)>& visit) const override;
+  void ForEachCommand(const std::function<void(CAnnoCmd&)>& visit) override;
 
   size_t UndoCount() const { return undo_.size(); }
   size_t RedoCount() const { return redo_.size(); }

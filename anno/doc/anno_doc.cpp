@@ -6,6 +6,7 @@
 #include <atomic>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "anno/doc/anno_doc_cmd.h"
 #include "engine/anno_log.h"
@@ -642,11 +643,48 @@ uint32_t CAnnoDoc::ReplacePages(CAnnoRefPtr<CAnnoPages> pages, uint32_t current_
   }
   const CAnnoRefPtr<CAnnoPage> keep = CAnnoRefPtr<CAnnoPage>::AddRef(target);
   if (target != current_page_.Get()) LeaveCurrentPage();
+  // Our own objects on a page the new list leaves out were drawn before the sender's list reached
+  // us, and sent naming a page the sender did not know: the sender put them on its current page.
+  // They follow to the page that becomes current here instead of going with their page.
+  if (pages_) {
+    pages_->ForEachPage([&](CAnnoPage& page) {
+      if (pages->FindPage(page.GetPageId()) != &page) CarryOwnObjects(page, *target);
+    });
+  }
   pages_ = std::move(pages);  // the old list goes, detaching the pages still in it
   pages_->ForEachPage([this](CAnnoPage& page) { page.SetObserver(this); });
   pages_->Renumber();
   current_page_ = keep;
   return kOk;
+}
+
+void CAnnoDoc::CarryOwnObjects(CAnnoPage& from, CAnnoPage& to) {
+  std::vector<CAnnoRefPtr<CAnnoObj>> own;
+  from.Objects()->ForEachMember([&](CAnnoObj& member) {
+    if (member.OwnerUserId() == local_user_id_) {
+      own.push_back(CAnnoRefPtr<CAnnoObj>::AddRef(&member));
+    }
+  });
+  if (own.empty()) return;
+  for (const CAnnoRefPtr<CAnnoObj>& object : own) {
+    // An object enters a page live; one taken back keeps its mark, so that redo still finds it.
+    const bool removed = object->IsRemoved();
+    object->SetOwner(object->OwnerUserId(), object->DocId(), to.GetPageId());
+    to.AddObj(object.Get());
+    uint32_t count = 0;
+    if (removed) to.RemoveObj(object.Get(), count);
+  }
+  // Their undo and redo steps go with them: undo acts on the current page's steps only.
+  if (cmd_stack_) {
+    cmd_stack_->ForEachCommand([&](CAnnoCmd& command) {
+      if (CAnnoDocCmd* doc_command = command.AsDocCmd()) {
+        doc_command->FollowObjects(from.GetPageId(), to.GetPageId());
+      }
+    });
+  }
+  ANNO_LOG_INFO("[CAnnoDoc::ReplacePages] page 0x%08x is not in the new list; its %zu objects of "
+                "ours go to page 0x%08x",
+                from.GetPageId(), own.size(), to.GetPageId());
 }
 
 uint32_t CAnnoDoc::ChangeLocalUserId(uint32_t user_id) {

@@ -246,8 +246,9 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   CAnnoRefPtr<CAnnoPage> CreatePageWithId(uint32_t page_id) const;
   // Installs a new page list (a page-list sync). The page of current_page_id becomes current
   // when it is listed and visible, else the current page when the new list holds it, else the
-  // first visible page. A list without any visible page is refused (1, nothing changes). No
-  // event is reported.
+  // first visible page. The local user's objects of the pages the new list leaves out, and their
+  // history steps, move to that page. A list without any visible page is refused (1, nothing
+  // changes). No event is reported.
   uint32_t ReplacePages(CAnnoRefPtr<CAnnoPages> pages, uint32_t current_page_id);
 
   // The local user's id changed: the document id takes the new user's upper bits, and the
@@ -284,6 +285,9 @@ class CAnnoDoc : public CAnnoDocId, public CAnnoPageObserver {
   uint32_t StepTowards(bool redo);
   uint32_t GoToNeighbour(bool next);
   void PutArrowOnTop(CAnnoPage& page, CAnnoObj& arrow);
+  // Moves the local user's objects of from (a page about to go) onto to, removal marks kept, and
+  // makes the history steps that name from name to.
+  void CarryOwnObjects(CAnnoPage& from, CAnnoPage& to);
 
   std::vector<CAnnoDocObserver*> observers_;  // not owned
   uint32_t local_user_id_;

@@ -34,6 +34,11 @@ class CAnnoDocCmd : public CAnnoCmd {
   CAnnoObj* Subject() const { return subject_.Get(); }
   uint32_t UserId() const { return user_id_; }
   uint32_t PageId() const { return page_id_; }
+  // The objects of page from went over to page to: a command acting on them names to from now
+  // on. A page command keeps the page it adds or removes.
+  virtual void FollowObjects(uint32_t from, uint32_t to) {
+    if (page_id_ == from) page_id_ = to;
+  }
 
  protected:
   CAnnoDocCmd(CAnnoDoc& doc, CAnnoObj* subject, uint32_t user_id, uint32_t page_id);
@@ -184,6 +189,7 @@ class CAnnoDocCmdAddAnnoPage final : public CAnnoDocCmd {
   uint32_t Redo() override;
   uint32_t Undo() override;
   const char* Name() const override { return "CAnnoDocCmdAddAnnoPage"; }
+  void FollowObjects(uint32_t /*from*/, uint32_t /*to*/) override {}
 
  private:
   tagAnnoDocEvent MakePageEvent() const;
@@ -200,4 +206,5 @@ class CAnnoDocCmdRemoveAnnoPage final : public CAnnoDocCmd {
   uint32_t Redo() override { return Do(); }
   uint32_t Undo() override;
   const char* Name() const override { return "CAnnoDocCmdRemoveAnnoPage"; }
+  void FollowObjects(uint32_t /*from*/, uint32_t /*to*/) override {}
 };

@@ -461,6 +461,27 @@ CAnnoPage* ListedPage(const tagPduCheck& check, const CAnnoDoc& doc) {
   return page;
 }
 
+// The page an object change is made on: the one the record names, else the current page. A
+// participant who draws before our page list has reached it names a page of its own; its objects
+// belong on the page everyone sees. Such a change only ever touches the sender's own objects.
+CAnnoPage* PageForObjChange(const tagPduCheck& check, const CAnnoDoc& doc) {
+  if (doc.Pages() == nullptr) {
+    Refuse(check, "the document has no page list");
+    return nullptr;
+  }
+  if (CAnnoPage* listed = doc.Pages()->FindPage(check.data.page_id)) return listed;
+  CAnnoPage* current = doc.CurrentPage();
+  if (current == nullptr) {
+    Refuse(check, "page 0x%08x is not listed and no page is current", check.data.page_id);
+    return nullptr;
+  }
+  ANNO_LOG_INFO("[%s] %s from user {E}%u{/E} names page 0x%08x, which is not listed; applied to "
+                "the current page 0x%08x",
+                check.method, PduName(check.type), check.data.user_id, check.data.page_id,
+                current->GetPageId());
+  return current;
+}
+
 // The kinds a received object may have on a page: every class's but the group's (the wire
 // never carries a group) and the arrows' (they have their own collection and PDUs).
 constexpr AnnoObjKind kPageObjKinds[] = {
@@ -697,10 +718,11 @@ bool IsMainDocObjPdu(uint32_t type) {
          std::end(kMainDocObjPdus);
 }
 
-// Tells the sender (through the remote views) that object is on our page now. The record is our
+// Tells the sender (through the remote views) that object is on page now. The record is our
 // own (received 0): the acknowledgement goes out, it does not come in.
-uint32_t AcknowledgeObj(CAnnoDoc& doc, const tagAnnoPduData& data, CAnnoObj& object) {
-  tagAnnoDocEvent ack = doc.MakeEvent(data.page_id);
+uint32_t AcknowledgeObj(CAnnoDoc& doc, const tagAnnoPduData& data, const CAnnoPage& page,
+                        CAnnoObj& object) {
+  tagAnnoDocEvent ack = doc.MakeEvent(page.GetPageId());
   ack.ack_time = data.time_stamp;
   ack.target_user_id = data.user_id;
   ack.object = &object;
@@ -710,7 +732,9 @@ uint32_t AcknowledgeObj(CAnnoDoc& doc, const tagAnnoPduData& data, CAnnoObj& obj
 
 // A received object goes onto its page once. The same object again (the sender repeated the PDU,
 // or its id came round again) is acknowledged but not added: adding it would replace, and
-// possibly bring back, what the page already holds under that id.
+// possibly bring back, what the page already holds under that id. The object, the local views'
+// record and the acknowledgement name the page that holds it, which is not the record's page when
+// that one is not ours.
 uint32_t AddReceivedObj(CAnnoDoc& doc, CAnnoPage& page, const tagPduCheck& check) {
   if (!ObjectIsAddable(check)) return kFailed;
   const tagAnnoPduData& data = check.data;
@@ -719,35 +743,39 @@ uint32_t AddReceivedObj(CAnnoDoc& doc, CAnnoPage& page, const tagPduCheck& check
   if (CAnnoObj* held = page.Objects()->FindObj(data.user_id, id)) {
     ANNO_LOG_INFO("[CAnnoDoc::HandleObjPdu] AddObj: object 0x%08x of user {E}%u{/E} is on page "
                   "0x%08x already; acknowledged, not added again",
-                  id, data.user_id, data.page_id);
-    return AcknowledgeObj(doc, data, *held);
+                  id, data.user_id, page.GetPageId());
+    return AcknowledgeObj(doc, data, page, *held);
   }
-  object.SetOwner(data.user_id, data.doc_id, data.page_id);
+  object.SetOwner(data.user_id, data.doc_id, page.GetPageId());
   tagAnnoDocEvent event = ReceivedEvent(data);
+  event.page_id = page.GetPageId();
   event.object = &object;
   const uint32_t result = doc.AddObj(event);
   // Only what the page really took is acknowledged: the sender stops showing its own copy then.
   if (page.Objects()->FindObj(data.user_id, id) != &object) return result | kFailed;
-  return result | AcknowledgeObj(doc, data, object);
+  return result | AcknowledgeObj(doc, data, page, object);
 }
 
-uint32_t AddReceivedArrow(CAnnoDoc& doc, const tagPduCheck& check) {
-  if (!ObjectIsArrow(check)) return kFailed;
+// The record of a received arrow, stamped from the PDU and the page it is shown on.
+tagAnnoDocEvent ReceivedArrowEvent(const tagPduCheck& check, const CAnnoPage& page) {
   const tagAnnoPduData& data = check.data;
-  data.object->SetOwner(data.user_id, data.doc_id, data.page_id);
+  data.object->SetOwner(data.user_id, data.doc_id, page.GetPageId());
   tagAnnoDocEvent event = ReceivedEvent(data);
+  event.page_id = page.GetPageId();
   event.object = data.object.Get();
+  return event;
+}
+
+uint32_t AddReceivedArrow(CAnnoDoc& doc, const CAnnoPage& page, const tagPduCheck& check) {
+  if (!ObjectIsArrow(check)) return kFailed;
+  tagAnnoDocEvent event = ReceivedArrowEvent(check, page);
   return doc.AddArrow(event);
 }
 
 // The reader has already brought the sender's arrow up to date; the local views redraw it.
-uint32_t ChangeReceivedArrow(CAnnoDoc& doc, const tagPduCheck& check) {
+uint32_t ChangeReceivedArrow(CAnnoDoc& doc, const CAnnoPage& page, const tagPduCheck& check) {
   if (!ObjectIsArrow(check)) return kFailed;
-  const tagAnnoPduData& data = check.data;
-  data.object->SetOwner(data.user_id, data.doc_id, data.page_id);
-  tagAnnoDocEvent event = ReceivedEvent(data);
-  event.object = data.object.Get();
-  return doc.NotifyAllViews(AnnoDocEventKind::kChangeArrow, event);
+  return doc.NotifyAllViews(AnnoDocEventKind::kChangeArrow, ReceivedArrowEvent(check, page));
 }
 
 uint32_t ApplyObjPdu(CAnnoDoc& doc, const tagPduCheck& check) {
@@ -762,9 +790,10 @@ uint32_t ApplyObjPdu(CAnnoDoc& doc, const tagPduCheck& check) {
     return doc.CAnnoDoc::DoCommand(static_cast<uint32_t>(Cmd::kRestoreAllByHostNotice),
                                    data.user_id, handled);
   }
-  CAnnoPage* page = ListedPage(check, doc);
+  CAnnoPage* page = PageForObjChange(check, doc);
   if (page == nullptr) return kFailed;
   tagAnnoDocEvent event = ReceivedIdsEvent(data);
+  event.page_id = page->GetPageId();
   uint32_t count = 0;
   switch (check.type) {
     case kAnnoPduAddObj:
@@ -780,11 +809,11 @@ uint32_t ApplyObjPdu(CAnnoDoc& doc, const tagPduCheck& check) {
     case kAnnoPduRestoreUserObj:
       return doc.RestoreUserObj(event, count);
     case kAnnoPduAddArrow:
-      return AddReceivedArrow(doc, check);
+      return AddReceivedArrow(doc, *page, check);
     case kAnnoPduRemoveArrow:
       return doc.RemoveArrow(event);
     default:  // kAnnoPduChangeArrow
-      return ChangeReceivedArrow(doc, check);
+      return ChangeReceivedArrow(doc, *page, check);
   }
 }
 

@@ -168,6 +168,17 @@ class MeetingTest : public port::test::PortTest {
     ASSERT_EQ(attendee_.base->SelectTool(kMeetingPen, nullptr), 0u);
   }
 
+  // Makes the presenter's engine with its sink and starts annotating with the pen on its canvas.
+  void StartPresenter(AnnoHostSink* sink) {
+    presenter_.Create();
+    ASSERT_EQ(presenter_.base->SetSink(sink), 0u);
+    const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
+    ASSERT_EQ(presenter_.base->StartAnnotation(&record, 0), 0u);
+    const tagAnnoWindow frame = PresenterCanvasFrame();
+    ASSERT_EQ(presenter_.base->SetCanvasFrame(&frame), 0u);
+    ASSERT_EQ(presenter_.base->SelectTool(kMeetingPen, nullptr), 0u);
+  }
+
   // The AddObj PDUs of `strokes` strokes drawn on the attendee's canvas, as its sink sent them.
   std::vector<std::vector<uint8_t>> AttendeeStrokes(port::test::FakeHostSink& sink, int strokes) {
     sink.clear();

@@ -71,17 +71,6 @@ struct EndingCase {
   Action action;
 };
 
-// Makes the presenter's engine with its sink and starts annotating with the pen on its canvas.
-void StartPresenter(MeetingEngine& presenter, AnnoHostSink& sink) {
-  presenter.Create();
-  ASSERT_EQ(presenter.base->SetSink(&sink), 0u);
-  const tagAnnoCreateRecord record = MeetingRecord(kMeetingPresenterId, true);
-  ASSERT_EQ(presenter.base->StartAnnotation(&record, 0), 0u);
-  const tagAnnoWindow frame = PresenterCanvasFrame();
-  ASSERT_EQ(presenter.base->SetCanvasFrame(&frame), 0u);
-  ASSERT_EQ(presenter.base->SelectTool(kMeetingPen, nullptr), 0u);
-}
-
 class ReentrantSinkTest : public MeetingTest, public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(ReentrantSinkTest, EndingFromInsideTheSinkTearsDownAfterTheTick) {
@@ -89,7 +78,7 @@ TEST_P(ReentrantSinkTest, EndingFromInsideTheSinkTearsDownAfterTheTick) {
   port::test::FakeHostSink attendee_sink;
   EndingSink presenter_sink(presenter_, param.trigger, param.action);
   JoinAttendee(&attendee_sink);
-  StartPresenter(presenter_, presenter_sink);
+  StartPresenter(&presenter_sink);
   advance(kMeetingTickMs);
   pump();
   ASSERT_NE(PresenterCanvasWindow(), 0);
@@ -190,7 +179,7 @@ TEST_P(ReentrantStartTest, EndingFromInsideAStartReportTearsDownAfterTheCall) {
 TEST_P(ReentrantStartTest, EndingFromInsideASecondStartLeavesOnlyTheSecondInCharge) {
   const Action action = GetParam();
   EndingSink presenter_sink(presenter_, Trigger::kOnAppEvent, action);
-  StartPresenter(presenter_, presenter_sink);
+  StartPresenter(&presenter_sink);
   RunTicks(1);
   const long first_canvas = PresenterCanvasWindow();
   ASSERT_NE(first_canvas, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anno/doc/anno_doc.h"
+#include "anno/doc/anno_doc_cmd.h"
 #include "anno/doc/anno_doc_event.h"
 #include "anno/doc/anno_objs.h"
 #include "anno/doc/anno_page.h"
@@ -215,6 +216,49 @@ TEST_F(ReceivedFixture, ARepeatedAddDoesNotBringBackAnErasedObject) {
   EXPECT_EQ(doc.CurrentPage()->Objects()->LiveCount(), 0u);
 }
 
+// A participant who drew before our page list reached it names a page of its own: its objects and
+// arrows go to our current page, the records and the acknowledgement name that page, and its
+// later removals and restores find them there.
+TEST_F(ReceivedFixture, ObjectChangesNamingAPageNotOursApplyToTheCurrentPage) {
+  AddOwnPage();  // the current page is not the first
+  ForgetAll();
+  const uint32_t current = doc.CurrentPageId();
+  auto object = MakeObj(kOtherUser, 0x57);
+  tagAnnoPduData add = WithObject(object, 777);
+  add.page_id = kUnknownPage;
+  CLogCapture log;
+  ASSERT_EQ(Obj(kAnnoPduAddObj, add), 0u);
+  EXPECT_TRUE(log.Contains("names page 0x0bad0001, which is not listed")) << log.Text();
+  EXPECT_EQ(doc.CurrentPage()->Objects()->FindObj(kOtherUser, object->GetObjId()), object.Get());
+  EXPECT_EQ(object->PageId(), current);
+  EXPECT_EQ(doc.Pages()->FindPage(kUnknownPage), nullptr);
+  ASSERT_EQ(local.Kinds(), Kinds{Kind::kAddObj});
+  EXPECT_EQ(local.records[0].page_id, current);
+  ASSERT_EQ(remote.Kinds(), Kinds{Kind::kAddObjAck});
+  EXPECT_EQ(remote.records[0].page_id, current);
+  EXPECT_EQ(remote.records[0].ack_time, 777u);
+  EXPECT_EQ(remote.records[0].object_ids, std::vector<uint32_t>{object->GetObjId()});
+
+  tagAnnoPduData ids = WithIds({object->GetObjId()});
+  ids.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduRemoveObj, ids), 0u);
+  EXPECT_TRUE(object->IsRemoved());
+  ASSERT_EQ(Obj(kAnnoPduRestoreObj, ids), 0u);
+  EXPECT_FALSE(object->IsRemoved());
+
+  CAnnoRefPtr<CAnnoObj> arrow = MakeArrow(kOtherUser, 0x62);
+  tagAnnoPduData shown = WithObject(arrow);
+  shown.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduAddArrow, shown), 0u);
+  EXPECT_EQ(doc.CurrentPage()->Arrows()->FindObj(kOtherUser, arrow->GetObjId()), arrow.Get());
+  EXPECT_EQ(arrow->PageId(), current);
+  tagAnnoPduData hidden = WithIds({arrow->GetObjId()});
+  hidden.page_id = kUnknownPage;
+  ASSERT_EQ(Obj(kAnnoPduRemoveArrow, hidden), 0u);
+  EXPECT_TRUE(arrow->IsRemoved());
+  for (const tagAnnoDocEvent& record : local.records) EXPECT_EQ(record.page_id, current);
+}
+
 TEST_F(ReceivedFixture, RemovalsAndRestoresByIdReachOnlyTheLocalViews) {
   struct Case {
     const char* name;
@@ -338,18 +382,12 @@ TEST_F(ReceivedFixture, ABadRecordChangesNothingAndSaysWhy) {
       {"sender unset", kAnnoPduAddObj,
        [](tagAnnoPduData& d) { d.user_id = kAnnoDocNoUser; }},
       {"sender zero", kAnnoPduRemoveObj, [](tagAnnoPduData& d) { d.user_id = 0; }},
-      {"page not ours", kAnnoPduAddObj,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
-      {"removal on a page not ours", kAnnoPduRemoveObj,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
       {"too many ids", kAnnoPduRemoveObj,
        [](tagAnnoPduData& d) { d.object_ids.assign(kAnnoPduMaxObjectIds + 1, 0x70); }},
       {"arrow that is none", kAnnoPduAddArrow,
        [](tagAnnoPduData& d) { d.object = ObjOfKind(AnnoObjKind::kPen); }},
       {"arrow change without arrow", kAnnoPduChangeArrow,
        [](tagAnnoPduData& d) { d.object = nullptr; }},
-      {"arrow removal on a page not ours", kAnnoPduRemoveArrow,
-       [](tagAnnoPduData& d) { d.page_id = kUnknownPage; }},
       {"host notice from nobody", kAnnoPduRemoveAllObjByHost,
        [](tagAnnoPduData& d) { d.user_id = kAnnoDocNoUser; }},
       {"new page without id", kAnnoPduAddPage,
@@ -529,6 +567,50 @@ TEST_F(SyncFixture, AnUnknownPageIsCreatedWithItsIdAndListedPagesKeepTheirObject
   EXPECT_TRUE(local.events.empty());
   EXPECT_TRUE(remote.events.empty());
   EXPECT_EQ(local.page_numbers, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}}));
+}
+
+// Our objects on a page the sync leaves out were drawn before the sender's list reached us; the
+// sender put them on its current page, and here they go to the page that becomes current, with
+// their removal marks and their history steps. Others' objects and page steps stay as they were.
+TEST_F(SyncFixture, OurObjectsOnAPageTheSyncLeavesOutFollowToTheNewCurrentPage) {
+  auto Run = [this](AnnoDocCommand code, CAnnoObj* object) {
+    return doc.DoCommand(static_cast<uint32_t>(code), reinterpret_cast<uintptr_t>(object),
+                         handled);
+  };
+  auto mine = MakeObj(kLocalUser, 0x91);
+  auto gone = MakeObj(kLocalUser, 0x92);
+  ASSERT_EQ(Run(AnnoDocCommand::kAddAnnoObj, mine.Get()), 0u);
+  ASSERT_EQ(Run(AnnoDocCommand::kAddAnnoObj, gone.Get()), 0u);
+  ASSERT_EQ(Run(AnnoDocCommand::kRemoveAnnoObj, gone.Get()), 0u);
+  auto theirs = Received(0x93);
+  ASSERT_EQ(doc.AddNewPage(), 0u);  // a page step, which names the page it adds
+  const uint32_t page_step = doc.CurrentPageId();
+
+  CLogCapture log;
+  ASSERT_EQ(Sync({{0x7501, 0, L""}}, 0x7501), 0u);
+  ASSERT_EQ(doc.CurrentPageId(), 0x7501u);
+  CAnnoObjs& objects = *doc.CurrentPage()->Objects();
+  EXPECT_EQ(objects.FindObj(kLocalUser, mine->GetObjId()), mine.Get());
+  EXPECT_EQ(objects.FindObj(kLocalUser, gone->GetObjId()), gone.Get());
+  EXPECT_EQ(objects.FindObj(kOtherUser, theirs->GetObjId()), nullptr);
+  EXPECT_EQ(objects.LiveCount(), 1u);
+  EXPECT_TRUE(gone->IsRemoved());
+  for (const CAnnoObj* object : {mine.Get(), gone.Get()}) {
+    EXPECT_EQ(object->PageId(), 0x7501u);
+    EXPECT_EQ(object->Observer(), doc.CurrentPage());
+  }
+  EXPECT_TRUE(log.Contains("its 2 objects of ours go to page 0x00007501")) << log.Text();
+  std::vector<uint32_t> steps;
+  doc.CmdStack()->ForEachCommand(
+      [&](const CAnnoCmd& command) { steps.push_back(command.AsDocCmd()->PageId()); });
+  EXPECT_EQ(steps, (std::vector<uint32_t>{0x7501, 0x7501, 0x7501, page_step}));
+
+  // The page step undoes nothing (its page went); the next step brings the removed object back
+  // where it now is.
+  ASSERT_EQ(doc.Undo(), 0u);
+  ASSERT_EQ(doc.Undo(), 0u);
+  EXPECT_FALSE(gone->IsRemoved());
+  EXPECT_EQ(objects.LiveCount(), 2u);
 }
 
 TEST_F(SyncFixture, DroppingTheCurrentPageMakesTheFirstShownPageCurrent) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -540,6 +541,66 @@ TEST_F(RemoteViewTest, ObjectPdusTryTheViewerDocumentFirst) {
   advance(kTick);
   EXPECT_TRUE(main.calls.empty());
   EXPECT_EQ(viewer_local.Kinds(), (std::vector<AnnoDocEventKind>{AnnoDocEventKind::kAddObjAck}));
+  view.reset();
+}
+
+// An attendee that draws before the presenter's page list has reached it sends an AddObj naming
+// its own first page. A fresh presenter puts the object on its current page and acknowledges it
+// to its author.
+TEST_F(RemoteViewTest, APresenterTakesAnObjectOnAPageItDoesNotKnowAndAcknowledgesIt) {
+  constexpr uint32_t kAttendee = 0x00001000;     // author bits 4
+  constexpr uint32_t kAttendeePage = 0x00001001;  // the attendee's first page
+  constexpr uint32_t kAttendeeDoc = 0x00001001;
+  constexpr uint32_t kObjId = 0x00100005;  // serial 5 under the attendee's author bits
+  constexpr uint32_t kStamp = 4321;
+  const Bytes pen = Concat({
+      // object section: header 18, section 58, kind 2 (pen), format mask 2 (line), the id
+      {0x12, 0x00, 0x3A, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00},
+      U32s({kObjId}),
+      // line format: header 10, section 40, kind 1; colour line: header 30, section 30, dash 0,
+      // join 1, cap 1, width 4, colour 0x000000FF, alpha 1.0
+      {0x0A, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x1E, 0x00, 0x00,
+       0x00},
+      U32s({0, 1, 1, 4, 0x000000FF, 0x3F800000}),
+      // stroke section: header 6, section 26, two points (10, 20) and (200, 20)
+      {0x06, 0x00, 0x1A, 0x00, 0x00, 0x00},
+      U32s({2, 10, 20, 200, 20}),
+  });
+  const Bytes add_obj = Concat({BaseSection(kAnnoPduAddObj, 7, kAttendee, kStamp),
+                                Section(U32s({kAttendeeDoc, kAttendeePage}), pen)});
+
+  CAnnoRemoteViewImpl& remote = Make(true, 0);
+  CAnnoDoc presenter(kPresenter, 0, 1, 0);
+  presenter.AddObserver(&remote);
+  ASSERT_EQ(presenter.Init(), 0u);
+  ASSERT_EQ(presenter.Pages()->FindPage(kAttendeePage), nullptr);
+  remote.document = &presenter;
+  ASSERT_EQ(Receive(add_obj), 0u);
+  advance(kTick);
+  advance(kTick);
+
+  CAnnoObj* taken = presenter.CurrentPage()->Objects()->FindObj(kAttendee, kObjId);
+  ASSERT_NE(taken, nullptr) << logs().text();
+  EXPECT_EQ(taken->Kind(), AnnoObjKind::kPen);
+  EXPECT_EQ(taken->PageId(), presenter.CurrentPageId());
+  EXPECT_EQ(presenter.Pages()->EntryCount(), 1u);
+  EXPECT_TRUE(logs().contains("not listed; applied to the current page")) << logs().text();
+
+  // One AddObjAck to the author: the AddObj's stamp, code 10, the page that holds the object.
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(host.sent[0].destination, kAttendee);
+  const Bytes& ack = host.sent[0].bytes;
+  ASSERT_GE(ack.size(), 22u);
+  uint32_t sequence = 0;
+  uint32_t time = 0;
+  std::memcpy(&sequence, &ack[10], sizeof(sequence));
+  std::memcpy(&time, &ack[18], sizeof(time));
+  EXPECT_EQ(ack, Concat({BaseSection(kAnnoPduAddObjAck, sequence, kPresenter, time),
+                         Section(Concat({U32s({presenter.GetDocId(), presenter.CurrentPageId(),
+                                               kStamp}),
+                                         {0x0A}}),
+                                 U32s({1, kObjId}))}));
+  remote.document = nullptr;
   view.reset();
 }
 
