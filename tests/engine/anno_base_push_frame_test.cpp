@@ -154,8 +154,13 @@ TEST_F(PushFrameTest, PushesFromAnotherThreadWhileTheWhiteboardStopsAndStarts) {
   const uint32_t description[4] = {1, 4, 4, 16};
   std::memcpy(record.description, description, sizeof(description));
   std::atomic<bool> done{false};
+  // The pusher yields between pushes, as a host pushing at frame rate does: std::mutex is not
+  // fair, and a pusher spinning on it can starve the stops on a loaded machine for minutes.
   std::thread pusher([&] {
-    while (!done.load()) base_->PushWhiteboardBuffer(&record);
+    while (!done.load()) {
+      base_->PushWhiteboardBuffer(&record);
+      std::this_thread::yield();
+    }
   });
   tagAnnoCreateRecord create{};
   create.mode = 2;
