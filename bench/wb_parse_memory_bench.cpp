@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -111,9 +112,13 @@ void MeasureShape(benchmark::State& state, const std::string& bytes) {
   wbsdk::WBSdkContext context;
   wbsdk::ScopedWBSdkContext scope(context);
   const auto size = static_cast<double>(bytes.size());
+  double parse_ms = 0;
   const HeapUse before = MeasureHeap([&] {
+    const auto start = std::chrono::steady_clock::now();
     WBMessage message;
     benchmark::DoNotOptimize(ParseUnbounded(bytes, message));
+    parse_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
   });
   bool accepted = false;
   const HeapUse after = MeasureHeap([&] {
@@ -136,6 +141,8 @@ void MeasureShape(benchmark::State& state, const std::string& bytes) {
   state.counters["estimate_x"] = static_cast<double>(estimate.parse_bytes) / size;
   state.counters["after_peak_x"] = static_cast<double>(after.peak) / size;
   state.counters["accepted"] = accepted ? 1 : 0;
+  // protobuf's parse once, counted allocations included: what the scan's time compares with.
+  state.counters["protobuf_parse_ms"] = parse_ms;
 }
 
 // Built on the first run of one of them, not at start-up: together they take 176 MB.

@@ -371,6 +371,10 @@ class WireScanner {
 
 // A varint of at most max_bytes bytes, the last without its continuation bit.
 bool ReadVarint(const uint8_t*& p, const uint8_t* end, int max_bytes, uint64_t& value) {
+  if (p < end && *p < 0x80) {  // most tags, lengths and numbers take one byte
+    value = *p++;
+    return true;
+  }
   value = 0;
   for (int i = 0; i < max_bytes && p < end; ++i) {
     const uint8_t byte = *p++;
