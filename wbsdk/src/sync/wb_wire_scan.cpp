@@ -285,15 +285,15 @@ static_assert(sizeof(pb::WBUserSwitchSubscription) >= sizeof(pb::WBUserReqSubSta
 static_assert(sizeof(pb::WBUserReqEndSession) >= sizeof(pb::WBUserNotifyEndSession));
 static_assert(sizeof(pb::WBUserUpdateRoaster) >= sizeof(pb::WBUserUpdatePreviewRoaster));
 
-// Looked up once per message scanned: the table is built at the first scan.
-const MessageShape& ShapeOf(Shape shape) {
-  static const auto table = [] {
-    std::array<MessageShape, static_cast<size_t>(Shape::kCount)> shapes{};
-    for (size_t i = 0; i < shapes.size(); ++i) shapes[i] = UserShape(static_cast<Shape>(i));
-    return shapes;
-  }();
-  return table[static_cast<size_t>(shape)];
-}
+// Looked up once per message scanned, so built once when the library loads.
+using ShapeTable = std::array<MessageShape, static_cast<size_t>(Shape::kCount)>;
+const ShapeTable kShapes = [] {
+  ShapeTable shapes{};
+  for (size_t i = 0; i < shapes.size(); ++i) shapes[i] = UserShape(static_cast<Shape>(i));
+  return shapes;
+}();
+
+const MessageShape& ShapeOf(Shape shape) { return kShapes[static_cast<size_t>(shape)]; }
 
 const Field* FindField(const MessageShape& shape, uint32_t number) {
   // Most messages number their fields from 1 without gaps.
@@ -577,6 +577,10 @@ bool WireScanner::SkipUnknown(uint32_t number, uint32_t wire, const uint8_t*& p,
 }
 
 void WireScanner::Grow(Growth& growth, uint64_t count, uint64_t elem_bytes, bool reserve) {
+  if (growth.size + count <= growth.capacity) {  // room left: nothing allocated
+    growth.size += count;
+    return;
+  }
   // protobuf's growth: at least one header's worth of elements, then the block's bytes doubled
   // (or, for a reserve beyond that, exactly what is asked).
   const uint64_t least = kRepeatedHeaderBytes / elem_bytes;
