@@ -11,6 +11,7 @@
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 
 namespace anno_fuzz {
@@ -65,6 +66,16 @@ void RunWBMessageInput(const uint8_t* data, size_t size) {
   if ((data[0] & 1) != 0) context.EnterClientMode();
   wbsdk::ScopedWBSdkContext scope(context);
 
+  // The pre-parse scan must take for a message whatever protobuf parses (the parse below runs
+  // only where the scan lets it).
+  const auto estimate =
+      wbsdk::sync::EstimateParseMemory(wbsdk::sync::WireRoot::kMessage, data + 1, size - 1);
+  if (!estimate.well_formed) {
+    wbsdk::proto::WBMessage plain;
+    if (plain.ParseFromArray(data + 1, static_cast<int>(size - 1))) {
+      Fail("the scan refuses a message protobuf parses", 0);
+    }
+  }
   wbsdk::proto::WBMessage message;
   if (!wbsdk::proto::ParseWBMessage(data + 1, size - 1, message)) return;
   std::vector<const WBDataElement*> records;

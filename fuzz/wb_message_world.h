@@ -3,7 +3,8 @@
 // applied again to them as updates.
 //
 // Input: the first byte chooses the side, bit 0 the client (else the service side); the rest is
-// the envelope's bytes. A run aborts when a sanitizer finds an error, when an object's id is not
+// the envelope's bytes. A run aborts when a sanitizer finds an error, when the pre-parse memory
+// scan calls bytes malformed that protobuf parses, when an object's id is not
 // the id the page holds it under, when an object reports bounds that are not finite, or when an
 // object written back does not parse.
 #pragma once

@@ -1,7 +1,5 @@
 // libFuzzer target: whiteboard messages received by an SDK client with one joined document, after
 // local changes the input chooses; see wb_sync_world.h for the input and what aborts a run.
-#include <google/protobuf/stubs/logging.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +7,6 @@
 #include <string>
 
 #include "fuzz/wb_sync_world.h"
-
-// Protobuf's own lines about malformed input (invalid UTF-8 in strings) would be written for
-// most mutated inputs and slow the runs down; the target's checks do not need them.
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  google::protobuf::SetLogHandler(nullptr);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failure = anno_fuzz::RunWBSyncInput(data, size);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/wbsdk/data/wb_doc_test_support.h"
+#include "tests/wbsdk/sync/wb_hostile_wire.h"
 #include "tests/wbsdk/sync/wb_sync_test_support.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/sync/wb_proto_factory.h"
@@ -406,6 +407,19 @@ TEST_F(WBSyncClientTest, UnparsableBytesLeaveTheReceivingStateUntouched) {
   const char junk[] = {'\xff', '\xff', '\xff'};
   sync_.OnRecvWBMessage(1, junk, sizeof junk, 0);
   EXPECT_TRUE(Logged("protobuf msg deserializatio failed."));
+  EXPECT_TRUE(data_.receiving_calls.empty());
+}
+
+// The worst shape found: 16 MiB of empty rosters, which protobuf's parse alone would take 48
+// times (800 MB) to hold; it is refused as bytes that do not parse are.
+TEST_F(WBSyncClientTest, AMessageWhoseParseWouldTakeTooMuchMemoryIsRefusedUnparsed) {
+  const std::string bytes = test::EmptyRoastersWire(ProtoFactory::kMaxParseBytes);
+  ASSERT_LE(bytes.size(), ProtoFactory::kMaxParseBytes);
+  sync_.OnRecvWBMessage(1, bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
+  EXPECT_TRUE(Logged("[ProtoFactory::ParseWBMessage] " + std::to_string(bytes.size()) +
+                     " bytes would take more than"));
+  EXPECT_TRUE(Logged("CWBSyncClient::OnRecvWBMessage error proto_msg: protobuf msg "
+                     "deserializatio failed."));
   EXPECT_TRUE(data_.receiving_calls.empty());
 }
 

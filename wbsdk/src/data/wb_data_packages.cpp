@@ -4,6 +4,7 @@
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/proto/wb_received_archive.h"
+#include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk::data {
@@ -132,6 +133,8 @@ uint32_t CWBPage::LoadWBObj(const void* data, uint64_t size) {
   if (size == 0 || data == nullptr) return 2;
   ::WBDataElement record;
   if (size > proto::WBWireLimits::kMaxMessageBytes ||
+      !sync::ParseFitsMemoryBound(sync::WireRoot::kDataElement, data, static_cast<size_t>(size),
+                                  "CWBPage::LoadWBObj") ||
       !record.ParseFromArray(data, static_cast<int>(size))) {
     util::SdkLog(kLogError, "[CWBPage::LoadWBObj] failed to load a object binary");
     return 1;

@@ -8,6 +8,7 @@
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
@@ -330,6 +331,10 @@ bool ParseWBMessage(const void* data, size_t size, WBMessage& message) {
   if (size > WBWireLimits::kMaxMessageBytes) {
     util::SdkLog(kLogError, "[ProtoFactory::ParseWBMessage] %zu bytes, more than a message may "
                  "hold; dropped.", size);
+    return false;
+  }
+  if (!sync::ParseFitsMemoryBound(sync::WireRoot::kMessage, data, size,
+                                  "ProtoFactory::ParseWBMessage")) {
     return false;
   }
   if (!message.ParseFromArray(data, static_cast<int>(size))) {

@@ -1,5 +1,5 @@
-// Envelopes, user-event builders, parsing with a size cap, the folding of buffered data events,
-// and the process-wide draws: msg_uid characters and element ids.
+// Envelopes, user-event builders, parsing with a size cap and a memory bound, the folding of
+// buffered data events, and the process-wide draws: msg_uid characters and element ids.
 #include "wbsdk/src/sync/wb_proto_factory.h"
 
 #include <google/protobuf/io/coded_stream.h>
@@ -11,6 +11,7 @@
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_element_id.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 #include "wbsdk/src/util/wb_thread_check.h"
@@ -37,22 +38,24 @@ std::mt19937_64& RandomEngine() {
 
 // Parses through a coded stream bounded to the cap, merging into what the target holds.
 template <typename Message>
-bool MergeBounded(Message* target, const void* data, uint64_t size, const char* what) {
+bool MergeBounded(Message* target, const void* data, uint64_t size, WireRoot root,
+                  const char* caller) {
   if (target == nullptr || data == nullptr || size == 0) {
-    util::SdkLog(kLogError, "[ProtoFactory::%s] nothing to parse.", what);
+    util::SdkLog(kLogError, "[%s] nothing to parse.", caller);
     return false;
   }
   if (size > ProtoFactory::kMaxParseBytes) {
-    util::SdkLog(kLogError, "[ProtoFactory::%s] %llu bytes, more than a message may hold; dropped.",
-                 what, static_cast<unsigned long long>(size));
+    util::SdkLog(kLogError, "[%s] %llu bytes, more than a message may hold; dropped.", caller,
+                 static_cast<unsigned long long>(size));
     return false;
   }
+  if (!ParseFitsMemoryBound(root, data, static_cast<size_t>(size), caller)) return false;
   google::protobuf::io::ArrayInputStream input(data, static_cast<int>(size));
   google::protobuf::io::CodedInputStream coded(&input);
   coded.SetTotalBytesLimit(static_cast<int>(ProtoFactory::kMaxParseBytes));
   if (!target->MergePartialFromCodedStream(&coded) || !coded.ConsumedEntireMessage() ||
       !target->IsInitialized()) {
-    util::SdkLog(kLogError, "[ProtoFactory::%s] %llu bytes are no message; dropped.", what,
+    util::SdkLog(kLogError, "[%s] %llu bytes are no message; dropped.", caller,
                  static_cast<unsigned long long>(size));
     return false;
   }
@@ -112,11 +115,12 @@ void ProtoFactory::PrepareDataEvent(proto::WBDataEvent* event, const std::string
 }
 
 bool ProtoFactory::ParseWBMessage(proto::WBMessage* target, const void* data, uint64_t size) {
-  return MergeBounded(target, data, size, "ParseWBMessage");
+  return MergeBounded(target, data, size, WireRoot::kMessage, "ProtoFactory::ParseWBMessage");
 }
 
 bool ProtoFactory::ParseWBDataElement(::WBDataElement* target, const void* data, uint64_t size) {
-  return MergeBounded(target, data, size, "ParseWBDataElement");
+  return MergeBounded(target, data, size, WireRoot::kDataElement,
+                      "ProtoFactory::ParseWBDataElement");
 }
 
 bool ProtoFactory::MergeDataEvent(const std::unique_ptr<proto::WBMessage>& buffered,

@@ -1,8 +1,10 @@
-// The current SDK context and the SDK logger that goes through it.
+// The current SDK context, the SDK logger that goes through it, and the route of protobuf's log
+// lines into it.
 #include "wbsdk/src/util/wb_sdk_context.h"
 
 #include <cstdarg>
 
+#include "wbsdk/src/util/wb_protobuf_log.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 
 namespace wbsdk {
@@ -16,6 +18,8 @@ WBSdkContext& DefaultContext() {
 WBSdkContext* g_current = nullptr;
 
 }  // namespace
+
+WBSdkContext::WBSdkContext() { util::RouteProtobufLogThroughSdk(); }
 
 WBSdkContext& CurrentContext() { return g_current != nullptr ? *g_current : DefaultContext(); }
 

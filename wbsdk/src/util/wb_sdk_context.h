@@ -14,6 +14,9 @@ namespace wbsdk {
 
 class WBSdkContext {
  public:
+  // The first context made routes protobuf's log lines through the SDK logger.
+  WBSdkContext();
+
   // Client mode is entered when a sync client is attached and is never left again.
   bool IsClientMode() const { return client_mode_; }
   void EnterClientMode() { client_mode_ = true; }
