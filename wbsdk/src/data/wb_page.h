@@ -9,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_obj.h"
@@ -146,12 +147,11 @@ class CWBPage : public IWBPage, public CWBElement {
     auto it = lookup_.find(id);
     return it == lookup_.end() ? nullptr : it->second;
   }
-  // Forgets the z-order ranks the listings keep between changes of the page's children lists
-  // (every typed change of a parent or children attribute does so by itself; code that stores
-  // such an attribute raw calls this).
-  void InvalidateZorder() { zorder_valid_ = false; }
-  // The rank of every object the z-order walk reaches, rebuilt by one walk after a change.
-  const std::unordered_map<uint64_t, uint32_t>& ZorderRanks();
+  // The object's place in the z-order walk from the page's children list: the order keys of the
+  // entries through which the walk reaches it, the top-level one first. False when the walk does
+  // not reach it (an ancestor or the object not registered, not listed in its parent's list, or
+  // parent links that run in a circle).
+  bool ZorderPath(uint64_t id, std::vector<int64_t>& path) const;
 
   // Sets the switch and answers its previous value; on when the page is made.
   bool SwapForwardsEvents(bool forward);
@@ -182,8 +182,6 @@ class CWBPage : public IWBPage, public CWBElement {
   std::map<uint64_t, std::shared_ptr<CWBElement>> removed_objs_;
   std::unique_ptr<CWBQuadtreeSpatialIndexing> spatial_index_;
   std::unordered_map<uint64_t, CWBObj*> lookup_;
-  std::unordered_map<uint64_t, uint32_t> zorder_ranks_;
-  bool zorder_valid_ = false;
 };
 
 // Turns the page's event forwarding off (or on) for a scope and puts the previous value back on
