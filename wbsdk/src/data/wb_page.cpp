@@ -71,6 +71,9 @@ uint32_t CWBPage::OnEvent(const std::shared_ptr<CWBData_Event>& event,
                           std::unique_ptr<UserOperation>& operation) {
   if (!event) return 2;
   event->page_id_ = GetID();
+  // Any change of an object may move its bounds or widen its tests (its size, points, stroke,
+  // transform, text).
+  if (event->element_id_ != GetID()) UnvouchInIndex(event->element_id_);
   auto doc = doc_.lock();
   if (!doc) {
     operation.reset();
@@ -115,11 +118,13 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
 void CWBPage::Hold(uint64_t id, const std::shared_ptr<CWBElement>& element) {
   objs_[id] = element;
   lookup_[id] = dynamic_cast<CWBObj*>(element.get());
+  UnvouchInIndex(id);
 }
 
 void CWBPage::Drop(uint64_t id) {
   objs_.erase(id);
   lookup_.erase(id);
+  UnvouchInIndex(id);
 }
 
 void CWBPage::FileInIndex(IWBObj& obj) {

@@ -47,6 +47,11 @@ class CWBPage : public IWBPage, public CWBElement {
   uint32_t InsertObj(const std::shared_ptr<CWBElement>& element) { return RegisterObj(element); }
   // Marks the page changed and re-files the object in the spatial index.
   virtual void UpdateObjInIndex(IWBObj& obj);
+  // The object of that id changed (or may have) in a way that can move its bounds or widen its
+  // tests: the index stops skipping its entry by the bounds it was filed under.
+  void UnvouchInIndex(uint64_t id) {
+    if (spatial_index_) spatial_index_->Unvouch(id);
+  }
 
   // Objects joining and leaving.
   uint32_t CreateAndAddObj(uint32_t type, std::shared_ptr<IWBObj>& obj);

@@ -1,8 +1,18 @@
 // The quadtree's filing, splitting, removal, merging, root growth and queries.
 #include "wbsdk/src/data/wb_quadtree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <typeinfo>
 
+#include "wbsdk/src/data/wb_obj_kinds.h"
+#include "wbsdk/src/data/wb_obj_line.h"
+#include "wbsdk/src/data/wb_obj_note.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
+#include "wbsdk/src/data/wb_obj_shape.h"
+#include "wbsdk/src/data/wb_obj_text.h"
 #include "wbsdk/src/data/wb_page.h"
 
 namespace wbsdk::data {
@@ -48,6 +58,40 @@ bool ReadId(IWBObj& obj, uint64_t& id) {
   return element && element->GetElementID(id) == 0;
 }
 
+// How far beyond its bounds the object's own tests may accept, for the kinds whose tests the
+// index knows: the bounds widened by the caller's tolerance, and for lines, scribbles and shapes
+// by their stroke allowance too. Any other kind (a test that might accept anywhere) gets none,
+// and its entries are never skipped.
+std::optional<float> ReachOf(IWBObj& obj) {
+  const std::type_info& kind = typeid(obj);
+  if (kind == typeid(CWBObjLine) || kind == typeid(CWBObjScribble)) {
+    return dynamic_cast<CWBObj&>(obj).GetStrokeHitTolerance();
+  }
+  if (kind == typeid(CWBObjShape)) return dynamic_cast<CWBObjShape&>(obj).StrokeAllowance();
+  if (kind == typeid(CWBObjGeneric) || kind == typeid(CWBObjText) ||
+      kind == typeid(CWBObjStickyNote) || kind == typeid(CWBObjImage) ||
+      kind == typeid(CWBObjComment)) {
+    return 0.0f;
+  }
+  return std::nullopt;
+}
+
+// Whether b lies beyond a by more than rounding could explain: the objects' tests compute their
+// widened edges in single precision, in their own order of additions.
+bool Beyond(double a, double b) { return a - b > 1e-6 * (std::fabs(a) + std::fabs(b)) + 1e-6; }
+
+// Whether an entry's bounds, widened by its reach and the query's margin, can meet the region
+// (edges count).
+bool CanMeet(const CWBQuadtree::Entry& e, const WBObjRect& region, double margin) {
+  const double m = margin + e.reach;
+  return !Beyond(e.bounds.left - m, FarX(region)) && !Beyond(region.left, e.bounds.right + m) &&
+         !Beyond(e.bounds.top - m, FarY(region)) && !Beyond(region.top, e.bounds.bottom + m);
+}
+
+// The sort key of an entry in a group sorted along y (or x): the low end of its widened span.
+float LowY(const CWBQuadtree::Entry& e) { return e.bounds.top - e.reach; }
+float LowX(const CWBQuadtree::Entry& e) { return e.bounds.left - e.reach; }
+
 }  // namespace
 
 IWBObj* CWBQuadtree::Resolve(uint64_t id) const {
@@ -58,8 +102,95 @@ IWBObj* CWBQuadtreeSpatialIndexing::Resolve(uint64_t id) const {
   return page_ != nullptr ? page_->ResolveObj(id) : nullptr;
 }
 
-CWBQuadtree::CWBQuadtree(const WBObjRect& rect, CWBPage* page) : rect_(rect), page_(page) {
-  obj_ids_.max_load_factor(1.0f);
+CWBQuadtree::CWBQuadtree(const WBObjRect& rect, CWBPage* page, CWBQuadtreeSpatialIndexing* index)
+    : rect_(rect), page_(page), index_(index) {}
+
+std::unique_ptr<CWBQuadtree> CWBQuadtree::NewNode(const WBObjRect& rect) const {
+  return std::make_unique<CWBQuadtree>(rect, page_, index_);
+}
+
+WBIdHashSet CWBQuadtree::ObjIds() const {
+  WBIdHashSet ids;
+  for (const Entry& e : loose_) ids.insert(e.id);
+  for (const Entry& e : by_y_.entries) ids.insert(e.id);
+  for (const Entry& e : by_x_.entries) ids.insert(e.id);
+  return ids;
+}
+
+bool CWBQuadtree::Holds(uint64_t id) const {
+  if (index_ != nullptr && index_->VouchedAt(id) == this) return true;
+  return std::any_of(loose_.begin(), loose_.end(), [&](const Entry& e) { return e.id == id; });
+}
+
+void CWBQuadtree::Place(Entry entry) {
+  if (!entry.vouched) {
+    loose_.push_back(entry);
+    return;
+  }
+  // Entries meeting the vertical split line are spread along y; the others mostly along x.
+  const float mid_x = rect_.left + (rect_.right - rect_.left) * 0.5f;
+  const bool across_x = entry.bounds.left <= mid_x && mid_x <= entry.bounds.right;
+  SortedGroup& group = across_x ? by_y_ : by_x_;
+  const auto low = across_x ? LowY : LowX;
+  const float extent = across_x ? (entry.bounds.bottom + entry.reach) - LowY(entry)
+                                : (entry.bounds.right + entry.reach) - LowX(entry);
+  group.extent = std::max(group.extent, extent);
+  auto at = std::upper_bound(group.entries.begin(), group.entries.end(), low(entry),
+                             [&](float key, const Entry& e) { return key < low(e); });
+  group.entries.insert(at, entry);
+  index_->NoteVouched(entry.id, this);
+}
+
+void CWBQuadtree::Take(Entry entry) {
+  // A node holds an id once; a second filing there replaces the first entry, so that the one
+  // kept describes the object as it is now.
+  bool was_vouched = false;
+  Erase(entry.id, was_vouched);
+  if (entry.vouched && index_ != nullptr) {
+    if (CWBQuadtree* elsewhere = index_->VouchedAt(entry.id); elsewhere != nullptr) {
+      elsewhere->Unvouch(entry.id);
+    }
+  } else {
+    entry.vouched = false;
+  }
+  Place(entry);
+}
+
+bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
+  auto erase_from = [&](std::vector<Entry>& entries) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+    if (it == entries.end()) return false;
+    was_vouched = it->vouched;
+    entries.erase(it);
+    return true;
+  };
+  const bool erased = erase_from(loose_) || erase_from(by_y_.entries) || erase_from(by_x_.entries);
+  if (erased && was_vouched) index_->ForgetVouched(id);
+  if (by_y_.entries.empty()) by_y_.extent = 0;
+  if (by_x_.entries.empty()) by_x_.extent = 0;
+  return erased;
+}
+
+void CWBQuadtree::Unvouch(uint64_t id) {
+  bool was_vouched = false;
+  std::optional<Entry> entry;
+  for (SortedGroup* group : {&by_y_, &by_x_}) {
+    auto& entries = group->entries;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+    if (it != entries.end()) entry = *it;
+  }
+  if (!entry) {
+    for (Entry& e : loose_) {
+      if (e.id == id && e.vouched) {
+        e.vouched = false;
+        index_->ForgetVouched(id);
+      }
+    }
+    return;
+  }
+  Erase(id, was_vouched);
+  entry->vouched = false;
+  loose_.push_back(*entry);
 }
 
 WBObjRect CWBQuadtree::Quadrant(const WBObjRect& rect, size_t i) {
@@ -76,16 +207,28 @@ WBObjRect CWBQuadtree::Quadrant(const WBObjRect& rect, size_t i) {
 }
 
 bool CWBQuadtree::AddObjId(IWBObj* obj) {
+  return obj != nullptr && AddObjId(obj, BoundsOf(*obj));
+}
+
+bool CWBQuadtree::AddObjId(IWBObj* obj, const WBObjRect& bounds) {
   uint64_t id = 0;
   if (obj == nullptr || !ReadId(*obj, id)) return false;
-  obj_ids_.insert(id);
+  Entry entry{id, bounds, 0, false};
+  if (index_ != nullptr && IsFinite(bounds)) {
+    if (const std::optional<float> reach = ReachOf(*obj)) {
+      entry.reach = *reach;
+      entry.vouched = true;
+    }
+  }
+  Take(entry);
   return true;
 }
 
 bool CWBQuadtree::RemoveObjId(IWBObj* obj) {
   uint64_t id = 0;
   if (obj == nullptr || !ReadId(*obj, id)) return false;
-  return obj_ids_.erase(id) != 0;
+  bool was_vouched = false;
+  return Erase(id, was_vouched);
 }
 
 bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
@@ -94,8 +237,8 @@ bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
   if (TypeOf(*obj) == kGroupType) return false;
   if (!Overlaps(bounds, rect_)) return false;
   if (IsLeaf()) {
-    if (obj_ids_.size() < kLeafCapacity || depth >= kMaxDepth) {
-      AddObjId(obj);
+    if (ObjCount() < kLeafCapacity || depth >= kMaxDepth) {
+      AddObjId(obj, bounds);
       return true;
     }
     Subdivide();
@@ -103,26 +246,59 @@ bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
   for (auto& child : children_) {
     if (StrictlyInside(bounds, child->rect_) && child->Insert(obj, depth + 1)) return true;
   }
-  AddObjId(obj);
+  AddObjId(obj, bounds);
   return true;
 }
 
 void CWBQuadtree::Subdivide() {
   for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i] = std::make_unique<CWBQuadtree>(Quadrant(rect_, i), page_);
+    children_[i] = NewNode(Quadrant(rect_, i));
   }
   for (auto& child : children_) PushDown(*child);
 }
 
 void CWBQuadtree::PushDown(CWBQuadtree& child) {
-  for (auto it = obj_ids_.begin(); it != obj_ids_.end();) {
-    IWBObj* obj = Resolve(*it);
-    if (obj != nullptr && StrictlyInside(BoundsOf(*obj), child.rect_)) {
-      child.obj_ids_.insert(*it);
-      it = obj_ids_.erase(it);
-    } else {
-      ++it;
+  // Placed by the object's bounds as they are now; an entry whose object the page cannot
+  // resolve stays. A vouched entry whose bounds turn out to differ from its object's is
+  // vouched for no longer.
+  // The entries are taken out while the objects are asked for their bounds: a bounds
+  // recomputation tells the index to stop vouching, which must not reach a list being walked.
+  auto push = [&](std::vector<Entry>& entries) {
+    std::vector<Entry> all;
+    all.swap(entries);
+    std::vector<Entry> kept;
+    kept.reserve(all.size());
+    std::vector<Entry> moved;
+    for (Entry& e : all) {
+      IWBObj* obj = Resolve(e.id);
+      if (obj == nullptr) {
+        kept.push_back(e);
+        continue;
+      }
+      const WBObjRect now = BoundsOf(*obj);
+      const bool still_vouched = e.vouched && index_->VouchedAt(e.id) == this &&
+                                 std::memcmp(&now, &e.bounds, sizeof now) == 0;
+      if (e.vouched && !still_vouched) {
+        if (index_->VouchedAt(e.id) == this) index_->ForgetVouched(e.id);
+        e.vouched = false;
+      }
+      (StrictlyInside(now, child.rect_) ? moved : kept).push_back(e);
     }
+    return std::pair{std::move(kept), std::move(moved)};
+  };
+  auto [loose_kept, moved] = push(loose_);
+  std::vector<Entry> stay_loose = std::move(loose_kept);
+  for (SortedGroup* group : {&by_y_, &by_x_}) {
+    auto [kept, more] = push(group->entries);
+    moved.insert(moved.end(), more.begin(), more.end());
+    // Kept entries keep their order; one no longer vouched for joins the loose ones.
+    for (const Entry& e : kept) (e.vouched ? group->entries : stay_loose).push_back(e);
+    if (group->entries.empty()) group->extent = 0;
+  }
+  loose_.insert(loose_.end(), stay_loose.begin(), stay_loose.end());
+  for (Entry& e : moved) {
+    if (e.vouched) index_->ForgetVouched(e.id);
+    child.Take(e);
   }
 }
 
@@ -150,27 +326,57 @@ void CWBQuadtree::MergeChildren() {
 }
 
 bool CWBQuadtree::IsSubtreeEmpty() const {
-  if (!obj_ids_.empty()) return false;
+  if (ObjCount() != 0) return false;
   for (const auto& child : children_) {
     if (child && !child->IsSubtreeEmpty()) return false;
   }
   return true;
 }
 
+void CWBQuadtree::Candidates(const WBObjRect& region, float margin,
+                             std::vector<uint64_t>& out) const {
+  for (const Entry& e : loose_) out.push_back(e.id);
+  // Without a usable margin nothing is skipped.
+  const bool prune = std::isfinite(margin) && IsFinite(region);
+  auto scan = [&](const SortedGroup& group, float region_low, float region_far, auto low) {
+    auto first = group.entries.begin();
+    auto last = group.entries.end();
+    if (prune) {
+      const double pad = static_cast<double>(margin) + 1e-6 * (std::fabs(region_low) + std::fabs(region_far)) + 1e-3;
+      const double from = region_low - pad - group.extent;
+      const double to = region_far + pad;
+      first = std::lower_bound(first, last, from,
+                               [&](const Entry& e, double key) { return low(e) < key; });
+      last = std::upper_bound(first, last, to,
+                              [&](double key, const Entry& e) { return key < low(e); });
+    }
+    for (auto it = first; it != last; ++it) {
+      if (!prune || CanMeet(*it, region, margin)) out.push_back(it->id);
+    }
+  };
+  scan(by_y_, region.top, FarY(region), LowY);
+  scan(by_x_, region.left, FarX(region), LowX);
+}
+
 template <typename Test>
-void CWBQuadtree::Query(const WBObjRect& region, WBIdHashSet& ids, const Test& test) const {
+void CWBQuadtree::Query(const WBObjRect& region, float margin, WBIdHashSet& ids,
+                        const Test& test) const {
   if (!Overlaps(region, rect_)) return;
-  for (uint64_t id : obj_ids_) {
+  // Gathered before any test runs: an object's test may recompute its bounds, which tells the
+  // index to stop vouching for its entry.
+  std::vector<uint64_t> candidates;
+  Candidates(region, margin, candidates);
+  for (uint64_t id : candidates) {
     IWBObj* obj = Resolve(id);
     if (obj != nullptr && test(*obj)) ids.insert(id);
   }
   for (const auto& child : children_) {
-    if (child) child->Query(region, ids, test);
+    if (child) child->Query(region, margin, ids, test);
   }
 }
 
 void CWBQuadtree::QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const {
-  Query(PointRect(point), ids,
+  Query(PointRect(point), std::isnan(tolerance) ? tolerance : std::max(tolerance, 0.0f), ids,
         [&](IWBObj& obj) { return obj.HitTestPoint(point, tolerance); });
 }
 
@@ -179,24 +385,29 @@ void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids)
   const float min_y = std::fmin(from.y, to.y);
   const WBObjRect box{min_x, min_y, min_x + std::fabs(from.x - to.x),
                       min_y + std::fabs(from.y - to.y)};
-  Query(box, ids, [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
+  Query(box, 0.0f, ids, [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
 }
 
 void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  Query(rect, ids, [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
+  Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
 }
 
 void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  Query(rect, ids, [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
+  Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
 }
 
 void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
-  Query(PointRect(point), ids, [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
+  Query(PointRect(point), 0.0f, ids,
+        [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
 }
 
 CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
-    : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page)), page_(page) {
+    : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page, this)), page_(page) {
   unfiled_.max_load_factor(1.0f);
+}
+
+void CWBQuadtreeSpatialIndexing::Unvouch(uint64_t id) {
+  if (CWBQuadtree* node = VouchedAt(id)) node->Unvouch(id);
 }
 
 void CWBQuadtreeSpatialIndexing::Update(IWBObj* obj) {
@@ -218,10 +429,10 @@ void CWBQuadtreeSpatialIndexing::Update(IWBObj* obj) {
   } else {
     return;
   }
-  auto root = std::make_unique<CWBQuadtree>(grown, page_);
+  auto root = std::make_unique<CWBQuadtree>(grown, page_, this);
   for (size_t i = 0; i < 4; ++i) {
     if (i == old_slot) continue;
-    root->SetChild(i, std::make_unique<CWBQuadtree>(CWBQuadtree::Quadrant(grown, i), page_));
+    root->SetChild(i, root->NewNode(CWBQuadtree::Quadrant(grown, i)));
   }
   root->SetChild(old_slot, std::move(root_));
   root_ = std::move(root);
