@@ -123,9 +123,9 @@ const std::list<uint64_t>* CWBElement::StoredChildren() const {
 
 WBChildrenIndex::Stamp CWBElement::ChildrenStamp() const {
   auto it = attrs_.find(WBAttr::kElementChildren);
-  const IWBMutableAttrData* holder = it == attrs_.end() ? nullptr : it->second.get();
-  const IdList* list = StoredChildren();
-  return {holder, children_generation_, list != nullptr ? list->size() : 0};
+  if (it == attrs_.end()) return {nullptr, children_generation_, 0};
+  const auto* list = AttrDataAs<IdList>(it->second.get());
+  return {it->second.get(), children_generation_, list != nullptr ? list->value.size() : 0};
 }
 
 const WBChildrenIndex& CWBElement::ChildrenIndex() const {

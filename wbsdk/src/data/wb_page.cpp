@@ -116,8 +116,8 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
 }
 
 void CWBPage::Hold(uint64_t id, const std::shared_ptr<CWBElement>& element) {
-  objs_[id] = element;
-  lookup_[id] = dynamic_cast<CWBObj*>(element.get());
+  const std::shared_ptr<CWBElement>& held = objs_[id] = element;
+  lookup_[id] = {dynamic_cast<CWBObj*>(element.get()), &held};
   UnvouchInIndex(id);
 }
 
@@ -406,16 +406,15 @@ uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSe
   struct Ranked {
     size_t begin;
     size_t end;
-    CWBObj* obj;
+    uint64_t id;
   };
   std::vector<int64_t> keys;
   std::vector<Ranked> ranked;
   ranked.reserve(ids.size());
   std::vector<int64_t> path;
   for (uint64_t id : ids) {
-    CWBObj* obj = page.ResolveObj(id);
-    if (obj == nullptr || !page.ZorderPath(id, path)) continue;
-    ranked.push_back({keys.size(), keys.size() + path.size(), obj});
+    if (!page.ZorderPath(id, path)) continue;
+    ranked.push_back({keys.size(), keys.size() + path.size(), id});
     keys.insert(keys.end(), path.begin(), path.end());
   }
   std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
@@ -424,7 +423,7 @@ uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSe
                                         keys.begin() + static_cast<std::ptrdiff_t>(b.begin),
                                         keys.begin() + static_cast<std::ptrdiff_t>(b.end));
   });
-  for (const Ranked& entry : ranked) objs.push_back(entry.obj->QueryObj());
+  for (const Ranked& entry : ranked) objs.push_back(page.SharedObj(entry.id));
   return 0;
 }
 

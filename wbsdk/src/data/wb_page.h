@@ -150,7 +150,14 @@ class CWBPage : public IWBPage, public CWBElement {
   // not the ordered registry). Valid while the object stays registered.
   CWBObj* ResolveObj(uint64_t id) const {
     auto it = lookup_.find(id);
-    return it == lookup_.end() ? nullptr : it->second;
+    return it == lookup_.end() ? nullptr : it->second.obj;
+  }
+  // The registered object of that id in shared ownership (empty when none or no object), without
+  // asking the object for a reference to itself.
+  std::shared_ptr<IWBObj> SharedObj(uint64_t id) const {
+    auto it = lookup_.find(id);
+    if (it == lookup_.end() || it->second.obj == nullptr) return nullptr;
+    return std::shared_ptr<IWBObj>(*it->second.holder, it->second.obj);
   }
   // The object's place in the z-order walk from the page's children list: the order keys of the
   // entries through which the walk reaches it, the top-level one first. False when the walk does
@@ -186,7 +193,12 @@ class CWBPage : public IWBPage, public CWBElement {
   std::map<uint64_t, std::shared_ptr<CWBElement>> objs_;
   std::map<uint64_t, std::shared_ptr<CWBElement>> removed_objs_;
   std::unique_ptr<CWBQuadtreeSpatialIndexing> spatial_index_;
-  std::unordered_map<uint64_t, CWBObj*> lookup_;
+  // Each registered object as an object, with the registry's reference that owns it.
+  struct Registered {
+    CWBObj* obj;
+    const std::shared_ptr<CWBElement>* holder;
+  };
+  std::unordered_map<uint64_t, Registered> lookup_;
 };
 
 // Turns the page's event forwarding off (or on) for a scope and puts the previous value back on

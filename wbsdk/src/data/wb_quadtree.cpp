@@ -76,22 +76,6 @@ std::optional<float> ReachOf(IWBObj& obj) {
   return std::nullopt;
 }
 
-// Whether b lies beyond a by more than rounding could explain: the objects' tests compute their
-// widened edges in single precision, in their own order of additions.
-bool Beyond(double a, double b) { return a - b > 1e-6 * (std::fabs(a) + std::fabs(b)) + 1e-6; }
-
-// Whether an entry's bounds, widened by its reach and the query's margin, can meet the region
-// (edges count).
-bool CanMeet(const CWBQuadtree::Entry& e, const WBObjRect& region, double margin) {
-  const double m = margin + e.reach;
-  return !Beyond(e.bounds.left - m, FarX(region)) && !Beyond(region.left, e.bounds.right + m) &&
-         !Beyond(e.bounds.top - m, FarY(region)) && !Beyond(region.top, e.bounds.bottom + m);
-}
-
-// The sort key of an entry in a group sorted along y (or x): the low end of its widened span.
-float LowY(const CWBQuadtree::Entry& e) { return e.bounds.top - e.reach; }
-float LowX(const CWBQuadtree::Entry& e) { return e.bounds.left - e.reach; }
-
 }  // namespace
 
 IWBObj* CWBQuadtree::Resolve(uint64_t id) const {
@@ -130,14 +114,7 @@ void CWBQuadtree::Place(Entry entry) {
   // Entries meeting the vertical split line are spread along y; the others mostly along x.
   const float mid_x = rect_.left + (rect_.right - rect_.left) * 0.5f;
   const bool across_x = entry.bounds.left <= mid_x && mid_x <= entry.bounds.right;
-  SortedGroup& group = across_x ? by_y_ : by_x_;
-  const auto low = across_x ? LowY : LowX;
-  const float extent = across_x ? (entry.bounds.bottom + entry.reach) - LowY(entry)
-                                : (entry.bounds.right + entry.reach) - LowX(entry);
-  group.extent = std::max(group.extent, extent);
-  auto at = std::upper_bound(group.entries.begin(), group.entries.end(), low(entry),
-                             [&](float key, const Entry& e) { return key < low(e); });
-  group.entries.insert(at, entry);
+  (across_x ? by_y_ : by_x_).Insert(entry);
   index_->NoteVouched(entry.id, this);
 }
 
@@ -164,33 +141,69 @@ bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
     entries.erase(it);
     return true;
   };
-  const bool erased = erase_from(loose_) || erase_from(by_y_.entries) || erase_from(by_x_.entries);
+  // A vouched entry lies in a sorted group and the index knows where; any other in loose_.
+  const bool vouched_here = index_ != nullptr && index_->VouchedAt(id) == this;
+  bool erased = false;
+  if (vouched_here) {
+    erased = by_y_.Erase(id) || by_x_.Erase(id);
+    was_vouched = erased;
+  } else {
+    erased = erase_from(loose_);
+  }
   if (erased && was_vouched) index_->ForgetVouched(id);
-  if (by_y_.entries.empty()) by_y_.extent = 0;
-  if (by_x_.entries.empty()) by_x_.extent = 0;
   return erased;
 }
 
 void CWBQuadtree::Unvouch(uint64_t id) {
-  bool was_vouched = false;
-  std::optional<Entry> entry;
-  for (SortedGroup* group : {&by_y_, &by_x_}) {
-    auto& entries = group->entries;
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
-    if (it != entries.end()) entry = *it;
+  Entry entry;
+  if (by_y_.Erase(id, &entry) || by_x_.Erase(id, &entry)) {
+    index_->ForgetVouched(id);
+    entry.vouched = false;
+    loose_.push_back(entry);
   }
-  if (!entry) {
-    for (Entry& e : loose_) {
-      if (e.id == id && e.vouched) {
-        e.vouched = false;
-        index_->ForgetVouched(id);
-      }
+}
+
+void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
+  const float low = Low(e);
+  extent = std::max(extent, High(e) - low);
+  const auto at = std::upper_bound(lows.begin(), lows.end(), low) - lows.begin();
+  lows.insert(lows.begin() + at, low);
+  entries.insert(entries.begin() + at, e);
+}
+
+bool CWBQuadtree::SortedGroup::Erase(uint64_t id, Entry* erased) {
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+  if (it == entries.end()) return false;
+  if (erased != nullptr) *erased = *it;
+  lows.erase(lows.begin() + (it - entries.begin()));
+  entries.erase(it);
+  if (entries.empty()) extent = 0;
+  return true;
+}
+
+void CWBQuadtree::SortedGroup::Assign(std::vector<Entry> sorted) {
+  entries = std::move(sorted);
+  lows.clear();
+  for (const Entry& e : entries) lows.push_back(Low(e));
+  if (entries.empty()) extent = 0;
+}
+
+void CWBQuadtree::SortedGroup::Gather(const WBObjRect& w, std::vector<uint64_t>& out) const {
+  const float from = (along_y ? w.top : w.left) - (extent + extent * 1e-5f + 1e-3f);
+  const float to = along_y ? w.bottom : w.right;
+  const auto first = std::lower_bound(lows.begin(), lows.end(), from) - lows.begin();
+  const auto last = std::upper_bound(lows.begin() + first, lows.end(), to) - lows.begin();
+  for (auto i = first; i < last; ++i) {
+    const Entry& e = entries[static_cast<size_t>(i)];
+    if (e.bounds.left - e.reach <= w.right && w.left <= e.bounds.right + e.reach &&
+        e.bounds.top - e.reach <= w.bottom && w.top <= e.bounds.bottom + e.reach) {
+      out.push_back(e.id);
     }
-    return;
   }
-  Erase(id, was_vouched);
-  entry->vouched = false;
-  loose_.push_back(*entry);
+}
+
+void CWBQuadtree::SortedGroup::GatherAll(std::vector<uint64_t>& out) const {
+  for (const Entry& e : entries) out.push_back(e.id);
 }
 
 WBObjRect CWBQuadtree::Quadrant(const WBObjRect& rect, size_t i) {
@@ -235,6 +248,11 @@ bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
   if (obj == nullptr) return false;
   const WBObjRect bounds = BoundsOf(*obj);
   if (TypeOf(*obj) == kGroupType) return false;
+  return InsertWithin(obj, bounds, depth);
+}
+
+// The bounds and the type are what Insert read: nothing changes them while the object descends.
+bool CWBQuadtree::InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth) {
   if (!Overlaps(bounds, rect_)) return false;
   if (IsLeaf()) {
     if (ObjCount() < kLeafCapacity || depth >= kMaxDepth) {
@@ -244,7 +262,9 @@ bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
     Subdivide();
   }
   for (auto& child : children_) {
-    if (StrictlyInside(bounds, child->rect_) && child->Insert(obj, depth + 1)) return true;
+    if (StrictlyInside(bounds, child->rect_) && child->InsertWithin(obj, bounds, depth + 1)) {
+      return true;
+    }
   }
   AddObjId(obj, bounds);
   return true;
@@ -290,10 +310,12 @@ void CWBQuadtree::PushDown(CWBQuadtree& child) {
   std::vector<Entry> stay_loose = std::move(loose_kept);
   for (SortedGroup* group : {&by_y_, &by_x_}) {
     auto [kept, more] = push(group->entries);
+    group->lows.clear();
     moved.insert(moved.end(), more.begin(), more.end());
     // Kept entries keep their order; one no longer vouched for joins the loose ones.
-    for (const Entry& e : kept) (e.vouched ? group->entries : stay_loose).push_back(e);
-    if (group->entries.empty()) group->extent = 0;
+    std::vector<Entry> still_sorted;
+    for (const Entry& e : kept) (e.vouched ? still_sorted : stay_loose).push_back(e);
+    group->Assign(std::move(still_sorted));
   }
   loose_.insert(loose_.end(), stay_loose.begin(), stay_loose.end());
   for (Entry& e : moved) {
@@ -333,45 +355,52 @@ bool CWBQuadtree::IsSubtreeEmpty() const {
   return true;
 }
 
-void CWBQuadtree::Candidates(const WBObjRect& region, float margin,
+std::optional<WBObjRect> CWBQuadtree::Widened(const WBObjRect& region, float margin) {
+  if (!std::isfinite(margin) || !IsFinite(region)) return std::nullopt;
+  // The objects compute their widened edges in single precision and in their own order of
+  // additions: a generous multiple of the rounding at the region's magnitude covers it.
+  const float magnitude = std::max({std::fabs(region.left), std::fabs(region.top),
+                                    std::fabs(FarX(region)), std::fabs(FarY(region)),
+                                    std::fabs(margin)});
+  const float pad = margin + magnitude * 1e-5f + 1e-3f;
+  return WBObjRect{region.left - pad, region.top - pad, FarX(region) + pad, FarY(region) + pad};
+}
+
+void CWBQuadtree::Candidates(const std::optional<WBObjRect>& widened,
                              std::vector<uint64_t>& out) const {
   for (const Entry& e : loose_) out.push_back(e.id);
-  // Without a usable margin nothing is skipped.
-  const bool prune = std::isfinite(margin) && IsFinite(region);
-  auto scan = [&](const SortedGroup& group, float region_low, float region_far, auto low) {
-    auto first = group.entries.begin();
-    auto last = group.entries.end();
-    if (prune) {
-      const double pad = static_cast<double>(margin) + 1e-6 * (std::fabs(region_low) + std::fabs(region_far)) + 1e-3;
-      const double from = region_low - pad - group.extent;
-      const double to = region_far + pad;
-      first = std::lower_bound(first, last, from,
-                               [&](const Entry& e, double key) { return low(e) < key; });
-      last = std::upper_bound(first, last, to,
-                              [&](double key, const Entry& e) { return key < low(e); });
+  for (const SortedGroup* group : {&by_y_, &by_x_}) {
+    if (widened) {
+      group->Gather(*widened, out);
+    } else {
+      group->GatherAll(out);
     }
-    for (auto it = first; it != last; ++it) {
-      if (!prune || CanMeet(*it, region, margin)) out.push_back(it->id);
-    }
-  };
-  scan(by_y_, region.top, FarY(region), LowY);
-  scan(by_x_, region.left, FarX(region), LowX);
+  }
 }
 
 template <typename Test>
 void CWBQuadtree::Query(const WBObjRect& region, float margin, WBIdHashSet& ids,
                         const Test& test) const {
+  std::vector<uint64_t> scratch;
+  scratch.reserve(64);
+  QueryNode(region, Widened(region, margin), ids, test, scratch);
+}
+
+template <typename Test>
+void CWBQuadtree::QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
+                            WBIdHashSet& ids, const Test& test,
+                            std::vector<uint64_t>& scratch) const {
   if (!Overlaps(region, rect_)) return;
   // Gathered before any test runs: an object's test may recompute its bounds, which tells the
   // index to stop vouching for its entry.
-  std::vector<uint64_t> candidates;
-  Candidates(region, margin, candidates);
-  for (uint64_t id : candidates) {
+  scratch.clear();
+  Candidates(widened, scratch);
+  for (uint64_t id : scratch) {
     IWBObj* obj = Resolve(id);
     if (obj != nullptr && test(*obj)) ids.insert(id);
   }
   for (const auto& child : children_) {
-    if (child) child->Query(region, margin, ids, test);
+    if (child) child->QueryNode(region, widened, ids, test, scratch);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -80,15 +81,39 @@ class CWBQuadtree {
   static WBObjRect Quadrant(const WBObjRect& rect, size_t i);
 
  private:
-  // A vouched entry sorted along one axis, with the largest extent the group holds along it.
+  // Vouched entries sorted by the low end of their widened span along one axis (the lows kept
+  // apart too, for the search), with the largest widened extent the group has held since it
+  // was last empty.
   struct SortedGroup {
+    explicit SortedGroup(bool along_y) : along_y(along_y) {}
+    float Low(const Entry& e) const { return (along_y ? e.bounds.top : e.bounds.left) - e.reach; }
+    float High(const Entry& e) const {
+      return (along_y ? e.bounds.bottom : e.bounds.right) + e.reach;
+    }
+    void Insert(const Entry& e);
+    bool Erase(uint64_t id, Entry* erased = nullptr);
+    // Replaces the content by entries already in order.
+    void Assign(std::vector<Entry> sorted);
+    // The ids whose widened bounds can meet the widened region.
+    void Gather(const WBObjRect& widened, std::vector<uint64_t>& out) const;
+    void GatherAll(std::vector<uint64_t>& out) const;
+
+    bool along_y;
+    std::vector<float> lows;
     std::vector<Entry> entries;
     float extent = 0;
   };
   IWBObj* Resolve(uint64_t id) const;
   template <typename Test>
   void Query(const WBObjRect& region, float margin, WBIdHashSet& ids, const Test& test) const;
-  void Candidates(const WBObjRect& region, float margin, std::vector<uint64_t>& out) const;
+  template <typename Test>
+  void QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
+                 WBIdHashSet& ids, const Test& test, std::vector<uint64_t>& scratch) const;
+  bool InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth);
+  // The region widened by the query's margin and by what rounding in the objects' tests could
+  // add, or none when nothing may be skipped.
+  static std::optional<WBObjRect> Widened(const WBObjRect& region, float margin);
+  void Candidates(const std::optional<WBObjRect>& widened, std::vector<uint64_t>& out) const;
   bool Holds(uint64_t id) const;
   // Takes an entry (the node holds each id once); a vouched entry goes into its sorted group.
   void Take(Entry entry);
@@ -100,8 +125,8 @@ class CWBQuadtree {
   // Entries tested whenever the node is visited, and vouched ones sorted by their span along y
   // (those meeting the node's vertical split line) or along x (the others).
   std::vector<Entry> loose_;
-  SortedGroup by_y_;
-  SortedGroup by_x_;
+  SortedGroup by_y_{true};
+  SortedGroup by_x_{false};
   CWBPage* page_;
   CWBQuadtreeSpatialIndexing* index_;
   std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
