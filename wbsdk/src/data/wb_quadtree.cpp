@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -58,21 +57,33 @@ bool ReadId(IWBObj& obj, uint64_t& id) {
   return element && element->GetElementID(id) == 0;
 }
 
-// How far beyond its bounds the object's own tests may accept, for the kinds whose tests the
-// index knows: the bounds widened by the caller's tolerance, and for lines, scribbles and shapes
-// by their stroke allowance too. Any other kind (a test that might accept anywhere) gets none,
-// and its entries are never skipped.
-std::optional<float> ReachOf(IWBObj& obj) {
+// An object of a kind whose tests the index knows, and how far beyond its bounds they may
+// accept: the bounds widened by the caller's tolerance, and for lines, scribbles and shapes by
+// their stroke allowance too. Any other kind (a test that might accept anywhere) is none, and
+// its entries are never skipped. The kinds named here are exact types, so the casts are sound.
+struct KnownKind {
+  CWBObj* obj;
+  float reach;
+};
+std::optional<KnownKind> KnownKindOf(IWBObj& obj) {
   const std::type_info& kind = typeid(obj);
-  if (kind == typeid(CWBObjLine) || kind == typeid(CWBObjScribble)) {
-    return dynamic_cast<CWBObj&>(obj).GetStrokeHitTolerance();
+  if (kind == typeid(CWBObjLine)) {
+    auto& line = static_cast<CWBObjLine&>(obj);
+    return KnownKind{&line, line.GetStrokeHitTolerance()};
   }
-  if (kind == typeid(CWBObjShape)) return dynamic_cast<CWBObjShape&>(obj).StrokeAllowance();
-  if (kind == typeid(CWBObjGeneric) || kind == typeid(CWBObjText) ||
-      kind == typeid(CWBObjStickyNote) || kind == typeid(CWBObjImage) ||
-      kind == typeid(CWBObjComment)) {
-    return 0.0f;
+  if (kind == typeid(CWBObjScribble)) {
+    auto& scribble = static_cast<CWBObjScribble&>(obj);
+    return KnownKind{&scribble, scribble.GetStrokeHitTolerance()};
   }
+  if (kind == typeid(CWBObjShape)) {
+    auto& shape = static_cast<CWBObjShape&>(obj);
+    return KnownKind{&shape, shape.StrokeAllowance()};
+  }
+  if (kind == typeid(CWBObjGeneric)) return KnownKind{&static_cast<CWBObjGeneric&>(obj), 0};
+  if (kind == typeid(CWBObjText)) return KnownKind{&static_cast<CWBObjText&>(obj), 0};
+  if (kind == typeid(CWBObjStickyNote)) return KnownKind{&static_cast<CWBObjStickyNote&>(obj), 0};
+  if (kind == typeid(CWBObjImage)) return KnownKind{&static_cast<CWBObjImage&>(obj), 0};
+  if (kind == typeid(CWBObjComment)) return KnownKind{&static_cast<CWBObjComment&>(obj), 0};
   return std::nullopt;
 }
 
@@ -106,41 +117,50 @@ bool CWBQuadtree::Holds(uint64_t id) const {
   return std::any_of(loose_.begin(), loose_.end(), [&](const Entry& e) { return e.id == id; });
 }
 
-void CWBQuadtree::Place(Entry entry) {
-  if (!entry.vouched) {
-    loose_.push_back(entry);
-    return;
-  }
+void CWBQuadtree::Sort(const Entry& entry) {
   // Entries meeting the vertical split line are spread along y; the others mostly along x.
   const float mid_x = rect_.left + (rect_.right - rect_.left) * 0.5f;
   const bool across_x = entry.bounds.left <= mid_x && mid_x <= entry.bounds.right;
   (across_x ? by_y_ : by_x_).Insert(entry);
-  index_->NoteVouched(entry.id, this);
 }
 
-void CWBQuadtree::Take(Entry entry) {
+void CWBQuadtree::EraseLoose(uint64_t id) {
+  auto it = std::find_if(loose_.begin(), loose_.end(), [&](const Entry& e) { return e.id == id; });
+  if (it != loose_.end()) loose_.erase(it);
+}
+
+void CWBQuadtree::Take(Entry entry, bool moved_here) {
   // A node holds an id once; a second filing there replaces the first entry, so that the one
   // kept describes the object as it is now.
-  bool was_vouched = false;
-  Erase(entry.id, was_vouched);
-  if (entry.vouched && index_ != nullptr) {
-    if (CWBQuadtree* elsewhere = index_->VouchedAt(entry.id); elsewhere != nullptr) {
-      elsewhere->Unvouch(entry.id);
-    }
-  } else {
+  if (!entry.vouched || index_ == nullptr) {
     entry.vouched = false;
+    bool was_vouched = false;
+    Erase(entry.id, was_vouched);
+    loose_.push_back(entry);
+    return;
   }
-  Place(entry);
+  // One lookup in the index's map: where the id's vouched entry lay (at most one does), and
+  // from now on here. An entry moved down from its parent has already left it.
+  CWBQuadtree*& at = index_->VouchedSlot(entry.id);
+  if (at == this) {
+    if (!by_y_.Erase(entry.id)) by_x_.Erase(entry.id);
+  } else if (at != nullptr && !moved_here) {
+    at->Demote(entry.id);
+  }
+  at = this;
+  EraseLoose(entry.id);
+  Sort(entry);
+}
+
+void CWBQuadtree::Demote(uint64_t id) {
+  Entry entry;
+  if (by_y_.Erase(id, &entry) || by_x_.Erase(id, &entry)) {
+    entry.vouched = false;
+    loose_.push_back(entry);
+  }
 }
 
 bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
-  auto erase_from = [&](std::vector<Entry>& entries) {
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
-    if (it == entries.end()) return false;
-    was_vouched = it->vouched;
-    entries.erase(it);
-    return true;
-  };
   // A vouched entry lies in a sorted group and the index knows where; any other in loose_.
   const bool vouched_here = index_ != nullptr && index_->VouchedAt(id) == this;
   bool erased = false;
@@ -148,19 +168,17 @@ bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
     erased = by_y_.Erase(id) || by_x_.Erase(id);
     was_vouched = erased;
   } else {
-    erased = erase_from(loose_);
+    const size_t before = loose_.size();
+    EraseLoose(id);
+    erased = loose_.size() != before;
   }
   if (erased && was_vouched) index_->ForgetVouched(id);
   return erased;
 }
 
 void CWBQuadtree::Unvouch(uint64_t id) {
-  Entry entry;
-  if (by_y_.Erase(id, &entry) || by_x_.Erase(id, &entry)) {
-    index_->ForgetVouched(id);
-    entry.vouched = false;
-    loose_.push_back(entry);
-  }
+  Demote(id);
+  index_->ForgetVouched(id);
 }
 
 void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
@@ -224,14 +242,15 @@ bool CWBQuadtree::AddObjId(IWBObj* obj) {
 }
 
 bool CWBQuadtree::AddObjId(IWBObj* obj, const WBObjRect& bounds) {
+  if (obj == nullptr) return false;
+  // A known kind is its own element (its element interface is itself).
+  const std::optional<KnownKind> known = KnownKindOf(*obj);
   uint64_t id = 0;
-  if (obj == nullptr || !ReadId(*obj, id)) return false;
+  if (known ? known->obj->GetElementID(id) != 0 : !ReadId(*obj, id)) return false;
   Entry entry{id, bounds, 0, false};
-  if (index_ != nullptr && IsFinite(bounds)) {
-    if (const std::optional<float> reach = ReachOf(*obj)) {
-      entry.reach = *reach;
-      entry.vouched = true;
-    }
+  if (known && index_ != nullptr && IsFinite(bounds)) {
+    entry.reach = known->reach;
+    entry.vouched = true;
   }
   Take(entry);
   return true;
@@ -283,6 +302,7 @@ void CWBQuadtree::PushDown(CWBQuadtree& child) {
   // vouched for no longer.
   // The entries are taken out while the objects are asked for their bounds: a bounds
   // recomputation tells the index to stop vouching, which must not reach a list being walked.
+  // (Only entries not vouched for ask, and those are in no sorted group.)
   auto push = [&](std::vector<Entry>& entries) {
     std::vector<Entry> all;
     all.swap(entries);
@@ -295,13 +315,9 @@ void CWBQuadtree::PushDown(CWBQuadtree& child) {
         kept.push_back(e);
         continue;
       }
-      const WBObjRect now = BoundsOf(*obj);
-      const bool still_vouched = e.vouched && index_->VouchedAt(e.id) == this &&
-                                 std::memcmp(&now, &e.bounds, sizeof now) == 0;
-      if (e.vouched && !still_vouched) {
-        if (index_->VouchedAt(e.id) == this) index_->ForgetVouched(e.id);
-        e.vouched = false;
-      }
+      // A vouched entry's bounds are its object's as they are now (the index hears of every
+      // change); any other entry asks the object.
+      const WBObjRect now = e.vouched ? e.bounds : BoundsOf(*obj);
       (StrictlyInside(now, child.rect_) ? moved : kept).push_back(e);
     }
     return std::pair{std::move(kept), std::move(moved)};
@@ -318,10 +334,7 @@ void CWBQuadtree::PushDown(CWBQuadtree& child) {
     group->Assign(std::move(still_sorted));
   }
   loose_.insert(loose_.end(), stay_loose.begin(), stay_loose.end());
-  for (Entry& e : moved) {
-    if (e.vouched) index_->ForgetVouched(e.id);
-    child.Take(e);
-  }
+  for (const Entry& e : moved) child.Take(e, true);
 }
 
 void CWBQuadtree::Remove(IWBObj* obj) {
@@ -474,7 +487,8 @@ void CWBQuadtreeSpatialIndexing::File(IWBObj* obj) {
   const bool placeable = obj->GetTransformedBounds(bounds) == 0 && IsFinite(bounds);
   if (placeable) {
     if (!obj->IsInsideRect(root_->Rect())) Update(obj);
-    if (root_->Insert(obj)) return;
+    // Insert's own reading of the bounds and the type, done once here.
+    if (root_->InsertWithin(obj, bounds, 0)) return;
   }
   uint64_t id = 0;
   if (ReadId(*obj, id)) unfiled_.insert(id);

@@ -116,9 +116,13 @@ class CWBQuadtree {
   void Candidates(const std::optional<WBObjRect>& widened, std::vector<uint64_t>& out) const;
   bool Holds(uint64_t id) const;
   // Takes an entry (the node holds each id once); a vouched entry goes into its sorted group.
-  void Take(Entry entry);
+  // An entry moved down from the parent has already left it.
+  void Take(Entry entry, bool moved_here = false);
   bool Erase(uint64_t id, bool& was_vouched);
-  void Place(Entry entry);
+  void EraseLoose(uint64_t id);
+  void Sort(const Entry& entry);
+  // The vouched entry of the id here becomes a loose one; the index's map is the caller's.
+  void Demote(uint64_t id);
   std::unique_ptr<CWBQuadtree> NewNode(const WBObjRect& rect) const;
 
   WBObjRect rect_;
@@ -154,8 +158,9 @@ class CWBQuadtreeSpatialIndexing {
   // vouched for, and so is tested wherever its node is visited until the object is filed again.
   void Unvouch(uint64_t id);
   // Where the vouched entry of an id lies (at most one per id).
-  void NoteVouched(uint64_t id, CWBQuadtree* node) { vouched_[id] = node; }
   void ForgetVouched(uint64_t id) { vouched_.erase(id); }
+  // The map's slot for the id (empty when new), for one lookup where a filing reads and writes.
+  CWBQuadtree*& VouchedSlot(uint64_t id) { return vouched_[id]; }
   CWBQuadtree* VouchedAt(uint64_t id) const {
     auto it = vouched_.find(id);
     return it == vouched_.end() ? nullptr : it->second;
