@@ -198,17 +198,20 @@ void BM_WBPageRefileOne(benchmark::State& state) {
 }
 BENCHMARK(BM_WBPageRefileOne);
 
-// Fresh objects for the full page, taken out of it again (untimed) when the benchmark ends, so
-// that the page stays the same for the others.
+// Fresh objects for the full page, made before the timed loop and taken out of the page again
+// (untimed) when the benchmark ends, so that the page stays the same for the others.
 struct FreshObjs {
-  explicit FreshObjs(BigPage& page) : big(page) {}
+  FreshObjs(BigPage& page, int count) : big(page) {
+    for (int i = 0; i < count; ++i) made.push_back(big.MakeObj(i));
+  }
   ~FreshObjs() {
     for (const auto& obj : made) big.page->RemoveObj(obj->GetID(), false);
   }
-  std::shared_ptr<CWBObj> Make() { return made.emplace_back(big.MakeObj(static_cast<int>(made.size()))); }
   BigPage& big;
   std::vector<std::shared_ptr<CWBObj>> made;
 };
+
+constexpr int kFreshObjs = 200;
 
 WBObjPoint CentreOf(CWBObj& obj) {
   WBObjRect b{};
@@ -220,35 +223,59 @@ WBObjPoint CentreOf(CWBObj& obj) {
 void BM_WBPageAddOne(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);
-  FreshObjs fresh(big);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto obj = fresh.Make();
-    state.ResumeTiming();
-    big.page->AddObj(obj, false);
-  }
+  FreshObjs fresh(big, kFreshObjs);
+  size_t i = 0;
+  for (auto _ : state) big.page->AddObj(fresh.made[i++], false);
 }
-BENCHMARK(BM_WBPageAddOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_WBPageAddOne)->Unit(benchmark::kMicrosecond)->Iterations(kFreshObjs);
 
-// The first point hit test after an add, where the new object is hit: its z-order must be
-// known at once.
-void BM_WBPageHitTestAfterAdd(benchmark::State& state) {
+// Adding one object and then a point hit test on it: the new object's z-order must be known at
+// once. The first hit test after an add is this figure less BM_WBPageAddOne's.
+void BM_WBPageAddThenHitTest(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);
-  FreshObjs fresh(big);
+  FreshObjs fresh(big, kFreshObjs);
+  std::vector<WBObjPoint> centres;
+  for (const auto& obj : fresh.made) centres.push_back(CentreOf(*obj));
   std::list<std::shared_ptr<IWBObj>> hits;
+  size_t i = 0;
+  for (auto _ : state) {
+    big.page->AddObj(fresh.made[i], false);
+    big.page->HitTestPoint(centres[i++], hits, 3);
+  }
+  state.counters["hits"] = static_cast<double>(hits.size());
+}
+BENCHMARK(BM_WBPageAddThenHitTest)->Unit(benchmark::kMicrosecond)->Iterations(kFreshObjs);
+
+// A point hit test on an object of the page, with hits: repeated at one place (as while the
+// pointer rests), and at a different object each time (every lookup far from the last, so the
+// caches are cold; the pauses around the choice are included).
+void BM_WBPageHitTestPointOnObject(benchmark::State& state) {
+  BigPage& big = Page();
+  wbsdk::ScopedWBSdkContext scope(big.context);
+  std::list<std::shared_ptr<IWBObj>> hits;
+  const WBObjPoint centre = CentreOf(*big.objs[12345]);
+  for (auto _ : state) big.page->HitTestPoint(centre, hits, 3);
+  state.counters["hits"] = static_cast<double>(hits.size());
+}
+BENCHMARK(BM_WBPageHitTestPointOnObject)->Unit(benchmark::kMicrosecond);
+
+void BM_WBPageHitTestPointScattered(benchmark::State& state) {
+  BigPage& big = Page();
+  wbsdk::ScopedWBSdkContext scope(big.context);
+  std::list<std::shared_ptr<IWBObj>> hits;
+  size_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto obj = fresh.Make();
-    big.page->AddObj(obj, false);
-    const WBObjPoint centre = CentreOf(*obj);
+    const WBObjPoint centre = CentreOf(*big.objs[(i++ * 7919) % big.objs.size()]);
     state.ResumeTiming();
     big.page->HitTestPoint(centre, hits, 3);
   }
 }
-BENCHMARK(BM_WBPageHitTestAfterAdd)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_WBPageHitTestPointScattered)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// The first point hit test after an object is brought to the front.
+// The first point hit test after an object is brought to the front (timed alone, the pauses
+// around it included: compare BM_WBPageHitTestPointScattered, paused the same way).
 void BM_WBPageHitTestAfterRestack(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);

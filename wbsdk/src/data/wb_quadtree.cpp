@@ -207,10 +207,16 @@ void CWBQuadtree::SortedGroup::Assign(std::vector<Entry> sorted) {
 }
 
 void CWBQuadtree::SortedGroup::Gather(const WBObjRect& w, std::vector<uint64_t>& out) const {
-  const float from = (along_y ? w.top : w.left) - (extent + extent * 1e-5f + 1e-3f);
-  const float to = along_y ? w.bottom : w.right;
-  const auto first = std::lower_bound(lows.begin(), lows.end(), from) - lows.begin();
-  const auto last = std::upper_bound(lows.begin() + first, lows.end(), to) - lows.begin();
+  // A few entries (a leaf's) are checked as they are: the search would cost more than it saves.
+  constexpr size_t kSearchFrom = 8;
+  ptrdiff_t first = 0;
+  ptrdiff_t last = static_cast<ptrdiff_t>(entries.size());
+  if (entries.size() > kSearchFrom) {
+    const float from = (along_y ? w.top : w.left) - (extent + extent * 1e-5f + 1e-3f);
+    const float to = along_y ? w.bottom : w.right;
+    first = std::lower_bound(lows.begin(), lows.end(), from) - lows.begin();
+    last = std::upper_bound(lows.begin() + first, lows.end(), to) - lows.begin();
+  }
   for (auto i = first; i < last; ++i) {
     const Entry& e = entries[static_cast<size_t>(i)];
     if (e.bounds.left - e.reach <= w.right && w.left <= e.bounds.right + e.reach &&
