@@ -112,11 +112,6 @@ WBIdHashSet CWBQuadtree::ObjIds() const {
   return ids;
 }
 
-bool CWBQuadtree::Holds(uint64_t id) const {
-  if (index_ != nullptr && index_->VouchedAt(id) == this) return true;
-  return std::any_of(loose_.begin(), loose_.end(), [&](const Entry& e) { return e.id == id; });
-}
-
 void CWBQuadtree::Sort(const Entry& entry) {
   // Entries meeting the vertical split line are spread along y; the others mostly along x.
   const float mid_x = rect_.left + (rect_.right - rect_.left) * 0.5f;

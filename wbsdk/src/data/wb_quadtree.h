@@ -114,7 +114,6 @@ class CWBQuadtree {
   // add, or none when nothing may be skipped.
   static std::optional<WBObjRect> Widened(const WBObjRect& region, float margin);
   void Candidates(const std::optional<WBObjRect>& widened, std::vector<uint64_t>& out) const;
-  bool Holds(uint64_t id) const;
   // Takes an entry (the node holds each id once); a vouched entry goes into its sorted group.
   // An entry moved down from the parent has already left it.
   void Take(Entry entry, bool moved_here = false);
