@@ -299,11 +299,9 @@ void CWBQuadtree::Subdivide() {
 
 void CWBQuadtree::PushDown(CWBQuadtree& child) {
   // Placed by the object's bounds as they are now; an entry whose object the page cannot
-  // resolve stays. A vouched entry whose bounds turn out to differ from its object's is
-  // vouched for no longer.
-  // The entries are taken out while the objects are asked for their bounds: a bounds
-  // recomputation tells the index to stop vouching, which must not reach a list being walked.
-  // (Only entries not vouched for ask, and those are in no sorted group.)
+  // resolve stays. The entries are taken out of their list while the objects are asked for
+  // their bounds: a recomputation tells the index to stop vouching for an entry, which moves it
+  // into the loose list (only loose entries ask, so no sorted group changes meanwhile).
   auto push = [&](std::vector<Entry>& entries) {
     std::vector<Entry> all;
     all.swap(entries);
