@@ -2,7 +2,9 @@
 // recording document.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
+#include <unordered_set>
 
 #include "tests/wbsdk/data/wb_test_element.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -275,6 +277,126 @@ TEST_F(WBChildrenTest, PageRegistryAndForwarding) {
   EXPECT_EQ(page_->OnEvent(event, record), 1u);
   EXPECT_EQ(record, nullptr);
   EXPECT_EQ(event->page_id_, kPageId);
+}
+
+// What the index beside the list must answer: every listed id has a key, growing with the place
+// of its first entry, and no other id has one.
+void ExpectIndexDescribes(const CWBElement& element, const std::list<uint64_t>& list) {
+  std::unordered_set<uint64_t> seen;
+  std::optional<int64_t> last;
+  for (uint64_t id : list) {
+    if (!seen.insert(id).second) continue;
+    const auto key = element.ChildOrderKey(id);
+    ASSERT_TRUE(key.has_value()) << id;
+    if (last) {
+      EXPECT_LT(*last, *key) << id;
+    }
+    last = key;
+  }
+  for (uint64_t id : {a, b, c, d, e, x, y}) {
+    if (!seen.count(id)) {
+      EXPECT_FALSE(element.ChildOrderKey(id).has_value()) << id;
+    }
+  }
+}
+
+// An element that rewrites its children list once while it hears of a change: an observer
+// acting inside the event.
+class RewritingElement : public RecordingElement {
+ public:
+  uint32_t OnEvent(const std::shared_ptr<CWBData_Event>& event,
+                   std::unique_ptr<UserOperation>& operation) override {
+    if (rewrite) {
+      rewrite = false;
+      StoreAttribute(WBAttr::kElementChildren, std::make_shared<WBListUint64Attr>(
+                                                   std::list<uint64_t>{e, x}));
+    }
+    return RecordingElement::OnEvent(event, operation);
+  }
+  bool rewrite = false;
+};
+
+TEST_F(WBChildrenTest, TheIndexOfListedIdsFollowsEveryChangeOfTheList) {
+  using Change = std::function<void(CWBPage&)>;
+  auto list_of = [](std::list<uint64_t> ids) { return std::make_shared<WBListUint64Attr>(ids); };
+  auto reorder = [](std::initializer_list<uint64_t> ids, uint32_t move) {
+    CompFixed64ArrayReorder request;
+    for (uint64_t id : ids) request.add_val(id);
+    if (move == 2) request.set_move_to_right_most(true);
+    if (move == 3) request.set_move_to_left_most(true);
+    if (move == 4) request.set_move_to_left(2);
+    if (move == 5) request.set_move_to_right(2);
+    return request;
+  };
+  const std::pair<const char*, Change> changes[] = {
+      {"add", [](CWBPage& p) { p.AddChild(d, false); }},
+      {"add listed", [](CWBPage& p) { p.AddChild(b, true); }},
+      {"remove", [](CWBPage& p) { p.RemoveChild(b, true); }},
+      {"remove unlisted", [](CWBPage& p) { p.RemoveChild(y, true); }},
+      {"set", [](CWBPage& p) { p.SetChildren({c, x}, true); }},
+      {"insert after", [](CWBPage& p) { p.InsertChildrenAfter({x, y, a}, a, true); }},
+      {"replace", [](CWBPage& p) { p.ReplaceChildren({a}, true); }},
+      {"to front", [](CWBPage& p) { p.MoveChildrenToFront({a, b}, true); }},
+      {"to back", [](CWBPage& p) { p.MoveChildrenToBack({b, c}, true); }},
+      {"one forward", [](CWBPage& p) { p.MoveChildrenOneForward({a}, true); }},
+      {"one backward", [](CWBPage& p) { p.MoveChildrenOneBackward({c}, true); }},
+      {"two forward", [&](CWBPage& p) { p.ReorderAttribute(7, reorder({a}, 5), true); }},
+      {"two backward", [&](CWBPage& p) { p.ReorderAttribute(7, reorder({c}, 4), true); }},
+      {"refused reorder", [&](CWBPage& p) { p.ReorderAttribute(7, reorder({a, y}, 2), true); }},
+      {"same length", [](CWBPage& p) { p.UpdateListUint64Attr(7, {a, b, y}, false); }},
+      {"generic store", [&](CWBPage& p) { p.SetAttribute(7, list_of({e, a}), true); }},
+      {"generic removal", [](CWBPage& p) { p.SetAttribute(7, nullptr, true); }},
+      {"raw store", [&](CWBPage& p) { p.StoreAttribute(7, list_of({x, x, a, x})); }},
+      {"raw store of another type", [](CWBPage& p) {
+         p.StoreAttribute(7, std::make_shared<WBUint64Attr>(a));
+       }},
+      {"raw store without value", [](CWBPage& p) { p.StoreAttribute(7, nullptr); }},
+      {"copy of another store", [&](CWBPage& p) {
+         auto other = MakeElement(0x900);
+         other->StoreAttribute(7, list_of({y, c}));
+         p.CopyAttributesFrom(other);
+       }},
+      {"ordered like another list", [](CWBPage& p) {
+         std::list<uint64_t> held;
+         p.GetChildren(held);
+         p.SetChildren(CWBElement::OrderIdListLike(held, {c, a}), true);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    SetList({a, b, c, a});
+    page_->StoreAttribute(WBAttr::kElementID, std::make_shared<WBUint64Attr>(kPageId));
+    ExpectIndexDescribes(*page_, List());
+    change(*page_);
+    ExpectIndexDescribes(*page_, List());
+    // The add's answer follows the index: a listed id is refused, any other appended (unless
+    // the key is held without a value, which no typed update writes).
+    auto held = page_->Attributes().find(WBAttr::kElementChildren);
+    const bool writable = held == page_->Attributes().end() || held->second;
+    for (uint64_t id : {a, c, d, x, y}) {
+      std::list<uint64_t> expected = List();
+      if (writable && std::find(expected.begin(), expected.end(), id) == expected.end()) {
+        expected.push_back(id);
+      }
+      page_->AddChild(id, false);
+      EXPECT_EQ(List(), expected) << id;
+    }
+    ExpectIndexDescribes(*page_, List());
+  }
+}
+
+TEST_F(WBChildrenTest, TheIndexFollowsAListRewrittenWhileTheAddIsHeard) {
+  auto element = std::make_shared<RewritingElement>();
+  element->AddChild(a, false);
+  element->rewrite = true;
+  element->AddChild(b, false);
+  std::list<uint64_t> list;
+  element->GetChildren(list);
+  EXPECT_EQ(list, (std::list<uint64_t>{e, x}));
+  ExpectIndexDescribes(*element, list);
+  element->AddChild(e, false);
+  element->GetChildren(list);
+  EXPECT_EQ(list, (std::list<uint64_t>{e, x}));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void CWBElement::SetAttr5(uint64_t value) { UpdateUint64Attr(WBAttr::kAttr5, val
 
 void CWBElement::StoreAttribute(int32_t key, std::shared_ptr<IWBMutableAttrData> value) {
   attrs_[key] = std::move(value);
+  NoteStored(key);
 }
 
 uint32_t CWBElement::CopyAttributesFrom(const std::shared_ptr<CWBElement>& source) {
@@ -90,6 +91,7 @@ uint32_t CWBElement::CopyAttributesFrom(const std::shared_ptr<CWBElement>& sourc
     copy.emplace(key, CloneAttrData(value));
   }
   attrs_.swap(copy);
+  NoteStored(WBAttr::kElementChildren);
   reserved_word_ = source->reserved_word_;
   page_ = source->page_;
   return 0;
@@ -108,6 +110,7 @@ void CWBElement::SetAttribute(int32_t key, const std::shared_ptr<IWBMutableAttrD
   }
   if (!value) {
     attrs_.erase(key);
+    NoteStored(key);
     return;
   }
   // The holder comes from outside (received values among them): its type is checked, never
@@ -173,6 +176,7 @@ uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change, WBDat
   }
   // In place: every holder of the reference sees the change.
   change(AttrDataAs<T>(it->second.get())->value);
+  NoteStored(key);
   if (operation) operation->attribute_after.emplace(record_key, CloneAttrData(it->second));
   auto event = type == WBDataEventType::kAppendAttribute
                    ? std::make_shared<CWBData_Event>(type, GetID(), this, record_key, append_count)

@@ -10,11 +10,13 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "wbsdk/src/data/wb_attr_data.h"
 #include "wbsdk/src/data/wb_attr_table.h"
+#include "wbsdk/src/data/wb_children_index.h"
 #include "wbsdk/src/data/wb_data_event.h"
 
 class CompFixed64ArrayReorder;
@@ -165,6 +167,9 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
                                              const std::list<uint64_t>& order);
   // Swaps the event forwarding of the page this element is or lies on; 6 when there is none.
   uint32_t SetPageForwardsEvents(bool forward, bool& previous);
+  // The order key of the first entry of the id in the children list (larger is further to the
+  // front), or none when the id is not listed. From the index kept beside the list.
+  std::optional<int64_t> ChildOrderKey(uint64_t id) const;
 
   // Parent links. Documents and pages keep the parent id as any attribute; objects resolve it
   // on their page.
@@ -272,10 +277,25 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   uint32_t AppendListEntry(int32_t key, uint64_t id, bool record);
   std::unique_ptr<UserOperation> MakeUndoRecord(int32_t key, bool record);
   uint32_t SetFlagBit(uint32_t bit, bool on);
+  // Every store under a key that may be the children list counts, so that the index beside the
+  // list knows it no longer describes it.
+  void NoteStored(int32_t key) {
+    if (key == WBAttr::kElementChildren) ++children_generation_;
+  }
+  // The stored children list read in place (null when there is none or it holds no list).
+  const std::list<uint64_t>* StoredChildren() const;
+  WBChildrenIndex::Stamp ChildrenStamp() const;
+  // The index, first brought in step with the list when some store changed it behind its back.
+  const WBChildrenIndex& ChildrenIndex() const;
+  // After a reorder's own list store: the keys of the moved ids follow where they can.
+  void FollowMoveInIndex(const std::list<uint64_t>& list,
+                         const std::unordered_set<uint64_t>& selected, uint32_t move);
 
   uint64_t reserved_word_ = 0;
   std::weak_ptr<CWBElement> page_;
   AttrStorageMap attrs_;
+  uint64_t children_generation_ = 0;
+  mutable WBChildrenIndex children_index_;
 };
 
 }  // namespace wbsdk::data

@@ -20,10 +20,6 @@ constexpr int kLogError = 3;
 using IdList = std::list<uint64_t>;
 using Selection = std::unordered_set<uint64_t>;
 
-bool Contains(const IdList& list, uint64_t id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 // The list moves commit only when every selected id is listed; selected entries keep their
 // relative order. 3 (list unchanged) when the selection cannot be applied.
 bool SelectionFits(const IdList& list, const Selection& selected) {
@@ -118,17 +114,42 @@ uint32_t CWBElement::GetChildren(std::list<uint64_t>& children) const {
   return 0;
 }
 
-uint32_t CWBElement::AddChild(uint64_t id, bool record) {
-  // Looked up in the stored list itself: copying it on every add would make filling a page
-  // quadratic in copies. A value of another type counts as no list.
+const std::list<uint64_t>* CWBElement::StoredChildren() const {
   auto it = attrs_.find(WBAttr::kElementChildren);
-  const auto* stored =
-      it == attrs_.end() ? nullptr : AttrDataAs<IdList>(it->second.get());
-  if (stored != nullptr && Contains(stored->value, id)) {
+  if (it == attrs_.end()) return nullptr;
+  const auto* stored = AttrDataAs<IdList>(it->second.get());
+  return stored != nullptr ? &stored->value : nullptr;
+}
+
+WBChildrenIndex::Stamp CWBElement::ChildrenStamp() const {
+  auto it = attrs_.find(WBAttr::kElementChildren);
+  if (it == attrs_.end()) return {nullptr, children_generation_, 0};
+  const auto* list = AttrDataAs<IdList>(it->second.get());
+  return {it->second.get(), children_generation_, list != nullptr ? list->value.size() : 0};
+}
+
+const WBChildrenIndex& CWBElement::ChildrenIndex() const {
+  const WBChildrenIndex::Stamp stamp = ChildrenStamp();
+  if (!children_index_.InStepWith(stamp)) children_index_.Rebuild(StoredChildren(), stamp);
+  return children_index_;
+}
+
+std::optional<int64_t> CWBElement::ChildOrderKey(uint64_t id) const {
+  return ChildrenIndex().KeyOf(id);
+}
+
+uint32_t CWBElement::AddChild(uint64_t id, bool record) {
+  // Looked up in the index beside the list: searching the list on every add would make filling
+  // a page (and every received add) quadratic. A value of another type counts as no list.
+  if (ChildrenIndex().Lists(id)) {
     util::SdkLog(kLogError, "[CWBElement::AddChild] child already exists. child element id: %llu",
                  static_cast<unsigned long long>(id));
   } else {
+    const uint64_t before = children_generation_;
     AppendListEntry(WBAttr::kElementChildren, id, record);
+    // Only this append stored the list (no observer of its event changed it again): the index
+    // follows without a walk.
+    if (children_generation_ == before + 1) children_index_.Appended(id, ChildrenStamp());
   }
   // The whole list as text is built only for a logger that keeps information lines.
   if (util::SdkLogOn(kLogInfo)) {
@@ -144,7 +165,11 @@ uint32_t CWBElement::RemoveChild(uint64_t id, bool record) {
   GetListAttr(WBAttr::kElementChildren, children);
   const size_t before = children.size();
   children.remove(id);
-  if (children.size() != before) UpdateListUint64Attr(WBAttr::kElementChildren, children, record);
+  if (children.size() == before) return 0;
+  ChildrenIndex();
+  const uint64_t stores = children_generation_;
+  UpdateListUint64Attr(WBAttr::kElementChildren, children, record);
+  if (children_generation_ == stores + 1) children_index_.Removed(id, ChildrenStamp());
   return 0;
 }
 
@@ -344,12 +369,44 @@ uint32_t CWBElement::ReorderAttribute(int32_t key, const CompFixed64ArrayReorder
     event->children_before_ = std::move(before);
   }
   // The list write records the change for undo; its plain update event stays on the page.
+  if (key == WBAttr::kElementChildren) ChildrenIndex();
+  const uint64_t stores = children_generation_;
   const uint32_t stored = UpdateListUint64Attr(key, list, record);
+  if (key == WBAttr::kElementChildren && children_generation_ == stores + 1) {
+    FollowMoveInIndex(list, selected, move);
+  }
   if (switched) SetPageForwardsEvents(previous, previous);
   if (stored != 0) return stored;
   std::unique_ptr<UserOperation> none;
   OnEvent(event, none);
   return 0;
+}
+
+void CWBElement::FollowMoveInIndex(const std::list<uint64_t>& list,
+                                   const std::unordered_set<uint64_t>& selected, uint32_t move) {
+  // Moves to the front or back put the selected entries, in their order, at one end: their keys
+  // go beyond the others'. The one-place moves shift entries among the others, which no key
+  // change short of a new walk follows.
+  if (move != kToFront && move != kToBack) return;
+  std::unordered_set<uint64_t> keyed;
+  if (move == kToFront) {
+    // The block at the end, visited front to back; an id's first entry in it gets its key.
+    auto it = list.end();
+    for (size_t left = list.size(); left > 0 && selected.count(*std::prev(it)); --left) --it;
+    for (; it != list.end(); ++it) {
+      if (keyed.insert(*it).second) children_index_.MovedToFront(*it);
+    }
+  } else {
+    // The block at the start, keyed from its last first entry backward.
+    auto end = list.begin();
+    while (end != list.end() && selected.count(*end)) ++end;
+    std::vector<uint64_t> firsts;
+    for (auto it = list.begin(); it != end; ++it) {
+      if (keyed.insert(*it).second) firsts.push_back(*it);
+    }
+    for (auto it = firsts.rbegin(); it != firsts.rend(); ++it) children_index_.MovedToBack(*it);
+  }
+  children_index_.Restamp(ChildrenStamp());
 }
 
 uint32_t CWBElement::SetPageForwardsEvents(bool forward, bool& previous) {

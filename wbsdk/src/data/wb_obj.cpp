@@ -260,6 +260,7 @@ uint32_t CWBObj::StoreCorners(const WBMatrix& matrix, const WBOrientedBounds& lo
     }
   }
   corners_ = corners;
+  BoundsChanging();
   if (through_hook) SetTransformedBoundsDirty(false);
   else bounds_dirty_ = false;
   return 0;
@@ -309,7 +310,14 @@ uint32_t CWBObj::UpdateTransformedOrientedBounds() {
                       true);
 }
 
-void CWBObj::SetTransformedBoundsDirty(bool dirty) { bounds_dirty_ = dirty; }
+void CWBObj::SetTransformedBoundsDirty(bool dirty) {
+  bounds_dirty_ = dirty;
+  if (dirty) BoundsChanging();
+}
+
+void CWBObj::BoundsChanging() const {
+  if (auto page = Page()) page->UnvouchInIndex(GetID());
+}
 
 bool CWBObj::NeedsBoundsUpdate(const std::vector<uint32_t>& keys) {
   return std::any_of(keys.begin(), keys.end(), [](uint32_t key) {

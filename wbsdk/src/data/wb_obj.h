@@ -190,7 +190,10 @@ class CWBObj : public IWBObj, public CWBElement {
   virtual void OnAttributesChanged(const std::vector<uint32_t>& keys);
   virtual uint32_t UpdateTransformedOrientedBounds();
   uint32_t UpdateBoundsFromLocalRect();
-  void SetTransformedOrientedBounds(const WBOrientedBounds& corners) { corners_ = corners; }
+  void SetTransformedOrientedBounds(const WBOrientedBounds& corners) {
+    corners_ = corners;
+    BoundsChanging();
+  }
   bool IsTransformedBoundsDirty() const { return bounds_dirty_; }
   // Has the page re-index the object and every object below it.
   void ReindexSubtree();
@@ -303,6 +306,9 @@ class CWBObj : public IWBObj, public CWBElement {
   // The element of that id on the object's page; empty when the page is gone.
   std::shared_ptr<CWBElement> FindOnPage(uint64_t id) const;
   std::shared_ptr<CWBPage> Page() const;
+  // Tells the page's index that the bounds are changing (or about to), so that it no longer
+  // skips the object by the bounds it was filed under.
+  void BoundsChanging() const;
 
   // On to the page (and its document); 6, the event dropped, without a live page.
   uint32_t OnEvent(const std::shared_ptr<CWBData_Event>& event,

@@ -52,6 +52,8 @@ bool BuildOutline(CWBObjShape& shape, ShapeOutline& outline) {
 
 }  // namespace
 
+float CWBObjShape::StrokeAllowance() const { return ShapeStrokeAllowance(LineWidth()); }
+
 bool CWBObjShape::HitTestPoint(WBObjPoint point, float tolerance) {
   const std::optional<uint32_t> width = LineWidth();
   const float t = ShapePointTolerance(tolerance, width);

@@ -50,6 +50,9 @@ class CWBObjShape : public CWBObjWithText<IWBObjShape> {
   // hit by a segment with its ends on either side of the outline.
   bool HitTestSegment(WBObjPoint from, WBObjPoint to) override;
 
+  // How far beyond its bounds the point test accepts, beyond the caller's tolerance.
+  float StrokeAllowance() const;
+
   // An empty reference (not an exception) for a shape that no shared reference holds.
   std::shared_ptr<IWBObjShape> QueryShape() override {
     return IWBEnableSharedFromThis<IWBObjShape>::SharedFromThis();

@@ -71,19 +71,9 @@ uint32_t CWBPage::OnEvent(const std::shared_ptr<CWBData_Event>& event,
                           std::unique_ptr<UserOperation>& operation) {
   if (!event) return 2;
   event->page_id_ = GetID();
-  // Parent and children links decide the z-order; so do objects arriving and leaving.
-  // Selection and other local marks leave them alone.
-  const bool links = event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kParentID)) ||
-                     event->attr_keys_.count(static_cast<uint32_t>(WBAttr::kElementChildren));
-  switch (event->type_) {
-    case WBDataEventType::kUpdateAttribute:
-    case WBDataEventType::kAppendAttribute:
-    case WBDataEventType::kRemoveAttribute:
-    case WBDataEventType::kLocalUpdate:
-      if (links) zorder_valid_ = false;
-      break;
-    default: zorder_valid_ = false; break;
-  }
+  // Any change of an object may move its bounds or widen its tests (its size, points, stroke,
+  // transform, text).
+  if (event->element_id_ != GetID()) UnvouchInIndex(event->element_id_);
   auto doc = doc_.lock();
   if (!doc) {
     operation.reset();
@@ -126,15 +116,15 @@ uint32_t CWBPage::RegisterObj(const std::shared_ptr<CWBElement>& element) {
 }
 
 void CWBPage::Hold(uint64_t id, const std::shared_ptr<CWBElement>& element) {
-  objs_[id] = element;
-  lookup_[id] = dynamic_cast<CWBObj*>(element.get());
-  zorder_valid_ = false;
+  const std::shared_ptr<CWBElement>& held = objs_[id] = element;
+  lookup_[id] = {dynamic_cast<CWBObj*>(element.get()), &held};
+  UnvouchInIndex(id);
 }
 
 void CWBPage::Drop(uint64_t id) {
   objs_.erase(id);
   lookup_.erase(id);
-  zorder_valid_ = false;
+  UnvouchInIndex(id);
 }
 
 void CWBPage::FileInIndex(IWBObj& obj) {
@@ -383,36 +373,57 @@ uint32_t CWBPage::GetSelectedObjs(ObjList& objs) {
   return 0;
 }
 
-const std::unordered_map<uint64_t, uint32_t>& CWBPage::ZorderRanks() {
-  if (zorder_valid_) return zorder_ranks_;
-  zorder_ranks_.clear();
-  zorder_ranks_.max_load_factor(1.0f);
-  ObjList unused;
-  ListInZorder(
-      [&](CWBObj&, uint64_t id) {
-        zorder_ranks_.emplace(id, static_cast<uint32_t>(zorder_ranks_.size()));
-        return false;
-      },
-      unused, "CWBObj::SortObjsByZorder");
-  zorder_valid_ = true;
-  return zorder_ranks_;
+bool CWBPage::ZorderPath(uint64_t id, std::vector<int64_t>& path) const {
+  path.clear();
+  const uint64_t page_id = GetID();
+  // The walk reaches an object only through the list of the element its parent attribute names,
+  // so the path follows parent links up; more steps than registered objects means a circle.
+  for (size_t steps = 0; steps <= lookup_.size(); ++steps) {
+    const CWBObj* obj = ResolveObj(id);
+    if (obj == nullptr) return false;
+    uint64_t parent_id = 0;
+    obj->GetParentID(parent_id);
+    const bool top = parent_id == 0 || parent_id == page_id;
+    const CWBElement* owner = top ? static_cast<const CWBElement*>(this) : ResolveObj(parent_id);
+    if (owner == nullptr) return false;
+    const std::optional<int64_t> key = owner->ChildOrderKey(id);
+    if (!key) return false;
+    path.push_back(*key);
+    if (top) {
+      std::reverse(path.begin(), path.end());
+      return true;
+    }
+    id = parent_id;
+  }
+  return false;
 }
 
-// The walk lists each object once, so its order is the order of the objects' ranks: a page
-// whose lists have not changed since the last walk sorts a few hits without walking again.
+// The walk is a pre-order over the children lists, so its order is that of the objects' paths
+// compared entry by entry, a container (a prefix) before its members. Each hit costs a lookup
+// per level of nesting; nothing is walked after a change of the lists.
 uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSet& ids) {
   objs.clear();
-  const auto& ranks = page.ZorderRanks();
-  std::vector<std::pair<uint32_t, CWBObj*>> ranked;
+  struct Ranked {
+    size_t begin;
+    size_t end;
+    uint64_t id;
+  };
+  std::vector<int64_t> keys;
+  std::vector<Ranked> ranked;
   ranked.reserve(ids.size());
+  std::vector<int64_t> path;
   for (uint64_t id : ids) {
-    auto rank = ranks.find(id);
-    CWBObj* obj = rank == ranks.end() ? nullptr : page.ResolveObj(id);
-    if (obj != nullptr) ranked.emplace_back(rank->second, obj);
+    if (!page.ZorderPath(id, path)) continue;
+    ranked.push_back({keys.size(), keys.size() + path.size(), id});
+    keys.insert(keys.end(), path.begin(), path.end());
   }
-  std::sort(ranked.begin(), ranked.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [rank, obj] : ranked) objs.push_back(obj->QueryObj());
+  std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+    return std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(a.end),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(b.end));
+  });
+  for (const Ranked& entry : ranked) objs.push_back(page.SharedObj(entry.id));
   return 0;
 }
 
@@ -421,7 +432,6 @@ uint32_t CWBPage::ClearObjs() {
   SetChildren({}, true);
   objs_.clear();
   lookup_.clear();
-  zorder_valid_ = false;
   removed_objs_.clear();
   return 0;
 }

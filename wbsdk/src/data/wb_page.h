@@ -9,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_obj.h"
@@ -46,6 +47,11 @@ class CWBPage : public IWBPage, public CWBElement {
   uint32_t InsertObj(const std::shared_ptr<CWBElement>& element) { return RegisterObj(element); }
   // Marks the page changed and re-files the object in the spatial index.
   virtual void UpdateObjInIndex(IWBObj& obj);
+  // The object of that id changed (or may have) in a way that can move its bounds or widen its
+  // tests: the index stops skipping its entry by the bounds it was filed under.
+  void UnvouchInIndex(uint64_t id) {
+    if (spatial_index_) spatial_index_->Unvouch(id);
+  }
 
   // Objects joining and leaving.
   uint32_t CreateAndAddObj(uint32_t type, std::shared_ptr<IWBObj>& obj);
@@ -144,14 +150,20 @@ class CWBPage : public IWBPage, public CWBElement {
   // not the ordered registry). Valid while the object stays registered.
   CWBObj* ResolveObj(uint64_t id) const {
     auto it = lookup_.find(id);
-    return it == lookup_.end() ? nullptr : it->second;
+    return it == lookup_.end() ? nullptr : it->second.obj;
   }
-  // Forgets the z-order ranks the listings keep between changes of the page's children lists
-  // (every typed change of a parent or children attribute does so by itself; code that stores
-  // such an attribute raw calls this).
-  void InvalidateZorder() { zorder_valid_ = false; }
-  // The rank of every object the z-order walk reaches, rebuilt by one walk after a change.
-  const std::unordered_map<uint64_t, uint32_t>& ZorderRanks();
+  // The registered object of that id in shared ownership (empty when none or no object), without
+  // asking the object for a reference to itself.
+  std::shared_ptr<IWBObj> SharedObj(uint64_t id) const {
+    auto it = lookup_.find(id);
+    if (it == lookup_.end() || it->second.obj == nullptr) return nullptr;
+    return std::shared_ptr<IWBObj>(*it->second.holder, it->second.obj);
+  }
+  // The object's place in the z-order walk from the page's children list: the order keys of the
+  // entries through which the walk reaches it, the top-level one first. False when the walk does
+  // not reach it (an ancestor or the object not registered, not listed in its parent's list, or
+  // parent links that run in a circle).
+  bool ZorderPath(uint64_t id, std::vector<int64_t>& path) const;
 
   // Sets the switch and answers its previous value; on when the page is made.
   bool SwapForwardsEvents(bool forward);
@@ -181,9 +193,12 @@ class CWBPage : public IWBPage, public CWBElement {
   std::map<uint64_t, std::shared_ptr<CWBElement>> objs_;
   std::map<uint64_t, std::shared_ptr<CWBElement>> removed_objs_;
   std::unique_ptr<CWBQuadtreeSpatialIndexing> spatial_index_;
-  std::unordered_map<uint64_t, CWBObj*> lookup_;
-  std::unordered_map<uint64_t, uint32_t> zorder_ranks_;
-  bool zorder_valid_ = false;
+  // Each registered object as an object, with the registry's reference that owns it.
+  struct Registered {
+    CWBObj* obj;
+    const std::shared_ptr<CWBElement>* holder;
+  };
+  std::unordered_map<uint64_t, Registered> lookup_;
 };
 
 // Turns the page's event forwarding off (or on) for a scope and puts the previous value back on

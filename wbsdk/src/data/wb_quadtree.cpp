@@ -1,8 +1,17 @@
 // The quadtree's filing, splitting, removal, merging, root growth and queries.
 #include "wbsdk/src/data/wb_quadtree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <typeinfo>
 
+#include "wbsdk/src/data/wb_obj_kinds.h"
+#include "wbsdk/src/data/wb_obj_line.h"
+#include "wbsdk/src/data/wb_obj_note.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
+#include "wbsdk/src/data/wb_obj_shape.h"
+#include "wbsdk/src/data/wb_obj_text.h"
 #include "wbsdk/src/data/wb_page.h"
 
 namespace wbsdk::data {
@@ -48,6 +57,36 @@ bool ReadId(IWBObj& obj, uint64_t& id) {
   return element && element->GetElementID(id) == 0;
 }
 
+// An object of a kind whose tests the index knows, and how far beyond its bounds they may
+// accept: the bounds widened by the caller's tolerance, and for lines, scribbles and shapes by
+// their stroke allowance too. Any other kind (a test that might accept anywhere) is none, and
+// its entries are never skipped. The kinds named here are exact types, so the casts are sound.
+struct KnownKind {
+  CWBObj* obj;
+  float reach;
+};
+std::optional<KnownKind> KnownKindOf(IWBObj& obj) {
+  const std::type_info& kind = typeid(obj);
+  if (kind == typeid(CWBObjLine)) {
+    auto& line = static_cast<CWBObjLine&>(obj);
+    return KnownKind{&line, line.GetStrokeHitTolerance()};
+  }
+  if (kind == typeid(CWBObjScribble)) {
+    auto& scribble = static_cast<CWBObjScribble&>(obj);
+    return KnownKind{&scribble, scribble.GetStrokeHitTolerance()};
+  }
+  if (kind == typeid(CWBObjShape)) {
+    auto& shape = static_cast<CWBObjShape&>(obj);
+    return KnownKind{&shape, shape.StrokeAllowance()};
+  }
+  if (kind == typeid(CWBObjGeneric)) return KnownKind{&static_cast<CWBObjGeneric&>(obj), 0};
+  if (kind == typeid(CWBObjText)) return KnownKind{&static_cast<CWBObjText&>(obj), 0};
+  if (kind == typeid(CWBObjStickyNote)) return KnownKind{&static_cast<CWBObjStickyNote&>(obj), 0};
+  if (kind == typeid(CWBObjImage)) return KnownKind{&static_cast<CWBObjImage&>(obj), 0};
+  if (kind == typeid(CWBObjComment)) return KnownKind{&static_cast<CWBObjComment&>(obj), 0};
+  return std::nullopt;
+}
+
 }  // namespace
 
 IWBObj* CWBQuadtree::Resolve(uint64_t id) const {
@@ -58,8 +97,132 @@ IWBObj* CWBQuadtreeSpatialIndexing::Resolve(uint64_t id) const {
   return page_ != nullptr ? page_->ResolveObj(id) : nullptr;
 }
 
-CWBQuadtree::CWBQuadtree(const WBObjRect& rect, CWBPage* page) : rect_(rect), page_(page) {
-  obj_ids_.max_load_factor(1.0f);
+CWBQuadtree::CWBQuadtree(const WBObjRect& rect, CWBPage* page, CWBQuadtreeSpatialIndexing* index)
+    : rect_(rect), page_(page), index_(index) {}
+
+std::unique_ptr<CWBQuadtree> CWBQuadtree::NewNode(const WBObjRect& rect) const {
+  return std::make_unique<CWBQuadtree>(rect, page_, index_);
+}
+
+WBIdHashSet CWBQuadtree::ObjIds() const {
+  WBIdHashSet ids;
+  for (const Entry& e : loose_) ids.insert(e.id);
+  for (const Entry& e : by_y_.entries) ids.insert(e.id);
+  for (const Entry& e : by_x_.entries) ids.insert(e.id);
+  return ids;
+}
+
+void CWBQuadtree::Sort(const Entry& entry) {
+  // Entries meeting the vertical split line are spread along y; the others mostly along x.
+  const float mid_x = rect_.left + (rect_.right - rect_.left) * 0.5f;
+  const bool across_x = entry.bounds.left <= mid_x && mid_x <= entry.bounds.right;
+  (across_x ? by_y_ : by_x_).Insert(entry);
+}
+
+void CWBQuadtree::EraseLoose(uint64_t id) {
+  auto it = std::find_if(loose_.begin(), loose_.end(), [&](const Entry& e) { return e.id == id; });
+  if (it != loose_.end()) loose_.erase(it);
+}
+
+void CWBQuadtree::Take(Entry entry, bool moved_here) {
+  // A node holds an id once; a second filing there replaces the first entry, so that the one
+  // kept describes the object as it is now.
+  if (!entry.vouched || index_ == nullptr) {
+    entry.vouched = false;
+    bool was_vouched = false;
+    Erase(entry.id, was_vouched);
+    loose_.push_back(entry);
+    return;
+  }
+  // One lookup in the index's map: where the id's vouched entry lay (at most one does), and
+  // from now on here. An entry moved down from its parent has already left it.
+  CWBQuadtree*& at = index_->VouchedSlot(entry.id);
+  if (at == this) {
+    if (!by_y_.Erase(entry.id)) by_x_.Erase(entry.id);
+  } else if (at != nullptr && !moved_here) {
+    at->Demote(entry.id);
+  }
+  at = this;
+  EraseLoose(entry.id);
+  Sort(entry);
+}
+
+void CWBQuadtree::Demote(uint64_t id) {
+  Entry entry;
+  if (by_y_.Erase(id, &entry) || by_x_.Erase(id, &entry)) {
+    entry.vouched = false;
+    loose_.push_back(entry);
+  }
+}
+
+bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
+  // A vouched entry lies in a sorted group and the index knows where; any other in loose_.
+  const bool vouched_here = index_ != nullptr && index_->VouchedAt(id) == this;
+  bool erased = false;
+  if (vouched_here) {
+    erased = by_y_.Erase(id) || by_x_.Erase(id);
+    was_vouched = erased;
+  } else {
+    const size_t before = loose_.size();
+    EraseLoose(id);
+    erased = loose_.size() != before;
+  }
+  if (erased && was_vouched) index_->ForgetVouched(id);
+  return erased;
+}
+
+void CWBQuadtree::Unvouch(uint64_t id) {
+  Demote(id);
+  index_->ForgetVouched(id);
+}
+
+void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
+  const float low = Low(e);
+  extent = std::max(extent, High(e) - low);
+  const auto at = std::upper_bound(lows.begin(), lows.end(), low) - lows.begin();
+  lows.insert(lows.begin() + at, low);
+  entries.insert(entries.begin() + at, e);
+}
+
+bool CWBQuadtree::SortedGroup::Erase(uint64_t id, Entry* erased) {
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+  if (it == entries.end()) return false;
+  if (erased != nullptr) *erased = *it;
+  lows.erase(lows.begin() + (it - entries.begin()));
+  entries.erase(it);
+  if (entries.empty()) extent = 0;
+  return true;
+}
+
+void CWBQuadtree::SortedGroup::Assign(std::vector<Entry> sorted) {
+  entries = std::move(sorted);
+  lows.clear();
+  for (const Entry& e : entries) lows.push_back(Low(e));
+  if (entries.empty()) extent = 0;
+}
+
+void CWBQuadtree::SortedGroup::Gather(const WBObjRect& w, std::vector<uint64_t>& out) const {
+  // A few entries (a leaf's) are checked as they are: the search would cost more than it saves.
+  constexpr size_t kSearchFrom = 8;
+  ptrdiff_t first = 0;
+  ptrdiff_t last = static_cast<ptrdiff_t>(entries.size());
+  if (entries.size() > kSearchFrom) {
+    const float from = (along_y ? w.top : w.left) - (extent + extent * 1e-5f + 1e-3f);
+    const float to = along_y ? w.bottom : w.right;
+    first = std::lower_bound(lows.begin(), lows.end(), from) - lows.begin();
+    last = std::upper_bound(lows.begin() + first, lows.end(), to) - lows.begin();
+  }
+  for (auto i = first; i < last; ++i) {
+    const Entry& e = entries[static_cast<size_t>(i)];
+    if (e.bounds.left - e.reach <= w.right && w.left <= e.bounds.right + e.reach &&
+        e.bounds.top - e.reach <= w.bottom && w.top <= e.bounds.bottom + e.reach) {
+      out.push_back(e.id);
+    }
+  }
+}
+
+void CWBQuadtree::SortedGroup::GatherAll(std::vector<uint64_t>& out) const {
+  for (const Entry& e : entries) out.push_back(e.id);
 }
 
 WBObjRect CWBQuadtree::Quadrant(const WBObjRect& rect, size_t i) {
@@ -76,54 +239,101 @@ WBObjRect CWBQuadtree::Quadrant(const WBObjRect& rect, size_t i) {
 }
 
 bool CWBQuadtree::AddObjId(IWBObj* obj) {
+  return obj != nullptr && AddObjId(obj, BoundsOf(*obj));
+}
+
+bool CWBQuadtree::AddObjId(IWBObj* obj, const WBObjRect& bounds) {
+  if (obj == nullptr) return false;
+  // A known kind is its own element (its element interface is itself).
+  const std::optional<KnownKind> known = KnownKindOf(*obj);
   uint64_t id = 0;
-  if (obj == nullptr || !ReadId(*obj, id)) return false;
-  obj_ids_.insert(id);
+  if (known ? known->obj->GetElementID(id) != 0 : !ReadId(*obj, id)) return false;
+  Entry entry{id, bounds, 0, false};
+  if (known && index_ != nullptr && IsFinite(bounds)) {
+    entry.reach = known->reach;
+    entry.vouched = true;
+  }
+  Take(entry);
   return true;
 }
 
 bool CWBQuadtree::RemoveObjId(IWBObj* obj) {
   uint64_t id = 0;
   if (obj == nullptr || !ReadId(*obj, id)) return false;
-  return obj_ids_.erase(id) != 0;
+  bool was_vouched = false;
+  return Erase(id, was_vouched);
 }
 
 bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
   if (obj == nullptr) return false;
   const WBObjRect bounds = BoundsOf(*obj);
   if (TypeOf(*obj) == kGroupType) return false;
+  return InsertWithin(obj, bounds, depth);
+}
+
+// The bounds and the type are what Insert read: nothing changes them while the object descends.
+bool CWBQuadtree::InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth) {
   if (!Overlaps(bounds, rect_)) return false;
   if (IsLeaf()) {
-    if (obj_ids_.size() < kLeafCapacity || depth >= kMaxDepth) {
-      AddObjId(obj);
+    if (ObjCount() < kLeafCapacity || depth >= kMaxDepth) {
+      AddObjId(obj, bounds);
       return true;
     }
     Subdivide();
   }
   for (auto& child : children_) {
-    if (StrictlyInside(bounds, child->rect_) && child->Insert(obj, depth + 1)) return true;
+    if (StrictlyInside(bounds, child->rect_) && child->InsertWithin(obj, bounds, depth + 1)) {
+      return true;
+    }
   }
-  AddObjId(obj);
+  AddObjId(obj, bounds);
   return true;
 }
 
 void CWBQuadtree::Subdivide() {
   for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i] = std::make_unique<CWBQuadtree>(Quadrant(rect_, i), page_);
+    children_[i] = NewNode(Quadrant(rect_, i));
   }
   for (auto& child : children_) PushDown(*child);
 }
 
 void CWBQuadtree::PushDown(CWBQuadtree& child) {
-  for (auto it = obj_ids_.begin(); it != obj_ids_.end();) {
-    IWBObj* obj = Resolve(*it);
-    if (obj != nullptr && StrictlyInside(BoundsOf(*obj), child.rect_)) {
-      child.obj_ids_.insert(*it);
-      it = obj_ids_.erase(it);
-    } else {
-      ++it;
+  // Placed by the object's bounds as they are now; an entry whose object the page cannot
+  // resolve stays. The entries are taken out of their list while the objects are asked for
+  // their bounds: a recomputation tells the index to stop vouching for an entry, which moves it
+  // into the loose list (only loose entries ask, so no sorted group changes meanwhile).
+  auto push = [&](std::vector<Entry>& entries) {
+    std::vector<Entry> all;
+    all.swap(entries);
+    std::vector<Entry> kept;
+    kept.reserve(all.size());
+    std::vector<Entry> moved;
+    for (Entry& e : all) {
+      IWBObj* obj = Resolve(e.id);
+      if (obj == nullptr) {
+        kept.push_back(e);
+        continue;
+      }
+      // A vouched entry's bounds are its object's as they are now (the index hears of every
+      // change); any other entry asks the object.
+      const WBObjRect now = e.vouched ? e.bounds : BoundsOf(*obj);
+      (StrictlyInside(now, child.rect_) ? moved : kept).push_back(e);
     }
+    return std::pair{std::move(kept), std::move(moved)};
+  };
+  auto [loose_kept, moved] = push(loose_);
+  std::vector<Entry> stay_loose = std::move(loose_kept);
+  for (SortedGroup* group : {&by_y_, &by_x_}) {
+    auto [kept, more] = push(group->entries);
+    group->lows.clear();
+    moved.insert(moved.end(), more.begin(), more.end());
+    // Kept entries keep their order; one no longer vouched for joins the loose ones.
+    std::vector<Entry> still_sorted;
+    for (const Entry& e : kept) (e.vouched ? still_sorted : stay_loose).push_back(e);
+    group->Assign(std::move(still_sorted));
   }
+  loose_.insert(loose_.end(), stay_loose.begin(), stay_loose.end());
+  for (const Entry& e : moved) child.Take(e, true);
 }
 
 void CWBQuadtree::Remove(IWBObj* obj) {
@@ -150,27 +360,64 @@ void CWBQuadtree::MergeChildren() {
 }
 
 bool CWBQuadtree::IsSubtreeEmpty() const {
-  if (!obj_ids_.empty()) return false;
+  if (ObjCount() != 0) return false;
   for (const auto& child : children_) {
     if (child && !child->IsSubtreeEmpty()) return false;
   }
   return true;
 }
 
+std::optional<WBObjRect> CWBQuadtree::Widened(const WBObjRect& region, float margin) {
+  if (!std::isfinite(margin) || !IsFinite(region)) return std::nullopt;
+  // The objects compute their widened edges in single precision and in their own order of
+  // additions: a generous multiple of the rounding at the region's magnitude covers it.
+  const float magnitude = std::max({std::fabs(region.left), std::fabs(region.top),
+                                    std::fabs(FarX(region)), std::fabs(FarY(region)),
+                                    std::fabs(margin)});
+  const float pad = margin + magnitude * 1e-5f + 1e-3f;
+  return WBObjRect{region.left - pad, region.top - pad, FarX(region) + pad, FarY(region) + pad};
+}
+
+void CWBQuadtree::Candidates(const std::optional<WBObjRect>& widened,
+                             std::vector<uint64_t>& out) const {
+  for (const Entry& e : loose_) out.push_back(e.id);
+  for (const SortedGroup* group : {&by_y_, &by_x_}) {
+    if (widened) {
+      group->Gather(*widened, out);
+    } else {
+      group->GatherAll(out);
+    }
+  }
+}
+
 template <typename Test>
-void CWBQuadtree::Query(const WBObjRect& region, WBIdHashSet& ids, const Test& test) const {
+void CWBQuadtree::Query(const WBObjRect& region, float margin, WBIdHashSet& ids,
+                        const Test& test) const {
+  std::vector<uint64_t> scratch;
+  scratch.reserve(64);
+  QueryNode(region, Widened(region, margin), ids, test, scratch);
+}
+
+template <typename Test>
+void CWBQuadtree::QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
+                            WBIdHashSet& ids, const Test& test,
+                            std::vector<uint64_t>& scratch) const {
   if (!Overlaps(region, rect_)) return;
-  for (uint64_t id : obj_ids_) {
+  // Gathered before any test runs: an object's test may recompute its bounds, which tells the
+  // index to stop vouching for its entry.
+  scratch.clear();
+  Candidates(widened, scratch);
+  for (uint64_t id : scratch) {
     IWBObj* obj = Resolve(id);
     if (obj != nullptr && test(*obj)) ids.insert(id);
   }
   for (const auto& child : children_) {
-    if (child) child->Query(region, ids, test);
+    if (child) child->QueryNode(region, widened, ids, test, scratch);
   }
 }
 
 void CWBQuadtree::QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const {
-  Query(PointRect(point), ids,
+  Query(PointRect(point), std::isnan(tolerance) ? tolerance : std::max(tolerance, 0.0f), ids,
         [&](IWBObj& obj) { return obj.HitTestPoint(point, tolerance); });
 }
 
@@ -179,24 +426,29 @@ void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids)
   const float min_y = std::fmin(from.y, to.y);
   const WBObjRect box{min_x, min_y, min_x + std::fabs(from.x - to.x),
                       min_y + std::fabs(from.y - to.y)};
-  Query(box, ids, [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
+  Query(box, 0.0f, ids, [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
 }
 
 void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  Query(rect, ids, [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
+  Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
 }
 
 void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  Query(rect, ids, [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
+  Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
 }
 
 void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
-  Query(PointRect(point), ids, [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
+  Query(PointRect(point), 0.0f, ids,
+        [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
 }
 
 CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
-    : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page)), page_(page) {
+    : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page, this)), page_(page) {
   unfiled_.max_load_factor(1.0f);
+}
+
+void CWBQuadtreeSpatialIndexing::Unvouch(uint64_t id) {
+  if (CWBQuadtree* node = VouchedAt(id)) node->Unvouch(id);
 }
 
 void CWBQuadtreeSpatialIndexing::Update(IWBObj* obj) {
@@ -218,10 +470,10 @@ void CWBQuadtreeSpatialIndexing::Update(IWBObj* obj) {
   } else {
     return;
   }
-  auto root = std::make_unique<CWBQuadtree>(grown, page_);
+  auto root = std::make_unique<CWBQuadtree>(grown, page_, this);
   for (size_t i = 0; i < 4; ++i) {
     if (i == old_slot) continue;
-    root->SetChild(i, std::make_unique<CWBQuadtree>(CWBQuadtree::Quadrant(grown, i), page_));
+    root->SetChild(i, root->NewNode(CWBQuadtree::Quadrant(grown, i)));
   }
   root->SetChild(old_slot, std::move(root_));
   root_ = std::move(root);
@@ -234,7 +486,8 @@ void CWBQuadtreeSpatialIndexing::File(IWBObj* obj) {
   const bool placeable = obj->GetTransformedBounds(bounds) == 0 && IsFinite(bounds);
   if (placeable) {
     if (!obj->IsInsideRect(root_->Rect())) Update(obj);
-    if (root_->Insert(obj)) return;
+    // Insert's own reading of the bounds and the type, done once here.
+    if (root_->InsertWithin(obj, bounds, 0)) return;
   }
   uint64_t id = 0;
   if (ReadId(*obj, id)) unfiled_.insert(id);

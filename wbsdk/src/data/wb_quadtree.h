@@ -3,18 +3,28 @@
 // entry may outlive its object and is then skipped. Objects whose bounds cannot be filed (not
 // finite, beyond the largest root the index grows to, outside the root after it grew) are kept
 // in a plain list that every query tests one by one, so that no object is lost to the index.
+//
+// Each entry keeps the bounds it was filed under beside its id. An entry the index can vouch
+// for (an object of a kind whose tests reach no further beyond its bounds than a known stroke
+// allowance, and whose bounds have not changed since) is kept sorted along one axis, so that a
+// query looks only at the vouched entries whose bounds can meet it; every other entry is handed
+// to the object's own test whenever its node is visited, as the plain walk does.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "wbsdk/src/data/wb_obj.h"
 
 namespace wbsdk::data {
 
 class CWBPage;
+class CWBQuadtreeSpatialIndexing;
 
 class CWBQuadtree {
  public:
@@ -24,13 +34,26 @@ class CWBQuadtree {
   static constexpr int kMaxDepth = 32;
   static constexpr size_t kLeafCapacity = 3;
 
-  CWBQuadtree(const WBObjRect& rect, CWBPage* page);
+  // One filed id with the bounds it was filed under and how far beyond them the object's tests
+  // may accept (its stroke allowance). Only a vouched entry may be skipped by a query.
+  struct Entry {
+    uint64_t id = 0;
+    WBObjRect bounds{};
+    float reach = 0;
+    bool vouched = false;
+  };
+
+  // Nodes of a page's own index tell it where its vouched entries are; a node without an index
+  // vouches for nothing.
+  CWBQuadtree(const WBObjRect& rect, CWBPage* page, CWBQuadtreeSpatialIndexing* index = nullptr);
   virtual ~CWBQuadtree() = default;
 
   // Files the id in the deepest node whose rectangle strictly contains the bounds. False for
   // no object, a group, or bounds that do not overlap this node.
   bool Insert(IWBObj* obj, int depth = 0);
+  // Adds the id with the bounds read by the caller (or read here).
   bool AddObjId(IWBObj* obj);
+  bool AddObjId(IWBObj* obj, const WBObjRect& bounds);
   void Subdivide();
   void PushDown(CWBQuadtree& child);
   // Erases the id, searching along the object's current bounds, and merges emptied children.
@@ -46,7 +69,10 @@ class CWBQuadtree {
   void QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const;
 
   const WBObjRect& Rect() const { return rect_; }
-  const WBIdHashSet& ObjIds() const { return obj_ids_; }
+  WBIdHashSet ObjIds() const;
+  size_t ObjCount() const { return loose_.size() + by_y_.entries.size() + by_x_.entries.size(); }
+  // The vouched entry of the id at this node stops being vouched for (its object changed).
+  void Unvouch(uint64_t id);
   bool IsLeaf() const { return !children_[0]; }
   CWBQuadtree* Child(size_t i) const { return children_[i].get(); }
   void SetChild(size_t i, std::unique_ptr<CWBQuadtree> child) { children_[i] = std::move(child); }
@@ -55,14 +81,60 @@ class CWBQuadtree {
   static WBObjRect Quadrant(const WBObjRect& rect, size_t i);
 
  private:
-    IWBObj* Resolve(uint64_t id) const;
+  // Vouched entries sorted by the low end of their widened span along one axis (the lows kept
+  // apart too, for the search), with the largest widened extent the group has held since it
+  // was last empty.
+  struct SortedGroup {
+    explicit SortedGroup(bool along_y) : along_y(along_y) {}
+    float Low(const Entry& e) const { return (along_y ? e.bounds.top : e.bounds.left) - e.reach; }
+    float High(const Entry& e) const {
+      return (along_y ? e.bounds.bottom : e.bounds.right) + e.reach;
+    }
+    void Insert(const Entry& e);
+    bool Erase(uint64_t id, Entry* erased = nullptr);
+    // Replaces the content by entries already in order.
+    void Assign(std::vector<Entry> sorted);
+    // The ids whose widened bounds can meet the widened region.
+    void Gather(const WBObjRect& widened, std::vector<uint64_t>& out) const;
+    void GatherAll(std::vector<uint64_t>& out) const;
+
+    bool along_y;
+    std::vector<float> lows;
+    std::vector<Entry> entries;
+    float extent = 0;
+  };
+  IWBObj* Resolve(uint64_t id) const;
   template <typename Test>
-  void Query(const WBObjRect& region, WBIdHashSet& ids, const Test& test) const;
+  void Query(const WBObjRect& region, float margin, WBIdHashSet& ids, const Test& test) const;
+  template <typename Test>
+  void QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
+                 WBIdHashSet& ids, const Test& test, std::vector<uint64_t>& scratch) const;
+  bool InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth);
+  // The region widened by the query's margin and by what rounding in the objects' tests could
+  // add, or none when nothing may be skipped.
+  static std::optional<WBObjRect> Widened(const WBObjRect& region, float margin);
+  void Candidates(const std::optional<WBObjRect>& widened, std::vector<uint64_t>& out) const;
+  // Takes an entry (the node holds each id once); a vouched entry goes into its sorted group.
+  // An entry moved down from the parent has already left it.
+  void Take(Entry entry, bool moved_here = false);
+  bool Erase(uint64_t id, bool& was_vouched);
+  void EraseLoose(uint64_t id);
+  void Sort(const Entry& entry);
+  // The vouched entry of the id here becomes a loose one; the index's map is the caller's.
+  void Demote(uint64_t id);
+  std::unique_ptr<CWBQuadtree> NewNode(const WBObjRect& rect) const;
 
   WBObjRect rect_;
-  WBIdHashSet obj_ids_;
+  // Entries tested whenever the node is visited, and vouched ones sorted by their span along y
+  // (those meeting the node's vertical split line) or along x (the others).
+  std::vector<Entry> loose_;
+  SortedGroup by_y_{true};
+  SortedGroup by_x_{false};
   CWBPage* page_;
+  CWBQuadtreeSpatialIndexing* index_;
   std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
+
+  friend class CWBQuadtreeSpatialIndexing;
 };
 
 class CWBQuadtreeSpatialIndexing {
@@ -81,6 +153,17 @@ class CWBQuadtreeSpatialIndexing {
   void File(IWBObj* obj);
   // Takes the object out of the tree and of the fallback list.
   void Remove(IWBObj* obj);
+  // The object's bounds or its stroke allowance may have changed: its entry is no longer
+  // vouched for, and so is tested wherever its node is visited until the object is filed again.
+  void Unvouch(uint64_t id);
+  // Where the vouched entry of an id lies (at most one per id).
+  void ForgetVouched(uint64_t id) { vouched_.erase(id); }
+  // The map's slot for the id (empty when new), for one lookup where a filing reads and writes.
+  CWBQuadtree*& VouchedSlot(uint64_t id) { return vouched_[id]; }
+  CWBQuadtree* VouchedAt(uint64_t id) const {
+    auto it = vouched_.find(id);
+    return it == vouched_.end() ? nullptr : it->second;
+  }
 
   // The tree's answer plus the fallback objects the test accepts.
   template <typename TreeQuery, typename Test>
@@ -95,6 +178,7 @@ class CWBQuadtreeSpatialIndexing {
   std::unique_ptr<CWBQuadtree> root_;
   CWBPage* page_;
   WBIdHashSet unfiled_;
+  std::unordered_map<uint64_t, CWBQuadtree*> vouched_;
 };
 
 template <typename TreeQuery, typename Test>
