@@ -85,7 +85,9 @@ struct Package {
   Package() {
     for (const auto& obj : objs) elements.push_back(obj.get());
   }
-  std::string Write() const { return Proto::WritePagePackage(nullptr, "doc-1", page.get(), elements); }
+  std::string Write() const {
+    return Proto::WritePagePackage(nullptr, "doc-1", page.get(), elements);
+  }
 };
 
 void Fill(const Package& package, WBMessage& message) {
@@ -110,7 +112,8 @@ double BestSeconds(Run&& run) {
   for (int i = 0; i < 15; ++i) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
   }
   return best;
 }

@@ -52,7 +52,9 @@ constexpr uint8_t kNoType = 0xff;
 // The table by key, for the keys up to the largest it holds.
 std::vector<uint8_t> BuildIndex(const std::map<int32_t, WBAttrDataType>& table) {
   std::vector<uint8_t> index(static_cast<size_t>(table.rbegin()->first) + 1, kNoType);
-  for (const auto& [key, type] : table) index[static_cast<size_t>(key)] = static_cast<uint8_t>(type);
+  for (const auto& [key, type] : table) {
+    index[static_cast<size_t>(key)] = static_cast<uint8_t>(type);
+  }
   return index;
 }
 

@@ -441,7 +441,8 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
                  static_cast<long long>(record->id()), key);
     // One look-up of the key's type serves every check below.
     const std::optional<WBAttrDataType> in_builtin = FindBuiltinAttrDataType(key);
-    const std::optional<WBAttrDataType> known = in_builtin ? in_builtin : FindKnownAttrDataType(key);
+    const std::optional<WBAttrDataType> known =
+        in_builtin ? in_builtin : FindKnownAttrDataType(key);
     if (is_obj && !in_builtin) ClearFlagA(*element);
     const Case member = attribute.attr_data_case();
     const std::optional<WBAttrDataType> carried = TypeOfMember(member);
@@ -482,7 +483,9 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
                      "implemented.");
       } else if (member == WBAttribute::kValFloatArray || member == WBAttribute::kValFixed32Array ||
                  member == WBAttribute::kValFixed64Array) {
-        if (gate.TypeAgrees(key, *carried, known)) StoreAppend(sink, gate, key, *carried, &attribute);
+        if (gate.TypeAgrees(key, *carried, known)) {
+          StoreAppend(sink, gate, key, *carried, &attribute);
+        }
       } else if (member == WBAttribute::kValAttributeArray) {
         util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] attr_id: %d, nested "
                      "attributes with operation %u are not applied.", key,

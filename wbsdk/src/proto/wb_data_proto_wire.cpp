@@ -239,7 +239,8 @@ bool WBElementWire::SizeValue(Attr& attr, uint64_t& id) {
     }
     case T::kFloatVector_t: {
       const auto* v = ValueOf<std::vector<float>>(holder);
-      return v != nullptr ? delimited(kValFloatArray, PackedBodySize<float>(v->size())) : mismatch();
+      if (v == nullptr) return mismatch();
+      return delimited(kValFloatArray, PackedBodySize<float>(v->size()));
     }
     case T::kFloatUint32Pair_t: {
       const auto* v = ValueOf<std::pair<float, uint32_t>>(holder);
@@ -435,8 +436,9 @@ std::string WBDataProto::WritePagePackage(const WBMessageHeader* header, const s
   if (page != nullptr) archive += DelimitedSize(kArchivePageElement, page_size);
   for (size_t size : sizes) archive += DelimitedSize(kArchiveObjElements, size);
   const std::string header_bytes = header != nullptr ? header->SerializeAsString() : std::string();
-  const size_t total = (header != nullptr ? DelimitedSize(kMessageHeader, header_bytes.size()) : 0) +
-                       DelimitedSize(kMessagePageArchive, archive);
+  const size_t header_size =
+      header != nullptr ? DelimitedSize(kMessageHeader, header_bytes.size()) : 0;
+  const size_t total = header_size + DelimitedSize(kMessagePageArchive, archive);
 
   std::string bytes(total, '\0');
   auto* out = reinterpret_cast<uint8_t*>(bytes.data());
@@ -446,9 +448,12 @@ std::string WBDataProto::WritePagePackage(const WBMessageHeader* header, const s
   }
   out = PutDelimitedHead(kMessagePageArchive, archive, out);
   if (!doc_id.empty()) {
-    out = PutBytes(doc_id.data(), doc_id.size(), PutDelimitedHead(kArchiveDocId, doc_id.size(), out));
+    out = PutDelimitedHead(kArchiveDocId, doc_id.size(), out);
+    out = PutBytes(doc_id.data(), doc_id.size(), out);
   }
-  if (page != nullptr) out = wire.Write(*page, PutDelimitedHead(kArchivePageElement, page_size, out));
+  if (page != nullptr) {
+    out = wire.Write(*page, PutDelimitedHead(kArchivePageElement, page_size, out));
+  }
   size_t next = 0;
   for (const CWBElement* obj : objects) {
     if (obj == nullptr) continue;
