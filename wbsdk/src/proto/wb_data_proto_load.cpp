@@ -433,12 +433,16 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
   const bool is_obj = IsObject(*element);
   const AttributeGate gate(kLoader, *element, kind);
   ValueSink sink(*element, kind);
+  // Asked once per record: a page package has thousands of attributes.
+  const bool progress_logged = util::SdkLogOn(kLogInfo);
   for (const WBAttribute& attribute : record->attributes()) {
     const int32_t key = static_cast<int32_t>(attribute.attr_id());
-    util::SdkLog(kLogInfo,
-                 "[WBDataProto::LoadWBElementFromArchiveClient] loading element ID: {E}%lld{/E}, "
-                 "attr_id: %d",
-                 static_cast<long long>(record->id()), key);
+    if (progress_logged) {
+      util::SdkLog(kLogInfo,
+                   "[WBDataProto::LoadWBElementFromArchiveClient] loading element ID: "
+                   "{E}%lld{/E}, attr_id: %d",
+                   static_cast<long long>(record->id()), key);
+    }
     // One look-up of the key's type serves every check below.
     const std::optional<WBAttrDataType> in_builtin = FindBuiltinAttrDataType(key);
     const std::optional<WBAttrDataType> known =
