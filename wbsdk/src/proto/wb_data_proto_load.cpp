@@ -1,6 +1,12 @@
 // From wire records to the data model: the client and server loaders, nested values, object
 // records with their local state, text-format entries and the envelope parse.
 #include <cmath>
+#include <list>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_element.h"

@@ -1,7 +1,14 @@
 // Page packages written straight from the elements: the wire form of each element record, sized
 // first and then written into one buffer, with no message built per record or attribute.
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
@@ -152,8 +159,6 @@ const V* ValueOf(const IWBMutableAttrData* holder) {
   const auto* typed = AttrDataAs<V>(holder);
   return typed != nullptr ? &typed->value : nullptr;
 }
-
-}  // namespace
 
 // Element records in two passes: the first sizes every record (and logs what the whole-element
 // form of ToProto logs), the second writes them, sizing each attribute again rather than keeping
@@ -323,7 +328,10 @@ std::optional<WBElementWire::Attr> WBElementWire::Layout(int32_t key,
     }
     return std::nullopt;
   }
-  if (*type == T::kUint64Vector2_t || static_cast<uint32_t>(*type) > 19) return std::nullopt;
+  if (*type == T::kUint64Vector2_t ||
+      static_cast<uint32_t>(*type) > static_cast<uint32_t>(T::kAttrUnion_t)) {
+    return std::nullopt;
+  }
   Attr attr{key, *type, holder};
   if (!SizeValue(attr, id)) return std::nullopt;
   attr.body_size = PlainSize(kAttrId, static_cast<uint32_t>(key)) + attr.value_size;
@@ -421,6 +429,8 @@ uint8_t* WBElementWire::Write(const CWBElement& element, uint8_t* out) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string WBDataProto::WritePagePackage(const WBMessageHeader* header, const std::string& doc_id,
                                           const CWBElement* page,
