@@ -491,17 +491,16 @@ void WBStandInService::SendDocument(uint32_t connection, Document& doc) {
       if (!page) continue;
       auto package =
           ProtoFactory::CreateWBMessage(static_cast<uint32_t>(WBMessageType::kPageArchive));
-      auto* page_archive = package->mutable_page_archive();
-      page_archive->set_doc_id(doc.doc_id);
-      WBDataProto::ToProto(page.get(), page_archive->mutable_page_element(), nullptr);
       std::list<std::shared_ptr<data::IWBObj>> objs;
       page->GetAllObjs(objs);
+      std::vector<const data::CWBElement*> elements;  // held by objs
       for (const auto& obj : objs) {
         auto held = std::dynamic_pointer_cast<data::CWBElement>(obj->QueryElement());
-        if (held) WBDataProto::ToProto(held.get(), page_archive->add_obj_elements(), nullptr);
+        if (held) elements.push_back(held.get());
       }
       const std::string reference = "package-" + std::to_string(next_package_++);
-      std::string bytes = package->SerializeAsString();
+      std::string bytes =
+          WBDataProto::WritePagePackage(&package->header(), doc.doc_id, page.get(), elements);
       made_bytes += bytes.size();
       made[reference] = std::move(bytes);
       (*map)[page_id] = reference;

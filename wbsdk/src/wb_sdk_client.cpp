@@ -1,6 +1,7 @@
 #include "wbsdk/src/wb_sdk_client.h"
 
 #include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 
@@ -133,7 +134,11 @@ uint32_t CWBSDKClient::LoadPagePackage(const void* data, uint64_t size, bool fla
   }
   bool previous = true;
   const uint32_t switched = sync_->SetSendLocalEvents(false, previous);
-  if (data_->LoadPagePackage(data, size, flag) == 0) sync_->OnPagePackageLoaded(data, size, flag);
+  // Parsed once: the data model and the service's copy of the document load the same message.
+  proto::WBArenaMessage parsed;
+  if (data_->LoadPagePackage(data, size, flag, parsed.Message()) == 0) {
+    sync_->OnPagePackageLoaded(parsed.Message().page_archive(), flag);
+  }
   if (switched == 0) sync_->SetSendLocalEvents(previous, previous);
   return kOk;
 }

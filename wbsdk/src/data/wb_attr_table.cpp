@@ -1,8 +1,10 @@
 // The built-in attribute-type table, one row per value type.
 #include "wbsdk/src/data/wb_attr_table.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace wbsdk::data {
 namespace {
@@ -45,11 +47,30 @@ std::map<int32_t, WBAttrDataType> BuildTable() {
   return table;
 }
 
+constexpr uint8_t kNoType = 0xff;
+
+// The table by key, for the keys up to the largest it holds.
+std::vector<uint8_t> BuildIndex(const std::map<int32_t, WBAttrDataType>& table) {
+  std::vector<uint8_t> index(static_cast<size_t>(table.rbegin()->first) + 1, kNoType);
+  for (const auto& [key, type] : table) {
+    index[static_cast<size_t>(key)] = static_cast<uint8_t>(type);
+  }
+  return index;
+}
+
 }  // namespace
 
 const std::map<int32_t, WBAttrDataType>& WBDataProto::GetAttrDataTypeMap() {
   static const std::map<int32_t, WBAttrDataType> table = BuildTable();
   return table;
+}
+
+std::optional<WBAttrDataType> WBDataProto::FindBuiltinAttrDataType(int32_t key) {
+  static const std::vector<uint8_t> index = BuildIndex(GetAttrDataTypeMap());
+  if (key < 0 || static_cast<size_t>(key) >= index.size()) return std::nullopt;
+  const uint8_t type = index[static_cast<size_t>(key)];
+  if (type == kNoType) return std::nullopt;
+  return static_cast<WBAttrDataType>(type);
 }
 
 }  // namespace wbsdk::data

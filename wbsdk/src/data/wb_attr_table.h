@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "wbsdk/src/data/wb_attr_data.h"
 
@@ -33,6 +34,9 @@ enum class WBElementType : uint32_t { kDoc = 0, kPage = 1, kObj = 2 };
 struct WBDataProto {
   // The 107 known keys with their value types, ascending by key; built once, never changed.
   static const std::map<int32_t, WBAttrDataType>& GetAttrDataTypeMap();
+  // The key's type in that table, none for a key it lacks: one indexed read, for the loops that
+  // ask for every attribute of a page package.
+  static std::optional<WBAttrDataType> FindBuiltinAttrDataType(int32_t key);
 };
 
 }  // namespace wbsdk::data

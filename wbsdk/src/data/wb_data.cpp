@@ -25,31 +25,48 @@ constexpr int kLogError = 3;
 
 }  // namespace
 
-std::shared_ptr<IWBObj> WBDataFactory::CreateWBObj(uint32_t type) {
-  std::shared_ptr<CWBObj> obj;
+namespace {
+
+// The class of the kind, holding no attribute yet; empty for type 0.
+std::shared_ptr<CWBObj> MakeObjOfKind(uint32_t type) {
   switch (type) {
     case 0: return nullptr;
-    case 1: obj = std::make_shared<CWBObjShape>(); break;
-    case 2: obj = std::make_shared<CWBObjLine>(); break;
-    case 3: obj = std::make_shared<CWBObjText>(); break;
-    case 4: obj = std::make_shared<CWBObjRichText>(); break;
+    case 1: return std::make_shared<CWBObjShape>();
+    case 2: return std::make_shared<CWBObjLine>();
+    case 3: return std::make_shared<CWBObjText>();
+    case 4: return std::make_shared<CWBObjRichText>();
     case 5:
       util::SdkLog(kLogInfo, "[WBDataFactory::CreateWBObj] Creating a group object");
-      obj = std::make_shared<CWBObjGroup>();
-      break;
-    case 8: obj = std::make_shared<CWBObjImage>(); break;
+      return std::make_shared<CWBObjGroup>();
+    case 8: return std::make_shared<CWBObjImage>();
     case 9:
       util::SdkLog(kLogInfo, "[WBDataFactory::CreateWBObj] Creating a comment object");
-      obj = std::make_shared<CWBObjComment>();
-      break;
-    case 6: obj = std::make_shared<CWBObjScribble>(); break;
-    case 7: obj = std::make_shared<CWBObjStickyNote>(); break;
-    default: obj = std::make_shared<CWBObjGeneric>(); break;
+      return std::make_shared<CWBObjComment>();
+    case 6: return std::make_shared<CWBObjScribble>();
+    case 7: return std::make_shared<CWBObjStickyNote>();
+    default: return std::make_shared<CWBObjGeneric>();
   }
+}
+
+}  // namespace
+
+std::shared_ptr<IWBObj> WBDataFactory::CreateWBObj(uint32_t type) {
+  std::shared_ptr<CWBObj> obj = MakeObjOfKind(type);
+  if (!obj) return nullptr;
   obj->SetObjType(type);
   obj->SetElementType(static_cast<uint32_t>(WBElementType::kObj));
   obj->SetElementID(GenerateElementID());
   obj->SetParentID(0);
+  return obj;
+}
+
+std::shared_ptr<CWBObj> WBDataFactory::CreateFreshWBObj(uint32_t type) {
+  std::shared_ptr<CWBObj> obj = MakeObjOfKind(type);
+  if (!obj) return nullptr;
+  obj->StoreFreshAttr<uint32_t>(WBAttr::kObjType, type);
+  obj->StoreFreshAttr<uint32_t>(WBAttr::kElementType, static_cast<uint32_t>(WBElementType::kObj));
+  obj->StoreFreshAttr<uint64_t>(WBAttr::kElementID, GenerateElementID());
+  obj->StoreFreshAttr<uint64_t>(WBAttr::kParentID, 0);
   return obj;
 }
 

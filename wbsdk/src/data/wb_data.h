@@ -17,6 +17,7 @@
 class WBDataElement;
 namespace wbsdk::proto {
 class WBDataEvent;
+class WBMessage;
 }  // namespace wbsdk::proto
 
 namespace wbsdk::data {
@@ -179,6 +180,9 @@ class CWBData : public IWBDataInternal {
   uint32_t LoadDataEvent(const proto::WBDataEvent& event) override;
   void SetDocReceivingRemoteEvent(bool receiving) override;
   uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag) override;
+  // The same, parsing into the message given: the caller hands what was parsed on (the
+  // service's copy of the document takes the package too) instead of parsing it again.
+  uint32_t LoadPagePackage(const void* bytes, uint64_t size, bool flag, proto::WBMessage& message);
   // Page and object loading with the sending of local events off. LoadPage: 0; 1 no page
   // made; 6 no document. LoadObject: 0, or 6 without the page.
   uint32_t LoadPage(const PageLoadInfo_s& info);
@@ -266,6 +270,10 @@ struct WBDataFactory {
   // The kind of the type (a generic object for types without a class of their own), with its
   // type, element type 2, a fresh id and parent 0; empty for type 0.
   static std::shared_ptr<IWBObj> CreateWBObj(uint32_t type);
+  // The same object with the same attributes, stored straight (no undo record, no data event):
+  // for an object built from a record, which nothing observes before it is placed, where the
+  // setters' events would reach no one.
+  static std::shared_ptr<CWBObj> CreateFreshWBObj(uint32_t type);
 };
 
 // Switches the sending of local events off for a scope and back to its previous value on every

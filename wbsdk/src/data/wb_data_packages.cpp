@@ -16,7 +16,12 @@ constexpr int kLogError = 3;
 }  // namespace
 
 uint32_t CWBData::LoadPagePackage(const void* bytes, uint64_t size, bool flag) {
-  proto::WBMessage message;
+  proto::WBArenaMessage parsed;
+  return LoadPagePackage(bytes, size, flag, parsed.Message());
+}
+
+uint32_t CWBData::LoadPagePackage(const void* bytes, uint64_t size, bool flag,
+                                  proto::WBMessage& message) {
   if (!proto::ParseWBMessage(bytes, static_cast<size_t>(size), message)) {
     util::SdkLog(kLogError, "[CWBData::LoadPagePackage] deserialization failed");
     return 4;
@@ -140,7 +145,8 @@ uint32_t CWBPage::LoadWBObj(const void* data, uint64_t size) {
     return 1;
   }
   std::shared_ptr<CWBObj> obj;
-  const int loaded = proto::WBDataProto::LoadWBObjFromArchive(obj, &record);
+  const int loaded =
+      proto::WBDataProto::LoadWBObjFromArchive(obj, &record, nullptr, proto::WBLoadKind::kFresh);
   if (loaded != 0 || !obj) {
     util::SdkLog(kLogError, "[CWBPage::LoadWBObj] failed to load a object binary");
     return loaded != 0 ? static_cast<uint32_t>(loaded) : 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -235,6 +236,17 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   // Stores a holder under a key as given (an empty one included), without conversion, recording
   // or event: the received-value path that brings holders of its own.
   void StoreAttribute(int32_t key, std::shared_ptr<IWBMutableAttrData> value);
+  // A whole record's value for an element nothing can observe yet (a new object, a page on no
+  // document): stored straight into its holder, with no undo record and no data event, since
+  // nothing could take either. As the typed updates do, a holder of another type is replaced and
+  // a later value of a key replaces an earlier one. 0 stored; 2 the key is present without a
+  // value (nothing stored).
+  template <typename T>
+  uint32_t StoreFreshAttr(int32_t key, T value);
+  // The append of the typed appends for such an element: 0 stored; 2 the key is present without
+  // a value or holds a value of another type (nothing stored).
+  template <typename T, typename Values>
+  uint32_t AppendFreshAttr(int32_t key, const Values& values);
 
   // The page the element lies on; set by the page when it takes the element.
   void SetPageElement(const std::weak_ptr<CWBElement>& page) { page_ = page; }
@@ -291,11 +303,48 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   void FollowMoveInIndex(const std::list<uint64_t>& list,
                          const std::unordered_set<uint64_t>& selected, uint32_t move);
 
+  // The entry of the key, made empty when the key is new. A record lists its keys in ascending
+  // order as the writers write them, so a new key usually goes at the end without a search.
+  std::pair<AttrStorageMap::iterator, bool> FreshEntry(int32_t key);
+
   uint64_t reserved_word_ = 0;
   std::weak_ptr<CWBElement> page_;
   AttrStorageMap attrs_;
   uint64_t children_generation_ = 0;
   mutable WBChildrenIndex children_index_;
 };
+
+inline std::pair<CWBElement::AttrStorageMap::iterator, bool> CWBElement::FreshEntry(int32_t key) {
+  if (attrs_.empty() || std::prev(attrs_.end())->first < key) {
+    return {attrs_.emplace_hint(attrs_.end(), key, nullptr), true};
+  }
+  return attrs_.try_emplace(key);
+}
+
+template <typename T>
+uint32_t CWBElement::StoreFreshAttr(int32_t key, T value) {
+  auto [it, made] = FreshEntry(key);
+  if (!made && !it->second) return 2;
+  if (auto* held = AttrDataAs<T>(it->second.get())) {
+    held->value = std::move(value);
+  } else {
+    it->second = std::make_shared<WBMutableAttrData<T>>(std::move(value));
+  }
+  return 0;
+}
+
+template <typename T, typename Values>
+uint32_t CWBElement::AppendFreshAttr(int32_t key, const Values& values) {
+  auto [it, made] = FreshEntry(key);
+  if (made) {
+    it->second = std::make_shared<WBMutableAttrData<std::vector<T>>>(
+        std::vector<T>(values.begin(), values.end()));
+    return 0;
+  }
+  auto* held = AttrDataAs<std::vector<T>>(it->second.get());
+  if (held == nullptr) return 2;
+  held->value.insert(held->value.end(), values.begin(), values.end());
+  return 0;
+}
 
 }  // namespace wbsdk::data

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <google/protobuf/arena.h>
+
 #include "wbsdk/src/data/wb_attr_data.h"
 #include "wbsdk/src/data/wb_attr_table.h"
 #include "wbsdk/src/data/wb_data_event.h"
@@ -56,9 +58,27 @@ struct WBWireLimits {
 // bytes that are no message.
 bool ParseWBMessage(const void* data, size_t size, WBMessage& message);
 
-// How a record is applied: a whole record (a fresh element takes its id and kind from it) or an
-// update of an element that has them already (a record never rewrites them).
-enum class WBLoadKind { kWhole, kUpdate };
+// An envelope on an arena of its own, for the large messages parsed whole (page packages): their
+// thousands of small records go into a few large blocks, taken and given back at once, instead
+// of an allocation each.
+class WBArenaMessage {
+ public:
+  WBArenaMessage();
+  WBArenaMessage(const WBArenaMessage&) = delete;
+  WBArenaMessage& operator=(const WBArenaMessage&) = delete;
+  WBMessage& Message() { return *message_; }
+
+ private:
+  google::protobuf::Arena arena_;
+  WBMessage* message_;
+};
+
+// How a record is applied: a whole record (a fresh element takes its id and kind from it), an
+// update of an element that has them already (a record never rewrites them), or a whole record
+// into an element nothing can observe yet (an object built from it, on no page yet; a page built
+// from it, on no document yet): its values go straight into the holders, with none of the data
+// events the typed updates fire, which would reach no one.
+enum class WBLoadKind { kWhole, kUpdate, kFresh };
 
 // Makes an object of a kind; none for a kind it cannot make.
 using WBObjMaker = std::function<std::shared_ptr<data::CWBObj>(uint32_t kind)>;
@@ -97,6 +117,15 @@ class WBDataProto : public data::WBDataProto {
   static int AttrEventToProto(const data::CWBData_Event* event, WBDataElement* out, KeySet keys);
   static int EventGroupToProto(const data::CWBData_Event* event, WBDataEvent* out);
 
+  // ---- Page packages ----
+  // An envelope holding one page archive (the header when given, the document id, the page and
+  // each object in order, whole, without transform): the bytes protobuf writes for the message
+  // that ToProto fills (map entries in key order), written straight from the elements without
+  // building that message.
+  static std::string WritePagePackage(const WBMessageHeader* header, const std::string& doc_id,
+                                      const data::CWBElement* page,
+                                      const std::vector<const data::CWBElement*>& objects);
+
   // ---- Messages to model ----
   // The client loader in client mode, else the server loader.
   static int LoadElementFromArchive(const std::shared_ptr<data::CWBElement>& element,
@@ -108,16 +137,21 @@ class WBDataProto : public data::WBDataProto {
   static void AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& value);
 
   // An object record: the object passed in when it is of the record's kind (updated), else a
-  // new one from the maker (loaded whole); without a maker, the factory's object of the kind.
+  // new one from the maker (loaded whole, or fresh when `new_object` says so: the archive
+  // loaders, whose objects nothing observes before they are placed); without a maker, the
+  // factory's object of the kind.
   static int LoadWBObjFromArchive(std::shared_ptr<data::CWBObj>& obj, const WBDataElement* record,
-                                  const WBObjMaker& make = nullptr);
+                                  const WBObjMaker& make = nullptr,
+                                  WBLoadKind new_object = WBLoadKind::kWhole);
   static int InitLocalAttrFromArchive(const std::shared_ptr<data::CWBObj>& obj,
                                       const WBDataElement* record);
   static int UpdateLocalAttrFromArchive(const std::shared_ptr<data::CWBPage>& page,
                                         const std::shared_ptr<data::CWBObj>& obj,
                                         const WBDataElement* record);
   // A page archive into the page passed in (a new page when none): the page record, then each
-  // object record in order; records that make no object are skipped. 2 no archive or page.
+  // object record in order; records that make no object are skipped. A new page and the
+  // objects are loaded fresh; a page passed in takes its record through the typed updates.
+  // 2 no archive or page.
   static int LoadWBPageFromArchive(std::shared_ptr<data::CWBPage>& page,
                                    const WBDataPageArchive* archive);
   // A document archive into the document passed in (a new one of the registry when none):

@@ -28,14 +28,16 @@ constexpr int32_t kPageStates = 52;
 int WBDataProto::LoadWBPageFromArchive(std::shared_ptr<CWBPage>& page,
                                        const WBDataPageArchive* archive) {
   if (archive == nullptr) return 2;
+  // A page made here is on no document yet: nothing hears of its values as they arrive.
+  const WBLoadKind page_load = page ? WBLoadKind::kWhole : WBLoadKind::kFresh;
   if (!page) page = std::dynamic_pointer_cast<CWBPage>(CWBPage::CreatePage());
   if (!page) return 2;
   // The page record first: its children list is in place before any object arrives.
-  LoadElementFromArchive(page, &archive->page_element(), WBLoadKind::kWhole);
+  LoadElementFromArchive(page, &archive->page_element(), page_load);
   const bool client = IsSDKClientMode();
   for (const WBDataElement& record : archive->obj_elements()) {
     std::shared_ptr<CWBObj> obj;
-    LoadWBObjFromArchive(obj, &record);
+    LoadWBObjFromArchive(obj, &record, nullptr, WBLoadKind::kFresh);
     if (!obj) continue;
     InitLocalAttrFromArchive(obj, &record);
     // An id the page holds under another element stays out of the page (and its index).

@@ -1,6 +1,12 @@
 // From wire records to the data model: the client and server loaders, nested values, object
 // records with their local state, text-format entries and the envelope parse.
 #include <cmath>
+#include <list>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_element.h"
@@ -168,9 +174,10 @@ class AttributeGate {
 
   // A value of one type for a key that has another (known, or stored) is refused: it would
   // leave a holder that every reader of the key takes for its type.
-  bool TypeAgrees(int32_t key, WBAttrDataType carried) const {
-    if (std::optional<WBAttrDataType> known = WBDataProto::FindKnownAttrDataType(key);
-        known && *known != carried) {
+  // `known` is the key's type in the known-types table, when it has one.
+  bool TypeAgrees(int32_t key, WBAttrDataType carried,
+                  std::optional<WBAttrDataType> known) const {
+    if (known && *known != carried) {
       util::SdkLog(kLogError, "[%s] attr_id: %d is of type %u, the record carries type %u; refused.",
                    loader_, key, static_cast<uint32_t>(*known), static_cast<uint32_t>(carried));
       return false;
@@ -192,75 +199,133 @@ class AttributeGate {
   WBLoadKind kind_;
 };
 
+// Where a loader puts a value: through the typed updates, whose data events the observers of an
+// element in the model hear, or, for an element nothing observes yet (loaded fresh), straight
+// into its holder, with no event that nobody would hear and no copy between record and holder.
+class ValueSink {
+ public:
+  ValueSink(CWBElement& element, WBLoadKind kind)
+      : element_(element), fresh_(kind == WBLoadKind::kFresh) {}
+
+  template <typename V>
+  bool Put(int32_t key, V value) {
+    if (fresh_) return element_.StoreFreshAttr<V>(key, std::move(value)) == 0;
+    return Update(key, std::move(value)) == 0;
+  }
+
+  // The values added at the end of the vector the key holds.
+  template <typename V, typename Values>
+  bool Append(int32_t key, const Values& values) {
+    if (fresh_) return element_.AppendFreshAttr<V>(key, values) == 0;
+    const std::vector<V> copy(values.begin(), values.end());
+    if constexpr (std::is_same_v<V, float>) {
+      return element_.AppendFloatsAttr(key, copy, false) == 0;
+    } else if constexpr (std::is_same_v<V, uint32_t>) {
+      return element_.AppendUint32sAttr(key, copy, false) == 0;
+    } else {
+      return element_.AppendUint64sAttr(key, copy, false) == 0;
+    }
+  }
+
+  const CWBElement& Element() const { return element_; }
+
+ private:
+  template <typename V>
+  uint32_t Update(int32_t key, V value) {
+    CWBElement& e = element_;
+    if constexpr (std::is_same_v<V, bool>) return e.UpdateBoolAttr(key, value, false);
+    else if constexpr (std::is_same_v<V, uint32_t>) return e.UpdateUint32Attr(key, value, false);
+    else if constexpr (std::is_same_v<V, uint64_t>) return e.UpdateUint64Attr(key, value, false);
+    else if constexpr (std::is_same_v<V, float>) return e.UpdateFloatAttr(key, value, false);
+    else if constexpr (std::is_same_v<V, double>) return e.UpdateDoubleAttr(key, value, false);
+    else if constexpr (std::is_same_v<V, int32_t>) return e.UpdateInt32Attr(key, value, false);
+    else if constexpr (std::is_same_v<V, int64_t>) return e.UpdateInt64Attr(key, value, false);
+    else if constexpr (std::is_same_v<V, std::string>) return e.UpdateStringAttr(key, value, false);
+    else if constexpr (std::is_same_v<V, std::vector<float>>) {
+      return e.UpdateFloatVectorAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::vector<uint32_t>>) {
+      return e.UpdateUint32VectorAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::vector<uint64_t>>) {
+      return e.UpdateUint64VectorAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::list<uint64_t>>) {
+      return e.UpdateListUint64Attr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::pair<float, uint32_t>>) {
+      return e.UpdateFloatUint32PairAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::pair<float, float>>) {
+      return e.UpdateFloatPairAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::pair<uint32_t, uint32_t>>) {
+      return e.UpdateUint32PairAttr(key, value, false);
+    } else if constexpr (std::is_same_v<V, std::map<uint64_t, std::string>>) {
+      return e.UpdateMapAttr(key, value, false);
+    } else {
+      static_assert(std::is_same_v<V, AttrUnion>, "a value type no typed update takes");
+      return e.UpdateAttrUnionAttr(key, value, false);
+    }
+  }
+
+  CWBElement& element_;
+  bool fresh_;
+};
+
 // Stores a value of the given member type from the attribute; false when it is refused. Shared
 // by both loaders: the client reads the member that arrived, the server the member of the key's
 // type (or nothing, taking the zero value).
-bool StoreOverwrite(CWBElement& element, const AttributeGate& gate, int32_t key,
-                    WBAttrDataType type, const WBAttribute* source) {
+bool StoreOverwrite(ValueSink& sink, const AttributeGate& gate, int32_t key, WBAttrDataType type,
+                    const WBAttribute* source) {
   const char* loader = gate.Loader();
   // Members that are not set read as their zero values.
   const WBAttribute& src = source != nullptr ? *source : WBAttribute::default_instance();
   auto check = [&](size_t size, size_t limit) { return WithinLimit(loader, key, size, limit); };
   switch (type) {
-    case T::kBool_t:
-      return element.UpdateBoolAttr(key, src.val_bool(), false) == 0;
-    case T::kUint32_t:
-      return element.UpdateUint32Attr(key, src.val_fixed32(), false) == 0;
-    case T::kUint64_t:
-      return element.UpdateUint64Attr(key, src.val_fixed64(), false) == 0;
-    case T::kFloat_t:
-      return element.UpdateFloatAttr(key, src.val_float(), false) == 0;
-    case T::kDouble_t:
-      return element.UpdateDoubleAttr(key, src.val_double(), false) == 0;
-    case T::kInt32_t:
-      return element.UpdateInt32Attr(key, src.val_int32(), false) == 0;
-    case T::kInt64_t:
-      return element.UpdateInt64Attr(key, src.val_int64(), false) == 0;
-    case T::kString_t:
-      return element.UpdateStringAttr(key, src.val_string(), false) == 0;
+    case T::kBool_t: return sink.Put<bool>(key, src.val_bool());
+    case T::kUint32_t: return sink.Put<uint32_t>(key, src.val_fixed32());
+    case T::kUint64_t: return sink.Put<uint64_t>(key, src.val_fixed64());
+    case T::kFloat_t: return sink.Put<float>(key, src.val_float());
+    case T::kDouble_t: return sink.Put<double>(key, src.val_double());
+    case T::kInt32_t: return sink.Put<int32_t>(key, src.val_int32());
+    case T::kInt64_t: return sink.Put<int64_t>(key, src.val_int64());
+    case T::kString_t: return sink.Put<std::string>(key, src.val_string());
     case T::kFloat5_t: {
       const CompFloat5& five = src.val_float5();
-      return element.UpdateFloatVectorAttr(
-                 key, {five.val1(), five.val2(), five.val3(), five.val4(), five.val5()}, false) == 0;
+      return sink.Put<std::vector<float>>(
+          key, {five.val1(), five.val2(), five.val3(), five.val4(), five.val5()});
     }
     case T::kFloatVector_t: {
       const auto& values = src.val_float_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxFloats)) return false;
-      return element.UpdateFloatVectorAttr(key, {values.begin(), values.end()}, false) == 0;
+      return sink.Put<std::vector<float>>(key, {values.begin(), values.end()});
     }
     case T::kUint32Vector_t: {
       const auto& values = src.val_fixed32_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
-      return element.UpdateUint32VectorAttr(key, {values.begin(), values.end()}, false) == 0;
+      return sink.Put<std::vector<uint32_t>>(key, {values.begin(), values.end()});
     }
     case T::kUint64Vector_t: {
       const auto& values = src.val_fixed64_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
-      return element.UpdateUint64VectorAttr(key, {values.begin(), values.end()}, false) == 0;
+      return sink.Put<std::vector<uint64_t>>(key, {values.begin(), values.end()});
     }
     case T::kListUint64_t: {
       const auto& values = src.val_fixed64_list().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
-      return element.UpdateListUint64Attr(key, {values.begin(), values.end()}, false) == 0;
+      return sink.Put<std::list<uint64_t>>(key, {values.begin(), values.end()});
     }
     case T::kFloatUint32Pair_t: {
       const auto& pair = src.val_float_uint32_pair();
-      return element.UpdateFloatUint32PairAttr(key, {pair.first(), pair.second()}, false) == 0;
+      return sink.Put<std::pair<float, uint32_t>>(key, {pair.first(), pair.second()});
     }
     case T::kFloatPair_t: {
       const auto& pair = src.val_float_pair();
-      return element.UpdateFloatPairAttr(key, {pair.first(), pair.second()}, false) == 0;
+      return sink.Put<std::pair<float, float>>(key, {pair.first(), pair.second()});
     }
     case T::kUint32Pair_t: {
       const auto& pair = src.val_uint32_pair();
-      return element.UpdateUint32PairAttr(key, {pair.first(), pair.second()}, false) == 0;
+      return sink.Put<std::pair<uint32_t, uint32_t>>(key, {pair.first(), pair.second()});
     }
     case T::kMapFixed64String_t: {
-      std::map<uint64_t, std::string> map;
       const auto& entries = src.val_mapfixed64_string().val_kv();
       if (!check(entries.size(), WBWireLimits::kMaxMapEntries)) return false;
-      map.insert(entries.begin(), entries.end());
-      return element.UpdateMapAttr(key, map, false) == 0;
+      return sink.Put<std::map<uint64_t, std::string>>(key, {entries.begin(), entries.end()});
     }
     case T::kAttrUnion_t: {
       if (source == nullptr) return false;
@@ -272,32 +337,28 @@ bool StoreOverwrite(CWBElement& element, const AttributeGate& gate, int32_t key,
       }
       AttrUnion value;
       AttrUnionFromProtoAt(*source, value);
-      return element.UpdateAttrUnionAttr(key, value, false) == 0;
+      return sink.Put<AttrUnion>(key, std::move(value));
     }
     default: return false;
   }
 }
 
-bool StoreAppend(CWBElement& element, const AttributeGate& gate, int32_t key, WBAttrDataType type,
+bool StoreAppend(ValueSink& sink, const AttributeGate& gate, int32_t key, WBAttrDataType type,
                  const WBAttribute* source) {
-  const char* loader = gate.Loader();
   const WBAttribute& src = source != nullptr ? *source : WBAttribute::default_instance();
-  auto append = [&]<typename V>(const auto& values, size_t limit,
-                                uint32_t (CWBElement::*setter)(int32_t, const std::vector<V>&, bool)) {
-    const size_t total = StoredSize<std::vector<V>>(element, key) + static_cast<size_t>(values.size());
-    if (!WithinLimit(loader, key, total, limit)) return false;
-    return (element.*setter)(key, std::vector<V>(values.begin(), values.end()), false) == 0;
+  auto append = [&]<typename V>(const auto& values, size_t limit) {
+    const size_t total =
+        StoredSize<std::vector<V>>(sink.Element(), key) + static_cast<size_t>(values.size());
+    if (!WithinLimit(gate.Loader(), key, total, limit)) return false;
+    return sink.template Append<V>(key, values);
   };
   switch (type) {
     case T::kFloatVector_t:
-      return append(src.val_float_array().val(),
-                    WBWireLimits::kMaxFloats, &CWBElement::AppendFloatsAttr);
+      return append.operator()<float>(src.val_float_array().val(), WBWireLimits::kMaxFloats);
     case T::kUint32Vector_t:
-      return append(src.val_fixed32_array().val(),
-                    WBWireLimits::kMaxIds, &CWBElement::AppendUint32sAttr);
+      return append.operator()<uint32_t>(src.val_fixed32_array().val(), WBWireLimits::kMaxIds);
     case T::kUint64Vector_t:
-      return append(src.val_fixed64_array().val(),
-                    WBWireLimits::kMaxIds, &CWBElement::AppendUint64sAttr);
+      return append.operator()<uint64_t>(src.val_fixed64_array().val(), WBWireLimits::kMaxIds);
     default: return false;
   }
 }
@@ -345,6 +406,24 @@ bool ParseWBMessage(const void* data, size_t size, WBMessage& message) {
   return true;
 }
 
+namespace {
+
+google::protobuf::ArenaOptions PackageArenaOptions() {
+  google::protobuf::ArenaOptions options;
+  // Blocks of 32 KiB: a package of several MB takes a few hundred. Smaller than the sizes at
+  // which the C library hands blocks to the system (page faults on every package) or, when one
+  // is freed, sweeps up all its small free chunks.
+  options.start_block_size = 32u << 10;
+  options.max_block_size = 32u << 10;
+  return options;
+}
+
+}  // namespace
+
+WBArenaMessage::WBArenaMessage()
+    : arena_(PackageArenaOptions()),
+      message_(google::protobuf::Arena::CreateMessage<WBMessage>(&arena_)) {}
+
 void WBDataProto::AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& value) {
   AttrUnionFromProtoAt(attribute, value);
 }
@@ -363,15 +442,23 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
     return 2;
   }
   const bool is_obj = IsObject(*element);
-  const auto& builtin = GetAttrDataTypeMap();
   const AttributeGate gate(kLoader, *element, kind);
+  ValueSink sink(*element, kind);
+  // Asked once per record: a page package has thousands of attributes.
+  const bool progress_logged = util::SdkLogOn(kLogInfo);
   for (const WBAttribute& attribute : record->attributes()) {
     const int32_t key = static_cast<int32_t>(attribute.attr_id());
-    util::SdkLog(kLogInfo,
-                 "[WBDataProto::LoadWBElementFromArchiveClient] loading element ID: {E}%lld{/E}, "
-                 "attr_id: %d",
-                 static_cast<long long>(record->id()), key);
-    if (is_obj && builtin.find(key) == builtin.end()) ClearFlagA(*element);
+    if (progress_logged) {
+      util::SdkLog(kLogInfo,
+                   "[WBDataProto::LoadWBElementFromArchiveClient] loading element ID: "
+                   "{E}%lld{/E}, attr_id: %d",
+                   static_cast<long long>(record->id()), key);
+    }
+    // One look-up of the key's type serves every check below.
+    const std::optional<WBAttrDataType> in_builtin = FindBuiltinAttrDataType(key);
+    const std::optional<WBAttrDataType> known =
+        in_builtin ? in_builtin : FindKnownAttrDataType(key);
+    if (is_obj && !in_builtin) ClearFlagA(*element);
     const Case member = attribute.attr_data_case();
     const std::optional<WBAttrDataType> carried = TypeOfMember(member);
     if (!carried) {
@@ -388,11 +475,11 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
     }
     if (operation == AttrOperation::kAttrOverwrite) {
       if (member == WBAttribute::kValFixed64ArrayReorder) continue;
-      if (!gate.IdentityKept(attribute) || !gate.TypeAgrees(key, *carried)) continue;
-      if (!StoreOverwrite(*element, gate, key, *carried, &attribute)) continue;
+      if (!gate.IdentityKept(attribute) || !gate.TypeAgrees(key, *carried, known)) continue;
+      if (!StoreOverwrite(sink, gate, key, *carried, &attribute)) continue;
       const bool registers = *carried != T::kDouble_t && *carried != T::kInt32_t &&
                              *carried != T::kInt64_t;
-      if (registers) RegisterAttrDataType(key, *carried);
+      if (registers && !known) RegisterAttrDataType(key, *carried);
       if (member == WBAttribute::kValFixed64 && key == WBAttr::kParentID) {
         util::SdkLog(kLogInfo,
                      "[WBDataProto::LoadWBElementFromArchiveClient] Set parent id. this element = "
@@ -411,7 +498,9 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
                      "implemented.");
       } else if (member == WBAttribute::kValFloatArray || member == WBAttribute::kValFixed32Array ||
                  member == WBAttribute::kValFixed64Array) {
-        if (gate.TypeAgrees(key, *carried)) StoreAppend(*element, gate, key, *carried, &attribute);
+        if (gate.TypeAgrees(key, *carried, known)) {
+          StoreAppend(sink, gate, key, *carried, &attribute);
+        }
       } else if (member == WBAttribute::kValAttributeArray) {
         util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchiveClient] attr_id: %d, nested "
                      "attributes with operation %u are not applied.", key,
@@ -419,7 +508,7 @@ int WBDataProto::LoadWBElementFromArchiveClient(const std::shared_ptr<CWBElement
       }
     } else if (operation == AttrOperation::kAttrReorderArray) {
       if (member == WBAttribute::kValFixed64ArrayReorder) {
-        if (gate.TypeAgrees(key, T::kListUint64_t)) {
+        if (gate.TypeAgrees(key, T::kListUint64_t, known)) {
           Reorder(*element, kLoader, key, attribute.val_fixed64_array_reorder());
         }
       } else if (member == WBAttribute::kValAttributeArray) {
@@ -443,16 +532,16 @@ int WBDataProtoServer::LoadWBElementFromArchive(const std::shared_ptr<CWBElement
     util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive]");
     return 2;
   }
-  const auto& builtin = WBDataProto::GetAttrDataTypeMap();
   const AttributeGate gate(kLoader, *element, kind);
+  ValueSink sink(*element, kind);
   for (const WBAttribute& attribute : record->attributes()) {
     const int32_t key = static_cast<int32_t>(attribute.attr_id());
-    auto known = builtin.find(key);
-    if (known == builtin.end()) {
+    const std::optional<WBAttrDataType> known = WBDataProto::FindBuiltinAttrDataType(key);
+    if (!known) {
       util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] unexpected attr_id: %d ", key);
       continue;
     }
-    const WBAttrDataType type = known->second;
+    const WBAttrDataType type = *known;
     switch (type) {
       case T::kUndefined_t:
       case T::kInt32_t:
@@ -479,7 +568,7 @@ int WBDataProtoServer::LoadWBElementFromArchive(const std::shared_ptr<CWBElement
     }
     if (operation == AttrOperation::kAttrOverwrite) {
       if (!gate.IdentityKept(attribute)) continue;
-      StoreOverwrite(*element, gate, key, type, source);
+      StoreOverwrite(sink, gate, key, type, source);
     } else if (operation == AttrOperation::kAttrAppendToArray) {
       if (type == T::kMapFixed64String_t) {
         util::SdkLog(kLogError, "[WBDataProto::LoadWBElementFromArchive] "
@@ -490,7 +579,7 @@ int WBDataProtoServer::LoadWBElementFromArchive(const std::shared_ptr<CWBElement
                      "WBAttrDataType::kListUint64_t, AttrOperation::kAttrAppendToArray not "
                      "implemented.");
       } else {
-        StoreAppend(*element, gate, key, type, source);
+        StoreAppend(sink, gate, key, type, source);
       }
     } else if (operation == AttrOperation::kAttrReorderArray && type == T::kListUint64_t) {
       const bool has_reorder = attribute.attr_data_case() == WBAttribute::kValFixed64ArrayReorder;
@@ -503,19 +592,18 @@ int WBDataProtoServer::LoadWBElementFromArchive(const std::shared_ptr<CWBElement
 }
 
 int WBDataProto::LoadWBObjFromArchive(std::shared_ptr<CWBObj>& obj, const WBDataElement* record,
-                                      const WBObjMaker& make) {
+                                      const WBObjMaker& make, WBLoadKind new_object) {
   util::SdkLog(kLogInfo,
                "[WBDataProto::LoadWBObjFromArchive] Load an object from proto WBDataElement");
   if (record == nullptr) {
     util::SdkLog(kLogError, "[WBDataProto::LoadWBObjFromArchive] proto not found");
     return 2;
   }
-  const auto& builtin = GetAttrDataTypeMap();
   bool all_known = true;
   uint32_t kind = 0;
   for (const WBAttribute& attribute : record->attributes()) {
     const int32_t key = static_cast<int32_t>(attribute.attr_id());
-    if (builtin.find(key) == builtin.end()) all_known = false;
+    if (!FindBuiltinAttrDataType(key)) all_known = false;
     if (key != WBAttr::kObjType) continue;
     if (attribute.attr_data_case() != WBAttribute::kValFixed32) {
       util::SdkLog(kLogError, "[WBDataProto::LoadWBObjFromArchive] objtype should be Fixed32");
@@ -536,10 +624,16 @@ int WBDataProto::LoadWBObjFromArchive(std::shared_ptr<CWBObj>& obj, const WBData
   }
   WBLoadKind load = WBLoadKind::kUpdate;
   if (!obj) {
-    obj = make ? make(kind)
-               : std::dynamic_pointer_cast<CWBObj>(data::WBDataFactory::CreateWBObj(kind));
+    const bool fresh = new_object == WBLoadKind::kFresh;
+    if (make) {
+      obj = make(kind);
+    } else if (fresh) {
+      obj = data::WBDataFactory::CreateFreshWBObj(kind);
+    } else {
+      obj = std::dynamic_pointer_cast<CWBObj>(data::WBDataFactory::CreateWBObj(kind));
+    }
     if (!obj) return 2;
-    load = WBLoadKind::kWhole;
+    load = fresh ? WBLoadKind::kFresh : WBLoadKind::kWhole;
   }
   obj->SetLocalFlagA(all_known);
   return LoadElementFromArchive(obj, record, load);

@@ -241,8 +241,7 @@ void AddTail(const Container& values, uint64_t count, Repeated* out) {
 // ---- Attribute types ----
 
 std::optional<WBAttrDataType> WBDataProto::FindKnownAttrDataType(int32_t key) {
-  const auto& builtin = GetAttrDataTypeMap();
-  if (auto it = builtin.find(key); it != builtin.end()) return it->second;
+  if (std::optional<WBAttrDataType> builtin = FindBuiltinAttrDataType(key)) return builtin;
   const auto& learned = CurrentContext().RegisteredAttrTypes();
   if (auto it = learned.find(key); it != learned.end()) return static_cast<WBAttrDataType>(it->second);
   return std::nullopt;

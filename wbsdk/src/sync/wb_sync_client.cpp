@@ -752,15 +752,8 @@ void CWBSyncClient::HandleWBMsgPageArchive(const WBMessage& message) {
   if (ServiceMirror* mirror = MirrorOf(doc_id)) mirror->LoadPagePackage(archive, false);
 }
 
-void CWBSyncClient::OnPagePackageLoaded(const void* data, uint64_t size, bool clear) {
-  WBMessage message;
-  if (!ProtoFactory::ParseWBMessage(&message, data, static_cast<uint32_t>(size)) ||
-      !message.has_page_archive()) {
-    return;
-  }
-  if (ServiceMirror* mirror = MirrorOf(message.page_archive().doc_id())) {
-    mirror->LoadPagePackage(message.page_archive(), clear);
-  }
+void CWBSyncClient::OnPagePackageLoaded(const proto::WBDataPageArchive& archive, bool clear) {
+  if (ServiceMirror* mirror = MirrorOf(archive.doc_id())) mirror->LoadPagePackage(archive, clear);
 }
 
 ServiceMirror* CWBSyncClient::MirrorOf(const std::string& doc_id) {

@@ -105,7 +105,7 @@ class CWBSyncClient final : public IWBSyncClient {
   size_t ReplayedValueCount(const std::string& doc_id) const;
   // A downloaded page package the data model loaded: the service's copy of the document takes
   // it too.
-  void OnPagePackageLoaded(const void* data, uint64_t size, bool clear);
+  void OnPagePackageLoaded(const proto::WBDataPageArchive& archive, bool clear);
 
  private:
   // The own events of one document that were sent and not yet answered, keyed by sender index
