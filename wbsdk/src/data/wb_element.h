@@ -325,6 +325,7 @@ template <typename T>
 uint32_t CWBElement::StoreFreshAttr(int32_t key, T value) {
   auto [it, made] = FreshEntry(key);
   if (!made && !it->second) return 2;
+  NoteStored(key);
   if (auto* held = AttrDataAs<T>(it->second.get())) {
     held->value = std::move(value);
   } else {
@@ -336,6 +337,7 @@ uint32_t CWBElement::StoreFreshAttr(int32_t key, T value) {
 template <typename T, typename Values>
 uint32_t CWBElement::AppendFreshAttr(int32_t key, const Values& values) {
   auto [it, made] = FreshEntry(key);
+  NoteStored(key);
   if (made) {
     it->second = std::make_shared<WBMutableAttrData<std::vector<T>>>(
         std::vector<T>(values.begin(), values.end()));
