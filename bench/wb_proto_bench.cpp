@@ -1,9 +1,9 @@
 // Benchmarks of a page package (one page archive of 3,000 objects, a third of them scribbles of
 // 500 points, the rest shapes and text boxes with their attributes): writing it straight from the
-// elements, and parsing it and loading every object as the archive loader does; each beside
-// protobuf's own serialise or parse of the same bytes, timed in the same run, with the ratio of
-// the two times. The older writer (ToProto into messages, then protobuf's serialise) is kept
-// for comparison.
+// elements, and parsing it (the memory scan included) and loading every object as the archive
+// loader does; each beside protobuf's own serialise or parse of the same bytes, timed in the same
+// run, with the ratio of the two times. The older writer (ToProto into messages, then
+// protobuf's serialise) is kept for comparison, and the scan is also timed alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
+#include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 
 namespace {
@@ -208,6 +209,19 @@ void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
   ReportAgainstProtobuf(state, bytes.size(), protobuf);
 }
 BENCHMARK(BM_WBPagePackageParseAndLoad)->Unit(benchmark::kMillisecond);
+
+// The memory scan every received message passes before it is parsed: part of the parse and
+// load above, timed alone on the same bytes.
+void BM_WBPagePackageScanOnly(benchmark::State& state) {
+  const std::string bytes = Package().Write();
+  for (auto _ : state) {
+    const auto estimate = wbsdk::sync::EstimateParseMemory(wbsdk::sync::WireRoot::kMessage,
+                                                           bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(estimate);
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(BM_WBPagePackageScanOnly)->Unit(benchmark::kMillisecond);
 
 void BM_WBPagePackageParseOnly(benchmark::State& state) {
   const std::string bytes = Package().Write();

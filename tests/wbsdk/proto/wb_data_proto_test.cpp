@@ -33,6 +33,19 @@ TEST_F(WBDataProtoWriteTest, BuiltInTableHasItsKeysAndGaps) {
   EXPECT_EQ(table.at(1501), WBAttrDataType::kFloatVector_t);
 }
 
+// The look-up the loaders make per attribute reads an index built apart from the table.
+TEST_F(WBDataProtoWriteTest, BuiltInLookUpAgreesWithTheTableForEveryKey) {
+  const auto& table = WBDataProto::GetAttrDataTypeMap();
+  for (int32_t key = -2; key <= table.rbegin()->first + 2; ++key) {
+    const auto it = table.find(key);
+    const std::optional<WBAttrDataType> expected =
+        it == table.end() ? std::nullopt : std::optional(it->second);
+    EXPECT_EQ(WBDataProto::FindBuiltinAttrDataType(key), expected) << key;
+  }
+  EXPECT_FALSE(WBDataProto::FindBuiltinAttrDataType(INT32_MAX).has_value());
+  EXPECT_FALSE(WBDataProto::FindBuiltinAttrDataType(INT32_MIN).has_value());
+}
+
 TEST_F(WBDataProtoWriteTest, RegistrationLearnsOnlyKeysNotKnownYet) {
   WBDataProto::RegisterAttrDataType(19, WBAttrDataType::kString_t);
   EXPECT_EQ(WBDataProto::FindKnownAttrDataType(19), WBAttrDataType::kUint32_t);

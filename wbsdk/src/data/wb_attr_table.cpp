@@ -1,10 +1,11 @@
 // The built-in attribute-type table, one row per value type.
 #include "wbsdk/src/data/wb_attr_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 namespace wbsdk::data {
 namespace {
@@ -17,7 +18,9 @@ struct KeyRow {
 
 constexpr std::pair<int32_t, int32_t> kNoRange{0, -1};
 
-std::map<int32_t, WBAttrDataType> BuildTable() {
+// Calls every (key, type) of the table, row by row.
+template <typename Visit>
+constexpr void ForEachKnownKey(Visit&& visit) {
   using T = WBAttrDataType;
   const KeyRow rows[] = {
       {T::kUint32_t,
@@ -39,24 +42,38 @@ std::map<int32_t, WBAttrDataType> BuildTable() {
       {T::kAttrUnion_t, {64, 1301}, kNoRange},
       {T::kUndefined_t, {25}, kNoRange},
   };
-  std::map<int32_t, WBAttrDataType> table;
   for (const KeyRow& row : rows) {
-    for (int32_t key : row.keys) table.emplace(key, row.type);
-    for (int32_t key = row.range.first; key <= row.range.second; ++key) table.emplace(key, row.type);
+    for (int32_t key : row.keys) visit(key, row.type);
+    for (int32_t key = row.range.first; key <= row.range.second; ++key) visit(key, row.type);
   }
+}
+
+std::map<int32_t, WBAttrDataType> BuildTable() {
+  std::map<int32_t, WBAttrDataType> table;
+  ForEachKnownKey([&](int32_t key, WBAttrDataType type) { table.emplace(key, type); });
   return table;
 }
 
 constexpr uint8_t kNoType = 0xff;
+constexpr size_t kIndexSize = [] {
+  int32_t largest = 0;
+  ForEachKnownKey([&](int32_t key, WBAttrDataType) { largest = std::max(largest, key); });
+  return static_cast<size_t>(largest) + 1;
+}();
 
-// The table by key, for the keys up to the largest it holds.
-std::vector<uint8_t> BuildIndex(const std::map<int32_t, WBAttrDataType>& table) {
-  std::vector<uint8_t> index(static_cast<size_t>(table.rbegin()->first) + 1, kNoType);
-  for (const auto& [key, type] : table) {
-    index[static_cast<size_t>(key)] = static_cast<uint8_t>(type);
-  }
+// The table by key, for the keys up to the largest it holds: built by the compiler, so that the
+// look-up asked for every attribute of a package is one indexed read with no guard in front.
+constexpr std::array<uint8_t, kIndexSize> kIndex = [] {
+  std::array<uint8_t, kIndexSize> index{};
+  index.fill(kNoType);
+  ForEachKnownKey([&](int32_t key, WBAttrDataType type) {
+    // The first row naming a key gives its type, as the table's emplace keeps the first.
+    if (index[static_cast<size_t>(key)] == kNoType) {
+      index[static_cast<size_t>(key)] = static_cast<uint8_t>(type);
+    }
+  });
   return index;
-}
+}();
 
 }  // namespace
 
@@ -66,9 +83,8 @@ const std::map<int32_t, WBAttrDataType>& WBDataProto::GetAttrDataTypeMap() {
 }
 
 std::optional<WBAttrDataType> WBDataProto::FindBuiltinAttrDataType(int32_t key) {
-  static const std::vector<uint8_t> index = BuildIndex(GetAttrDataTypeMap());
-  if (key < 0 || static_cast<size_t>(key) >= index.size()) return std::nullopt;
-  const uint8_t type = index[static_cast<size_t>(key)];
+  if (key < 0 || static_cast<size_t>(key) >= kIndex.size()) return std::nullopt;
+  const uint8_t type = kIndex[static_cast<size_t>(key)];
   if (type == kNoType) return std::nullopt;
   return static_cast<WBAttrDataType>(type);
 }

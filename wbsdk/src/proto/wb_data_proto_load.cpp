@@ -267,6 +267,13 @@ class ValueSink {
   bool fresh_;
 };
 
+// A packed field's values as a vector, copied as one block (its iterators are no pointers, so
+// the range constructor would copy them one by one: a scribble's points are thousands).
+template <typename V>
+std::vector<V> VectorOf(const google::protobuf::RepeatedField<V>& values) {
+  return std::vector<V>(values.data(), values.data() + values.size());
+}
+
 // Stores a value of the given member type from the attribute; false when it is refused. Shared
 // by both loaders: the client reads the member that arrived, the server the member of the key's
 // type (or nothing, taking the zero value).
@@ -293,17 +300,17 @@ bool StoreOverwrite(ValueSink& sink, const AttributeGate& gate, int32_t key, WBA
     case T::kFloatVector_t: {
       const auto& values = src.val_float_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxFloats)) return false;
-      return sink.Put<std::vector<float>>(key, {values.begin(), values.end()});
+      return sink.Put<std::vector<float>>(key, VectorOf(values));
     }
     case T::kUint32Vector_t: {
       const auto& values = src.val_fixed32_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
-      return sink.Put<std::vector<uint32_t>>(key, {values.begin(), values.end()});
+      return sink.Put<std::vector<uint32_t>>(key, VectorOf(values));
     }
     case T::kUint64Vector_t: {
       const auto& values = src.val_fixed64_array().val();
       if (!check(static_cast<size_t>(values.size()), WBWireLimits::kMaxIds)) return false;
-      return sink.Put<std::vector<uint64_t>>(key, {values.begin(), values.end()});
+      return sink.Put<std::vector<uint64_t>>(key, VectorOf(values));
     }
     case T::kListUint64_t: {
       const auto& values = src.val_fixed64_list().val();

@@ -329,6 +329,36 @@ bool WireTypeFits(Kind kind, uint32_t wire) {
   }
 }
 
+// What each one-byte tag (fields 1 to 15, nearly every field received) means in a message,
+// worked out once so that the scan need not decode the tag, search the fields and check the
+// wire type for each field: the index of the field it reads, or one of these.
+constexpr uint8_t kTagUnknown = 0xfe;  // kept as an unknown field
+constexpr uint8_t kTagRefused = 0xff;  // tag 0 or an end of group: protobuf refuses the message
+using TagTable = std::array<uint8_t, 0x80>;
+
+TagTable BuildTagTable(const MessageShape& shape) {
+  TagTable table{};
+  for (uint32_t tag = 0; tag < table.size(); ++tag) {
+    const uint32_t number = tag >> 3;
+    const uint32_t wire = tag & 7;
+    const Field* field = FindField(shape, number);
+    if (number == 0 || wire == kWireEndGroup) {
+      table[tag] = kTagRefused;
+    } else if (field != nullptr && WireTypeFits(field->kind, wire)) {
+      table[tag] = static_cast<uint8_t>(field - shape.fields.data());
+    } else {
+      table[tag] = kTagUnknown;
+    }
+  }
+  return table;
+}
+
+const std::array<TagTable, static_cast<size_t>(Shape::kCount)> kTagTables = [] {
+  std::array<TagTable, static_cast<size_t>(Shape::kCount)> tables{};
+  for (size_t i = 0; i < tables.size(); ++i) tables[i] = BuildTagTable(kShapes[i]);
+  return tables;
+}();
+
 // A repeated field's element count and capacity (for a map: entries and buckets).
 struct Growth {
   uint64_t size = 0;
@@ -360,7 +390,14 @@ class WireScanner {
   bool SkipUnknown(uint32_t number, uint32_t wire, const uint8_t*& p, const uint8_t* end,
                    int depth);
   // Appends count elements of elem_bytes each, one at a time or (reserve) at once.
-  void Grow(Growth& growth, uint64_t count, uint64_t elem_bytes, bool reserve);
+  void Grow(Growth& growth, uint64_t count, uint64_t elem_bytes, bool reserve) {
+    if (growth.size + count <= growth.capacity) {  // room left: nothing allocated
+      growth.size += count;
+      return;
+    }
+    GrowBlocks(growth, count, elem_bytes, reserve);
+  }
+  void GrowBlocks(Growth& growth, uint64_t count, uint64_t elem_bytes, bool reserve);
   void Leaf(uint64_t length) { largest_leaf_ = std::max(largest_leaf_, length); }
 
   uint64_t stop_above_;
@@ -369,12 +406,10 @@ class WireScanner {
   bool stopped_ = false;
 };
 
-// A varint of at most max_bytes bytes, the last without its continuation bit.
-bool ReadVarint(const uint8_t*& p, const uint8_t* end, int max_bytes, uint64_t& value) {
-  if (p < end && *p < 0x80) {  // most tags, lengths and numbers take one byte
-    value = *p++;
-    return true;
-  }
+// A varint of more than one byte (or none left): kept out of line, so that the one-byte case
+// below stays small enough to be inlined wherever a varint is read.
+[[gnu::noinline]] bool ReadLongVarint(const uint8_t*& p, const uint8_t* end, int max_bytes,
+                                      uint64_t& value) {
   value = 0;
   for (int i = 0; i < max_bytes && p < end; ++i) {
     const uint8_t byte = *p++;
@@ -384,12 +419,21 @@ bool ReadVarint(const uint8_t*& p, const uint8_t* end, int max_bytes, uint64_t& 
   return false;
 }
 
+// A varint of at most max_bytes bytes, the last without its continuation bit.
+inline bool ReadVarint(const uint8_t*& p, const uint8_t* end, int max_bytes, uint64_t& value) {
+  if (p < end && *p < 0x80) [[likely]] {  // most tags, lengths and numbers take one byte
+    value = *p++;
+    return true;
+  }
+  return ReadLongVarint(p, end, max_bytes, value);
+}
+
 // protobuf reads a tag in at most 5 bytes, a length in at most 5 and a value in at most 10.
 constexpr int kMaxTagBytes = 5;
 constexpr int kMaxLengthBytes = 5;
 constexpr int kMaxVarintBytes = 10;
 
-bool ReadLength(const uint8_t*& p, const uint8_t* end, const uint8_t*& field_end) {
+inline bool ReadLength(const uint8_t*& p, const uint8_t* end, const uint8_t*& field_end) {
   uint64_t length = 0;
   if (!ReadVarint(p, end, kMaxLengthBytes, length)) return false;
   if (length > static_cast<uint64_t>(end - p)) return false;
@@ -397,26 +441,47 @@ bool ReadLength(const uint8_t*& p, const uint8_t* end, const uint8_t*& field_end
   return true;
 }
 
-bool Skip(const uint8_t*& p, const uint8_t* end, size_t count) {
+inline bool Skip(const uint8_t*& p, const uint8_t* end, size_t count) {
   if (static_cast<size_t>(end - p) < count) return false;
   p += count;
   return true;
 }
 
+// A tag of more than one byte, and the field it reads (null when the message keeps it as
+// unknown); false when protobuf refuses it.
+bool ReadLongTag(const MessageShape& shape, const uint8_t*& p, const uint8_t* end,
+                 uint32_t& number, uint32_t& wire, const Field*& field) {
+  uint64_t tag = 0;
+  if (!ReadVarint(p, end, kMaxTagBytes, tag)) return false;
+  tag &= 0xffffffffu;  // the fifth byte's high bits fall off
+  number = static_cast<uint32_t>(tag >> 3);
+  wire = static_cast<uint32_t>(tag & 7);
+  // Tag 0 or an end of group here ends the message early, which protobuf refuses.
+  if (number == 0 || wire == kWireEndGroup) return false;
+  field = FindField(shape, number);
+  if (field != nullptr && !WireTypeFits(field->kind, wire)) field = nullptr;
+  return true;
+}
+
 bool WireScanner::ScanMessage(Shape shape_id, const uint8_t* p, const uint8_t* end, int depth) {
   const MessageShape& shape = ShapeOf(shape_id);
+  const TagTable& tags = kTagTables[static_cast<size_t>(shape_id)];
   Frame frame;
   while (p < end) {
     const uint8_t* field_start = p;
-    uint64_t tag = 0;
-    if (!ReadVarint(p, end, kMaxTagBytes, tag)) return false;
-    tag &= 0xffffffffu;  // the fifth byte's high bits fall off
-    const auto number = static_cast<uint32_t>(tag >> 3);
-    const auto wire = static_cast<uint32_t>(tag & 7);
-    // Tag 0 or an end of group here ends the message early, which protobuf refuses.
-    if (number == 0 || wire == kWireEndGroup) return false;
-    const Field* field = FindField(shape, number);
-    if (field != nullptr && WireTypeFits(field->kind, wire)) {
+    uint32_t number = 0;
+    uint32_t wire = 0;
+    const Field* field = nullptr;
+    if (*p < 0x80) {
+      const uint8_t tag = *p++;
+      if (tags[tag] == kTagRefused) return false;
+      number = tag >> 3u;
+      wire = tag & 7u;
+      if (tags[tag] != kTagUnknown) field = &shape.fields[tags[tag]];
+    } else if (!ReadLongTag(shape, p, end, number, wire, field)) {
+      return false;
+    }
+    if (field != nullptr) {
       if (!ScanField(*field, wire, p, end, depth, frame)) return false;
     } else {
       if (!SkipUnknown(number, wire, p, end, depth)) return false;
@@ -576,11 +641,8 @@ bool WireScanner::SkipUnknown(uint32_t number, uint32_t wire, const uint8_t*& p,
   return false;
 }
 
-void WireScanner::Grow(Growth& growth, uint64_t count, uint64_t elem_bytes, bool reserve) {
-  if (growth.size + count <= growth.capacity) {  // room left: nothing allocated
-    growth.size += count;
-    return;
-  }
+void WireScanner::GrowBlocks(Growth& growth, uint64_t count, uint64_t elem_bytes,
+                             bool reserve) {
   // protobuf's growth: at least one header's worth of elements, then the block's bytes doubled
   // (or, for a reserve beyond that, exactly what is asked).
   const uint64_t least = kRepeatedHeaderBytes / elem_bytes;
