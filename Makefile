@@ -44,8 +44,9 @@ sync-fuzz: build
 	@WB_SYNC_FUZZ_SEEDS=100 $(BUILD_DIR)/tests/engine/engine_tests --gtest_filter='WBSyncFuzzTest.*'
 
 bench: build
-	@cmake --build $(BUILD_DIR) --target anno_bench -j $(JOBS)
+	@cmake --build $(BUILD_DIR) --target anno_bench anno_parse_memory_bench -j $(JOBS)
 	@$(BUILD_DIR)/bench/anno_bench
+	@$(BUILD_DIR)/bench/anno_parse_memory_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
