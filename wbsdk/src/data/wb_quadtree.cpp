@@ -216,6 +216,11 @@ void CWBQuadtree::Unvouch(uint64_t id) {
 }
 
 void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
+  // Most groups are a leaf's: room for a full leaf at once instead of growing one by one.
+  if (entries.capacity() == 0) {
+    entries.reserve(kLeafCapacity);
+    lows.reserve(kLeafCapacity);
+  }
   const float low = Low(e);
   extent = std::max(extent, High(e) - low);
   const auto at = std::upper_bound(lows.begin(), lows.end(), low) - lows.begin();
@@ -385,17 +390,19 @@ void CWBQuadtree::PushDown() {
     if (target[at++] == kStays) loose_.push_back(e);
   }
   for (SortedGroup* group : {&by_y_, &by_x_}) {
+    // The kept entries are closed up in the group's own storage.
     std::vector<Entry>& taken = group == &by_y_ ? along_y : along_x;
-    std::vector<Entry> still_sorted;
+    size_t kept = 0;
     for (const Entry& e : taken) {
       if (target[at++] != kStays) continue;
       if (e.vouched) {
-        still_sorted.push_back(e);
+        taken[kept++] = e;
       } else {
         loose_.push_back(e);
       }
     }
-    group->Assign(std::move(still_sorted));
+    taken.resize(kept);
+    group->Assign(std::move(taken));
   }
 }
 

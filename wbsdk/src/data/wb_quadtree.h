@@ -54,7 +54,8 @@ class WBHitIds {
   uint32_t round_ = 1;
 };
 
-class CWBQuadtree {
+// Aligned to a cache line, so that a node's first two lines hold what a filing reads.
+class alignas(64) CWBQuadtree {
  public:
   // Past this depth a node keeps every id it is given instead of splitting: objects with
   // identical or point-like bounds would otherwise split the quadrant holding them until the
@@ -164,7 +165,12 @@ class CWBQuadtree {
   void Demote(uint64_t id);
   std::unique_ptr<CWBQuadtree> NewNode(const WBObjRect& rect) const;
 
+  // What a filing reads at every level it passes comes first, in the node's first two cache
+  // lines: the rectangle, the children, and the children's rectangles (kept here too, so that
+  // comparing the bounds with all four touches no child).
   WBObjRect rect_;
+  std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
+  std::array<WBObjRect, 4> child_rects_{};
   // Entries tested whenever the node is visited, and vouched ones sorted by their span along y
   // (those meeting the node's vertical split line) or along x (the others).
   std::vector<Entry> loose_;
@@ -172,10 +178,6 @@ class CWBQuadtree {
   SortedGroup by_x_{false};
   CWBPage* page_;
   CWBQuadtreeSpatialIndexing* index_;
-  std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
-  // The children's rectangles kept here too: a filing compares the bounds with all four at
-  // every level, and would otherwise touch four nodes to do it.
-  std::array<WBObjRect, 4> child_rects_{};
 
   friend class CWBQuadtreeSpatialIndexing;
 };
