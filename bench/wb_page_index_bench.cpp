@@ -87,12 +87,12 @@ void BM_WBIndexPointTree(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);
   auto* root = big.page->SpatialIndex()->Root();
-  WBIdHashSet ids;
+  WBHitIds ids;
   size_t found = 0;
   for (auto _ : state) {
-    ids.clear();
+    ids.Clear();
     root->QueryPoint({10000, 10000}, ids, 3);
-    found = ids.size();
+    found = ids.Size();
   }
   state.counters["hits"] = static_cast<double>(found);
   // The ids the query hands to the objects' own tests: those of every node holding the point.
@@ -128,12 +128,12 @@ void BM_WBIndexViewportTree(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);
   auto* root = big.page->SpatialIndex()->Root();
-  WBIdHashSet ids;
+  WBHitIds ids;
   for (auto _ : state) {
-    ids.clear();
+    ids.Clear();
     root->QueryIntersectingRect(kViewport, ids);
   }
-  state.counters["hits"] = static_cast<double>(ids.size());
+  state.counters["hits"] = static_cast<double>(ids.Size());
   state.counters["unfiled"] = big.Unfiled();
 }
 BENCHMARK(BM_WBIndexViewportTree)->Unit(benchmark::kMicrosecond);

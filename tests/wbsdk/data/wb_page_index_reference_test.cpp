@@ -521,5 +521,17 @@ TEST_F(WBPageIndexReferenceTest, AnswersAsThePlainWalksOverRandomPages) {
   }
 }
 
+// Entries of objects the page let go of all at once stay in the tree, unresolved: the nodes
+// split over them as the plain walk does, and the ids never resolve to objects again.
+TEST_F(WBPageIndexReferenceTest, AnswersAsThePlainWalksAfterThePageLetsGoOfEveryObject) {
+  random_.seed(7);
+  for (int i = 0; i < 150; ++i) Add();
+  ASSERT_EQ(page_->ClearObjs(), 0u);
+  objs_.clear();
+  for (int i = 0; i < 300; ++i) Add();
+  for (int q = 0; q < 100; ++q) Query();
+  ExpectSameNodes(*page_->SpatialIndex()->Root(), *ref_->root);
+}
+
 }  // namespace
 }  // namespace wbsdk::data::test

@@ -1,6 +1,6 @@
 // The page's spatial index: filing, splitting, growing the root, removal along current bounds,
 // the queries' node tests, the ordering of point hits, and bounds from peers that the tree
-// cannot take (not finite, enormous, all on one point).
+// cannot take (not finite, enormous, all on one point), and the answer that keeps each id once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -241,6 +241,37 @@ TEST_F(WBQuadtreeTest, ManyObjectsOnOnePointStopSplittingAtTheDepthCap) {
   std::list<std::shared_ptr<IWBObj>> inside;
   page_->GetObjsIntersectingRect({500, 500, 501, 501}, inside);
   EXPECT_EQ(inside.size(), 12u);
+}
+
+// A query's answer keeps each id once, in the order first met, through the growth of its table
+// (ids that collide in it, id 0 included) and across clears that reuse the table.
+TEST(WBHitIdsTest, KeepsEachIdOnceInTheOrderFirstMet) {
+  std::vector<uint64_t> many;
+  for (uint64_t i = 0; i < 500; ++i) many.push_back(i << 40);  // low bits alike
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> added;
+    std::vector<uint64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, {}},
+      {"repeats", {7, 3, 7, 7, 3, 9}, {7, 3, 9}},
+      {"zero", {0, 5, 0, 0}, {0, 5}},
+      {"largest", {~0ull, 1, ~0ull}, {~0ull, 1}},
+      {"through growth", many, many},
+  };
+  WBHitIds ids;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ids.Clear();
+    for (uint64_t id : c.added) ids.Add(id);
+    // Every id once more: none is taken again.
+    for (uint64_t id : c.added) EXPECT_FALSE(ids.Add(id));
+    EXPECT_EQ(ids.Ids(), c.expected);
+  }
+  ids.Clear();
+  EXPECT_TRUE(ids.Add(many[10]));  // what the last round held is gone
+  EXPECT_EQ(ids.Size(), 1u);
 }
 
 }  // namespace

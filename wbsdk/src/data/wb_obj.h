@@ -245,6 +245,9 @@ class CWBObj : public IWBObj, public CWBElement {
   // The objects of the set in the page's z-order (back-most first); the output is replaced.
   static uint32_t SortObjsByZorder(CWBPage& page, std::list<std::shared_ptr<IWBObj>>& objs,
                                    const WBIdHashSet& ids);
+  // The same for ids held once each.
+  static uint32_t SortObjsByZorder(CWBPage& page, std::list<std::shared_ptr<IWBObj>>& objs,
+                                   const std::vector<uint64_t>& ids);
 
   // Interface casts: no kind interface unless the kind answers its own.
   std::shared_ptr<IWBElement> QueryElement() override;

@@ -19,9 +19,13 @@ constexpr uint32_t kSelected = 3;
 CWBObj::CWBObj() { local_strings_.max_load_factor(1.0f); }
 
 uint32_t CWBObj::GetAttr23(WBLineStyle& style) const {
-  std::vector<uint64_t> stored;
-  if (GetTypedAttr(WBAttr::kAttr23, stored) != 0 || stored.size() != style.size()) return 4;
-  for (size_t i = 0; i < style.size(); ++i) style[i] = static_cast<uint32_t>(stored[i]);
+  // Read in place: hit tests and the index's filing ask for it on every object.
+  auto it = Attributes().find(WBAttr::kAttr23);
+  const auto* stored = it == Attributes().end() || !it->second
+                           ? nullptr
+                           : AttrDataAs<std::vector<uint64_t>>(it->second.get());
+  if (stored == nullptr || stored->value.size() != style.size()) return 4;
+  for (size_t i = 0; i < style.size(); ++i) style[i] = static_cast<uint32_t>(stored->value[i]);
   return 0;
 }
 

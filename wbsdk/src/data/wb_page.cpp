@@ -398,10 +398,13 @@ bool CWBPage::ZorderPath(uint64_t id, std::vector<int64_t>& path) const {
   return false;
 }
 
+namespace {
+
 // The walk is a pre-order over the children lists, so its order is that of the objects' paths
 // compared entry by entry, a container (a prefix) before its members. Each hit costs a lookup
-// per level of nesting; nothing is walked after a change of the lists.
-uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSet& ids) {
+// per level of nesting; nothing is walked after a change of the lists. The ids are each once.
+template <typename Ids>
+void ListByZorder(CWBPage& page, ObjList& objs, const Ids& ids) {
   objs.clear();
   struct Ranked {
     size_t begin;
@@ -424,6 +427,17 @@ uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSe
                                         keys.begin() + static_cast<std::ptrdiff_t>(b.end));
   });
   for (const Ranked& entry : ranked) objs.push_back(page.SharedObj(entry.id));
+}
+
+}  // namespace
+
+uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const WBIdHashSet& ids) {
+  ListByZorder(page, objs, ids);
+  return 0;
+}
+
+uint32_t CWBObj::SortObjsByZorder(CWBPage& page, ObjList& objs, const std::vector<uint64_t>& ids) {
+  ListByZorder(page, objs, ids);
   return 0;
 }
 
@@ -432,6 +446,7 @@ uint32_t CWBPage::ClearObjs() {
   SetChildren({}, true);
   objs_.clear();
   lookup_.clear();
+  if (spatial_index_) spatial_index_->UnvouchAll();
   removed_objs_.clear();
   return 0;
 }

@@ -107,21 +107,20 @@ uint32_t CWBPage::MoveObjBackward(uint64_t id) { return MoveBackward({id}); }
 template <typename Query>
 uint32_t CWBPage::RunHitQuery(const Query& query, ObjList& hits, bool for_picking) {
   if (!spatial_index_) return 0;
-  WBIdHashSet ids;
-  ids.max_load_factor(1.0f);
+  WBHitIds ids;
   query(*spatial_index_, ids);
   if (!for_picking) {
-    CWBObj::SortObjsByZorder(*this, hits, ids);
+    CWBObj::SortObjsByZorder(*this, hits, ids.Ids());
     return 0;
   }
   ObjList zordered;
-  CWBObj::SortObjsByZorder(*this, zordered, ids);
+  CWBObj::SortObjsByZorder(*this, zordered, ids.Ids());
   return SortHitsByArea(hits, zordered);
 }
 
 uint32_t CWBPage::HitTestPoint(WBObjPoint point, ObjList& hits, float tolerance) {
   return RunHitQuery(
-      [&](CWBQuadtreeSpatialIndexing& index, WBIdHashSet& ids) {
+      [&](CWBQuadtreeSpatialIndexing& index, WBHitIds& ids) {
         index.Query(ids, [&](CWBQuadtree& root) { root.QueryPoint(point, ids, tolerance); },
                     [&](IWBObj& obj) { return obj.HitTestPoint(point, tolerance); });
       },
@@ -130,7 +129,7 @@ uint32_t CWBPage::HitTestPoint(WBObjPoint point, ObjList& hits, float tolerance)
 
 uint32_t CWBPage::HitTestSegment(WBObjPoint from, WBObjPoint to, ObjList& hits) {
   return RunHitQuery(
-      [&](CWBQuadtreeSpatialIndexing& index, WBIdHashSet& ids) {
+      [&](CWBQuadtreeSpatialIndexing& index, WBHitIds& ids) {
         index.Query(ids, [&](CWBQuadtree& root) { root.QuerySegment(from, to, ids); },
                     [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
       },
@@ -139,7 +138,7 @@ uint32_t CWBPage::HitTestSegment(WBObjPoint from, WBObjPoint to, ObjList& hits) 
 
 uint32_t CWBPage::GetObjsInsideRect(const WBObjRect& rect, ObjList& hits) {
   return RunHitQuery(
-      [&](CWBQuadtreeSpatialIndexing& index, WBIdHashSet& ids) {
+      [&](CWBQuadtreeSpatialIndexing& index, WBHitIds& ids) {
         index.Query(ids, [&](CWBQuadtree& root) { root.QueryInsideRect(rect, ids); },
                     [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
       },
@@ -148,7 +147,7 @@ uint32_t CWBPage::GetObjsInsideRect(const WBObjRect& rect, ObjList& hits) {
 
 uint32_t CWBPage::GetObjsIntersectingRect(const WBObjRect& rect, ObjList& hits) {
   return RunHitQuery(
-      [&](CWBQuadtreeSpatialIndexing& index, WBIdHashSet& ids) {
+      [&](CWBQuadtreeSpatialIndexing& index, WBHitIds& ids) {
         index.Query(ids, [&](CWBQuadtree& root) { root.QueryIntersectingRect(rect, ids); },
                     [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
       },
@@ -157,7 +156,7 @@ uint32_t CWBPage::GetObjsIntersectingRect(const WBObjRect& rect, ObjList& hits) 
 
 uint32_t CWBPage::HitTestPointInArea(WBObjPoint point, ObjList& hits) {
   return RunHitQuery(
-      [&](CWBQuadtreeSpatialIndexing& index, WBIdHashSet& ids) {
+      [&](CWBQuadtreeSpatialIndexing& index, WBHitIds& ids) {
         index.Query(ids, [&](CWBQuadtree& root) { root.QueryPointInArea(point, ids); },
                     [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
       },

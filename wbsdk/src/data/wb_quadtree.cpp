@@ -87,7 +87,46 @@ std::optional<KnownKind> KnownKindOf(IWBObj& obj) {
   return std::nullopt;
 }
 
+// A query into a hash set: the answer gathered first, then inserted in the order it was met.
+template <typename Run>
+void IntoSet(WBIdHashSet& ids, const Run& run) {
+  WBHitIds hits;
+  run(hits);
+  ids.insert(hits.Ids().begin(), hits.Ids().end());
+}
+
 }  // namespace
+
+void WBHitIds::Clear() {
+  ids_.clear();
+  if (++round_ == 0) {
+    // The rounds wrapped: slots of an old round could pass for the present one.
+    table_.assign(table_.size(), Slot{});
+    round_ = 1;
+  }
+}
+
+WBHitIds::Slot& WBHitIds::SlotOf(uint64_t id) {
+  // Ids are spread over all their bits: a multiplicative hash takes the top ones.
+  const size_t mask = table_.size() - 1;
+  size_t at = static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (table_[at].round == round_ && table_[at].id != id) at = (at + 1) & mask;
+  return table_[at];
+}
+
+void WBHitIds::Grow() {
+  table_.assign(std::max<size_t>(64, table_.size() * 2), Slot{});
+  for (uint64_t id : ids_) SlotOf(id) = {id, round_};
+}
+
+bool WBHitIds::Add(uint64_t id) {
+  if ((ids_.size() + 1) * 2 > table_.size()) Grow();
+  Slot& slot = SlotOf(id);
+  if (slot.round == round_) return false;
+  slot = {id, round_};
+  ids_.push_back(id);
+  return true;
+}
 
 IWBObj* CWBQuadtree::Resolve(uint64_t id) const {
   return page_ != nullptr ? page_->ResolveObj(id) : nullptr;
@@ -130,7 +169,7 @@ void CWBQuadtree::Take(Entry entry, bool moved_here) {
   if (!entry.vouched || index_ == nullptr) {
     entry.vouched = false;
     bool was_vouched = false;
-    Erase(entry.id, was_vouched);
+    if (!moved_here) Erase(entry.id, was_vouched);
     loose_.push_back(entry);
     return;
   }
@@ -143,7 +182,7 @@ void CWBQuadtree::Take(Entry entry, bool moved_here) {
     at->Demote(entry.id);
   }
   at = this;
-  EraseLoose(entry.id);
+  if (!moved_here) EraseLoose(entry.id);
   Sort(entry);
 }
 
@@ -177,6 +216,11 @@ void CWBQuadtree::Unvouch(uint64_t id) {
 }
 
 void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
+  // Most groups are a leaf's: room for a full leaf at once instead of growing one by one.
+  if (entries.capacity() == 0) {
+    entries.reserve(kLeafCapacity);
+    lows.reserve(kLeafCapacity);
+  }
   const float low = Low(e);
   extent = std::max(extent, High(e) - low);
   const auto at = std::upper_bound(lows.begin(), lows.end(), low) - lows.begin();
@@ -249,7 +293,9 @@ bool CWBQuadtree::AddObjId(IWBObj* obj, const WBObjRect& bounds) {
   uint64_t id = 0;
   if (known ? known->obj->GetElementID(id) != 0 : !ReadId(*obj, id)) return false;
   Entry entry{id, bounds, 0, false};
-  if (known && index_ != nullptr && IsFinite(bounds)) {
+  // Vouched for only as the page's registered object of its id: the page tells the index
+  // whenever that changes, so a vouched entry is never left naming an object the page lost.
+  if (known && index_ != nullptr && IsFinite(bounds) && Resolve(id) == known->obj) {
     entry.reach = known->reach;
     entry.vouched = true;
   }
@@ -281,8 +327,9 @@ bool CWBQuadtree::InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth) 
     }
     Subdivide();
   }
-  for (auto& child : children_) {
-    if (StrictlyInside(bounds, child->rect_) && child->InsertWithin(obj, bounds, depth + 1)) {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (StrictlyInside(bounds, child_rects_[i]) &&
+        children_[i]->InsertWithin(obj, bounds, depth + 1)) {
       return true;
     }
   }
@@ -291,49 +338,72 @@ bool CWBQuadtree::InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth) 
 }
 
 void CWBQuadtree::Subdivide() {
-  for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i] = NewNode(Quadrant(rect_, i));
-  }
-  for (auto& child : children_) PushDown(*child);
+  for (size_t i = 0; i < children_.size(); ++i) SetChild(i, NewNode(Quadrant(rect_, i)));
+  PushDown();
 }
 
-void CWBQuadtree::PushDown(CWBQuadtree& child) {
-  // Placed by the object's bounds as they are now; an entry whose object the page cannot
-  // resolve stays. The entries are taken out of their list while the objects are asked for
-  // their bounds: a recomputation tells the index to stop vouching for an entry, which moves it
-  // into the loose list (only loose entries ask, so no sorted group changes meanwhile).
-  auto push = [&](std::vector<Entry>& entries) {
-    std::vector<Entry> all;
-    all.swap(entries);
-    std::vector<Entry> kept;
-    kept.reserve(all.size());
-    std::vector<Entry> moved;
-    for (Entry& e : all) {
-      IWBObj* obj = Resolve(e.id);
-      if (obj == nullptr) {
-        kept.push_back(e);
-        continue;
+void CWBQuadtree::PushDown() {
+  // Each entry goes to the first child that strictly contains its object's bounds as they are
+  // now; an entry whose object the page cannot resolve stays. The children take their entries
+  // one after the other, each in the order of the lists (loose, then along y, then along x).
+  // The entries are taken out of their lists while the objects are asked for their bounds: a
+  // recomputation tells the index to stop vouching for the object's entry elsewhere.
+  constexpr uint8_t kStays = 4;
+  std::vector<Entry> loose;
+  loose.swap(loose_);
+  std::vector<Entry> along_y;
+  along_y.swap(by_y_.entries);
+  std::vector<Entry> along_x;
+  along_x.swap(by_x_.entries);
+  by_y_.lows.clear();
+  by_x_.lows.clear();
+  const std::array<std::vector<Entry>*, 3> lists{&loose, &along_y, &along_x};
+  std::vector<uint8_t> target;
+  target.reserve(loose.size() + along_y.size() + along_x.size());
+  for (const std::vector<Entry>* list : lists) {
+    for (const Entry& e : *list) {
+      // A vouched entry's object is registered and its bounds are its object's as they are
+      // now (the index hears of every registration and change), so it is placed without a
+      // lookup; any other entry asks its object, if the page still has it.
+      IWBObj* obj = e.vouched ? nullptr : Resolve(e.id);
+      uint8_t to = kStays;
+      if (e.vouched || obj != nullptr) {
+        const WBObjRect now = e.vouched ? e.bounds : BoundsOf(*obj);
+        for (uint8_t i = 0; i < 4 && to == kStays; ++i) {
+          if (StrictlyInside(now, child_rects_[i])) to = i;
+        }
       }
-      // A vouched entry's bounds are its object's as they are now (the index hears of every
-      // change); any other entry asks the object.
-      const WBObjRect now = e.vouched ? e.bounds : BoundsOf(*obj);
-      (StrictlyInside(now, child.rect_) ? moved : kept).push_back(e);
+      target.push_back(to);
     }
-    return std::pair{std::move(kept), std::move(moved)};
-  };
-  auto [loose_kept, moved] = push(loose_);
-  std::vector<Entry> stay_loose = std::move(loose_kept);
-  for (SortedGroup* group : {&by_y_, &by_x_}) {
-    auto [kept, more] = push(group->entries);
-    group->lows.clear();
-    moved.insert(moved.end(), more.begin(), more.end());
-    // Kept entries keep their order; one no longer vouched for joins the loose ones.
-    std::vector<Entry> still_sorted;
-    for (const Entry& e : kept) (e.vouched ? still_sorted : stay_loose).push_back(e);
-    group->Assign(std::move(still_sorted));
   }
-  loose_.insert(loose_.end(), stay_loose.begin(), stay_loose.end());
-  for (const Entry& e : moved) child.Take(e, true);
+  for (uint8_t i = 0; i < 4; ++i) {
+    size_t at = 0;
+    for (const std::vector<Entry>* list : lists) {
+      for (const Entry& e : *list) {
+        if (target[at++] == i) children_[i]->Take(e, true);
+      }
+    }
+  }
+  // Kept entries keep their order; one no longer vouched for joins the loose ones.
+  size_t at = 0;
+  for (const Entry& e : loose) {
+    if (target[at++] == kStays) loose_.push_back(e);
+  }
+  for (SortedGroup* group : {&by_y_, &by_x_}) {
+    // The kept entries are closed up in the group's own storage.
+    std::vector<Entry>& taken = group == &by_y_ ? along_y : along_x;
+    size_t kept = 0;
+    for (const Entry& e : taken) {
+      if (target[at++] != kStays) continue;
+      if (e.vouched) {
+        taken[kept++] = e;
+      } else {
+        loose_.push_back(e);
+      }
+    }
+    taken.resize(kept);
+    group->Assign(std::move(taken));
+  }
 }
 
 void CWBQuadtree::Remove(IWBObj* obj) {
@@ -391,7 +461,7 @@ void CWBQuadtree::Candidates(const std::optional<WBObjRect>& widened,
 }
 
 template <typename Test>
-void CWBQuadtree::Query(const WBObjRect& region, float margin, WBIdHashSet& ids,
+void CWBQuadtree::Query(const WBObjRect& region, float margin, WBHitIds& ids,
                         const Test& test) const {
   std::vector<uint64_t> scratch;
   scratch.reserve(64);
@@ -400,7 +470,7 @@ void CWBQuadtree::Query(const WBObjRect& region, float margin, WBIdHashSet& ids,
 
 template <typename Test>
 void CWBQuadtree::QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
-                            WBIdHashSet& ids, const Test& test,
+                            WBHitIds& ids, const Test& test,
                             std::vector<uint64_t>& scratch) const {
   if (!Overlaps(region, rect_)) return;
   // Gathered before any test runs: an object's test may recompute its bounds, which tells the
@@ -409,19 +479,19 @@ void CWBQuadtree::QueryNode(const WBObjRect& region, const std::optional<WBObjRe
   Candidates(widened, scratch);
   for (uint64_t id : scratch) {
     IWBObj* obj = Resolve(id);
-    if (obj != nullptr && test(*obj)) ids.insert(id);
+    if (obj != nullptr && test(*obj)) ids.Add(id);
   }
   for (const auto& child : children_) {
     if (child) child->QueryNode(region, widened, ids, test, scratch);
   }
 }
 
-void CWBQuadtree::QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const {
+void CWBQuadtree::QueryPoint(WBObjPoint point, WBHitIds& ids, float tolerance) const {
   Query(PointRect(point), std::isnan(tolerance) ? tolerance : std::max(tolerance, 0.0f), ids,
         [&](IWBObj& obj) { return obj.HitTestPoint(point, tolerance); });
 }
 
-void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids) const {
+void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBHitIds& ids) const {
   const float min_x = std::fmin(from.x, to.x);
   const float min_y = std::fmin(from.y, to.y);
   const WBObjRect box{min_x, min_y, min_x + std::fabs(from.x - to.x),
@@ -429,26 +499,53 @@ void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids)
   Query(box, 0.0f, ids, [&](IWBObj& obj) { return obj.HitTestSegment(from, to); });
 }
 
-void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const {
+void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBHitIds& ids) const {
   Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IsInsideRect(rect); });
 }
 
-void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const {
+void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBHitIds& ids) const {
   Query(rect, 0.0f, ids, [&](IWBObj& obj) { return obj.IntersectsRect(rect); });
 }
 
-void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
+void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBHitIds& ids) const {
   Query(PointRect(point), 0.0f, ids,
         [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
+}
+
+void CWBQuadtree::QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const {
+  IntoSet(ids, [&](WBHitIds& hits) { QueryPoint(point, hits, tolerance); });
+}
+
+void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids) const {
+  IntoSet(ids, [&](WBHitIds& hits) { QuerySegment(from, to, hits); });
+}
+
+void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const {
+  IntoSet(ids, [&](WBHitIds& hits) { QueryInsideRect(rect, hits); });
+}
+
+void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const {
+  IntoSet(ids, [&](WBHitIds& hits) { QueryIntersectingRect(rect, hits); });
+}
+
+void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
+  IntoSet(ids, [&](WBHitIds& hits) { QueryPointInArea(point, hits); });
 }
 
 CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
     : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page, this)), page_(page) {
   unfiled_.max_load_factor(1.0f);
+  // An index made over a page that holds objects already is about to file them.
+  if (page_ != nullptr) vouched_.reserve(page_->RegisteredObjs().size());
 }
 
 void CWBQuadtreeSpatialIndexing::Unvouch(uint64_t id) {
   if (CWBQuadtree* node = VouchedAt(id)) node->Unvouch(id);
+}
+
+void CWBQuadtreeSpatialIndexing::UnvouchAll() {
+  for (const auto& [id, node] : vouched_) node->Demote(id);
+  vouched_.clear();
 }
 
 void CWBQuadtreeSpatialIndexing::Update(IWBObj* obj) {

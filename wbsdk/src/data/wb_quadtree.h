@@ -26,7 +26,36 @@ namespace wbsdk::data {
 class CWBPage;
 class CWBQuadtreeSpatialIndexing;
 
-class CWBQuadtree {
+// A query's answer: the accepted ids in the order the walk met them, each once. An id can be
+// met twice (an entry left under bounds its object no longer has, beside its new one, or beside
+// the fallback list), so a small open-addressed table of the ids taken keeps the answer a set
+// without an allocation per hit; a caller that keeps one across queries reuses its storage.
+class WBHitIds {
+ public:
+  void Clear();
+  // False when the id is in the answer already.
+  bool Add(uint64_t id);
+  const std::vector<uint64_t>& Ids() const { return ids_; }
+  size_t Size() const { return ids_.size(); }
+
+ private:
+  // A slot holds an id of the present answer only when it carries the present round, so that
+  // clearing costs nothing however large an earlier answer made the table.
+  struct Slot {
+    uint64_t id = 0;
+    uint32_t round = 0;
+  };
+  void Grow();
+  Slot& SlotOf(uint64_t id);
+
+  std::vector<uint64_t> ids_;
+  // Twice as many slots as ids at least (a power of two).
+  std::vector<Slot> table_;
+  uint32_t round_ = 1;
+};
+
+// Aligned to a cache line, so that a node's first two lines hold what a filing reads.
+class alignas(64) CWBQuadtree {
  public:
   // Past this depth a node keeps every id it is given instead of splitting: objects with
   // identical or point-like bounds would otherwise split the quadrant holding them until the
@@ -55,13 +84,19 @@ class CWBQuadtree {
   bool AddObjId(IWBObj* obj);
   bool AddObjId(IWBObj* obj, const WBObjRect& bounds);
   void Subdivide();
-  void PushDown(CWBQuadtree& child);
   // Erases the id, searching along the object's current bounds, and merges emptied children.
   void Remove(IWBObj* obj);
   bool RemoveObjId(IWBObj* obj);
   void MergeChildren();
   bool IsSubtreeEmpty() const;
 
+  // The queries add the ids their objects' tests accept to the answer (the hash-set forms
+  // insert them in the same order).
+  void QueryPoint(WBObjPoint point, WBHitIds& ids, float tolerance) const;
+  void QuerySegment(WBObjPoint from, WBObjPoint to, WBHitIds& ids) const;
+  void QueryInsideRect(const WBObjRect& rect, WBHitIds& ids) const;
+  void QueryIntersectingRect(const WBObjRect& rect, WBHitIds& ids) const;
+  void QueryPointInArea(WBObjPoint point, WBHitIds& ids) const;
   void QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const;
   void QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids) const;
   void QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const;
@@ -75,7 +110,10 @@ class CWBQuadtree {
   void Unvouch(uint64_t id);
   bool IsLeaf() const { return !children_[0]; }
   CWBQuadtree* Child(size_t i) const { return children_[i].get(); }
-  void SetChild(size_t i, std::unique_ptr<CWBQuadtree> child) { children_[i] = std::move(child); }
+  void SetChild(size_t i, std::unique_ptr<CWBQuadtree> child) {
+    if (child) child_rects_[i] = child->rect_;
+    children_[i] = std::move(child);
+  }
 
   // The quadrant i of a rectangle, with the far edges as the splitting rule computes them.
   static WBObjRect Quadrant(const WBObjRect& rect, size_t i);
@@ -105,17 +143,20 @@ class CWBQuadtree {
   };
   IWBObj* Resolve(uint64_t id) const;
   template <typename Test>
-  void Query(const WBObjRect& region, float margin, WBIdHashSet& ids, const Test& test) const;
+  void Query(const WBObjRect& region, float margin, WBHitIds& ids, const Test& test) const;
   template <typename Test>
   void QueryNode(const WBObjRect& region, const std::optional<WBObjRect>& widened,
-                 WBIdHashSet& ids, const Test& test, std::vector<uint64_t>& scratch) const;
+                 WBHitIds& ids, const Test& test, std::vector<uint64_t>& scratch) const;
   bool InsertWithin(IWBObj* obj, const WBObjRect& bounds, int depth);
   // The region widened by the query's margin and by what rounding in the objects' tests could
   // add, or none when nothing may be skipped.
   static std::optional<WBObjRect> Widened(const WBObjRect& region, float margin);
   void Candidates(const std::optional<WBObjRect>& widened, std::vector<uint64_t>& out) const;
+  // Hands the entries that fit a child down to it.
+  void PushDown();
   // Takes an entry (the node holds each id once); a vouched entry goes into its sorted group.
-  // An entry moved down from the parent has already left it.
+  // An entry moved down from the parent has already left it, and the parent held it once, so
+  // the fresh child holds no other entry of its id.
   void Take(Entry entry, bool moved_here = false);
   bool Erase(uint64_t id, bool& was_vouched);
   void EraseLoose(uint64_t id);
@@ -124,7 +165,12 @@ class CWBQuadtree {
   void Demote(uint64_t id);
   std::unique_ptr<CWBQuadtree> NewNode(const WBObjRect& rect) const;
 
+  // What a filing reads at every level it passes comes first, in the node's first two cache
+  // lines: the rectangle, the children, and the children's rectangles (kept here too, so that
+  // comparing the bounds with all four touches no child).
   WBObjRect rect_;
+  std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
+  std::array<WBObjRect, 4> child_rects_{};
   // Entries tested whenever the node is visited, and vouched ones sorted by their span along y
   // (those meeting the node's vertical split line) or along x (the others).
   std::vector<Entry> loose_;
@@ -132,7 +178,6 @@ class CWBQuadtree {
   SortedGroup by_x_{false};
   CWBPage* page_;
   CWBQuadtreeSpatialIndexing* index_;
-  std::array<std::unique_ptr<CWBQuadtree>, 4> children_;
 
   friend class CWBQuadtreeSpatialIndexing;
 };
@@ -156,6 +201,8 @@ class CWBQuadtreeSpatialIndexing {
   // The object's bounds or its stroke allowance may have changed: its entry is no longer
   // vouched for, and so is tested wherever its node is visited until the object is filed again.
   void Unvouch(uint64_t id);
+  // The page let go of all its objects: no entry is vouched for any more.
+  void UnvouchAll();
   // Where the vouched entry of an id lies (at most one per id).
   void ForgetVouched(uint64_t id) { vouched_.erase(id); }
   // The map's slot for the id (empty when new), for one lookup where a filing reads and writes.
@@ -167,7 +214,7 @@ class CWBQuadtreeSpatialIndexing {
 
   // The tree's answer plus the fallback objects the test accepts.
   template <typename TreeQuery, typename Test>
-  void Query(WBIdHashSet& ids, const TreeQuery& tree_query, const Test& test) const;
+  void Query(WBHitIds& ids, const TreeQuery& tree_query, const Test& test) const;
 
   CWBQuadtree* Root() const { return root_.get(); }
   const WBIdHashSet& Unfiled() const { return unfiled_; }
@@ -182,12 +229,12 @@ class CWBQuadtreeSpatialIndexing {
 };
 
 template <typename TreeQuery, typename Test>
-void CWBQuadtreeSpatialIndexing::Query(WBIdHashSet& ids, const TreeQuery& tree_query,
+void CWBQuadtreeSpatialIndexing::Query(WBHitIds& ids, const TreeQuery& tree_query,
                                        const Test& test) const {
   if (root_) tree_query(*root_);
   for (uint64_t id : unfiled_) {
     IWBObj* obj = Resolve(id);
-    if (obj != nullptr && test(*obj)) ids.insert(id);
+    if (obj != nullptr && test(*obj)) ids.Add(id);
   }
 }
 
