@@ -308,6 +308,11 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
                  Ll(event.page_id()));
     return 7;
   }
+  // A record whose object cannot be linked (its id is held already, its parent is not on the
+  // page) leaves the others of the event to apply: a group brought back with its members lists
+  // them, and a member the service holds already would otherwise leave the group naming the
+  // members after it, which nobody then holds.
+  uint32_t result = 0;
   for (const WBDataElement& record : event.elements()) {
     std::shared_ptr<CWBObj> obj;
     Proto::LoadWBObjFromArchive(obj, &record);
@@ -329,11 +334,12 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
     if (added != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, failed to add the object "
                    "(%u). element_id: %lld", added, Ll(obj->GetID()));
-      return 7;
+      result = 7;
+      continue;
     }
     SettleChildren(obj, record);
   }
-  return 0;
+  return result;
 }
 
 uint32_t CWBData::LoadDelete(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,

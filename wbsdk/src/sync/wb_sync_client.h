@@ -165,6 +165,8 @@ class CWBSyncClient final : public IWBSyncClient {
   std::deque<std::string> doc_order_;
   std::unordered_map<std::string, OwnEditReplay> replays_;
   std::unordered_map<std::string, std::unique_ptr<ServiceMirror>> mirrors_;
+  // While a refused change is rolled back: the elements the rollback writes.
+  std::vector<uint64_t>* rolled_back_ = nullptr;
 };
 
 std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);
