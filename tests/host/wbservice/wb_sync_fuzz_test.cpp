@@ -506,7 +506,9 @@ const Mix& MixNamed(const std::string& name) {
 // Seeds whose clients ended out of step after refusals: the service's values were not taken
 // (refused updates, groupings, ungroupings), a refused deletion named a grouped object, a step
 // taken back wrote a list a peer had changed, a page or group brought back left a list naming an
-// object whose add failed.
+// object whose add failed, a peer's ungrouping was refused here because an own regrouping not yet
+// answered had taken the group into a group the others still held (its members went with it
+// when it was deleted).
 TEST(WBSyncFuzzTest, RefusalSeedsThatDiverged) {
   const std::pair<const char*, uint32_t> kSeeds[] = {
       {"refused updates", 1},
@@ -516,6 +518,7 @@ TEST(WBSyncFuzzTest, RefusalSeedsThatDiverged) {
       {"refused adds, moves, groups, ungroups, deletes, undo, redo", 18},
       {"refused adds, moves, groups, ungroups, deletes, undo, redo", 69},
       {"refused adds, moves, groups, ungroups, deletes, undo, redo", 71},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 88},
       {"refusals of all of it", 46},
       {"refusals of all of it", 86},
   };

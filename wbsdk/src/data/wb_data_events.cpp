@@ -723,7 +723,10 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   uint64_t group_parent = 0;
   if (held->GetParentID(group_parent) != 0 || (!group && group_parent == 0)) group_parent = parent_id;
   // An own grouping the others have not heard yet may have taken the group in here: for them
-  // it is still where the record says.
+  // it is still where the record says. Into a new group that shows by its presence; into a group
+  // the others hold as well only by the parent the group has for them, which decides where the
+  // client knows it (the members leave the group then as they do there).
+  if (unanswered_ != nullptr) unanswered_->ParentBefore(group_id, group_parent);
   if (group_parent != parent_id && PresentBefore(group_parent)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
                  "%lld, not %lld.", Ll(group_parent), Ll(parent_id));

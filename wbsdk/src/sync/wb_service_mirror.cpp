@@ -116,6 +116,12 @@ uint32_t ServiceMirror::Apply(const proto::WBDataEvent& event) {
   return result;
 }
 
+bool ServiceMirror::ParentOf(uint64_t id, uint64_t& parent_id) {
+  ScopedWBSdkContext scope(context_);
+  auto element = data_->FindElement(id);
+  return element && element->GetParentID(parent_id) == 0;
+}
+
 void ServiceMirror::LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear) {
   const uint64_t page_id = archive.page_element().id();
   {

@@ -36,6 +36,8 @@ class ServiceMirror {
   // An event the service accepted; what the data model answered, here as at the service (0 when
   // it applied).
   uint32_t Apply(const proto::WBDataEvent& event);
+  // The parent the copy's element names; false when the copy holds no such element.
+  bool ParentOf(uint64_t id, uint64_t& parent_id);
   // A downloaded package (or a received page archive: without `clear`) the client loaded: into
   // the page it names, made when the copy lacks it.
   void LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear);

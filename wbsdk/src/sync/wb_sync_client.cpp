@@ -182,6 +182,12 @@ bool CWBSyncClient::DocState::PresentBefore(uint64_t id, bool& present) const {
   return true;
 }
 
+bool CWBSyncClient::DocState::ParentBefore(uint64_t id, uint64_t& parent_id) const {
+  if (id == 0 || id != received_group) return false;
+  parent_id = received_group_parent;
+  return true;
+}
+
 bool CWBSyncClient::DocState::LetOutBefore(uint64_t group_id, uint64_t member_id) const {
   auto it = touched.find(group_id);
   return it != touched.end() && it->second.let_out.count(member_id) != 0;
@@ -460,10 +466,34 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
   SdkLog(kLogProgress, "[CWBSyncClient::OnRecvWBMessage] call finished.");
 }
 
+void CWBSyncClient::NoteReceivedGroupParent(const proto::WBDataEvent& event,
+                                            ServiceMirror* mirror) {
+  auto doc = docs_.find(event.doc_id());
+  if (doc == docs_.end() || mirror == nullptr || event.elements_size() == 0 ||
+      event.data_event_type() != static_cast<uint32_t>(WBDataEventType::kUngroupObjects)) {
+    return;
+  }
+  uint64_t parent_id = 0;
+  if (!mirror->ParentOf(event.elements(0).id(), parent_id)) return;
+  doc->second.received_group = event.elements(0).id();
+  doc->second.received_group_parent = parent_id;
+}
+
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   ServiceMirror* mirror = MirrorOf(message.data_event().doc_id());
   if (status == 0 || status == kStatusAccepted) {
+    // A received ungrouping is checked against where its group stands for the others (noted
+    // for this event only; the document's state is looked up again, as it may have given way).
+    NoteReceivedGroupParent(message.data_event(), mirror);
+    struct Forget {
+      CWBSyncClient& client;
+      const std::string& doc_id;
+      ~Forget() {
+        auto doc = client.docs_.find(doc_id);
+        if (doc != client.docs_.end()) doc->second.received_group = 0;
+      }
+    } forget{*this, message.data_event().doc_id()};
     // Whether the change applied at the service (it is fanned out either way).
     const bool at_service = mirror == nullptr || mirror->Apply(message.data_event()) == 0;
     const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
