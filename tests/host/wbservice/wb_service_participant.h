@@ -7,6 +7,8 @@
 // whiteboard application does before it lets the user draw.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +228,30 @@ struct Participant : wbsdk::IWBCommWrapper {
     });
     return id;
   }
+  // A new group on the page holding the objects, sent; its id.
+  uint64_t Group(uint64_t page_id, const std::list<uint64_t>& ids) {
+    std::list<std::shared_ptr<data::IWBObj>> members;
+    for (uint64_t id : ids) members.push_back(Obj(id));
+    auto page = Page(page_id);
+    uint64_t group_id = 0;
+    Edit([&] {
+      auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(
+          data::WBDataFactory::CreateWBObj(kGroupKind));
+      page->AddObj(group);
+      group->Group(members, true);
+      group_id = group->GetID();
+    });
+    return group_id;
+  }
+  // The group's members go to its parent and the group goes, in one step, sent.
+  void Ungroup(uint64_t page_id, uint64_t id) {
+    auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(Obj(id));
+    auto page = Page(page_id);
+    Edit([&] {
+      group->Ungroup(true);
+      page->DeleteObj(group);
+    });
+  }
   // A stroke on a new page, sent; its id.
   uint64_t DrawStroke() {
     const uint64_t page = AddPage();
@@ -276,6 +302,26 @@ struct Participant : wbsdk::IWBCommWrapper {
   std::shared_ptr<data::CWBDoc> doc;
   std::vector<wbsdk::proto::WBMessage> received;
   std::set<std::string> fetched;  // the package references asked for
+};
+
+// Two participants of one stand-in service, both showing one page a made.
+class TwoParticipantsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    page_ = a_.AddPage();
+    Quiesce();
+    b_.Edit([&] { b_.doc->SetActivePage(page_); });
+  }
+  // Hands out everything queued, also what is queued meanwhile.
+  void Quiesce() {
+    while (service_.Pump() != 0) {
+    }
+  }
+
+  WBStandInService service_;
+  Participant a_{service_, 11};
+  Participant b_{service_, 12};
+  uint64_t page_ = 0;
 };
 
 // The keys whose values differ between two records of one element (as Snapshot writes them),

@@ -1,7 +1,8 @@
 // Two to four SDK clients on one stand-in service draw, move, recolor, grow, give new points, restack,
 // delete, group, ungroup, add and delete pages, undo and redo at random, and leave and join again
 // (loading the document from the service), while the service hands out its queue at random
-// moments (its order is the only order); once nothing is in flight every client's document, and
+// moments (its order is the only order) and, in some mixes, refuses changes on request (413 or
+// 500); once nothing is in flight every client's document, and
 // the service's own, holds the same pages and objects with the same attributes, stacked in the
 // same order. WB_SYNC_FUZZ_SEEDS=n runs seeds 1..n (at most 100) instead of the first five; a seed
 // that diverges is printed with the operations it ran (WB_SERVICE_LOG=1 adds the clients' error
@@ -17,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/wbservice/wb_service_participant.h"
@@ -33,7 +35,8 @@ constexpr int kOperations = 200;
 enum class Op {
   kAddScribble, kAddShape, kMove, kAppend, kDelete, kUndo, kRedo, kPump, kRejoin,
   kToFront, kToBack, kForward, kBackward, kSetPoints, kGroup, kUngroup, kAddPage, kDeletePage,
-  kRecolor, kCount
+  kRecolor, kRefuseAdd, kRefuseUpdate, kRefuseAppend, kRefuseDelete, kRefuseGroup,
+  kRefuseUngroup, kRefusePage, kCount
 };
 
 const char* OpName(Op op) {
@@ -41,7 +44,10 @@ const char* OpName(Op op) {
                                        "delete",       "undo",       "redo",    "pump",
                                        "rejoin",       "to front",   "to back", "forward",
                                        "backward",     "set points", "group",   "ungroup",
-                                       "add page",     "delete page", "recolor"};
+                                       "add page",     "delete page", "recolor",
+                                       "refuse add",   "refuse update", "refuse append",
+                                       "refuse delete", "refuse group", "refuse ungroup",
+                                       "refuse page change"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -276,9 +282,44 @@ class SyncFuzz {
           who.Edit([&] { target->SetFillColor(color); });
         }
         break;
+      case Op::kRefuseAdd:
+      case Op::kRefuseUpdate:
+      case Op::kRefuseAppend:
+      case Op::kRefuseDelete:
+      case Op::kRefuseGroup:
+      case Op::kRefuseUngroup:
+      case Op::kRefusePage:
+        Refuse(who, op);
+        break;
       case Op::kCount:
         break;
     }
+  }
+
+  // The service refuses the client's next data event of a type the operation names, as too
+  // large (with a size) or as failed; for a page change that is the next page add, deletion or
+  // update (a new page's place in the page list travels as an update).
+  void Refuse(Participant& who, Op op) {
+    using Type = data::WBDataEventType;
+    Type type = Type::kAddObj;
+    switch (op) {
+      case Op::kRefuseUpdate: type = Type::kUpdateAttribute; break;
+      case Op::kRefuseAppend: type = Type::kAppendAttribute; break;
+      case Op::kRefuseDelete: type = Type::kDeleteElement; break;
+      case Op::kRefuseGroup: type = Type::kGroupObjects; break;
+      case Op::kRefuseUngroup: type = Type::kUngroupObjects; break;
+      case Op::kRefusePage: {
+        const Type page_types[] = {Type::kAddPage, Type::kDeleteElement, Type::kUpdateAttribute};
+        type = page_types[random_() % 3];
+        break;
+      }
+      default: break;
+    }
+    const bool too_large = random_() % 2 == 0;
+    service_.RefuseNext(who.connection, static_cast<uint32_t>(type), too_large ? 413 : 500,
+                        too_large ? 1000 + random_() % 1000 : 0);
+    log_ << "   refuses its next event of type " << static_cast<int>(type) << " with "
+         << (too_large ? 413 : 500) << "\n";
   }
 
   // The client leaves and a new one joins in its place, asking for the same user index, and
@@ -394,6 +435,43 @@ const Mix kMixes[] = {
      {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
       Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
       Op::kSetPoints, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kRecolor}},
+    // The service refuses some of the clients' changes.
+    {"refused adds", {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kRefuseAdd, Op::kPump}},
+    {"refused adds, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kUndo, Op::kRedo, Op::kRefuseAdd,
+      Op::kPump}},
+    {"refused updates",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kRecolor, Op::kRefuseUpdate, Op::kPump}},
+    {"refused appends",
+     {Op::kAddScribble, Op::kAppend, Op::kSetPoints, Op::kRefuseAppend, Op::kPump}},
+    {"refused deletes",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kDelete, Op::kRefuseDelete, Op::kPump}},
+    {"refused deletes, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kDelete, Op::kUndo, Op::kRedo, Op::kRefuseDelete,
+      Op::kPump}},
+    {"refused groups",
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kMove, Op::kRefuseGroup, Op::kPump}},
+    {"refused ungroups",
+     {Op::kAddShape, Op::kGroup, Op::kUngroup, Op::kDelete, Op::kRefuseUngroup, Op::kPump}},
+    {"refused reorders",
+     {Op::kAddScribble, Op::kAddShape, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kRefuseUpdate, Op::kPump}},
+    {"refused page changes",
+     {Op::kAddScribble, Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kRefusePage,
+      Op::kPump}},
+    {"refused page changes, undo, redo",
+     {Op::kAddShape, Op::kAddPage, Op::kDeletePage, Op::kUndo, Op::kRedo, Op::kRefusePage,
+      Op::kPump}},
+    {"refused adds, moves, groups, ungroups, deletes, undo, redo",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kGroup, Op::kUngroup, Op::kDelete,
+      Op::kUndo, Op::kRedo, Op::kRefuseAdd, Op::kRefuseUpdate, Op::kRefuseDelete,
+      Op::kRefuseGroup, Op::kRefuseUngroup, Op::kPump}},
+    {"refusals of all of it",
+     {Op::kAddScribble, Op::kAddShape, Op::kMove, Op::kAppend, Op::kDelete, Op::kUndo, Op::kRedo,
+      Op::kPump, Op::kRejoin, Op::kToFront, Op::kToBack, Op::kForward, Op::kBackward,
+      Op::kSetPoints, Op::kGroup, Op::kUngroup, Op::kAddPage, Op::kDeletePage, Op::kRecolor,
+      Op::kRefuseAdd, Op::kRefuseUpdate, Op::kRefuseAppend, Op::kRefuseDelete, Op::kRefuseGroup,
+      Op::kRefuseUngroup, Op::kRefusePage}},
 };
 
 TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
@@ -414,6 +492,41 @@ TEST(WBSyncFuzzTest, EveryClientEndsWithTheSameDocument) {
         return;
       }
     }
+  }
+}
+
+const Mix& MixNamed(const std::string& name) {
+  for (const Mix& mix : kMixes) {
+    if (name == mix.name) return mix;
+  }
+  ADD_FAILURE() << "no mix " << name;
+  return kMixes[0];
+}
+
+// Seeds whose clients ended out of step after refusals: the service's values were not taken
+// (refused updates, groupings, ungroupings), a refused deletion named a grouped object, a step
+// taken back wrote a list a peer had changed, a page or group brought back left a list naming an
+// object whose add failed, a peer's ungrouping was refused here because an own regrouping not yet
+// answered had taken the group into a group the others still held (its members went with it
+// when it was deleted).
+TEST(WBSyncFuzzTest, RefusalSeedsThatDiverged) {
+  const std::pair<const char*, uint32_t> kSeeds[] = {
+      {"refused updates", 1},
+      {"refused groups", 1},
+      {"refused ungroups", 3},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 2},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 18},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 69},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 71},
+      {"refused adds, moves, groups, ungroups, deletes, undo, redo", 88},
+      {"refusals of all of it", 46},
+      {"refusals of all of it", 86},
+  };
+  for (const auto& [name, seed] : kSeeds) {
+    SCOPED_TRACE(std::string(name) + ", seed " + std::to_string(seed));
+    SyncFuzz fuzz(seed, MixNamed(name).ops);
+    fuzz.Run(kOperations);
+    fuzz.ExpectConverged();
   }
 }
 

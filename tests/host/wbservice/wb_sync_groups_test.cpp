@@ -18,17 +18,8 @@ namespace data = wbsdk::data;
 using testing::DocSnapshot;
 using testing::Participant;
 
-class WBSyncGroupsTest : public ::testing::Test {
+class WBSyncGroupsTest : public testing::TwoParticipantsTest {
  public:
-  void SetUp() override {
-    page_ = a_.AddPage();
-    Quiesce();
-    b_.Edit([&] { b_.doc->SetActivePage(page_); });
-  }
-  void Quiesce() {
-    while (service_.Pump() != 0) {
-    }
-  }
   // A shape with a place (grouping takes only objects that have one).
   uint64_t Shape(Participant& who, uint64_t page = 0) {
     const uint64_t id = who.AddObj(page != 0 ? page : page_, testing::kShapeKind);
@@ -38,27 +29,9 @@ class WBSyncGroupsTest : public ::testing::Test {
   }
   // A new group on the page holding the objects; its id.
   uint64_t Group(Participant& who, const std::list<uint64_t>& ids, uint64_t on = 0) {
-    std::list<std::shared_ptr<data::IWBObj>> members;
-    for (uint64_t id : ids) members.push_back(who.Obj(id));
-    auto page = who.Page(on != 0 ? on : page_);
-    uint64_t group_id = 0;
-    who.Edit([&] {
-      auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(
-          data::WBDataFactory::CreateWBObj(testing::kGroupKind));
-      page->AddObj(group);
-      group->Group(members, true);
-      group_id = group->GetID();
-    });
-    return group_id;
+    return who.Group(on != 0 ? on : page_, ids);
   }
-  void Ungroup(Participant& who, uint64_t id) {
-    auto group = std::dynamic_pointer_cast<data::CWBObjGroup>(who.Obj(id));
-    auto page = who.Page(page_);
-    who.Edit([&] {
-      group->Ungroup(true);
-      page->DeleteObj(group);
-    });
-  }
+  void Ungroup(Participant& who, uint64_t id) { who.Ungroup(page_, id); }
   void Delete(Participant& who, uint64_t id, uint64_t on = 0) {
     auto obj = who.Obj(id);
     auto page = who.Page(on != 0 ? on : page_);
@@ -97,10 +70,6 @@ class WBSyncGroupsTest : public ::testing::Test {
     }
   }
 
-  WBStandInService service_;
-  Participant a_{service_, 11};
-  Participant b_{service_, 12};
-  uint64_t page_ = 0;
 };
 
 TEST_F(WBSyncGroupsTest, AGroupReachesThePeer) {

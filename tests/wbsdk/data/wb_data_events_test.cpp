@@ -238,6 +238,22 @@ TEST_F(WBDataEventsTest, AddStopsAtTheFirstRecordThatMakesNoObject) {
   ExpectPageConsistent();
 }
 
+// A group brought back with its members, one of which the page holds already (elsewhere): that
+// record is refused and the members after it still come, so the group names only members the
+// page holds.
+TEST_F(WBDataEventsTest, AnAddGoesOnPastARecordWhoseObjectIsHeldAlready) {
+  auto held = Box(1, {0, 0, 10, 10});
+  WBDataEvent event = AddObjEvent(page_->GetID(), 0x8001, 5);
+  ListChildren(*event.mutable_elements(0), {held->GetID(), 0x8003});
+  ObjRecord(*event.add_elements(), held->GetID(), 1, 0x8001);
+  ObjRecord(*event.add_elements(), 0x8003, 1, 0x8001);
+  EXPECT_EQ(data_.LoadDataEvent(event), 7u);
+  ASSERT_NE(OnPage(0x8003), nullptr);
+  EXPECT_EQ(Children(*OnPage(0x8001)), std::list<uint64_t>{0x8003});
+  EXPECT_EQ(Children(*page_), (std::list<uint64_t>{held->GetID(), 0x8001}));
+  ExpectPageConsistent();
+}
+
 TEST_F(WBDataEventsTest, AddsThatWouldBreakThePageAreRefused) {
   auto group = Box(5, {0, 0, 10, 10});
   auto inner = Child(1, group);

@@ -53,6 +53,11 @@ class IWBUnansweredChanges {
   // True when a received ungrouping let the member out of the group, which this client had
   // ungrouped or deleted itself already.
   virtual bool LetOutBefore(uint64_t group_id, uint64_t member_id) const = 0;
+  // True when the client knows the parent the element has for the others before the received
+  // event (from its copy of the service's document); parent_id is that parent then. An own
+  // grouping the service has not answered may have taken the element into an existing group
+  // here, which the others' checks do not see.
+  virtual bool ParentBefore(uint64_t id, uint64_t& parent_id) const = 0;
 };
 
 // The document meta record, as far as document creation reads it.

@@ -308,6 +308,11 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
                  Ll(event.page_id()));
     return 7;
   }
+  // A record whose object cannot be linked (its id is held already, its parent is not on the
+  // page) leaves the others of the event to apply: a group brought back with its members lists
+  // them, and a member the service holds already would otherwise leave the group naming the
+  // members after it, which nobody then holds.
+  uint32_t result = 0;
   for (const WBDataElement& record : event.elements()) {
     std::shared_ptr<CWBObj> obj;
     Proto::LoadWBObjFromArchive(obj, &record);
@@ -329,11 +334,12 @@ uint32_t CWBData::LoadAddObj(const WBDataEvent& event, const std::shared_ptr<CWB
     if (added != 0) {
       util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kAddObj, failed to add the object "
                    "(%u). element_id: %lld", added, Ll(obj->GetID()));
-      return 7;
+      result = 7;
+      continue;
     }
     SettleChildren(obj, record);
   }
-  return 0;
+  return result;
 }
 
 uint32_t CWBData::LoadDelete(const WBDataEvent& event, const std::shared_ptr<CWBDoc>& doc,
@@ -717,7 +723,10 @@ uint32_t CWBData::LoadUngroup(const WBDataEvent& event, const std::shared_ptr<CW
   uint64_t group_parent = 0;
   if (held->GetParentID(group_parent) != 0 || (!group && group_parent == 0)) group_parent = parent_id;
   // An own grouping the others have not heard yet may have taken the group in here: for them
-  // it is still where the record says.
+  // it is still where the record says. Into a new group that shows by its presence; into a group
+  // the others hold as well only by the parent the group has for them, which decides where the
+  // client knows it (the members leave the group then as they do there).
+  if (unanswered_ != nullptr) unanswered_->ParentBefore(group_id, group_parent);
   if (group_parent != parent_id && PresentBefore(group_parent)) {
     util::SdkLog(kLogError, "[CWBData::LoadDataEvent]  WBDataEventType::kUngroupObjects, the group's parent is "
                  "%lld, not %lld.", Ll(group_parent), Ll(parent_id));

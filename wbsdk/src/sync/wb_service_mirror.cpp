@@ -57,6 +57,23 @@ bool ChangesOrder(const proto::WBDataEvent& event) {
   return false;
 }
 
+// An id the copy does not list whose object here names another parent is no child of the owner
+// anywhere: an own undo step writes the list it recorded, and a peer may have moved a member on
+// since (into another group, say). It goes from the list.
+void DropHungElsewhere(data::CWBElement& owner, const std::list<uint64_t>& order,
+                       std::list<uint64_t>& list) {
+  auto page = std::dynamic_pointer_cast<data::CWBPage>(owner.PageElement());
+  if (!page) page = std::dynamic_pointer_cast<data::CWBPage>(owner.SharedFromThis());
+  if (!page) return;
+  const std::set<uint64_t> listed(order.begin(), order.end());
+  list.remove_if([&](uint64_t id) {
+    if (listed.count(id) != 0) return false;
+    auto child = page->FindObj(id);
+    uint64_t parent = 0;
+    return child && child != page && child->GetParentID(parent) == 0 && parent != owner.GetID();
+  });
+}
+
 }  // namespace
 
 ServiceMirror::ServiceMirror() = default;
@@ -99,6 +116,12 @@ uint32_t ServiceMirror::Apply(const proto::WBDataEvent& event) {
   return result;
 }
 
+bool ServiceMirror::ParentOf(uint64_t id, uint64_t& parent_id) {
+  ScopedWBSdkContext scope(context_);
+  auto element = data_->FindElement(id);
+  return element && element->GetParentID(parent_id) == 0;
+}
+
 void ServiceMirror::LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear) {
   const uint64_t page_id = archive.page_element().id();
   {
@@ -122,20 +145,30 @@ void ServiceMirror::Mark(uint64_t page_id) {
   marked_.insert(page_id);
 }
 
+void ServiceMirror::Refused(const proto::WBDataEvent& event) {
+  refused_.Note(event);
+  Mark(event.page_id());
+}
+
 void ServiceMirror::Collect(uint64_t owner_id,
-                            std::list<std::pair<uint64_t, std::list<uint64_t>>>& lists,
+                            std::list<Listing>& lists,
                             size_t depth) {
   auto owner = ElementOf(*data_, owner_id);
   std::list<uint64_t> children;
-  if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, children) != 0) return;
-  lists.emplace_back(owner_id, children);
+  if (!owner) return;
+  // (A group that never had members may hold no list: here it names none.)
+  const bool listed = owner->GetListAttr(data::WBAttr::kElementChildren, children) == 0;
+  auto obj = std::dynamic_pointer_cast<data::CWBObj>(owner);
+  if (!listed && !(obj && obj->QueryGroup())) return;
+  lists.push_back({owner_id, children, listed});
   if (depth >= kMaxDepth) return;
   for (uint64_t id : children) Collect(id, lists, depth + 1);
 }
 
 void ServiceMirror::Align(data::CWBData& local, data::CWBDoc& doc) {
+  refused_.TakeValues({*data_, *doc_, context_}, {local, doc, CurrentContext()});
   if (marked_.empty() && !all_marked_) return;
-  std::list<std::pair<uint64_t, std::list<uint64_t>>> lists;
+  std::list<Listing> lists;
   std::list<uint64_t> pages;
   {
     ScopedWBSdkContext scope(context_);
@@ -149,12 +182,17 @@ void ServiceMirror::Align(data::CWBData& local, data::CWBDoc& doc) {
   marked_.clear();
   all_marked_ = false;
   doc.OrderPagesLike(pages);
-  for (const auto& [owner_id, order] : lists) {
-    auto owner = ElementOf(local, owner_id);
+  for (const Listing& listing : lists) {
+    auto owner = ElementOf(local, listing.owner);
     std::list<uint64_t> held;
     if (!owner || owner->GetListAttr(data::WBAttr::kElementChildren, held) != 0) continue;
-    std::list<uint64_t> aligned = data::CWBElement::OrderIdListLike(held, order);
-    if (aligned != held) owner->SetChildren(aligned, false);
+    std::list<uint64_t> aligned = data::CWBElement::OrderIdListLike(held, listing.ids);
+    DropHungElsewhere(*owner, listing.ids, aligned);
+    if (aligned.empty() && !listing.listed) {
+      owner->SetAttribute(data::WBAttr::kElementChildren, nullptr, false);
+    } else if (aligned != held) {
+      owner->SetChildren(aligned, false);
+    }
   }
 }
 

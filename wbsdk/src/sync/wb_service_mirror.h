@@ -14,14 +14,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "wbsdk/src/proto/wbsdk.pb.h"
-#include "wbsdk/src/util/wb_sdk_context.h"
-
-namespace wbsdk::data {
-class CWBData;
-class CWBDoc;
-}  // namespace wbsdk::data
+// (The refused changes' header brings the message classes, the context and the data model's
+// forward declarations.)
+#include "wbsdk/src/sync/wb_service_values.h"
 
 namespace wbsdk::sync {
 
@@ -39,24 +36,38 @@ class ServiceMirror {
   // An event the service accepted; what the data model answered, here as at the service (0 when
   // it applied).
   uint32_t Apply(const proto::WBDataEvent& event);
+  // The parent the copy's element names; false when the copy holds no such element.
+  bool ParentOf(uint64_t id, uint64_t& parent_id);
   // A downloaded package (or a received page archive: without `clear`) the client loaded: into
   // the page it names, made when the copy lacks it.
   void LoadPagePackage(const proto::WBDataPageArchive& archive, bool clear);
   // The page's lists may stand in another order locally (a refused own change was taken back
   // there, say).
   void Mark(uint64_t page_id);
+  // An own change the service refused: what it touched takes the copy's values at the next
+  // alignment.
+  void Refused(const proto::WBDataEvent& event);
+  // Elements that taking back a refused change wrote here: they take the copy's values too.
+  void Refused(const std::vector<uint64_t>& written) { refused_.NoteWritten(written); }
 
-  // The local document's pages, and each children list of the marked pages (of the page and
-  // of every group on it), in the copy's order, among the ids the local list holds (an id only
-  // one side lists stays where it is). Rewritten without undo records; the client's own context
-  // is current.
+  // First the elements and children lists that refused changes touched take the copy's values
+  // (RefusedChanges). Then the local document's pages, and each children list of the marked
+  // pages (of the page and of every group on it), in the copy's order, among the ids the local
+  // list holds (an id only one side lists stays where it is). Rewritten without undo records;
+  // the client's own context is current.
   void Align(data::CWBData& local, data::CWBDoc& doc);
 
  private:
   ServiceMirror();
   // Events that waited for the page's content apply once it is there.
   void ReplayQueued(uint64_t page_id);
-  void Collect(uint64_t owner_id, std::list<std::pair<uint64_t, std::list<uint64_t>>>& lists,
+  // One children list of the copy (a group that never had members may hold none).
+  struct Listing {
+    uint64_t owner = 0;
+    std::list<uint64_t> ids;
+    bool listed = true;
+  };
+  void Collect(uint64_t owner_id, std::list<Listing>& lists,
                size_t depth);
 
   WBSdkContext context_;
@@ -64,6 +75,7 @@ class ServiceMirror {
   std::shared_ptr<data::CWBDoc> doc_;
   std::set<uint64_t> marked_;
   bool all_marked_ = false;
+  RefusedChanges refused_;
 };
 
 }  // namespace wbsdk::sync

@@ -85,6 +85,21 @@ void ForgetDeletedByPeer(const proto::WBDataEvent& event, data::CWBData& wbdata)
   }
 }
 
+// A page that is added with objects (brought back by undo, or after a refused deletion) is
+// announced with an empty children list, and each object's own add, which follows it, lists the
+// object: an object whose add the service refuses then leaves no id in the page's list for an
+// object that is nowhere (every receiver, the service too, would hold the dangling id, and a
+// joiner refuses the page's package for it). Receivers make a new page from the record, so
+// each object's add finds no object of its id there.
+void AnnouncePageEmpty(WBDataElement& record) {
+  for (WBAttribute& attribute : *record.mutable_attributes()) {
+    if (attribute.attr_id() != static_cast<uint32_t>(data::WBAttr::kElementChildren)) continue;
+    if (attribute.attr_data_case() == WBAttribute::kValFixed64List) {
+      attribute.mutable_val_fixed64_list()->clear_val();
+    }
+  }
+}
+
 std::shared_ptr<data::IWBElement> RemovedPage(const data::CWBDoc& doc, uint64_t id) {
   for (const auto& page : doc.RemovedPages()) {
     if (page && page->GetID() == id) return page;
@@ -164,6 +179,12 @@ bool CWBSyncClient::DocState::PresentBefore(uint64_t id, bool& present) const {
   auto it = touched.find(id);
   if (it == touched.end()) return false;
   present = it->second.present_before;
+  return true;
+}
+
+bool CWBSyncClient::DocState::ParentBefore(uint64_t id, uint64_t& parent_id) const {
+  if (id == 0 || id != received_group) return false;
+  parent_id = received_group_parent;
   return true;
 }
 
@@ -315,6 +336,9 @@ void CWBSyncClient::ClearAllDocStates() {
 }
 
 void CWBSyncClient::OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& event) {
+  if (rolled_back_ != nullptr && event && rolled_back_->size() < RefusedChanges::kMaxIds) {
+    rolled_back_->push_back(event->element_id_);
+  }
   if (!event || !send_local_events_ || event->remote_ || event->element_ == nullptr) return;
   const data::CWBElement* element = event->element_;
   const auto type = event->type_;
@@ -326,8 +350,10 @@ void CWBSyncClient::OnDocumentEvent(const std::shared_ptr<data::CWBData_Event>& 
       const uint64_t page_id =
           type == WBDataEventType::kAddPage ? event->element_id_ : event->page_id_;
       ProtoFactory::PrepareDataEvent(out, event->doc_id_, page_id, static_cast<uint32_t>(type));
-      proto::WBDataProto::ToProto(element, out->add_elements(),
+      WBDataElement* record = out->add_elements();
+      proto::WBDataProto::ToProto(element, record,
                                   static_cast<const proto::WBDataProto::Transform*>(nullptr));
+      if (type == WBDataEventType::kAddPage) AnnouncePageEmpty(*record);
       break;
     }
     case WBDataEventType::kDeleteElement: {
@@ -440,10 +466,34 @@ void CWBSyncClient::OnRecvWBMessage(uint32_t sender_id, const void* data, uint32
   SdkLog(kLogProgress, "[CWBSyncClient::OnRecvWBMessage] call finished.");
 }
 
+void CWBSyncClient::NoteReceivedGroupParent(const proto::WBDataEvent& event,
+                                            ServiceMirror* mirror) {
+  auto doc = docs_.find(event.doc_id());
+  if (doc == docs_.end() || mirror == nullptr || event.elements_size() == 0 ||
+      event.data_event_type() != static_cast<uint32_t>(WBDataEventType::kUngroupObjects)) {
+    return;
+  }
+  uint64_t parent_id = 0;
+  if (!mirror->ParentOf(event.elements(0).id(), parent_id)) return;
+  doc->second.received_group = event.elements(0).id();
+  doc->second.received_group_parent = parent_id;
+}
+
 void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
   const uint32_t status = message.has_header() ? message.header().status_code() : 0;
   ServiceMirror* mirror = MirrorOf(message.data_event().doc_id());
   if (status == 0 || status == kStatusAccepted) {
+    // A received ungrouping is checked against where its group stands for the others (noted
+    // for this event only; the document's state is looked up again, as it may have given way).
+    NoteReceivedGroupParent(message.data_event(), mirror);
+    struct Forget {
+      CWBSyncClient& client;
+      const std::string& doc_id;
+      ~Forget() {
+        auto doc = client.docs_.find(doc_id);
+        if (doc != client.docs_.end()) doc->second.received_group = 0;
+      }
+    } forget{*this, message.data_event().doc_id()};
     // Whether the change applied at the service (it is fanned out either way).
     const bool at_service = mirror == nullptr || mirror->Apply(message.data_event()) == 0;
     const auto type = static_cast<WBDataEventType>(message.data_event().data_event_type());
@@ -568,11 +618,19 @@ void CWBSyncClient::HandleDataEvent(const WBMessage& message) {
            "[CWBSyncClient::OnRecvWBMessage] Received a failed kDataEvent, but the "
            "WBDataEventType is %d, which is unsupported.",
            static_cast<int>(type));
-    Replay(message, true);
-    return;
+  } else {
+    // The elements the rollback writes are touched by the refused change too (a step taken
+    // back writes the lists it recorded, which peers may have changed since).
+    std::vector<uint64_t> written;
+    rolled_back_ = &written;
+    RollBack(message);
+    rolled_back_ = nullptr;
+    if (mirror != nullptr) mirror->Refused(written);
   }
-  RollBack(message);
   Replay(message, true);
+  // What the local rollback could not take back (peers built on the service's document
+  // meanwhile) comes from the service's copy, once nothing of this client's own is in flight.
+  if (mirror != nullptr) mirror->Refused(message.data_event());
 }
 
 // An own page deletion that came after another client's deletion of the document's other pages

@@ -127,6 +127,10 @@ class CWBSyncClient final : public IWBSyncClient {
     std::unordered_map<uint64_t, Touched> touched;
     bool PresentBefore(uint64_t id, bool& present) const override;
     bool LetOutBefore(uint64_t group_id, uint64_t member_id) const override;
+    bool ParentBefore(uint64_t id, uint64_t& parent_id) const override;
+    // The received ungrouping's group and its parent in the service's copy before the event.
+    uint64_t received_group = 0;
+    uint64_t received_group_parent = 0;
   };
 
   static std::string PendingKey(uint32_t sender, const std::string& msg_uid);
@@ -134,6 +138,8 @@ class CWBSyncClient final : public IWBSyncClient {
   // True when the event answers an own pending one, which then leaves the pending set.
   bool TakePending(const proto::WBMessage& message);
   void HandleDataEvent(const proto::WBMessage& message);
+  // Where the group of a received ungrouping stands in the service's copy before the event.
+  void NoteReceivedGroupParent(const proto::WBDataEvent& event, ServiceMirror* mirror);
   // The local changes of ordered values in the event just pushed.
   void TrackReplayed(const data::CWBData_Event& event, std::vector<OwnEditReplay::Edit> edits);
   void Replay(const proto::WBMessage& message, bool refused);
@@ -165,6 +171,8 @@ class CWBSyncClient final : public IWBSyncClient {
   std::deque<std::string> doc_order_;
   std::unordered_map<std::string, OwnEditReplay> replays_;
   std::unordered_map<std::string, std::unique_ptr<ServiceMirror>> mirrors_;
+  // While a refused change is rolled back: the elements the rollback writes.
+  std::vector<uint64_t>* rolled_back_ = nullptr;
 };
 
 std::unique_ptr<CWBSyncClient> CreateWBSyncClient(IWBSync_SessionWrapper* wrapper);
