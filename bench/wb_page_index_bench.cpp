@@ -143,10 +143,10 @@ BENCHMARK(BM_WBIndexViewportTree)->Unit(benchmark::kMicrosecond);
 void BM_WBViewportOwnTests(benchmark::State& state) {
   BigPage& big = Page();
   wbsdk::ScopedWBSdkContext scope(big.context);
-  WBIdHashSet ids;
+  WBHitIds ids;
   big.page->SpatialIndex()->Root()->QueryIntersectingRect(kViewport, ids);
   std::vector<CWBObj*> hit;
-  for (uint64_t id : ids) hit.push_back(big.page->ResolveObj(id));
+  for (uint64_t id : ids.Ids()) hit.push_back(big.page->ResolveObj(id));
   for (auto _ : state) {
     size_t hits = 0;
     for (CWBObj* obj : hit) hits += obj->IntersectsRect(kViewport);

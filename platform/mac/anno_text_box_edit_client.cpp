@@ -42,7 +42,7 @@ std::shared_ptr<TextBoxEditClient> TextBoxEditClient::Create(const port::gfx::Re
 
 void TextBoxEditClient::SetTextBox(CAnnoTextBoxImpl* text_box) {
   text_box_ = text_box;
-  has_text_box_.exchange(text_box != nullptr);
+  has_text_box_.store(text_box != nullptr);
 }
 
 // ---- Responding ---------------------------------------------------------------------------------
@@ -52,7 +52,7 @@ void TextBoxEditClient::key_down(const port::ui::Event& event) {
     input_context_.handle_event(event);
     return;
   }
-  if (event.type != port::ui::EventType::kKeyDown || !has_text_box_.load()) return;
+  if (event.type != port::ui::EventType::kKeyDown || text_box_ == nullptr) return;
   const std::u16string units = port::ui::utf16_from_utf8(event.characters);
   if (!units.empty()) text_box_->OnKeyChar(units.front());
 }
@@ -80,10 +80,6 @@ bool TextBoxEditClient::try_to_perform(port::ui::TextCommand command) {
 void TextBoxEditClient::insert_text(std::u16string_view text,
                                     port::ui::TextRange replacement_range) {
   if (text_box_ == nullptr || replacement_range.length != 0) return;
-  if (text.size() == 1) {
-    text_box_->OnKeyChar(text.front());
-    return;
-  }
   for (const uint32_t point : CodePointsOf(text)) text_box_->OnKeyChar(point);
 }
 
@@ -92,7 +88,6 @@ void TextBoxEditClient::set_marked_text(std::u16string_view /*text*/,
                                         port::ui::TextRange /*replacement_range*/) {}
 
 void TextBoxEditClient::unmark_text() {
-  marked_range_ = port::ui::kNoTextRange;
   input_context_.discard_marked_text();
 }
 

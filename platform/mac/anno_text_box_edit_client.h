@@ -67,8 +67,9 @@ class TextBoxEditClient final : public port::ui::View, public port::ui::TextInpu
   void set_marked_text(std::u16string_view text, port::ui::TextRange selected_range,
                        port::ui::TextRange replacement_range) override;
   void unmark_text() override;
-  bool has_marked_text() const override { return marked_range_.location != port::ui::kNotFound; }
-  port::ui::TextRange marked_range() const override { return marked_range_; }
+  // Marked text stays with the input context until committed: the box never holds any.
+  bool has_marked_text() const override { return false; }
+  port::ui::TextRange marked_range() const override { return port::ui::kNoTextRange; }
   // The box's selection, or its caret when nothing is selected; (0, 0) without a box.
   port::ui::TextRange selected_range() const override;
   std::vector<std::string> valid_attributes_for_marked_text() const override;
@@ -108,7 +109,6 @@ class TextBoxEditClient final : public port::ui::View, public port::ui::TextInpu
 
   CAnnoTextBoxImpl* text_box_ = nullptr;  // not owned
   std::atomic<bool> has_text_box_{false};
-  port::ui::TextRange marked_range_ = port::ui::kNoTextRange;
   bool control_pressed_ = false;
   port::ui::TextInputContext input_context_{*this};
 };

@@ -87,14 +87,6 @@ std::optional<KnownKind> KnownKindOf(IWBObj& obj) {
   return std::nullopt;
 }
 
-// A query into a hash set: the answer gathered first, then inserted in the order it was met.
-template <typename Run>
-void IntoSet(WBIdHashSet& ids, const Run& run) {
-  WBHitIds hits;
-  run(hits);
-  ids.insert(hits.Ids().begin(), hits.Ids().end());
-}
-
 }  // namespace
 
 void WBHitIds::Clear() {
@@ -168,8 +160,7 @@ void CWBQuadtree::Take(Entry entry, bool moved_here) {
   // kept describes the object as it is now.
   if (!entry.vouched || index_ == nullptr) {
     entry.vouched = false;
-    bool was_vouched = false;
-    if (!moved_here) Erase(entry.id, was_vouched);
+    if (!moved_here) Erase(entry.id);
     loose_.push_back(entry);
     return;
   }
@@ -194,25 +185,16 @@ void CWBQuadtree::Demote(uint64_t id) {
   }
 }
 
-bool CWBQuadtree::Erase(uint64_t id, bool& was_vouched) {
+bool CWBQuadtree::Erase(uint64_t id) {
   // A vouched entry lies in a sorted group and the index knows where; any other in loose_.
-  const bool vouched_here = index_ != nullptr && index_->VouchedAt(id) == this;
-  bool erased = false;
-  if (vouched_here) {
-    erased = by_y_.Erase(id) || by_x_.Erase(id);
-    was_vouched = erased;
-  } else {
-    const size_t before = loose_.size();
-    EraseLoose(id);
-    erased = loose_.size() != before;
+  if (index_ != nullptr && index_->VouchedAt(id) == this) {
+    const bool erased = by_y_.Erase(id) || by_x_.Erase(id);
+    if (erased) index_->ForgetVouched(id);
+    return erased;
   }
-  if (erased && was_vouched) index_->ForgetVouched(id);
-  return erased;
-}
-
-void CWBQuadtree::Unvouch(uint64_t id) {
-  Demote(id);
-  index_->ForgetVouched(id);
+  const size_t before = loose_.size();
+  EraseLoose(id);
+  return loose_.size() != before;
 }
 
 void CWBQuadtree::SortedGroup::Insert(const Entry& e) {
@@ -306,8 +288,7 @@ bool CWBQuadtree::AddObjId(IWBObj* obj, const WBObjRect& bounds) {
 bool CWBQuadtree::RemoveObjId(IWBObj* obj) {
   uint64_t id = 0;
   if (obj == nullptr || !ReadId(*obj, id)) return false;
-  bool was_vouched = false;
-  return Erase(id, was_vouched);
+  return Erase(id);
 }
 
 bool CWBQuadtree::Insert(IWBObj* obj, int depth) {
@@ -512,26 +493,6 @@ void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBHitIds& ids) const {
         [&](IWBObj& obj) { return obj.HitTestPointInArea(point, 0.0f); });
 }
 
-void CWBQuadtree::QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const {
-  IntoSet(ids, [&](WBHitIds& hits) { QueryPoint(point, hits, tolerance); });
-}
-
-void CWBQuadtree::QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids) const {
-  IntoSet(ids, [&](WBHitIds& hits) { QuerySegment(from, to, hits); });
-}
-
-void CWBQuadtree::QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  IntoSet(ids, [&](WBHitIds& hits) { QueryInsideRect(rect, hits); });
-}
-
-void CWBQuadtree::QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const {
-  IntoSet(ids, [&](WBHitIds& hits) { QueryIntersectingRect(rect, hits); });
-}
-
-void CWBQuadtree::QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const {
-  IntoSet(ids, [&](WBHitIds& hits) { QueryPointInArea(point, hits); });
-}
-
 CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
     : root_(std::make_unique<CWBQuadtree>(kFirstRoot, page, this)), page_(page) {
   unfiled_.max_load_factor(1.0f);
@@ -540,7 +501,10 @@ CWBQuadtreeSpatialIndexing::CWBQuadtreeSpatialIndexing(CWBPage* page)
 }
 
 void CWBQuadtreeSpatialIndexing::Unvouch(uint64_t id) {
-  if (CWBQuadtree* node = VouchedAt(id)) node->Unvouch(id);
+  auto it = vouched_.find(id);
+  if (it == vouched_.end()) return;
+  it->second->Demote(id);
+  vouched_.erase(it);
 }
 
 void CWBQuadtreeSpatialIndexing::UnvouchAll() {

@@ -97,17 +97,10 @@ class alignas(64) CWBQuadtree {
   void QueryInsideRect(const WBObjRect& rect, WBHitIds& ids) const;
   void QueryIntersectingRect(const WBObjRect& rect, WBHitIds& ids) const;
   void QueryPointInArea(WBObjPoint point, WBHitIds& ids) const;
-  void QueryPoint(WBObjPoint point, WBIdHashSet& ids, float tolerance) const;
-  void QuerySegment(WBObjPoint from, WBObjPoint to, WBIdHashSet& ids) const;
-  void QueryInsideRect(const WBObjRect& rect, WBIdHashSet& ids) const;
-  void QueryIntersectingRect(const WBObjRect& rect, WBIdHashSet& ids) const;
-  void QueryPointInArea(WBObjPoint point, WBIdHashSet& ids) const;
 
   const WBObjRect& Rect() const { return rect_; }
   WBIdHashSet ObjIds() const;
   size_t ObjCount() const { return loose_.size() + by_y_.entries.size() + by_x_.entries.size(); }
-  // The vouched entry of the id at this node stops being vouched for (its object changed).
-  void Unvouch(uint64_t id);
   bool IsLeaf() const { return !children_[0]; }
   CWBQuadtree* Child(size_t i) const { return children_[i].get(); }
   void SetChild(size_t i, std::unique_ptr<CWBQuadtree> child) {
@@ -158,7 +151,7 @@ class alignas(64) CWBQuadtree {
   // An entry moved down from the parent has already left it, and the parent held it once, so
   // the fresh child holds no other entry of its id.
   void Take(Entry entry, bool moved_here = false);
-  bool Erase(uint64_t id, bool& was_vouched);
+  bool Erase(uint64_t id);
   void EraseLoose(uint64_t id);
   void Sort(const Entry& entry);
   // The vouched entry of the id here becomes a loose one; the index's map is the caller's.
