@@ -77,7 +77,6 @@ Place PlaceOf(const DocHolder& holder, uint64_t id) {
   if (element->GetElementTypeValue() == static_cast<uint32_t>(data::WBElementType::kPage)) {
     place.page = place.placed = place.owner = true;
     place.page_id = id;
-    element->GetChildren(place.children);
     return place;
   }
   auto page = std::dynamic_pointer_cast<data::CWBPage>(element->PageElement());
@@ -86,7 +85,6 @@ Place PlaceOf(const DocHolder& holder, uint64_t id) {
   if (element->GetParentID(place.parent) != 0) place.parent = 0;
   auto obj = std::dynamic_pointer_cast<data::CWBObj>(element);
   place.owner = obj && obj->QueryGroup();
-  if (place.owner) element->GetChildren(place.children);
   uint64_t child = id;
   uint64_t up = place.parent;
   for (int depth = 1; depth <= kMaxDepth; ++depth) {
