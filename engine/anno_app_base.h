@@ -107,7 +107,8 @@ class CAnnoAppBase {
   virtual uint32_t WhiteboardOp75() = 0;                                                      // 75
   virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                         // 76
   virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                         // 77
-  virtual uint32_t WhiteboardOp78() = 0;                                                      // 78
+  // A message the host unpacked itself, for the joined channel.
+  virtual uint32_t OnServerMessage(uint32_t channel_id, const uint8_t* bytes, uint32_t size) = 0;  // 78
   virtual void WhiteboardOp79() = 0;                                                          // 79
   virtual uint32_t Init(const tagAnnoCreateRecord* record, uint32_t flags, uint32_t second,
                         uint32_t third) = 0;                                                  // 80
@@ -133,6 +134,12 @@ class CAnnoWhiteboardApp : public CAnnoAppBase {
   // Hands a host frame (at most kMaxPushedFrameBytes, already checked) to the view's capturer,
   // whose CAnnoCapturer::PushFrame checks its description and copies it.
   virtual uint32_t PushCapturedFrame(const tagAnnoBufferRecord& frame) = 0;
+  // False while the application is inside its clock's tick or one of its own calls into the
+  // host: a stop asked from there is carried out once that call has returned.
+  virtual bool MayTearDownNow() const = 0;
+  // The host stopped the application: from now on it sends, reports and delivers nothing,
+  // until it is torn down.
+  virtual void StopSending() = 0;
 };
 
 inline constexpr uint64_t kMaxPushedFrameBytes = 35'389'440;  // 0x21C0000
