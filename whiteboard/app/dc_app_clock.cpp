@@ -41,7 +41,7 @@ uint32_t CWbAppClock::OnTimer() {
     if (!stopped_) RunDueRequests();
     if (!stopped_) RunCurrentWhenDue();
   }
-  // Let go only now: a transaction whose last count this was is destroyed out of the tick's steps.
+  // Let go only now, once no step can mistake another transaction at its address for it.
   std::vector<CAnnoRefPtr<CAnnoTransaction>> ran = std::move(ran_this_tick_);
   ran_this_tick_.clear();
   return 0;
@@ -80,7 +80,9 @@ void CWbAppClock::RunDueRequests() {
       CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
       requests_.erase(entry);
     }
-    ran_this_tick_.push_back(std::move(running));
+    // Held on for the rest of the tick only while something else holds it too (it may be the
+    // current one); otherwise this was its last count and it goes now.
+    if (running->RefCount() > 1) ran_this_tick_.push_back(std::move(running));
   }
 }
 
@@ -92,7 +94,6 @@ void CWbAppClock::RunCurrentWhenDue() {
   CAnnoRefPtr<CAnnoTransaction> running = current_;
   if (!RanThisTick(running.Get())) running->Execute();
   if (current_ == running) current_.Reset();
-  ran_this_tick_.push_back(std::move(running));
 }
 
 bool CWbAppClock::RanThisTick(const CAnnoTransaction* transaction) const {
@@ -113,6 +114,7 @@ void CWbAppClock::ClearRequests() {
   // Emptied before any count is dropped: a transaction destroyed here finds the table empty.
   std::map<uint32_t, CAnnoRefPtr<CAnnoTransaction>> dropped;
   dropped.swap(requests_);
+  for (auto& entry : dropped) entry.second.Reset();  // in ascending id order
 }
 
 void CWbAppClock::Stop() {

@@ -80,8 +80,9 @@ class CWbAppClock final : public CAnnoTimerModule {
   std::unique_ptr<CAnnoTimer> timer_;
   CAnnoRefPtr<CAnnoTransaction> current_;
   std::map<uint32_t, CAnnoRefPtr<CAnnoTransaction>> requests_;
-  // The transactions run in the tick under way, each held until the tick ends: a transaction both
-  // current and in the table runs once, and no address is reused within the tick.
+  // The requests run in the tick under way that something besides the table held, each held until
+  // the tick ends: a transaction both current and in the table runs once, and no address is
+  // reused within the tick.
   std::vector<CAnnoRefPtr<CAnnoTransaction>> ran_this_tick_;
   bool in_tick_ = false;
   bool stopped_ = false;
