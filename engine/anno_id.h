@@ -1,5 +1,6 @@
 // Identity bases: CAnnoId carries the signed 32-bit id of applications, documents, pages, objects
-// and layers (-1 until set); CAnnoPduId carries a PDU's id, which the PDU code sets.
+// and layers (-1 until set); CAnnoPduId carries a PDU's id, which the PDU code sets; CAnnoReqId
+// carries the last asynchronous request id taken.
 #pragma once
 
 #include <cstdint>
@@ -35,4 +36,16 @@ class CAnnoPduId : public CAnnoId {
 
   uint32_t GetPduId() const { return static_cast<uint32_t>(GetId()); }
   void SetPduId(uint32_t pdu_id) { SetId(static_cast<int32_t>(pdu_id)); }
+};
+
+// An asynchronous request id travels as an unsigned 32-bit value; 0xFFFFFFFF until one is taken.
+class CAnnoReqId : public CAnnoId {
+ public:
+  static constexpr uint32_t kUnsetReqId = 0xFFFFFFFF;
+
+  CAnnoReqId() = default;
+  ~CAnnoReqId() override = default;
+
+  uint32_t GetReqId() const { return static_cast<uint32_t>(GetId()); }
+  void SetReqId(uint32_t req_id) { SetId(static_cast<int32_t>(req_id)); }
 };

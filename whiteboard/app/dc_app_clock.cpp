@@ -1,0 +1,170 @@
+// The application clock's tick and its request table. Transactions may call back into the
+// application while they run (and so into this clock), so the tick never keeps an iterator or a
+// bare pointer across an Execute.
+#include "whiteboard/app/dc_app_clock.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "whiteboard/app/dc_app_async_request_transaction.h"
+
+namespace {
+
+// Marks the clock as ticking for the length of one OnTimer.
+class TickScope {
+ public:
+  explicit TickScope(bool& in_tick) : in_tick_(in_tick) { in_tick_ = true; }
+  ~TickScope() { in_tick_ = false; }
+  TickScope(const TickScope&) = delete;
+  TickScope& operator=(const TickScope&) = delete;
+
+ private:
+  bool& in_tick_;
+};
+
+}  // namespace
+
+CWbAppClock::CWbAppClock(CWbAppClockHost* host, std::unique_ptr<CAnnoTimer> timer)
+    : host_(host), timer_(std::move(timer)) {
+  if (timer_) timer_->SetModule(this);
+}
+
+CWbAppClock::~CWbAppClock() { Stop(); }
+
+uint32_t CWbAppClock::OnTimer() {
+  // A tick never nests (nothing here pumps the main queue), and a stopped clock runs nothing.
+  if (in_tick_ || stopped_) return 0;
+  {
+    TickScope scope(in_tick_);
+    RunHostStep();
+    if (!stopped_) RunDueRequests();
+    if (!stopped_) RunCurrentWhenDue();
+  }
+  // Let go only now, once no step can mistake another transaction at its address for it.
+  std::vector<CAnnoRefPtr<CAnnoTransaction>> ran = std::move(ran_this_tick_);
+  ran_this_tick_.clear();
+  return 0;
+}
+
+void CWbAppClock::RunHostStep() {
+  if (host_ == nullptr || !host_->HasSdkClient()) return;
+  host_->FlushSdkBuffers();
+  host_->ExpireIndicators();
+  for (int applied = 0; applied < kDocEntriesPerTick && !stopped_; ++applied) {
+    if (!host_->ApplyNextQueuedDocEntry()) break;
+  }
+}
+
+// Walks the table in ascending id order by "the next id above the last one looked at", so that an
+// Execute may add, remove or clear entries: new requests get higher ids and are met in this walk.
+void CWbAppClock::RunDueRequests() {
+  std::optional<uint32_t> last_id;
+  while (!stopped_) {
+    const auto next = last_id ? requests_.upper_bound(*last_id) : requests_.begin();
+    if (next == requests_.end()) return;
+    const uint32_t id = next->first;
+    last_id = id;
+    if (!next->second) {
+      requests_.erase(next);
+      continue;
+    }
+    if (!next->second->IsDue()) continue;
+    // This count keeps the transaction alive while it runs, whatever its Execute does to the table.
+    CAnnoRefPtr<CAnnoTransaction> running = next->second;
+    running->Execute();
+    // The entry went away if the Execute removed it (or cleared the table); only the one that ran
+    // is erased.
+    const auto entry = requests_.find(id);
+    if (entry != requests_.end() && entry->second == running) {
+      CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
+      requests_.erase(entry);
+    }
+    // Held on for the rest of the tick only while something else holds it too (it may be the
+    // current one); otherwise this was its last count and it goes now.
+    if (running->RefCount() > 1) ran_this_tick_.push_back(std::move(running));
+  }
+}
+
+// A current transaction that was also in the table and ran there this tick does not run again; it
+// leaves the slot all the same, as a timed-out current does. The slot is cleared only while it
+// still holds the one that ran: an Execute that installs a new current keeps it.
+void CWbAppClock::RunCurrentWhenDue() {
+  if (!current_ || !current_->IsDue()) return;
+  CAnnoRefPtr<CAnnoTransaction> running = current_;
+  if (!RanThisTick(running.Get())) running->Execute();
+  if (current_ == running) current_.Reset();
+}
+
+bool CWbAppClock::RanThisTick(const CAnnoTransaction* transaction) const {
+  return std::any_of(ran_this_tick_.begin(), ran_this_tick_.end(),
+                     [transaction](const auto& ran) { return ran.Get() == transaction; });
+}
+
+void CWbAppClock::SetCurrent(CAnnoTransaction* transaction) {
+  // The new count is taken before the old one is dropped, so setting the current one again
+  // cannot destroy it on the way.
+  CAnnoRefPtr<CAnnoTransaction> previous =
+      std::exchange(current_, CAnnoRefPtr<CAnnoTransaction>::AddRef(transaction));
+}
+
+CAnnoTransaction* CWbAppClock::Current() const { return current_.Get(); }
+
+void CWbAppClock::ClearRequests() {
+  // Emptied before any count is dropped: a transaction destroyed here finds the table empty.
+  std::map<uint32_t, CAnnoRefPtr<CAnnoTransaction>> dropped;
+  dropped.swap(requests_);
+  for (auto& entry : dropped) entry.second.Reset();  // in ascending id order
+}
+
+void CWbAppClock::Stop() {
+  stopped_ = true;
+  if (timer_) {
+    timer_->ClearModule();
+    timer_.reset();
+  }
+  SetCurrent(nullptr);
+  ClearRequests();
+}
+
+bool CWbAppClock::InTick() const { return in_tick_; }
+
+size_t CWbAppClock::RequestCount() const { return requests_.size(); }
+
+CWbAppClockHost* CWbAppClock::Host() const { return host_; }
+
+uint32_t CWbAppClock::AddRequest(uint32_t id, CAnnoTransaction* transaction) {
+  if (transaction == nullptr) return 1;
+  // Checked before any count is taken: a count taken and given back would destroy a new
+  // transaction (count 0) that the caller still means to use.
+  if (requests_.contains(id)) return 0;
+  requests_.emplace(id, CAnnoRefPtr<CAnnoTransaction>::AddRef(transaction));
+  return 0;
+}
+
+CAnnoTransaction* CWbAppClock::FindRequest(uint32_t id) const {
+  const auto entry = requests_.find(id);
+  return entry != requests_.end() ? entry->second.Get() : nullptr;
+}
+
+void CWbAppClock::RemoveRequest(uint32_t id) {
+  const auto entry = requests_.find(id);
+  if (entry == requests_.end()) return;
+  // Erased before the count is dropped, for the same reason as in ClearRequests.
+  CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
+  requests_.erase(entry);
+}
+
+uint32_t AddPendingRequest(CWbAppClock* clock, uint32_t id, CAnnoTransaction* transaction) {
+  if (clock == nullptr) return 1;
+  return clock->AddRequest(id, transaction);
+}
+
+CWbAsyncRequestTransaction* FindPendingRequest(CWbAppClock* clock, uint32_t id) {
+  if (clock == nullptr) return nullptr;
+  return dynamic_cast<CWbAsyncRequestTransaction*>(clock->FindRequest(id));
+}
+
+void RemovePendingRequest(CWbAppClock* clock, uint32_t id) {
+  if (clock != nullptr) clock->RemoveRequest(id);
+}

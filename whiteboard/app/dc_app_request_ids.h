@@ -1,0 +1,44 @@
+// Request ids of the whiteboard application: one process-wide counter held in the application's
+// context (so that tests start each from 0), and the holder of the last id taken.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/anno_id.h"
+
+// The application's process-wide values. Everything whiteboard runs on the main thread, so the
+// counter needs no lock and the swap of contexts none either.
+class CWbAppContext {
+ public:
+  // The next request id: the counter is read, then incremented (the first id is 0, and it wraps).
+  uint32_t TakeRequestId() { return next_request_id_++; }
+
+ private:
+  uint32_t next_request_id_ = 0;
+};
+
+// The current context; a process-wide default one until a scope makes another current.
+CWbAppContext& CurrentWbAppContext();
+
+// Makes a context current until the end of the scope, then restores the previous one.
+class ScopedWbAppContext {
+ public:
+  explicit ScopedWbAppContext(CWbAppContext& context);
+  ~ScopedWbAppContext();
+  ScopedWbAppContext(const ScopedWbAppContext&) = delete;
+  ScopedWbAppContext& operator=(const ScopedWbAppContext&) = delete;
+
+ private:
+  CWbAppContext* previous_;
+};
+
+// Takes the next id of the current context's counter.
+uint32_t TakeNextRequestId();
+
+// Holds the id of the application's most recent request; 0xFFFFFFFF until the first.
+class CWbAsyncReqIdGenerator final : public CAnnoReqId {
+ public:
+  // Takes the next process-wide id, keeps it and returns it.
+  uint32_t Take();
+  uint32_t Current() const { return GetReqId(); }
+};
