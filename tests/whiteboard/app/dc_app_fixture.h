@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "anno/anno_engine.h"
+#include "engine/anno_app_factory.h"
 #include "engine/anno_transaction.h"
 #include "engine/worker_thread.h"
 #include "port/rt/thread_id.h"
@@ -62,7 +63,10 @@ class IdentitySink final : public AnnoHostSink {
     events.push_back({code, data, value, extra});
     return 0;
   }
-  uint32_t OnAppCall4(uint32_t, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall4(uint32_t code, uint64_t, uint64_t) override {
+    if (on_status) on_status(code);
+    return 0;
+  }
   uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
   uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
   uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
@@ -92,6 +96,7 @@ class IdentitySink final : public AnnoHostSink {
 
   uint8_t cipher_kind = kIdentityCipher;
   std::function<void()> on_packet;  // runs inside SendPacket
+  std::function<void(uint32_t)> on_status;  // runs inside the status report
   std::mutex mutex;
   std::vector<Packet> packets;
   std::vector<Event> events;
@@ -460,6 +465,38 @@ class DCAppTest : public port::test::PortTest {
   IdentitySink sink_;
   RecordingObserver observer_;
   std::unique_ptr<CDCApp> app_;
+};
+
+// An engine made through AnnoEngineCreate whose whiteboard application is the real one over the
+// stand-in parts, with the identity sink set.
+class DCAppEngineTest : public DCAppTest {
+ protected:
+  void SetUp() override {
+    DCAppTest::SetUp();
+    SetDCAppPartsFactory(&parts_);
+    SetAnnoAppFactory(nullptr);
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    base_->SetSink(&sink_);
+  }
+  void TearDown() override {
+    base_->Release();
+    EXPECT_EQ(engine_->Release(), 0u);
+    pump();
+    SetDCAppPartsFactory(nullptr);
+    DCAppTest::TearDown();
+  }
+
+  uint32_t StartWhiteboard(uint32_t id = kAppId) {
+    tagAnnoCreateRecord record{};
+    record.mode = kAnnoModeWhiteboard;
+    record.user_id = id;
+    uint32_t flags = 0;
+    return base_->StartWhiteboard(&record, &flags);
+  }
+
+  AnnoEngine* engine_ = nullptr;
+  AnnoBase* base_ = nullptr;
 };
 
 }  // namespace dc_app_test

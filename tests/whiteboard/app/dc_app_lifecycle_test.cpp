@@ -2,7 +2,6 @@
 // the stop, and the communicator's channels when the host had no sink or no thread could start.
 #include <gtest/gtest.h>
 
-#include "engine/anno_app_factory.h"
 #include "tests/whiteboard/app/dc_app_fixture.h"
 
 namespace dc_app_test {
@@ -14,28 +13,7 @@ int CountOf(const Journal& journal, const std::string& entry) {
 
 // ---- Through the engine -------------------------------------------------------------------------
 
-class DCAppEngineStartTest : public DCAppTest {
- protected:
-  void SetUp() override {
-    DCAppTest::SetUp();
-    SetDCAppPartsFactory(&parts_);
-    SetAnnoAppFactory(nullptr);
-    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
-    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
-    base_->SetSink(&sink_);
-  }
-  void TearDown() override {
-    base_->Release();
-    EXPECT_EQ(engine_->Release(), 0u);
-    SetDCAppPartsFactory(nullptr);
-    DCAppTest::TearDown();
-  }
-
-  AnnoEngine* engine_ = nullptr;
-  AnnoBase* base_ = nullptr;
-};
-
-TEST_F(DCAppEngineStartTest, OnlyAWhiteboardRecordWithAnIdStartsAndMakesSomething) {
+TEST_F(DCAppEngineTest, OnlyAWhiteboardRecordWithAnIdStartsAndMakesSomething) {
   struct Case {
     uint32_t mode;
     uint32_t id;
