@@ -22,6 +22,52 @@ struct tagAnnoToolProperty {
 };
 static_assert(offsetof(tagAnnoToolProperty, selector) == 620);
 
+// The groups of a tool format that a property record's selector names. The annotation
+// application takes selectors 0 to 5, the whiteboard application 0 to 7.
+enum class AnnoToolFormatGroup : uint32_t {
+  kWholeFormat = 0,
+  kColors = 1,    // the line and the fill colour
+  kFontWord = 2,  // the font descriptor's colour word
+  kFontSize = 3,
+  kFill = 4,      // the fill kind and its alpha
+  kLineWidth = 5,
+  kLineColor = 6,
+  kFillColor = 7,
+};
+
+// Copies the group of from into format.
+inline void TakeToolFormatGroup(AnnoToolFormatGroup group, const tagAnnoToolFormat& from,
+                                tagAnnoToolFormat& format) {
+  switch (group) {
+    case AnnoToolFormatGroup::kWholeFormat:
+      format = from;
+      break;
+    case AnnoToolFormatGroup::kColors:
+      format.line.color_line.color = from.line.color_line.color;
+      format.fill.color_fill.color = from.fill.color_fill.color;
+      break;
+    case AnnoToolFormatGroup::kFontWord:
+      format.font.descriptor.field12 = from.font.descriptor.field12;
+      break;
+    case AnnoToolFormatGroup::kFontSize:
+      format.font.descriptor.size = from.font.descriptor.size;
+      break;
+    case AnnoToolFormatGroup::kFill:
+      format.fill.color_fill.alpha = from.fill.color_fill.alpha;
+      format.fill.kind = from.fill.kind;
+      break;
+    case AnnoToolFormatGroup::kLineWidth:
+      format.line.color_line.width = from.line.color_line.width;
+      break;
+    case AnnoToolFormatGroup::kLineColor:
+      format.line.color_line.color = from.line.color_line.color;
+      break;
+    case AnnoToolFormatGroup::kFillColor:
+      format.fill.color_fill.color = from.fill.color_fill.color;
+      break;
+  }
+}
+
 inline constexpr size_t kShareRectRecordSize = 48;
 
 class CAnnoAppBase {

@@ -62,51 +62,8 @@ constexpr uint32_t kJoinUserExtra = 3;
 
 constexpr std::array<uint32_t, 3> kToolSubTypes = {2, 2, 3};
 
-// Selectors of UpdateToolFormat: which group of the given format is taken.
-enum class ToolFormatGroup : uint32_t {
-  kWholeFormat = 0,
-  kColors = 1,
-  kFontColor = 2,
-  kFontSize = 3,
-  kFill = 4,
-  kLineWidth = 5,
-  kLineColor = 6,
-  kFillColor = 7,
-};
-constexpr uint32_t kLastToolFormatGroup = 7;
-
-void TakeToolFormatGroup(ToolFormatGroup group, const tagAnnoToolFormat& from,
-                         tagAnnoToolFormat& format) {
-  switch (group) {
-    case ToolFormatGroup::kWholeFormat:
-      format = from;
-      break;
-    case ToolFormatGroup::kColors:
-      format.fill.color_fill.color = from.fill.color_fill.color;
-      format.line.color_line.color = from.line.color_line.color;
-      break;
-    case ToolFormatGroup::kFontColor:
-      // The descriptor's colour word.
-      format.font.descriptor.field12 = from.font.descriptor.field12;
-      break;
-    case ToolFormatGroup::kFontSize:
-      format.font.descriptor.size = from.font.descriptor.size;
-      break;
-    case ToolFormatGroup::kFill:
-      format.fill.kind = from.fill.kind;
-      format.fill.color_fill.alpha = from.fill.color_fill.alpha;
-      break;
-    case ToolFormatGroup::kLineWidth:
-      format.line.color_line.width = from.line.color_line.width;
-      break;
-    case ToolFormatGroup::kLineColor:
-      format.line.color_line.color = from.line.color_line.color;
-      break;
-    case ToolFormatGroup::kFillColor:
-      format.fill.color_fill.color = from.fill.color_fill.color;
-      break;
-  }
-}
+// UpdateToolFormat takes every group of the format.
+constexpr uint32_t kLastToolFormatGroup = static_cast<uint32_t>(AnnoToolFormatGroup::kFillColor);
 
 // A text of the host's join record; false (logged) when it claims bytes it does not point at or
 // is longer than any such text can be.
@@ -578,7 +535,7 @@ uint32_t CDCApp::SetToolProperty(uint32_t tool_type, const tagAnnoToolProperty* 
   tagAnnoRect size{};
   const uint32_t result = GetToolFormat(tool_type, &size, &format);
   if (property->selector > kLastToolFormatGroup) return result;
-  TakeToolFormatGroup(static_cast<ToolFormatGroup>(property->selector), property->format, format);
+  TakeToolFormatGroup(static_cast<AnnoToolFormatGroup>(property->selector), property->format, format);
   SetTool(tool_type, &size, &format);
   return result;
 }

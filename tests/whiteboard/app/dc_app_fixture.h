@@ -125,12 +125,6 @@ class RecordingObserver final : public CAnnoAppObserver {
   }
   uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
 
-  std::vector<uint32_t> Codes() const {
-    std::vector<uint32_t> codes;
-    for (const Event& event : events) codes.push_back(event.code);
-    return codes;
-  }
-
   std::vector<Event> events;
   std::vector<uint32_t> statuses;
   std::function<void(uint32_t)> on_event;
@@ -451,10 +445,11 @@ class DCAppTest : public port::test::PortTest {
 
   // Lets every packet handed in so far through the receive thread and the engine worker, then
   // runs the main queue.
-  void Settle() {
-    if (app_ != nullptr && app_->Communicator() != nullptr &&
-        app_->Communicator()->RecvChannel() != nullptr) {
-      ASSERT_TRUE(app_->Communicator()->RecvChannel()->WaitForAcceptedPackets(
+  void Settle() { Settle(app_.get()); }
+  void Settle(CDCApp* app) {
+    if (app != nullptr && app->Communicator() != nullptr &&
+        app->Communicator()->RecvChannel() != nullptr) {
+      ASSERT_TRUE(app->Communicator()->RecvChannel()->WaitForAcceptedPackets(
           std::chrono::milliseconds(10000)));
     }
     ASSERT_TRUE(EngineWorker()->wait_idle(10000));

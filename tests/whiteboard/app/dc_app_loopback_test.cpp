@@ -45,13 +45,6 @@ class DCAppLoopbackTest : public DCAppTest {
     }
   }
 
-  void SettlePeer() {
-    ASSERT_TRUE(peer_->Communicator()->RecvChannel()->WaitForAcceptedPackets(
-        std::chrono::milliseconds(10000)));
-    ASSERT_TRUE(EngineWorker()->wait_idle(10000));
-    pump();
-  }
-
   RecordingDCAppParts peer_parts_;
   IdentitySink peer_sink_;
   RecordingObserver peer_observer_;
@@ -79,7 +72,7 @@ TEST_F(DCAppLoopbackTest, APageMadeInOneDocumentReachesThePeersDocumentAfterATic
   const size_t changes_before = peer_parts_.doc->changes.size();
   advance(CWbAppClock::kTickMs);
   Relay(sink_, peer);
-  SettlePeer();
+  Settle(&peer);
 
   // The page and what its making changed in the document, each a message of its own.
   EXPECT_GE(peer.ReceivedCount(), 1u);
