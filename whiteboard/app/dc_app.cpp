@@ -642,7 +642,9 @@ uint32_t CDCApp::StopRtpCommunicator() {
   }
   if (host_call_depth_ > 0) {
     // The host stopped it from inside one of its packet sends: the send below on the stack still
-    // uses the channel, which goes once it has returned.
+    // uses the channel, which goes once it has returned. A delivery under way on the engine
+    // worker holds the live-engine lock: once it is released here, none reaches this object.
+    { const std::lock_guard live(LiveEngineMutex()); }
     DestroyLater(std::move(communicator));
     return 0;
   }

@@ -26,6 +26,9 @@
 #include "whiteboard/app/dc_app_parts.h"
 #include "whiteboard/app/dc_app_request_ids.h"
 
+// The session settings the view, the tool set and the tools read.
+using AnnoSessionSettings = CAnnoAppSettings;
+
 class CDCApp final : public CAnnoWhiteboardApp,
                      public CAnnoId,
                      public CAnnoViewObserver,
@@ -70,7 +73,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint64_t ExpectedPage() const { return expected_page_; }
   const std::string& DcsToken() const { return dcs_token_; }
   const std::string& ConnectionId() const { return connection_id_; }
-  const CAnnoAppSettings& Settings() const { return settings_; }
+  const AnnoSessionSettings& Settings() const { return settings_; }
   bool RelayMode() const;
   CDCView* View() const { return view_.get(); }
   CDCDoc* Document() const { return doc_.get(); }
@@ -312,7 +315,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   std::unique_ptr<CDCDoc> doc_;
   std::set<std::string> pending_answer_keys_;
   std::map<std::string, std::wstring> cached_answers_;
-  CAnnoAppSettings settings_;
+  AnnoSessionSettings settings_;
   std::unique_ptr<CAnnoToolSet> tools_;
   uint64_t creating_thread_;
   const std::shared_ptr<ReceiveGate> receive_gate_;

@@ -348,6 +348,7 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
     return made;
   }
   std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) override {
+    if (!make_timer) return nullptr;
     ++timers_made;
     timer_periods.push_back(period_ms);
     return std::make_unique<JournalTimer>(CreateAnnoTimer(period_ms), journal);
@@ -362,6 +363,7 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
   Journal journal;
   std::vector<uint32_t> tool_codes = {0, 1, 9};
   bool fail_receive_thread = false;
+  bool make_timer = true;
   int tool_sets_made = 0;
   int views_made = 0;
   int docs_made = 0;

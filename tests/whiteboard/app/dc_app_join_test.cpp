@@ -103,10 +103,14 @@ TEST_F(DCAppTest, LoadingStartsTheLoadingStepWhichTimesOut) {
 }
 
 TEST_F(DCAppTest, LoadingWithoutClockIsRefused) {
-  CDCApp& app = StartApp();
-  app.StopWhiteboard();
-  EXPECT_EQ(app.LoadDoc(), 1u);  // no view either
-  EXPECT_EQ(app.Clock(), nullptr);
+  parts_.make_timer = false;
+  CDCApp& app = MakeApp();
+  EXPECT_EQ(app.StartWhiteboard(), 1u);  // everything but the clock
+  ASSERT_NE(app.View(), nullptr);
+  ASSERT_EQ(app.Clock(), nullptr);
+  parts_.journal.clear();
+  EXPECT_EQ(app.LoadDoc(), 1u);
+  EXPECT_EQ(parts_.journal, Journal{"controller.NoteDocLoading"});
 }
 
 TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
