@@ -38,7 +38,8 @@ class CWbAppClock final : public CAnnoTimerModule {
 
   // Attaches itself to timer (owned). host not owned, outlives the clock.
   CWbAppClock(CWbAppClockHost* host, std::unique_ptr<CAnnoTimer> timer);
-  // Stops the clock (see Stop) when the owner has not, so that no count it holds is lost.
+  // Stops the clock (see Stop) when the owner has not, so that no count it holds is lost. Never
+  // from inside its own tick (InTick): the owner stops it there and destroys it afterwards.
   ~CWbAppClock() override;
 
   CWbAppClock(const CWbAppClock&) = delete;
