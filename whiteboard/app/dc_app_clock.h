@@ -28,7 +28,7 @@ class CWbAppClockHost {
 };
 
 // Holds one count of the current loading transaction and one of every request transaction in its
-// table. Everything runs on the main thread; nothing locks.
+// table. Everything runs on the main thread (checked in debug builds); nothing locks.
 class CWbAppClock final : public CAnnoTimerModule {
  public:
   static constexpr uint32_t kTickMs = 200;
