@@ -45,7 +45,10 @@ class CWbAppClock final : public CAnnoTimerModule {
   CWbAppClock(const CWbAppClock&) = delete;
   CWbAppClock& operator=(const CWbAppClock&) = delete;
 
-  uint32_t OnTimer() override;  // one tick, 0
+  // One tick, 0: the host's step (flush, indicators, up to four document entries) when it has an
+  // SDK client, then the due requests in ascending id order (also those added meanwhile under
+  // higher ids), then the current transaction when due. A transaction held by both runs once.
+  uint32_t OnTimer() override;
 
   // Holds transaction (one count) in place of the present one, whose count is dropped; null only
   // clears.
