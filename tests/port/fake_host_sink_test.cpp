@@ -165,3 +165,49 @@ TEST(FakeHostSink, CallsFromManyThreadsAreAllRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The identity cipher answers kind 1 and the message's own size, and gives the bytes back as
+// they are both ways; the test cipher stays what use_test_cipher switches on.
+TEST(FakeHostSink, TheIdentityCipherGivesTheBytesBackAsTheyAreUnderKindOne) {
+  FakeHostSink sink;
+  sink.use_identity_cipher(true);
+  const uint8_t plain[] = {0x00, 0x11, 0x22, 0x33, 0x44};
+  uint8_t kind = 0;
+  uint32_t size = 0;
+  ASSERT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(size, 5u);
+  uint8_t out[8] = {};
+  size = sizeof(out);
+  ASSERT_EQ(sink.Encrypt(5, plain, 5, &kind, out, &size), 0u);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + size), std::vector<uint8_t>(plain, plain + 5));
+
+  size = 0;
+  ASSERT_EQ(sink.QuerySize(5, uint8_t{1}, plain, 5, &size), 0u);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(sink.QuerySize(5, uint8_t{2}, plain, 5, &size), 1u) << "only kind 1 is this cipher's";
+  uint8_t back[8] = {};
+  size = sizeof(back);
+  ASSERT_EQ(sink.Decrypt(5, 1, plain, 5, back, &size), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + size), std::vector<uint8_t>(plain, plain + 5));
+  size = 4;
+  EXPECT_EQ(sink.Decrypt(5, 1, plain, 5, back, &size), 1u) << "no room for the message";
+
+  // The test cipher in its place: kind 2, four bytes longer.
+  sink.use_test_cipher(true);
+  ASSERT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, port::test::kTestCipherMode);
+  EXPECT_EQ(size, 5u + port::test::kTestCipherOverhead);
+  // Off: the sink only records again, and answers 0 without touching the outputs.
+  sink.use_identity_cipher(false);
+  kind = 9;
+  size = 9;
+  EXPECT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, 9);
+  EXPECT_EQ(size, 9u);
+}
+
+}  // namespace
