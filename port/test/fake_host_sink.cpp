@@ -169,9 +169,21 @@ uint32_t FakeHostSink::Decrypt(uint32_t stream_id, uint8_t kind, const uint8_t* 
   return 0;
 }
 
+void FakeHostSink::forward_packets(PacketForward forward) {
+  std::lock_guard lock(mutex_);
+  forward_ = std::move(forward);
+}
+
 uint32_t FakeHostSink::SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) {
-  return record(kPacketInterface, packet_op::kSendPacket, {channel_id, word(bytes), length},
-                bytes, length);
+  const uint32_t result = record(kPacketInterface, packet_op::kSendPacket,
+                                 {channel_id, word(bytes), length}, bytes, length);
+  PacketForward forward;
+  {
+    std::lock_guard lock(mutex_);
+    forward = forward_;
+  }
+  if (forward) forward(channel_id, bytes, length);  // outside the lock: it may call back in
+  return result;
 }
 
 }  // namespace port::test

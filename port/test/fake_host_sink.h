@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -79,6 +80,11 @@ class FakeHostSink final : public AnnoHostSink {
   // The same for the identity cipher (mode 1) in place of the test cipher. Switching one on
   // switches the other off; either off leaves the sink only recording.
   void use_identity_cipher(bool on);
+  // From now on every packet given to SendPacket is also handed to forward once recorded (a test's
+  // network carries it on from there); an empty one ends that.
+  using PacketForward =
+      std::function<void(uint32_t channel_id, const uint8_t* bytes, uint32_t length)>;
+  void forward_packets(PacketForward forward);
 
   // CAnnoHostNotifySink (with CAnnoRtpEncryptSink)
   uint32_t QuerySize(uint32_t app_id, const uint8_t* data, uint32_t size, uint8_t* out_kind,
@@ -114,6 +120,7 @@ class FakeHostSink final : public AnnoHostSink {
   std::vector<SinkCall> calls_;
   std::map<std::pair<int, int>, uint32_t> results_;
   uint8_t cipher_mode_ = 0;
+  PacketForward forward_;
 };
 
 }  // namespace port::test

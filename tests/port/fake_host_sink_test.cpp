@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/test/fake_host_sink.h"
@@ -208,6 +209,28 @@ TEST(FakeHostSink, TheIdentityCipherGivesTheBytesBackAsTheyAreUnderKindOne) {
   EXPECT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
   EXPECT_EQ(kind, 9);
   EXPECT_EQ(size, 9u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FakeHostSink, SentPacketsAreRecordedThenForwardedUntilTheForwardIsCleared) {
+  FakeHostSink sink;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> carried;
+  sink.forward_packets([&](uint32_t channel, const uint8_t* bytes, uint32_t length) {
+    EXPECT_EQ(sink.count(kPacketInterface, port::test::packet_op::kSendPacket), carried.size() + 1)
+        << "recorded first";
+    carried.emplace_back(channel, std::vector<uint8_t>(bytes, bytes + length));
+  });
+  const uint8_t packet[] = {0x90, 0x64, 0x01};
+  sink.SendPacket(7, packet, 3);
+  sink.forward_packets(nullptr);
+  sink.SendPacket(8, packet, 2);
+  ASSERT_EQ(carried.size(), 1u);
+  EXPECT_EQ(carried[0].first, 7u);
+  EXPECT_EQ(carried[0].second, (std::vector<uint8_t>{0x90, 0x64, 0x01}));
+  EXPECT_EQ(sink.count(kPacketInterface, port::test::packet_op::kSendPacket), 2u);
 }
 
 }  // namespace
