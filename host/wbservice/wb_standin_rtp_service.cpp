@@ -166,6 +166,11 @@ std::shared_ptr<WBStandInRtpService::Link> WBStandInRtpService::FindLink(uint32_
   return found != links_.end() ? found->second : nullptr;
 }
 
+CAnnoRtpRecvChannel* WBStandInRtpService::RecvChannel(uint32_t connection) {
+  const std::shared_ptr<Link> link = FindLink(connection);
+  return link != nullptr ? link->communicator.RecvChannel() : nullptr;
+}
+
 WBStandInRtpService::PacketResult WBStandInRtpService::FromHost(uint32_t connection,
                                                                 uint32_t channel_id,
                                                                 const uint8_t* packet,

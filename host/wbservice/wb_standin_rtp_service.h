@@ -69,6 +69,9 @@ class WBStandInRtpService {
   bool Settle(const std::vector<CAnnoRtpCommunicator*>& hosts, std::chrono::milliseconds failsafe);
 
   WBStandInService& Service() { return service_; }
+  // The receive channel that reassembles the connection's packets (its worker's progress is
+  // what a test waits on); none for an unknown connection.
+  CAnnoRtpRecvChannel* RecvChannel(uint32_t connection);
   // Main thread: messages reassembled and handed to the service, and those it refused.
   uint64_t ReceivedMessages() const { return received_; }
   uint64_t RefusedMessages() const { return refused_; }
