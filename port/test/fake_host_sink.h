@@ -1,5 +1,6 @@
 // A host sink for tests: records every call of the three host interfaces, in order and from any
-// thread, and answers each operation with a result the test chose.
+// thread, and answers each operation with a result the test chose; on request it runs a cipher
+// (the test cipher or the identity cipher) and hands the packets it is given on to a network.
 #pragma once
 
 #include <cstddef>
