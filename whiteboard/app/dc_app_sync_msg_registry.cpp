@@ -21,11 +21,16 @@ void CDCSyncMsgObservers::Remove(CDCSyncMsgSink* sink) {
   }
 }
 
+// Walks a copy: a sink's call may change the live list (and so move or free its storage). Before
+// each delivery the registration is looked up again, so a sink removed by an earlier one in this
+// walk hears nothing more, whatever its address now holds.
 void CDCSyncMsgObservers::Notify(int32_t code, uint64_t a, uint64_t b) {
   const auto found = lists_.find(code);
   if (found == lists_.end()) return;
-  for (const Registration& registration : found->second) {
-    if (registration.sink != nullptr) registration.sink->OnSyncMsg(code, a, b);
+  const List walked = found->second;
+  for (const Registration& registration : walked) {
+    if (registration.sink == nullptr || !StillRegistered(code, registration)) continue;
+    registration.sink->OnSyncMsg(code, a, b);
   }
 }
 

@@ -1,5 +1,5 @@
 // The sync-message registry: registration per code, removal from every code, delivery in
-// registration order.
+// registration order, and sinks that change the registry from inside their own call.
 #include "whiteboard/app/dc_app_sync_msg_registry.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +150,81 @@ TEST_F(SyncMsgRegistryTest, EachContextHasARegistryOfItsOwn) {
   EXPECT_EQ(&GetSyncMsgObservers(), outer);
   NotifyEventObservers(GetSyncMsgObservers(), kSyncMsgEditorSelectionChanged, 0, 0);
   EXPECT_EQ(journal_, (Journal{"second 3 0 0", "first 3 0 0"}));
+}
+
+// A sink may change the registry from inside its own call (the bundle may release the bridge, and
+// with it the controller's registration, while the controller tells it something). The message
+// goes on to the sinks registered when it was sent that are still registered; a sink registered
+// meanwhile first hears the next one.
+struct ReentryCase {
+  const char* name;
+  // What the first sink does when it hears the first message.
+  std::function<void(CDCSyncMsgObservers&, RecordingSink& first, RecordingSink& second,
+                     RecordingSink& third)>
+      during_first_message;
+  Journal expected;  // two messages, code 3 with (1, 0) then (2, 0)
+};
+
+TEST_F(SyncMsgRegistryTest, SinkChangingTheRegistryFromInsideItsCall) {
+  const ReentryCase cases[] = {
+      {"removes itself",
+       [](CDCSyncMsgObservers& registry, RecordingSink& first, RecordingSink&, RecordingSink&) {
+         RemoveEventObserver(registry, &first);
+       },
+       {"first 3 1 0", "second 3 1 0", "second 3 2 0"}},
+      {"removes a sink after it",
+       [](CDCSyncMsgObservers& registry, RecordingSink&, RecordingSink& second, RecordingSink&) {
+         RemoveEventObserver(registry, &second);
+       },
+       {"first 3 1 0", "first 3 2 0"}},
+      {"registers another sink",
+       [](CDCSyncMsgObservers& registry, RecordingSink&, RecordingSink&, RecordingSink& third) {
+         AddEventObserver(registry, &third, kSyncMsgEditorSelectionChanged);
+       },
+       {"first 3 1 0", "second 3 1 0", "first 3 2 0", "second 3 2 0", "third 3 2 0"}},
+      {"removes itself and registers again",
+       [](CDCSyncMsgObservers& registry, RecordingSink& first, RecordingSink&, RecordingSink&) {
+         RemoveEventObserver(registry, &first);
+         AddEventObserver(registry, &first, kSyncMsgEditorSelectionChanged);
+       },
+       {"first 3 1 0", "second 3 1 0", "second 3 2 0", "first 3 2 0"}},
+  };
+  for (const ReentryCase& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    CWbAppContext context;
+    ScopedWbAppContext scope(context);
+    Journal journal;
+    RecordingSink first(&journal, "first");
+    RecordingSink second(&journal, "second");
+    RecordingSink third(&journal, "third");
+    bool done = false;
+    first.on_message = [&] {
+      if (std::exchange(done, true)) return;
+      test_case.during_first_message(GetSyncMsgObservers(), first, second, third);
+    };
+    AddEventObserver(GetSyncMsgObservers(), &first, kSyncMsgEditorSelectionChanged);
+    AddEventObserver(GetSyncMsgObservers(), &second, kSyncMsgEditorSelectionChanged);
+
+    NotifyEventObservers(GetSyncMsgObservers(), kSyncMsgEditorSelectionChanged, 1, 0);
+    NotifyEventObservers(GetSyncMsgObservers(), kSyncMsgEditorSelectionChanged, 2, 0);
+    EXPECT_EQ(journal, test_case.expected);
+  }
+}
+
+// A sink that removes every sink of the code, itself and those after it, ends the message there.
+TEST_F(SyncMsgRegistryTest, SinkRemovingEveryoneEndsTheMessage) {
+  first_.on_message = [this] {
+    RemoveEventObserver(Registry(), &first_);
+    RemoveEventObserver(Registry(), &second_);
+    RemoveEventObserver(Registry(), &third_);
+  };
+  for (RecordingSink* sink : {&first_, &second_, &third_}) {
+    AddEventObserver(Registry(), sink, kSyncMsgEditingBegan);
+  }
+
+  NotifyEventObservers(Registry(), kSyncMsgEditingBegan, 4, 0);
+  EXPECT_EQ(journal_, Journal{"first 5 4 0"});
+  EXPECT_EQ(Registry().ListOf(kSyncMsgEditingBegan), Sinks{});
 }
 
 }  // namespace
