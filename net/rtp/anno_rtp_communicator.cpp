@@ -148,12 +148,18 @@ bool CAnnoRtpCommunicator::Start(CAnnoRtpEncryptor* encryptor, CAnnoRtpDecryptor
     return false;
   }
   if (encryptor == nullptr || decryptor == nullptr || sender == nullptr) return true;
+  // The receive worker first: without it the communicator keeps no channel at all, so that it
+  // never sends into a session it cannot hear, and a later start finds nothing in its way.
+  auto recv = std::make_shared<CAnnoRtpRecvChannel>(this, decryptor);
+  if (!recv->Start(worker)) {  // why is logged there
+    ANNO_LOG_ERROR("[CAnnoRtpCommunicator::Start] no receive worker: the communicator stays "
+                   "without channels");
+    return false;
+  }
   send_ = std::make_unique<SendConfig>();
   send_->sender = sender;
   send_->encryptor = encryptor;
   send_->ssrc = app_id_;
-  auto recv = std::make_shared<CAnnoRtpRecvChannel>(this, decryptor);
-  if (!recv->Start(worker)) return false;  // logged there
   const std::lock_guard lock(recv_mutex_);
   recv_ = std::move(recv);
   return true;

@@ -90,7 +90,7 @@ class CAnnoRtpCommunicator : public CAnnoChannelObserver {
   // channel and starts its worker, which posts to worker (the engine worker; none drops
   // received messages). Without them the communicator stays without channels (true). False,
   // logged, when it has channels already or the receive worker cannot be started (it then has
-  // no receive channel).
+  // no channel at all, and may be started again).
   bool Start(CAnnoRtpEncryptor* encryptor, CAnnoRtpDecryptor* decryptor,
              CAnnoRtpPacketSender* sender, tkb::thread_wrapper_t* worker);
 

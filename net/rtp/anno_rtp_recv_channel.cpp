@@ -3,7 +3,6 @@
 
 #include <cinttypes>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "engine/anno_log.h"
@@ -142,18 +141,22 @@ CAnnoRtpRecvChannel::~CAnnoRtpRecvChannel() { Stop(); }
 
 bool CAnnoRtpRecvChannel::Start(tkb::thread_wrapper_t* worker) {
   const std::lock_guard lock(mutex_);
-  if (!running_ || thread_.joinable()) {
+  if (!running_ || thread_started_) {
     ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Start] the channel has %s",
                    running_ ? "started already" : "stopped");
     return false;
   }
   delivery_worker_ = worker;
-  try {
-    thread_ = std::thread(RecvLoop, this);
-  } catch (const std::system_error& e) {
-    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Start] thread constructor failed: %s", e.what());
+  // The new thread waits for mutex_ (held here) before its first pass.
+  const auto entry = [](void* channel) -> void* {
+    RecvLoop(static_cast<CAnnoRtpRecvChannel*>(channel));
+    return nullptr;
+  };
+  if (thread_.start(entry, this, 0, 0) == 0) {
+    ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::Start] thread constructor failed: no receive worker");
     return false;
   }
+  thread_started_ = true;
   return true;
 }
 
@@ -164,7 +167,7 @@ int32_t CAnnoRtpRecvChannel::Stop() {
   }
   wake_up_.notify_all();
   pass_done_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.stop();  // joins a started worker; nothing otherwise
   const std::lock_guard live(LiveEngineMutex());
   const std::lock_guard lock(mutex_);
   int32_t left_out = 0;
@@ -200,7 +203,7 @@ void CAnnoRtpRecvChannel::RecvLoop(CAnnoRtpRecvChannel* channel) {
 
 void CAnnoRtpRecvChannel::RunPassNow(tkb::thread_wrapper_t* worker) {
   const std::lock_guard lock(mutex_);
-  if (thread_.joinable()) {
+  if (thread_started_) {
     ANNO_LOG_ERROR("[CAnnoRtpRecvChannel::RunPassNow] refused: the worker thread runs the passes");
     return;
   }

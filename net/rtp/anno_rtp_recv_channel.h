@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/anno_buf.h"
@@ -24,6 +23,7 @@
 #include "net/rtp/anno_rtp_interfaces.h"
 #include "net/rtp/rtp_framing.h"
 #include "net/rtp/rtp_reorder_list.h"
+#include "port/tkb/thread.h"
 
 inline constexpr uint32_t kRtpPacketAccepted = 0;
 inline constexpr uint32_t kRtpPacketRefused = 1;
@@ -195,5 +195,7 @@ class CAnnoRtpRecvChannel {
   bool plain_size_logged_ = false;
   bool streams_full_logged_ = false;
   tkb::thread_wrapper_t* delivery_worker_ = nullptr;  // not owned: lives until the process ends
-  std::thread thread_;
+  // The framework's plain thread object: its start can fail, as the system may refuse a thread.
+  tkb::thread_t thread_;
+  bool thread_started_ = false;  // under mutex_
 };

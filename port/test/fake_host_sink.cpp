@@ -66,7 +66,12 @@ void FakeHostSink::set_result(int interface_index, int op, uint32_t result) {
 
 void FakeHostSink::use_test_cipher(bool on) {
   std::lock_guard lock(mutex_);
-  cipher_ = on;
+  cipher_mode_ = on ? kTestCipherMode : 0;
+}
+
+void FakeHostSink::use_identity_cipher(bool on) {
+  std::lock_guard lock(mutex_);
+  cipher_mode_ = on ? kIdentityCipherMode : 0;
 }
 
 uint32_t FakeHostSink::record(int interface_index, int op, std::vector<uint64_t> args,
@@ -83,9 +88,10 @@ uint32_t FakeHostSink::QuerySize(uint32_t app_id, const uint8_t* data, uint32_t 
                                  uint8_t* out_kind, uint32_t* out_size) {
   const uint32_t result = record(kNotifyInterface, notify_op::kQuerySize,
                                  {app_id, word(data), size, word(out_kind), word(out_size)});
-  if (result != 0 || !cipher_on()) return result;
-  *out_kind = kTestCipherMode;
-  *out_size = size + kTestCipherOverhead;
+  const uint8_t mode = cipher_mode();
+  if (result != 0 || mode == 0) return result;
+  *out_kind = mode;
+  *out_size = mode == kTestCipherMode ? size + kTestCipherOverhead : size;
   return 0;
 }
 
@@ -93,9 +99,12 @@ uint32_t FakeHostSink::Encrypt(uint32_t app_id, const uint8_t* data, uint32_t si
                                uint8_t* out, uint32_t* out_size) {
   const uint32_t result = record(kNotifyInterface, notify_op::kEncrypt,
                                  {app_id, word(data), size, word(kind), word(out), word(out_size)});
-  if (result != 0 || !cipher_on()) return result;
-  const std::vector<uint8_t> enciphered = test_encipher(app_id, data, size);
-  if (*kind != kTestCipherMode || *out_size < enciphered.size()) return 1;
+  const uint8_t mode = cipher_mode();
+  if (result != 0 || mode == 0) return result;
+  const std::vector<uint8_t> enciphered = mode == kTestCipherMode
+                                              ? test_encipher(app_id, data, size)
+                                              : std::vector<uint8_t>(data, data + size);
+  if (*kind != mode || *out_size < enciphered.size()) return 1;
   std::copy(enciphered.begin(), enciphered.end(), out);
   *out_size = static_cast<uint32_t>(enciphered.size());
   return 0;
@@ -130,8 +139,14 @@ uint32_t FakeHostSink::QuerySize(uint32_t stream_id, uint8_t kind, const uint8_t
                                  uint32_t size, uint32_t* out_size) {
   const uint32_t result = record(kDecryptInterface, decrypt_op::kQuerySize,
                                  {stream_id, kind, word(data), size, word(out_size)});
-  if (result != 0 || !cipher_on()) return result;
-  if (kind != kTestCipherMode || size < kTestCipherOverhead) return 1;
+  const uint8_t mode = cipher_mode();
+  if (result != 0 || mode == 0) return result;
+  if (kind != mode) return 1;
+  if (mode == kIdentityCipherMode) {
+    *out_size = size;
+    return 0;
+  }
+  if (size < kTestCipherOverhead) return 1;
   *out_size = size - kTestCipherOverhead;
   return 0;
 }
@@ -140,17 +155,35 @@ uint32_t FakeHostSink::Decrypt(uint32_t stream_id, uint8_t kind, const uint8_t* 
                                uint32_t size, uint8_t* out, uint32_t* out_size) {
   const uint32_t result = record(kDecryptInterface, decrypt_op::kDecrypt,
                                  {stream_id, kind, word(data), size, word(out), word(out_size)});
-  if (result != 0 || !cipher_on()) return result;
+  const uint8_t mode = cipher_mode();
+  if (result != 0 || mode == 0) return result;
   std::vector<uint8_t> plain;
-  if (!test_decipher(stream_id, kind, data, size, &plain) || *out_size < plain.size()) return 1;
+  if (mode == kIdentityCipherMode && kind == mode) {
+    plain.assign(data, data + size);
+  } else if (mode != kTestCipherMode || !test_decipher(stream_id, kind, data, size, &plain)) {
+    return 1;
+  }
+  if (*out_size < plain.size()) return 1;
   std::copy(plain.begin(), plain.end(), out);
   *out_size = static_cast<uint32_t>(plain.size());
   return 0;
 }
 
+void FakeHostSink::forward_packets(PacketForward forward) {
+  std::lock_guard lock(mutex_);
+  forward_ = std::move(forward);
+}
+
 uint32_t FakeHostSink::SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) {
-  return record(kPacketInterface, packet_op::kSendPacket, {channel_id, word(bytes), length},
-                bytes, length);
+  const uint32_t result = record(kPacketInterface, packet_op::kSendPacket,
+                                 {channel_id, word(bytes), length}, bytes, length);
+  PacketForward forward;
+  {
+    std::lock_guard lock(mutex_);
+    forward = forward_;
+  }
+  if (forward) forward(channel_id, bytes, length);  // outside the lock: it may call back in
+  return result;
 }
 
 }  // namespace port::test

@@ -1,9 +1,11 @@
 // A host sink for tests: records every call of the three host interfaces, in order and from any
-// thread, and answers each operation with a result the test chose.
+// thread, and answers each operation with a result the test chose; on request it runs a cipher
+// (the test cipher or the identity cipher) and hands the packets it is given on to a network.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -57,6 +59,10 @@ std::vector<uint8_t> test_encipher(uint32_t ssrc, const uint8_t* plain, uint32_t
 bool test_decipher(uint32_t ssrc, uint8_t mode, const uint8_t* data, uint32_t size,
                    std::vector<uint8_t>* plain);
 
+// The identity cipher (mode 1): the enciphered message is the plain one, byte for byte, so that
+// what travels through the whiteboard's RTP path is the message itself.
+inline constexpr uint8_t kIdentityCipherMode = 1;
+
 class FakeHostSink final : public AnnoHostSink {
  public:
   FakeHostSink() = default;
@@ -72,6 +78,14 @@ class FakeHostSink final : public AnnoHostSink {
   // From now on the encryption and decryption operations run the test cipher (a result set
   // with set_result, if not 0, still wins); they only record while it is off.
   void use_test_cipher(bool on);
+  // The same for the identity cipher (mode 1) in place of the test cipher. Switching one on
+  // switches the other off; either off leaves the sink only recording.
+  void use_identity_cipher(bool on);
+  // From now on every packet given to SendPacket is also handed to forward once recorded (a test's
+  // network carries it on from there); an empty one ends that.
+  using PacketForward =
+      std::function<void(uint32_t channel_id, const uint8_t* bytes, uint32_t length)>;
+  void forward_packets(PacketForward forward);
 
   // CAnnoHostNotifySink (with CAnnoRtpEncryptSink)
   uint32_t QuerySize(uint32_t app_id, const uint8_t* data, uint32_t size, uint8_t* out_kind,
@@ -95,9 +109,10 @@ class FakeHostSink final : public AnnoHostSink {
   uint32_t SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) override;
 
  private:
-  bool cipher_on() const {
+  // The mode of the cipher in use; 0 while the sink only records.
+  uint8_t cipher_mode() const {
     std::lock_guard lock(mutex_);
-    return cipher_;
+    return cipher_mode_;
   }
   uint32_t record(int interface_index, int op, std::vector<uint64_t> args,
                   const uint8_t* bytes = nullptr, uint32_t length = 0);
@@ -105,7 +120,8 @@ class FakeHostSink final : public AnnoHostSink {
   mutable std::mutex mutex_;
   std::vector<SinkCall> calls_;
   std::map<std::pair<int, int>, uint32_t> results_;
-  bool cipher_ = false;
+  uint8_t cipher_mode_ = 0;
+  PacketForward forward_;
 };
 
 }  // namespace port::test

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/test/fake_host_sink.h"
@@ -162,6 +163,74 @@ TEST(FakeHostSink, CallsFromManyThreadsAreAllRecorded) {
     ASSERT_EQ(call.bytes.size(), 1u);
     EXPECT_EQ(call.bytes[0], call.args[0]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The identity cipher answers kind 1 and the message's own size, and gives the bytes back as
+// they are both ways; the test cipher stays what use_test_cipher switches on.
+TEST(FakeHostSink, TheIdentityCipherGivesTheBytesBackAsTheyAreUnderKindOne) {
+  FakeHostSink sink;
+  sink.use_identity_cipher(true);
+  const uint8_t plain[] = {0x00, 0x11, 0x22, 0x33, 0x44};
+  uint8_t kind = 0;
+  uint32_t size = 0;
+  ASSERT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(size, 5u);
+  uint8_t out[8] = {};
+  size = sizeof(out);
+  ASSERT_EQ(sink.Encrypt(5, plain, 5, &kind, out, &size), 0u);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + size), std::vector<uint8_t>(plain, plain + 5));
+
+  size = 0;
+  ASSERT_EQ(sink.QuerySize(5, uint8_t{1}, plain, 5, &size), 0u);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(sink.QuerySize(5, uint8_t{2}, plain, 5, &size), 1u) << "only kind 1 is this cipher's";
+  uint8_t back[8] = {};
+  size = sizeof(back);
+  ASSERT_EQ(sink.Decrypt(5, 1, plain, 5, back, &size), 0u);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + size), std::vector<uint8_t>(plain, plain + 5));
+  size = 4;
+  EXPECT_EQ(sink.Decrypt(5, 1, plain, 5, back, &size), 1u) << "no room for the message";
+
+  // The test cipher in its place: kind 2, four bytes longer.
+  sink.use_test_cipher(true);
+  ASSERT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, port::test::kTestCipherMode);
+  EXPECT_EQ(size, 5u + port::test::kTestCipherOverhead);
+  // Off: the sink only records again, and answers 0 without touching the outputs.
+  sink.use_identity_cipher(false);
+  kind = 9;
+  size = 9;
+  EXPECT_EQ(sink.QuerySize(5, plain, 5, &kind, &size), 0u);
+  EXPECT_EQ(kind, 9);
+  EXPECT_EQ(size, 9u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FakeHostSink, SentPacketsAreRecordedThenForwardedUntilTheForwardIsCleared) {
+  FakeHostSink sink;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> carried;
+  sink.forward_packets([&](uint32_t channel, const uint8_t* bytes, uint32_t length) {
+    EXPECT_EQ(sink.count(kPacketInterface, port::test::packet_op::kSendPacket), carried.size() + 1)
+        << "recorded first";
+    carried.emplace_back(channel, std::vector<uint8_t>(bytes, bytes + length));
+  });
+  const uint8_t packet[] = {0x90, 0x64, 0x01};
+  sink.SendPacket(7, packet, 3);
+  sink.forward_packets(nullptr);
+  sink.SendPacket(8, packet, 2);
+  ASSERT_EQ(carried.size(), 1u);
+  EXPECT_EQ(carried[0].first, 7u);
+  EXPECT_EQ(carried[0].second, (std::vector<uint8_t>{0x90, 0x64, 0x01}));
+  EXPECT_EQ(sink.count(kPacketInterface, port::test::packet_op::kSendPacket), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
 
 namespace {
@@ -33,6 +34,7 @@ CWbAppClock::CWbAppClock(CWbAppClockHost* host, std::unique_ptr<CAnnoTimer> time
 CWbAppClock::~CWbAppClock() { Stop(); }
 
 uint32_t CWbAppClock::OnTimer() {
+  WB_ASSERT_WHITEBOARD_THREAD();
   // A tick never nests (nothing here pumps the main queue), and a stopped clock runs nothing.
   if (in_tick_ || stopped_) return 0;
   {
@@ -102,6 +104,7 @@ bool CWbAppClock::RanThisTick(const CAnnoTransaction* transaction) const {
 }
 
 void CWbAppClock::SetCurrent(CAnnoTransaction* transaction) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   // The new count is taken before the old one is dropped, so setting the current one again
   // cannot destroy it on the way.
   CAnnoRefPtr<CAnnoTransaction> previous =
@@ -111,6 +114,7 @@ void CWbAppClock::SetCurrent(CAnnoTransaction* transaction) {
 CAnnoTransaction* CWbAppClock::Current() const { return current_.Get(); }
 
 void CWbAppClock::ClearRequests() {
+  WB_ASSERT_WHITEBOARD_THREAD();
   // Emptied before any count is dropped: a transaction destroyed here finds the table empty.
   std::map<uint32_t, CAnnoRefPtr<CAnnoTransaction>> dropped;
   dropped.swap(requests_);
@@ -118,6 +122,7 @@ void CWbAppClock::ClearRequests() {
 }
 
 void CWbAppClock::Stop() {
+  WB_ASSERT_WHITEBOARD_THREAD();
   stopped_ = true;
   if (timer_) {
     timer_->ClearModule();
@@ -134,6 +139,7 @@ size_t CWbAppClock::RequestCount() const { return requests_.size(); }
 CWbAppClockHost* CWbAppClock::Host() const { return host_; }
 
 uint32_t CWbAppClock::AddRequest(uint32_t id, CAnnoTransaction* transaction) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   if (transaction == nullptr) return 1;
   // Checked before any count is taken: a count taken and given back would destroy a new
   // transaction (count 0) that the caller still means to use.
@@ -148,6 +154,7 @@ CAnnoTransaction* CWbAppClock::FindRequest(uint32_t id) const {
 }
 
 void CWbAppClock::RemoveRequest(uint32_t id) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   const auto entry = requests_.find(id);
   if (entry == requests_.end()) return;
   // Erased before the count is dropped, for the same reason as in ClearRequests.

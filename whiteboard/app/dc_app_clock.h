@@ -28,7 +28,7 @@ class CWbAppClockHost {
 };
 
 // Holds one count of the current loading transaction and one of every request transaction in its
-// table. Everything runs on the main thread; nothing locks.
+// table. Everything runs on the main thread (checked in debug builds); nothing locks.
 class CWbAppClock final : public CAnnoTimerModule {
  public:
   static constexpr uint32_t kTickMs = 200;
@@ -38,13 +38,17 @@ class CWbAppClock final : public CAnnoTimerModule {
 
   // Attaches itself to timer (owned). host not owned, outlives the clock.
   CWbAppClock(CWbAppClockHost* host, std::unique_ptr<CAnnoTimer> timer);
-  // Stops the clock (see Stop) when the owner has not, so that no count it holds is lost.
+  // Stops the clock (see Stop) when the owner has not, so that no count it holds is lost. Never
+  // from inside its own tick (InTick): the owner stops it there and destroys it afterwards.
   ~CWbAppClock() override;
 
   CWbAppClock(const CWbAppClock&) = delete;
   CWbAppClock& operator=(const CWbAppClock&) = delete;
 
-  uint32_t OnTimer() override;  // one tick, 0
+  // One tick, 0: the host's step (flush, indicators, up to four document entries) when it has an
+  // SDK client, then the due requests in ascending id order (also those added meanwhile under
+  // higher ids), then the current transaction when due. A transaction held by both runs once.
+  uint32_t OnTimer() override;
 
   // Holds transaction (one count) in place of the present one, whose count is dropped; null only
   // clears.

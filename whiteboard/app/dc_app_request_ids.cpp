@@ -1,6 +1,8 @@
 // The current application context and the request ids taken from it.
 #include "whiteboard/app/dc_app_request_ids.h"
 
+#include "wbsdk/src/util/wb_thread_check.h"
+
 namespace {
 
 CWbAppContext& DefaultContext() {
@@ -22,7 +24,10 @@ ScopedWbAppContext::ScopedWbAppContext(CWbAppContext& context) : previous_(g_cur
 
 ScopedWbAppContext::~ScopedWbAppContext() { g_current = previous_; }
 
-uint32_t TakeNextRequestId() { return CurrentWbAppContext().TakeRequestId(); }
+uint32_t TakeNextRequestId() {
+  WB_ASSERT_WHITEBOARD_THREAD();  // the counter is plain data
+  return CurrentWbAppContext().TakeRequestId();
+}
 
 uint32_t CWbAsyncReqIdGenerator::Take() {
   const uint32_t id = TakeNextRequestId();

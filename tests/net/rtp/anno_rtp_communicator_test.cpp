@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/worker_thread.h"
 #include "net/rtp/anno_rtp_buffer.h"
 #include "net/rtp/anno_rtp_communicator.h"
 #include "net/rtp/rtp_header.h"
+#include "port/tkb/thread.h"
 #include "port/test/fake_host_sink.h"
 #include "port/test/port_test.h"
 #include "tests/net/rtp/rtp_test_support.h"
@@ -204,6 +206,40 @@ TEST_F(RtpCommunicatorTest, WithoutAllThreeHostInterfacesThereAreNoChannels) {
   CAnnoRtpCommunicator twice(kAppId, &application_);
   ASSERT_TRUE(twice.Start(&sink_, &sink_, &sink_, nullptr));
   EXPECT_FALSE(twice.Start(&sink_, &sink_, &sink_, nullptr));
+}
+
+// The application may start its communicator before the host has handed over its sink: the
+// start with the host's interfaces that follows makes the channels then.
+TEST_F(RtpCommunicatorTest, AStartWithoutTheHostsInterfacesLeavesRoomForOneWithThem) {
+  CAnnoRtpCommunicator communicator(kAppId, &application_);
+  ASSERT_TRUE(communicator.Start(nullptr, nullptr, nullptr, EnsureEngineWorker()));
+  ASSERT_EQ(nullptr, communicator.SendChannel(0));
+  ASSERT_TRUE(communicator.Start(&sink_, &sink_, &sink_, EnsureEngineWorker()));
+  EXPECT_NE(nullptr, communicator.SendChannel(0));
+  ASSERT_NE(nullptr, communicator.RecvChannel());
+  EXPECT_TRUE(communicator.RecvChannel()->Running());
+  EXPECT_EQ(0, communicator.Stop());
+}
+
+// A receive worker that cannot be started leaves no half-made communicator behind: with a send
+// channel but no receive channel, the application would send into a session it cannot hear.
+TEST_F(RtpCommunicatorTest, AReceiveWorkerThatCannotStartLeavesNoChannelsAtAll) {
+  CAnnoRtpCommunicator communicator(kAppId, &application_);
+  tkb::thread_t::fail_next_start();
+  EXPECT_FALSE(communicator.Start(&sink_, &sink_, &sink_, EnsureEngineWorker()));
+  EXPECT_NE(std::string::npos, logs().text().find("thread constructor failed")) << logs().text();
+  EXPECT_NE(std::string::npos, logs().text().find("[CAnnoRtpCommunicator::Start]"))
+      << logs().text();
+  EXPECT_EQ(nullptr, communicator.RecvChannel());
+  EXPECT_EQ(nullptr, communicator.SendChannel(0));
+  const Bytes plain = Pattern(10, 11);
+  EXPECT_EQ(RtpSendResult::kNoSendChannel, communicator.SendMessage(0, plain.data(), 10));
+  EXPECT_EQ(0u, sink_.count(port::test::kPacketInterface, port::test::packet_op::kSendPacket));
+  // Nothing of the failed start is left in the way of the next one.
+  ASSERT_TRUE(communicator.Start(&sink_, &sink_, &sink_, EnsureEngineWorker()));
+  EXPECT_NE(nullptr, communicator.SendChannel(0));
+  EXPECT_NE(nullptr, communicator.RecvChannel());
+  EXPECT_EQ(0, communicator.Stop());
 }
 
 TEST_F(RtpCommunicatorTest, ReceiveDeliveryPassesMessagesToTheObserverUntilItIsCleared) {

@@ -212,6 +212,67 @@ TEST_F(RtpSendPathTest, PacketSizesFlagsAndNumberingOfASentMessage) {
   EXPECT_EQ(0, clear.Stop());
 }
 
+// The first 28 bytes of a packet of application 5's channel 0, written out: version 2 with the
+// extension bit, the marker and payload type 100, the sequence number, the timestamp, SSRC 5, the
+// one-byte extension of three words with element 3 (kind 1, the fragment flags, the message
+// number, two zero bytes), element 5 (one zero byte) and three bytes of padding.
+Bytes AppFiveHeader(uint8_t marker_and_type, uint16_t sequence, uint32_t timestamp, uint8_t flags,
+                    uint16_t message) {
+  return {0x90, marker_and_type,
+          static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence),
+          static_cast<uint8_t>(timestamp >> 24), static_cast<uint8_t>(timestamp >> 16),
+          static_cast<uint8_t>(timestamp >> 8), static_cast<uint8_t>(timestamp),
+          0x00, 0x00, 0x00, 0x05,
+          0xBE, 0xDE, 0x00, 0x03,
+          0x35, 0x01, flags, static_cast<uint8_t>(message >> 8), static_cast<uint8_t>(message),
+          0x00, 0x00,
+          0x50, 0x00, 0x00, 0x00, 0x00};
+}
+
+// The host sink's identity cipher (kind 1) before any session: a 2,500-byte message goes to
+// SendPacket(0, ...) as three packets of 862, 861 and 861 bytes, and the next message follows
+// on with the next sequence numbers, message number 1 and a timestamp 100 later.
+TEST_F(RtpSendPathTest, TheIdentityCipherOnChannelZeroSendsTheseBytes) {
+  FakeHostSink host;
+  host.use_identity_cipher(true);
+  CAnnoRtpCommunicator app(5, nullptr);
+  ASSERT_TRUE(app.Start(&host, &host, &host, nullptr));
+  const CAnnoRtpSendChannel* const channel = app.SendChannel(0);
+  ASSERT_NE(nullptr, channel);
+  const uint16_t s = channel->FirstSequence();
+  const uint32_t t = channel->StartMs();
+  const Bytes first = Pattern(2500, 10);
+  const Bytes second = Pattern(10, 11);
+  ASSERT_EQ(RtpSendResult::kSent, app.SendMessage(0, first.data(), 2500));
+  ASSERT_EQ(RtpSendResult::kSent, app.SendMessage(0, second.data(), 10));
+
+  const struct {
+    Bytes header;
+    const Bytes* message;
+    size_t from, size;
+  } expected[] = {
+      {AppFiveHeader(0x64, s + 1, t, 0x80, 0), &first, 0, 834},
+      {AppFiveHeader(0x64, s + 2, t, 0x00, 0), &first, 834, 833},
+      {AppFiveHeader(0xE4, s + 3, t, 0x40, 0), &first, 1667, 833},
+      {AppFiveHeader(0xE4, s + 4, t + 100, 0xC0, 1), &second, 0, 10},
+  };
+  std::vector<port::test::SinkCall> sent;
+  for (const port::test::SinkCall& call : host.calls()) {
+    if (call.interface_index == kPacketInterface) sent.push_back(call);
+  }
+  ASSERT_EQ(std::size(expected), sent.size());
+  const uint32_t sizes[] = {862, 861, 861, 38};
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(0u, sent[i].args[0]) << "channel 0, packet " << i;
+    EXPECT_EQ(sizes[i], sent[i].args[2]) << "packet " << i;
+    Bytes packet = expected[i].header;
+    packet.insert(packet.end(), expected[i].message->begin() + expected[i].from,
+                  expected[i].message->begin() + expected[i].from + expected[i].size);
+    EXPECT_EQ(packet, sent[i].bytes) << "packet " << i;
+  }
+  EXPECT_EQ(0, app.Stop());
+}
+
 TEST_F(RtpSendPathTest, SizesBeyondTheCapAreRefusedLoggedAndNothingIsSent) {
   const Bytes huge(kRtpMaxMessageSize + 1, 0x33);
   sink_.clear();

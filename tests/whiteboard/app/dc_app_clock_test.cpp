@@ -360,6 +360,32 @@ TEST_F(WbClockReentryTest, RequestThatRemovesItselfRunsToItsEnd) {
   EXPECT_EQ(clock->RequestCount(), 0u);
 }
 
+// A run that drops the current transaction, which may be the one running: it runs to its end
+// and runs once.
+TEST_F(WbClockReentryTest, RunThatDropsTheCurrentRunsToItsEndOnce) {
+  struct Case {
+    const char* name;
+    bool also_requested;
+  };
+  const Case cases[] = {{"current only", false}, {"current and requested", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto clock = MakeClock(&host_);
+    host_.has_sdk_client = false;
+    ScriptedTransaction* step = NewScripted(&journal_, "step");
+    step->on_execute = [&] {
+      clock->SetCurrent(nullptr);
+      journal_.push_back("after dropping");
+    };
+    clock->SetCurrent(step);
+    if (c.also_requested) AddPendingRequest(clock.get(), 1, step);
+    clock->OnTimer();
+    EXPECT_EQ(TakeJournal(), (Journal{"step runs", "after dropping", "step destroyed"}));
+    EXPECT_EQ(clock->Current(), nullptr);
+    EXPECT_EQ(clock->RequestCount(), 0u);
+  }
+}
+
 // Clearing the table from a run: the later requests never run and die with the table.
 TEST_F(WbClockReentryTest, RequestThatClearsTheTableEndsTheWalk) {
   const auto clock = MakeClock(&host_);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "port/test/port_test.h"
+#include "tests/whiteboard/app/wb_app_test_context.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
 #include "whiteboard/app/dc_app_clock.h"
-#include "whiteboard/app/dc_app_request_ids.h"
 
 namespace wb_clock_test {
 
@@ -121,8 +121,7 @@ class WbClockTest : public port::test::PortTest {
   FakeClockHost host_{&journal_};
 
  private:
-  CWbAppContext context_;
-  ScopedWbAppContext scope_{context_};
+  WbAppTestContext app_context_;
 };
 
 }  // namespace wb_clock_test

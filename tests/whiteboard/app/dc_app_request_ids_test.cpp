@@ -7,14 +7,14 @@
 #include <cstdarg>
 #include <vector>
 
+#include "tests/whiteboard/app/wb_app_test_context.h"
 #include "whiteboard/app/dc_app_logger.h"
 
 namespace {
 
 class WbRequestIdsTest : public ::testing::Test {
- protected:
-  CWbAppContext context_;
-  ScopedWbAppContext scope_{context_};
+ private:
+  WbAppTestContext app_context_;
 };
 
 TEST_F(WbRequestIdsTest, GeneratorStartsUnsetAndTakesZeroOneTwo) {
