@@ -3,6 +3,9 @@
 // document's size-limit event.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "tests/whiteboard/app/dc_app_fixture.h"
 
 namespace dc_app_test {
@@ -113,27 +116,28 @@ tagAnnoToolProperty ChangeRecord(uint32_t selector) {
 TEST_F(DCAppTest, UpdateToolFormatTakesOnlyTheSelectedGroup) {
   CDCApp& app = StartApp();
   parts_.tools->stored_format = StoredFormat();
-
-  const tagAnnoToolProperty line_color = ChangeRecord(6);
-  EXPECT_EQ(app.SetToolProperty(1, &line_color), 0u);
-  ASSERT_EQ(parts_.tools->set_calls.size(), 1u);
-  tagAnnoToolFormat expected = StoredFormat();
-  expected.line.color_line.color = 0xAAAAAA;
-  EXPECT_EQ(std::memcmp(&parts_.tools->set_calls[0].format, &expected, sizeof expected), 0);
-
-  const tagAnnoToolProperty colors = ChangeRecord(1);
-  EXPECT_EQ(app.SetToolProperty(1, &colors), 0u);
-  expected = StoredFormat();
-  expected.line.color_line.color = 0xAAAAAA;
-  expected.fill.color_fill.color = 0xBBBBBB;
-  EXPECT_EQ(std::memcmp(&parts_.tools->set_calls[1].format, &expected, sizeof expected), 0);
-
-  const tagAnnoToolProperty font_color = ChangeRecord(2);
-  EXPECT_EQ(app.SetToolProperty(1, &font_color), 0u);
-  expected = StoredFormat();
-  expected.font.descriptor.field12 = 0xCCCCCC;
-  EXPECT_EQ(std::memcmp(&parts_.tools->set_calls[2].format, &expected, sizeof expected), 0);
-
+  struct Case {
+    uint32_t selector;
+    std::function<void(tagAnnoToolFormat&)> change;  // what the selector takes from the record
+  };
+  const Case cases[] = {
+      {6, [](tagAnnoToolFormat& f) { f.line.color_line.color = 0xAAAAAA; }},
+      {1, [](tagAnnoToolFormat& f) {
+         f.line.color_line.color = 0xAAAAAA;
+         f.fill.color_fill.color = 0xBBBBBB;
+       }},
+      {2, [](tagAnnoToolFormat& f) { f.font.descriptor.field12 = 0xCCCCCC; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const tagAnnoToolProperty record = ChangeRecord(c.selector);
+    EXPECT_EQ(app.SetToolProperty(1, &record), 0u);
+    ASSERT_FALSE(parts_.tools->set_calls.empty());
+    tagAnnoToolFormat expected = StoredFormat();
+    c.change(expected);
+    EXPECT_EQ(std::memcmp(&parts_.tools->set_calls.back().format, &expected, sizeof expected), 0);
+  }
+  // A selector beyond the groups changes nothing.
   const tagAnnoToolProperty none = ChangeRecord(8);
   EXPECT_EQ(app.SetToolProperty(1, &none), 0u);
   EXPECT_EQ(parts_.tools->set_calls.size(), 3u);

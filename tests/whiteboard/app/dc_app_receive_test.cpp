@@ -66,20 +66,21 @@ class DCAppReceiveTest : public DCAppTest {
   JoinRequest join_{7, "doc-1"};
 };
 
-TEST_F(DCAppReceiveTest, AMessageOfTheJoinedChannelReachesTheSdk) {
-  CDCApp& app = JoinedApp();
-  HandIn(Packets(7, RosterMessage(4, "Bo")));
-  Settle();
-  EXPECT_EQ(app.ReceivedCount(), 1u);
-  EXPECT_EQ(RosterSize(), 1u);
-}
-
-TEST_F(DCAppReceiveTest, AMessageOfAnotherSourceIsAcceptedCountedAndDropped) {
-  CDCApp& app = JoinedApp();
-  HandIn(Packets(9, RosterMessage(4, "Bo")));
-  Settle();
-  EXPECT_EQ(app.ReceivedCount(), 1u);
-  EXPECT_EQ(RosterSize(), 0u);
+// Every message is counted; only the sender whose SSRC is the joined channel (the service)
+// reaches the SDK.
+TEST_F(DCAppReceiveTest, OnlyTheJoinedChannelsMessagesReachTheSdk) {
+  struct Case {
+    uint32_t ssrc;
+    size_t roster;
+  };
+  for (const Case& c : {Case{7, 1}, Case{9, 0}}) {
+    SCOPED_TRACE(c.ssrc);
+    CDCApp& app = JoinedApp();
+    HandIn(Packets(c.ssrc, RosterMessage(4, "Bo")));
+    Settle();
+    EXPECT_EQ(app.ReceivedCount(), 1u);
+    EXPECT_EQ(RosterSize(), c.roster);
+  }
 }
 
 TEST_F(DCAppReceiveTest, WhilePausedPacketsAreAnsweredZeroAndKeptNowhere) {
