@@ -17,6 +17,7 @@
 #include "engine/live_engine_set.h"
 #include "port/rt/main_queue.h"
 #include "port/rt/thread_id.h"
+#include "wbsdk/src/util/wb_sdk_context.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ namespace {
 
 // Destroys what a stop may not destroy under a call of its own still on the stack: later, from
 // the main queue (at once when there is no main thread).
-template <typename T>
-void DestroyLater(std::unique_ptr<T> object) {
+template <typename Owner>
+void DestroyLater(Owner object) {
   port::rt::MainQueue& queue = port::rt::MainQueue::instance();
   if (!queue.is_attached()) return;  // object goes here: nothing runs concurrently without one
-  auto held = std::make_shared<std::unique_ptr<T>>(std::move(object));
+  auto held = std::make_shared<Owner>(std::move(object));
   queue.post([held] { held->reset(); });
 }
 
@@ -135,8 +136,9 @@ CDCApp::CDCApp(const CAnnoAppSettings& settings, uint64_t creating_thread,
 CDCApp::~CDCApp() {
   EndAnnotate();
   Uninit();
-  DestroyClock();
-  DestroySdkClient();
+  const bool busy = !MayTearDownNow();
+  DestroyClock(busy);
+  DestroySdkClient(busy);
   StopRtpCommunicator();
 }
 
@@ -260,31 +262,31 @@ uint32_t CDCApp::BuildClock() {
   return 0;
 }
 
-void CDCApp::DestroyClock() {
+void CDCApp::DestroyClock(bool busy) {
   if (clock_ == nullptr) return;
-  const bool in_tick = clock_->InTick();
   clock_->Stop();  // timer, current transaction, requests: safe inside a tick
   // A tick that stopped the application is still on the stack: the clock outlives it.
-  if (in_tick) {
+  if (busy) {
     DestroyLater(std::move(clock_));
   } else {
     clock_.reset();
   }
 }
 
-void CDCApp::DestroySdkClient() {
+void CDCApp::DestroySdkClient(bool busy) {
   if (sdk_client_ == nullptr) return;
-  // Inside a tick or a call into the host the client's flush may be below on the stack.
-  const bool busy = host_call_depth_ > 0 || (clock_ != nullptr && clock_->InTick());
-  if (busy) {
-    std::unique_ptr<wbsdk::CWBSDKClient, SdkClientDeleter> client = std::move(sdk_client_);
-    auto held = std::make_shared<decltype(client)>(std::move(client));
-    if (port::rt::MainQueue::instance().is_attached()) {
-      port::rt::MainQueue::instance().post([held] { held->reset(); });
-    }
+  if (!busy) {
+    sdk_client_.reset();
     return;
   }
-  sdk_client_.reset();
+  // The client's flush may be below on the stack: it goes later, and since it may outlive this
+  // object it sends and reports to it no more.
+  sdk_client_->SetCommWrapper(nullptr);
+  if (wbsdk::user::IWBUserClient* users = sdk_client_->GetUserClient(); users != nullptr) {
+    wbsdk::ScopedWBSdkContext scope(sdk_client_->Context());
+    users->SetUserObserver(nullptr);
+  }
+  DestroyLater(std::move(sdk_client_));
 }
 
 void CDCApp::DestroyDocument() {
@@ -325,8 +327,11 @@ uint32_t CDCApp::StartWhiteboard() {
 }
 
 uint32_t CDCApp::StopWhiteboard() {
-  DestroyClock();
-  DestroySdkClient();
+  // Asked from inside a tick or a call into the host, the clock and the SDK client are below on
+  // the stack.
+  const bool busy = !MayTearDownNow();
+  DestroyClock(busy);
+  DestroySdkClient(busy);
   if (view_ != nullptr) view_->SetCurrentTool(nullptr);
   DestroyDocument();
   if (view_ != nullptr) {

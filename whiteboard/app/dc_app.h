@@ -270,9 +270,10 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t BuildDocument();
   uint32_t BuildSdkClient();
   uint32_t BuildClock();
-  // Stops the clock (timer, current, requests) and frees it; deferred inside a tick.
-  void DestroyClock();
-  void DestroySdkClient();
+  // Stop the clock (timer, current, requests) and free it, and free the SDK client; when busy
+  // (inside a tick or a call into the host) they are freed from the main queue.
+  void DestroyClock(bool busy);
+  void DestroySdkClient(bool busy);
   void DestroyDocument();
   uint32_t TearDownView();
   // The current tool commits what it is editing; 0 without a view or current tool.

@@ -156,9 +156,11 @@ class JournalTransaction final : public CAnnoTransaction {
       : CAnnoTransaction(0, 0), name_(std::move(name)), journal_(journal) {}
   uint32_t Execute() override {
     journal_.push_back(name_ + ".Execute");
+    if (on_execute) on_execute();
     return 0;
   }
   bool IsDue() override { return due; }
+  std::function<void()> on_execute;
   void Destroy() override {
     journal_.push_back(name_ + ".destroyed");
     delete this;

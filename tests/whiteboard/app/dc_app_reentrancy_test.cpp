@@ -61,6 +61,30 @@ TEST_F(DCAppEngineTest, AStopFromInsideAPacketSendWaitsForTheSendToReturn) {
   EXPECT_EQ(packets_seen, 3);
 }
 
+// The application's own stop inside a tick (a request that stops it): the clock stops at once
+// (its timer goes) but the clock and the SDK client themselves are freed once the tick is over,
+// which the sanitizers check.
+TEST_F(DCAppTest, ItsOwnStopInsideATickKeepsTheClockUntilTheTickEnds) {
+  CDCApp& app = StartApp();
+  auto* request = new JournalTransaction("request", parts_.journal);
+  request->due = true;
+  request->on_execute = [&] {
+    EXPECT_FALSE(app.MayTearDownNow());
+    EXPECT_EQ(app.StopWhiteboard(), 0u);
+    EXPECT_EQ(app.Clock(), nullptr);
+    EXPECT_EQ(app.SdkClient(), nullptr);
+  };
+  ASSERT_EQ(AddPendingRequest(app.Clock(), 1, request), 0u);
+  advance(CWbAppClock::kTickMs);
+  EXPECT_TRUE(Has(parts_.journal, "request.Execute"));
+  EXPECT_TRUE(Has(parts_.journal, "request.destroyed"));
+  EXPECT_TRUE(Has(parts_.journal, "timer.destroyed"));
+  EXPECT_TRUE(app.MayTearDownNow());
+  pump();  // the clock and the client go
+  advance(CWbAppClock::kTickMs);
+  EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "request.Execute"), 1);
+}
+
 TEST_F(DCAppEngineTest, AStopOutsideAnyCallTearsDownAtOnce) {
   ASSERT_EQ(StartWhiteboard(), 0u);
   EXPECT_EQ(base_->StopWhiteboard(), 0u);
