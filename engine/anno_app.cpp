@@ -68,46 +68,11 @@ constexpr std::array<uint32_t, kLastViewEvent + 1> kViewToHostEvent = {
 
 constexpr std::array<uint32_t, 3> kToolSubTypes = {2, 2, 3};
 
-// Selectors of SetToolProperty: which part of the given format is taken.
-enum class ToolProperty : uint32_t {
-  kWholeFormat = 0,
-  kColors = 1,
-  kFontWord = 2,
-  kFontSize = 3,
-  kFill = 4,
-  kLineWidth = 5,
-};
-constexpr uint32_t kLastToolProperty = 5;
+// SetToolProperty takes the format groups up to the line width.
+constexpr uint32_t kLastToolProperty = static_cast<uint32_t>(AnnoToolFormatGroup::kLineWidth);
 
 // The system from which the spotlight needs accessibility trust.
 constexpr port::sys::OperatingSystemVersion kAccessibilityPromptSince{10, 14, 0};
-
-// The parts of property's format that the selector names, copied into format.
-void TakeToolProperty(ToolProperty selector, const tagAnnoToolFormat& from,
-                      tagAnnoToolFormat& format) {
-  switch (selector) {
-    case ToolProperty::kWholeFormat:
-      format = from;
-      break;
-    case ToolProperty::kColors:
-      format.line.color_line.color = from.line.color_line.color;
-      format.fill.color_fill.color = from.fill.color_fill.color;
-      break;
-    case ToolProperty::kFontWord:
-      format.font.descriptor.field12 = from.font.descriptor.field12;
-      break;
-    case ToolProperty::kFontSize:
-      format.font.descriptor.size = from.font.descriptor.size;
-      break;
-    case ToolProperty::kFill:
-      format.fill.color_fill.alpha = from.fill.color_fill.alpha;
-      format.fill.kind = from.fill.kind;
-      break;
-    case ToolProperty::kLineWidth:
-      format.line.color_line.width = from.line.color_line.width;
-      break;
-  }
-}
 
 bool SameRect(const tagAnnoRect& a, const tagAnnoRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -649,7 +614,7 @@ uint32_t CAnnoApp::SetToolProperty(uint32_t tool_type, const tagAnnoToolProperty
   tagAnnoRect size{};
   const uint32_t result = GetToolFormat(tool_type, &size, &format);
   if (property->selector > kLastToolProperty) return result;
-  TakeToolProperty(static_cast<ToolProperty>(property->selector), property->format, format);
+  TakeToolFormatGroup(static_cast<AnnoToolFormatGroup>(property->selector), property->format, format);
   // The host hears whether the current format could be read; a tool without format refuses the
   // new one on its own.
   SetTool(tool_type, &size, &format);

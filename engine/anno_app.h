@@ -140,7 +140,7 @@ class CAnnoApp final : public CAnnoId, public CAnnoViewObserver, public CAnnoApp
   uint32_t WhiteboardOp75() override { return 0; }
   uint32_t WhiteboardOp76(void*) override { return 0; }
   uint32_t WhiteboardOp77(void*) override { return 0; }
-  uint32_t WhiteboardOp78() override { return 0; }
+  uint32_t OnServerMessage(uint32_t, const uint8_t*, uint32_t) override { return 0; }
   void WhiteboardOp79() override {}
   // Fills the settings and builds tools, views and documents. 1 (nothing built) when already
   // initialised, without a record, or when a view or the tool set cannot be made.

@@ -22,6 +22,52 @@ struct tagAnnoToolProperty {
 };
 static_assert(offsetof(tagAnnoToolProperty, selector) == 620);
 
+// The groups of a tool format that a property record's selector names. The annotation
+// application takes selectors 0 to 5, the whiteboard application 0 to 7.
+enum class AnnoToolFormatGroup : uint32_t {
+  kWholeFormat = 0,
+  kColors = 1,    // the line and the fill colour
+  kFontWord = 2,  // the font descriptor's colour word
+  kFontSize = 3,
+  kFill = 4,      // the fill kind and its alpha
+  kLineWidth = 5,
+  kLineColor = 6,
+  kFillColor = 7,
+};
+
+// Copies the group of from into format.
+inline void TakeToolFormatGroup(AnnoToolFormatGroup group, const tagAnnoToolFormat& from,
+                                tagAnnoToolFormat& format) {
+  switch (group) {
+    case AnnoToolFormatGroup::kWholeFormat:
+      format = from;
+      break;
+    case AnnoToolFormatGroup::kColors:
+      format.line.color_line.color = from.line.color_line.color;
+      format.fill.color_fill.color = from.fill.color_fill.color;
+      break;
+    case AnnoToolFormatGroup::kFontWord:
+      format.font.descriptor.field12 = from.font.descriptor.field12;
+      break;
+    case AnnoToolFormatGroup::kFontSize:
+      format.font.descriptor.size = from.font.descriptor.size;
+      break;
+    case AnnoToolFormatGroup::kFill:
+      format.fill.color_fill.alpha = from.fill.color_fill.alpha;
+      format.fill.kind = from.fill.kind;
+      break;
+    case AnnoToolFormatGroup::kLineWidth:
+      format.line.color_line.width = from.line.color_line.width;
+      break;
+    case AnnoToolFormatGroup::kLineColor:
+      format.line.color_line.color = from.line.color_line.color;
+      break;
+    case AnnoToolFormatGroup::kFillColor:
+      format.fill.color_fill.color = from.fill.color_fill.color;
+      break;
+  }
+}
+
 inline constexpr size_t kShareRectRecordSize = 48;
 
 class CAnnoAppBase {
@@ -107,7 +153,8 @@ class CAnnoAppBase {
   virtual uint32_t WhiteboardOp75() = 0;                                                      // 75
   virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                         // 76
   virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                         // 77
-  virtual uint32_t WhiteboardOp78() = 0;                                                      // 78
+  // A message the host unpacked itself, for the joined channel.
+  virtual uint32_t OnServerMessage(uint32_t channel_id, const uint8_t* bytes, uint32_t size) = 0;  // 78
   virtual void WhiteboardOp79() = 0;                                                          // 79
   virtual uint32_t Init(const tagAnnoCreateRecord* record, uint32_t flags, uint32_t second,
                         uint32_t third) = 0;                                                  // 80
@@ -133,6 +180,12 @@ class CAnnoWhiteboardApp : public CAnnoAppBase {
   // Hands a host frame (at most kMaxPushedFrameBytes, already checked) to the view's capturer,
   // whose CAnnoCapturer::PushFrame checks its description and copies it.
   virtual uint32_t PushCapturedFrame(const tagAnnoBufferRecord& frame) = 0;
+  // False while the application is inside its clock's tick or one of its own calls into the
+  // host: a stop asked from there is carried out once that call has returned.
+  virtual bool MayTearDownNow() const = 0;
+  // The host stopped the application: from now on it sends, reports and delivers nothing,
+  // until it is torn down.
+  virtual void StopSending() = 0;
 };
 
 inline constexpr uint64_t kMaxPushedFrameBytes = 35'389'440;  // 0x21C0000

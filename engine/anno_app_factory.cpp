@@ -2,6 +2,7 @@
 #include "engine/anno_app_factory.h"
 
 #include "engine/anno_app.h"
+#include "whiteboard/app/dc_app.h"
 
 namespace {
 
@@ -10,9 +11,9 @@ class CBuiltInAppFactory final : public CAnnoAppFactory {
   std::unique_ptr<CAnnoAppBase> CreateAnnotationApp() override {
     return std::make_unique<CAnnoApp>();
   }
-  std::unique_ptr<CAnnoWhiteboardApp> CreateWhiteboardApp(const CAnnoAppSettings&,
-                                                          uint64_t) override {
-    return nullptr;
+  std::unique_ptr<CAnnoWhiteboardApp> CreateWhiteboardApp(const CAnnoAppSettings& settings,
+                                                          uint64_t creating_thread) override {
+    return std::make_unique<CDCApp>(settings, creating_thread);
   }
 };
 

@@ -1,5 +1,5 @@
 // Where the engine gets its applications from. The built-in factory makes the annotation
-// application and has no whiteboard application yet; tests install recording applications.
+// application and the whiteboard application; tests install recording applications.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@ class CAnnoAppFactory {
  public:
   virtual ~CAnnoAppFactory() = default;
   virtual std::unique_ptr<CAnnoAppBase> CreateAnnotationApp() = 0;
-  // nullptr when this build has no whiteboard application.
   virtual std::unique_ptr<CAnnoWhiteboardApp> CreateWhiteboardApp(const CAnnoAppSettings& settings,
                                                                   uint64_t creating_thread) = 0;
 };

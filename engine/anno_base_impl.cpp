@@ -14,6 +14,7 @@
 #include "engine/bounded_copy.h"
 #include "engine/live_engine_set.h"
 #include "engine/worker_thread.h"
+#include "port/rt/main_queue.h"
 #include "port/rt/thread_id.h"
 #include "render/anno_canvas_capturer.h"
 
@@ -173,9 +174,14 @@ uint32_t CAnnoBaseImpl::ForwardToActive(const char* operation, Call&& call) {
 
 template <typename Call>
 uint32_t CAnnoBaseImpl::ForwardToWhiteboard(const char* operation, Call&& call) {
+  // The whiteboard's state belongs to the main thread, as the annotation applications' does.
   return GuardHostCall(operation, [&]() -> uint32_t {
-    if (!WhiteboardActive()) return kFailed;
-    return call(*whiteboard_);
+    return AnnoCallOnMainThread(operation, [&] {
+      return GuardHostCall(operation, [&]() -> uint32_t {
+        if (!WhiteboardActive()) return kFailed;
+        return call(*whiteboard_);
+      });
+    });
   });
 }
 
@@ -533,44 +539,91 @@ uint32_t CAnnoBaseImpl::ReceiveWhiteboardData(const uint8_t* bytes, uint32_t len
 }
 
 uint32_t CAnnoBaseImpl::StartWhiteboard(const tagAnnoCreateRecord* record, uint32_t* flags) {
-  return GuardHostCall("StartWhiteboard", [&]() -> uint32_t {
-    if (record == nullptr) return RejectNull("StartWhiteboard");
-    if (record->mode != kAnnoModeWhiteboard || record->user_id == 0) return kFailed;
-    if (whiteboard_ == nullptr) {
-      CAnnoAppSettings settings;
-      settings.third_word = flags != nullptr ? *flags : 0;
-      settings.mode = record->mode;
-      settings.sharer = record->sharer;
-      settings.user_id = record->user_id;
-      SetSessionUserName(settings, record->user_name);
-      settings.host_value = record->host_value;
-      settings.host_short = record->host_short;
-      whiteboard_ = AnnoAppFactory().CreateWhiteboardApp(settings, port::rt::current_thread_id());
-      if (whiteboard_ == nullptr) {
-        ANNO_LOG_WARNING("[CAnnoBaseImpl::StartWhiteboard] no whiteboard application available");
-        return kFailed;
-      }
-      whiteboard_->SetObserver(this);
-      whiteboard_exists_.store(true);
-    }
-    SetActive(whiteboard_.get());
-    const uint32_t rtp = whiteboard_->StartRtpCommunicator(sink_, DecryptSink(), PacketSink());
-    return rtp | whiteboard_->StartWhiteboard();
+  if (record == nullptr) return RejectNull("StartWhiteboard");
+  return GuardHostCall("StartWhiteboard", [&] {
+    return AnnoCallOnMainThread("StartWhiteboard", [&] {
+      return GuardHostCall("StartWhiteboard", [&] { return StartWhiteboardHere(*record, flags); });
+    });
   });
 }
 
+uint32_t CAnnoBaseImpl::StartWhiteboardHere(const tagAnnoCreateRecord& record, uint32_t* flags) {
+  if (record.mode != kAnnoModeWhiteboard || record.user_id == 0) return kFailed;
+  if (whiteboard_ == nullptr) {
+    CAnnoAppSettings settings;
+    settings.third_word = flags != nullptr ? *flags : 0;
+    settings.mode = record.mode;
+    settings.sharer = record.sharer;
+    settings.user_id = record.user_id;
+    SetSessionUserName(settings, record.user_name);
+    settings.host_value = record.host_value;
+    settings.host_short = record.host_short;
+    whiteboard_ = AnnoAppFactory().CreateWhiteboardApp(settings, port::rt::current_thread_id());
+    if (whiteboard_ == nullptr) {
+      ANNO_LOG_WARNING("[CAnnoBaseImpl::StartWhiteboard] no whiteboard application available");
+      return kFailed;
+    }
+    whiteboard_->SetObserver(this);
+    whiteboard_exists_.store(true);
+  }
+  SetActive(whiteboard_.get());
+  const uint32_t rtp = whiteboard_->StartRtpCommunicator(sink_, DecryptSink(), PacketSink());
+  return rtp | whiteboard_->StartWhiteboard();
+}
+
 uint32_t CAnnoBaseImpl::StopWhiteboard() {
-  return GuardHostCall("StopWhiteboard", [&]() -> uint32_t {
-    if (whiteboard_ == nullptr) return kFailed;
-    ClearActiveIf(whiteboard_.get());
-    whiteboard_->WhiteboardOp69();
-    whiteboard_->WhiteboardOp61(nullptr);
-    whiteboard_->StopWhiteboard();
-    whiteboard_->StopRtpCommunicator();
-    whiteboard_->RemoveObserver();
-    whiteboard_exists_.store(false);
-    whiteboard_.reset();
-    return 0;
+  return GuardHostCall("StopWhiteboard", [&] {
+    return AnnoCallOnMainThread("StopWhiteboard", [&] {
+      return GuardHostCall("StopWhiteboard", [&]() -> uint32_t {
+        if (whiteboard_ == nullptr) return kFailed;
+        RetireWhiteboard(/*engine_going=*/false);
+        return 0;
+      });
+    });
+  });
+}
+
+namespace {
+
+// The engine's stop of the whiteboard, in its order: capture, leave, the application's own
+// stop, then the communicator.
+void StopWhiteboardApp(CAnnoWhiteboardApp& app) {
+  app.WhiteboardOp69();
+  app.WhiteboardOp61(nullptr);
+  app.StopWhiteboard();
+  app.StopRtpCommunicator();
+  app.RemoveObserver();
+}
+
+// The engine's own teardown order differs: the communicator stops first.
+void DisposeWhiteboardApp(CAnnoWhiteboardApp& app) {
+  app.WhiteboardOp69();
+  app.StopRtpCommunicator();
+  app.WhiteboardOp61(nullptr);
+  app.StopWhiteboard();
+  app.RemoveObserver();
+}
+
+}  // namespace
+
+void CAnnoBaseImpl::RetireWhiteboard(bool engine_going) {
+  ClearActiveIf(whiteboard_.get());
+  whiteboard_exists_.store(false);
+  std::unique_ptr<CAnnoWhiteboardApp> app = std::move(whiteboard_);
+  const auto tear_down = engine_going ? DisposeWhiteboardApp : StopWhiteboardApp;
+  if (app->MayTearDownNow() && !AnnoInsideSinkCall()) {
+    tear_down(*app);
+    return;
+  }
+  // A tick or a call into the host is under way below on this stack (the host stopped the
+  // whiteboard from inside it): the application goes quiet now and is torn down once that call
+  // has returned. The engine may be gone by then, so nothing of its teardown reaches it.
+  app->StopSending();
+  app->RemoveObserver();
+  auto held = std::make_shared<std::unique_ptr<CAnnoWhiteboardApp>>(std::move(app));
+  port::rt::MainQueue::instance().post([held, tear_down] {
+    tear_down(**held);
+    held->reset();
   });
 }
 
@@ -635,8 +688,10 @@ uint32_t CAnnoBaseImpl::WhiteboardOp77(void* pointer) {
   return ForwardToWhiteboard("WhiteboardOp77", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp77(pointer); });
 }
 
-uint32_t CAnnoBaseImpl::WhiteboardOp78() {
-  return ForwardToWhiteboard("WhiteboardOp78", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp78(); });
+uint32_t CAnnoBaseImpl::WhiteboardOp78(uint32_t channel_id, const uint8_t* bytes, uint32_t size) {
+  return ForwardToWhiteboard("WhiteboardOp78", [&](CAnnoWhiteboardApp& app) {
+    return app.OnServerMessage(channel_id, bytes, size);
+  });
 }
 
 uint32_t CAnnoBaseImpl::WhiteboardOp79() {
@@ -718,16 +773,7 @@ uint32_t CAnnoBaseImpl::OnAppCall5(uint64_t a, uint64_t b) {
 
 void CAnnoBaseImpl::DestroyApplications() {
   SetActive(nullptr);
-  if (whiteboard_ != nullptr) {
-    // The engine's own order differs from StopWhiteboard's: the communicator stops first.
-    whiteboard_->WhiteboardOp69();
-    whiteboard_->StopRtpCommunicator();
-    whiteboard_->WhiteboardOp61(nullptr);
-    whiteboard_->StopWhiteboard();
-    whiteboard_->RemoveObserver();
-    whiteboard_exists_.store(false);
-    whiteboard_.reset();
-  }
+  if (whiteboard_ != nullptr) RetireWhiteboard(/*engine_going=*/true);
   app_links_.Dispose(std::move(second_));
   app_links_.Dispose(std::move(first_));
   sink_ = nullptr;

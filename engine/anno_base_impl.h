@@ -22,8 +22,6 @@ inline constexpr uint32_t kMarshalWhiteboardData = 3;
 // Capability table answered by QueryCapability (feature index 0 to 16).
 inline constexpr uint8_t kCapabilityTable[17] = {1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1};
 inline constexpr uint64_t kMinCapabilityVersion = 200;
-// Offset of the load flag in the host's join record.
-inline constexpr size_t kJoinRecordLoadFlagOffset = 144;
 
 class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObserver {
  public:
@@ -130,7 +128,7 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   uint32_t WhiteboardOp75() override;
   uint32_t WhiteboardOp76(void* pointer) override;
   uint32_t WhiteboardOp77(void* pointer) override;
-  uint32_t WhiteboardOp78() override;
+  uint32_t WhiteboardOp78(uint32_t channel_id, const uint8_t* bytes, uint32_t size) override;
   uint32_t WhiteboardOp79() override;
   uint32_t SendToServer(const uint8_t* bytes, uint32_t length) override;
   uint32_t PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) override;
@@ -166,6 +164,11 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   uint32_t ForwardToWhiteboard(const char* operation, Call&& call);
 
   bool WhiteboardActive() const;
+  uint32_t StartWhiteboardHere(const tagAnnoCreateRecord& record, uint32_t* flags);
+  // The whiteboard application leaves the engine and is stopped (the engine's stop order, or its
+  // own order when the engine goes) and destroyed: now, or on the main queue when a call of its
+  // own is under way below.
+  void RetireWhiteboard(bool engine_going);
   void SetActive(CAnnoAppBase* app);
   bool IsOwnedApp(const CAnnoAppBase* app) const;
   void ClearActiveIf(const CAnnoAppBase* app);

@@ -97,6 +97,55 @@ static_assert(sizeof(tagAnnoBufferRecord) == 40);
 static_assert(offsetof(tagAnnoBufferRecord, size) == 8);
 static_assert(offsetof(tagAnnoBufferRecord, description) == 24);
 
+// A text the host hands over: UTF-8 bytes and their count (no terminating zero needed); bytes may
+// be null for an empty text.
+struct tagAnnoText {
+  const char* bytes;
+  uint64_t length;
+  uint64_t reserved;
+};
+static_assert(sizeof(tagAnnoText) == 24);
+
+// The join request of JoinWhiteboardDoc (152 bytes): the whiteboard session's channel, the
+// document, the local user's account (string 1), display name (string 2), e-mail (string 3),
+// role and avatar (string 4), and whether the document is loaded as well.
+struct tagAnnoJoinRecord {
+  uint32_t channel_id;
+  uint32_t reserved0;
+  tagAnnoText doc_id;
+  tagAnnoText string1;
+  tagAnnoText string2;
+  tagAnnoText string3;
+  uint32_t role;
+  uint32_t reserved1;
+  tagAnnoText string4;
+  uint8_t reserved2[8];
+  uint8_t load;  // non-zero: the document is loaded before it is joined
+  uint8_t reserved3[7];
+};
+inline constexpr size_t kJoinRecordLoadFlagOffset = 144;
+static_assert(sizeof(tagAnnoJoinRecord) == 152);
+static_assert(offsetof(tagAnnoJoinRecord, doc_id) == 8);
+static_assert(offsetof(tagAnnoJoinRecord, string1) == 32);
+static_assert(offsetof(tagAnnoJoinRecord, string2) == 56);
+static_assert(offsetof(tagAnnoJoinRecord, string3) == 80);
+static_assert(offsetof(tagAnnoJoinRecord, role) == 104);
+static_assert(offsetof(tagAnnoJoinRecord, string4) == 112);
+static_assert(offsetof(tagAnnoJoinRecord, load) == kJoinRecordLoadFlagOffset);
+
+// A whiteboard message the engine hands the host in relay mode (host event 789, its value word
+// pointing at this record, valid for the call).
+struct tagAnnoWhiteboardMessage {
+  uint32_t channel_id;
+  uint32_t reserved0;
+  const uint8_t* bytes;
+  uint32_t size;
+  uint32_t reserved1;
+};
+static_assert(sizeof(tagAnnoWhiteboardMessage) == 24);
+static_assert(offsetof(tagAnnoWhiteboardMessage, bytes) == 8);
+static_assert(offsetof(tagAnnoWhiteboardMessage, size) == 16);
+
 // The tool format (SetTool, GetToolFormat): 620 bytes, colours 0x00BBGGRR, alphas 0 to 1.
 #pragma pack(push, 4)
 struct tagAnnoColorLine {
@@ -252,8 +301,9 @@ class AnnoEngine {
 //   not begun by then is withdrawn and answers 1; StopAnnotation then answers 0 and its teardown
 //   stays queued until the main queue runs.
 //   Sink calls made for such an operation come on the main thread while the caller waits, so a
-//   sink must never wait for the calling thread. StartWhiteboard, StopWhiteboard and the
-//   operations only the whiteboard application takes run on the calling thread.
+//   sink must never wait for the calling thread. The same holds for StartWhiteboard,
+//   StopWhiteboard and the operations only the whiteboard application takes (a StopWhiteboard
+//   not begun in time answers 1 and does nothing).
 // - HideAnnotation, ShowAnnotation and ReceiveWhiteboardData come from any host thread; from one
 //   other than the engine worker they return at once and finish later (on the main queue).
 //   Hides and shows asked faster than they run are coalesced: only the newest of them is
@@ -268,9 +318,14 @@ class AnnoEngine {
 // - Releasing the engine may come from any host thread; applications still running are torn
 //   down on the main thread (waited for as above). Released from a host thread other than the
 //   main one, it first waits for a sink call in progress on the main thread to return.
-// - The sink may call back into the engine from any of its calls, StopAnnotation and releasing
-//   the engine included: the application is then torn down on the main queue once the call in
-//   progress (a timer tick, a received PDU) is over, and sends nothing more.
+// - The sink may call back into the engine from any of its calls, StopAnnotation,
+//   StopWhiteboard and releasing the engine included: the application is then torn down on the
+//   main queue once the call in progress (a timer tick, a received PDU, a whiteboard packet
+//   handed to the packet sink) is over, and sends nothing more.
+// - The whiteboard's received packets (ReceiveWhiteboardData) are checked and queued on the
+//   engine worker; its RTP receive thread reassembles and deciphers them (the decryption
+//   interface is called there), and each message reaches the whiteboard on the main queue. The
+//   encryption and packet interfaces are called on the main thread.
 // - PushWhiteboardBuffer may come from any thread.
 //
 // The host interface: operations 0 to 75 in table order.
@@ -343,6 +398,7 @@ class AnnoBase {
   virtual uint32_t WhiteboardOp64(void* pointer) = 0;                                          // 58
   virtual uint32_t StartWhiteboard(const tagAnnoCreateRecord* record, uint32_t* flags) = 0;    // 59
   virtual uint32_t StopWhiteboard() = 0;                                                       // 60
+  // join_record: a tagAnnoJoinRecord.
   virtual uint32_t JoinWhiteboardDoc(const uint8_t* join_record) = 0;                          // 61
   virtual uint32_t StartCapturer() = 0;                                                        // 62
   virtual uint32_t WhiteboardOp69() = 0;                                                       // 63
@@ -354,7 +410,8 @@ class AnnoBase {
   virtual uint32_t WhiteboardOp75() = 0;                                                       // 69
   virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                          // 70
   virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                          // 71
-  virtual uint32_t WhiteboardOp78() = 0;                                                       // 72
+  // A whiteboard message the host unpacked itself, for the joined channel.
+  virtual uint32_t WhiteboardOp78(uint32_t channel_id, const uint8_t* bytes, uint32_t size) = 0;  // 72
   virtual uint32_t WhiteboardOp79() = 0;                                                       // 73
   virtual uint32_t SendToServer(const uint8_t* bytes, uint32_t length) = 0;                    // 74
   virtual uint32_t PushWhiteboardBuffer(const tagAnnoBufferRecord* buffer) = 0;                // 75

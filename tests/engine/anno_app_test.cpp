@@ -48,7 +48,7 @@ TEST_F(AnnoAppTest, WhiteboardOperationsAnswerFixedValues) {
       {"71", [&] { return app.SaveToFile(&dummy); }},
       {"72", [&] { return app.WhiteboardOp72(true); }},
       {"75", [&] { return app.WhiteboardOp75(); }},
-      {"78", [&] { return app.WhiteboardOp78(); }},
+      {"78", [&] { return app.OnServerMessage(7, bytes, 2); }},
   };
   for (const auto& [name, call] : zeros) {
     SCOPED_TRACE(name);

@@ -171,7 +171,9 @@ class RecordingApp : public CAnnoWhiteboardApp {
   uint32_t WhiteboardOp75() override { return Note(75, {}); }
   uint32_t WhiteboardOp76(void* p) override { return Note(76, {Word(p)}); }
   uint32_t WhiteboardOp77(void* p) override { return Note(77, {Word(p)}); }
-  uint32_t WhiteboardOp78() override { return Note(78, {}); }
+  uint32_t OnServerMessage(uint32_t c, const uint8_t* b, uint32_t n) override {
+    return Note(78, {Word(c), Word(b), Word(n)});
+  }
   void WhiteboardOp79() override { Note(79, {}); }
   uint32_t Init(const tagAnnoCreateRecord* r, uint32_t f, uint32_t s, uint32_t t) override {
     return Note(80, {Word(r), Word(f), Word(s), Word(t)});
@@ -189,6 +191,8 @@ class RecordingApp : public CAnnoWhiteboardApp {
   uint32_t PushCapturedFrame(const tagAnnoBufferRecord& frame) override {
     return Note(kOpPushCapturedFrame, {Word(frame.bytes), frame.size});
   }
+  bool MayTearDownNow() const override { return true; }
+  void StopSending() override {}
 
  private:
   uint32_t Note(int op, std::vector<uint64_t> args, std::vector<uint8_t> bytes = {},

@@ -1,0 +1,501 @@
+// A whiteboard application made over journalled stand-ins of its view, controller, document and
+// clock timer (the tool set and canvas window are the annotation side's recording ones), a host
+// sink whose cipher leaves the bytes as they are (kind 1) and that records every packet, and a
+// recording engine face.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "anno/anno_engine.h"
+#include "engine/anno_app_factory.h"
+#include "engine/anno_transaction.h"
+#include "engine/worker_thread.h"
+#include "port/rt/thread_id.h"
+#include "port/test/port_test.h"
+#include "whiteboard/app/dc_app.h"
+// After the application interface, which it relies on.
+#include "tests/engine/recording_app_parts.h"
+
+namespace dc_app_test {
+
+using anno_test::Journal;
+
+inline constexpr uint32_t kAppId = 5;
+inline constexpr uint32_t kIdentityCipher = 1;
+
+// The host's three interfaces: the identity cipher (kind 1, or the kind set), every packet and
+// every report kept, from any thread.
+class IdentitySink final : public AnnoHostSink {
+ public:
+  struct Packet {
+    uint32_t channel_id;
+    std::vector<uint8_t> bytes;
+  };
+  struct Event {
+    uint32_t code;
+    uint64_t data;
+    uint64_t value;
+    uint64_t extra;
+  };
+
+  uint32_t QuerySize(uint32_t, const uint8_t*, uint32_t size, uint8_t* out_kind,
+                     uint32_t* out_size) override {
+    *out_kind = cipher_kind;
+    *out_size = size;
+    return 0;
+  }
+  uint32_t Encrypt(uint32_t, const uint8_t* data, uint32_t size, uint8_t*, uint8_t* out,
+                   uint32_t* out_size) override {
+    if (*out_size < size) return 1;
+    std::copy(data, data + size, out);
+    *out_size = size;
+    return 0;
+  }
+  uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) override {
+    std::lock_guard lock(mutex);
+    events.push_back({code, data, value, extra});
+    return 0;
+  }
+  uint32_t OnAppCall4(uint32_t code, uint64_t, uint64_t) override {
+    if (on_status) on_status(code);
+    return 0;
+  }
+  uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
+  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
+  uint32_t QuerySize(uint32_t, uint8_t, const uint8_t*, uint32_t size, uint32_t* out_size) override {
+    *out_size = size;
+    return 0;
+  }
+  uint32_t Decrypt(uint32_t, uint8_t, const uint8_t* data, uint32_t size, uint8_t* out,
+                   uint32_t* out_size) override {
+    if (*out_size < size) return 1;
+    std::copy(data, data + size, out);
+    *out_size = size;
+    return 0;
+  }
+  uint32_t SendPacket(uint32_t channel_id, const uint8_t* bytes, uint32_t length) override {
+    std::lock_guard lock(mutex);
+    packets.push_back({channel_id, std::vector<uint8_t>(bytes, bytes + length)});
+    if (on_packet) on_packet();
+    return 0;
+  }
+
+  std::vector<Packet> TakePackets() {
+    std::lock_guard lock(mutex);
+    return std::exchange(packets, {});
+  }
+
+  uint8_t cipher_kind = kIdentityCipher;
+  std::function<void()> on_packet;  // runs inside SendPacket
+  std::function<void(uint32_t)> on_status;  // runs inside the status report
+  std::mutex mutex;
+  std::vector<Packet> packets;
+  std::vector<Event> events;
+};
+
+// The engine's face: every report kept.
+class RecordingObserver final : public CAnnoAppObserver {
+ public:
+  struct Event {
+    uint32_t code;
+    uint64_t data;
+    uint64_t value;
+    uint64_t extra;
+  };
+  uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) override {
+    events.push_back({code, data, value, extra});
+    if (on_event) on_event(code);
+    return 0;
+  }
+  uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
+  uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
+  uint32_t OnAppCall4(uint32_t code, uint64_t, uint64_t) override {
+    statuses.push_back(code);
+    return 0;
+  }
+  uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
+
+  std::vector<Event> events;
+  std::vector<uint32_t> statuses;
+  std::function<void(uint32_t)> on_event;
+};
+
+// The clock's timer, passing everything to a real one; detachment and destruction journalled.
+class JournalTimer final : public CAnnoTimer {
+ public:
+  JournalTimer(std::unique_ptr<CAnnoTimer> inner, Journal& journal)
+      : inner_(std::move(inner)), journal_(journal) {}
+  ~JournalTimer() override { journal_.push_back("timer.destroyed"); }
+  uint32_t SetModule(CAnnoTimerModule* module) override { return inner_->SetModule(module); }
+  uint32_t ClearModule() override {
+    journal_.push_back("timer.ClearModule");
+    return inner_->ClearModule();
+  }
+  uint32_t Stop() override { return inner_->Stop(); }
+  uint32_t Start() override { return inner_->Start(); }
+
+ private:
+  std::unique_ptr<CAnnoTimer> inner_;
+  Journal& journal_;
+};
+
+// A transaction whose destruction is journalled; due when told.
+class JournalTransaction final : public CAnnoTransaction {
+ public:
+  JournalTransaction(std::string name, Journal& journal)
+      : CAnnoTransaction(0, 0), name_(std::move(name)), journal_(journal) {}
+  uint32_t Execute() override {
+    journal_.push_back(name_ + ".Execute");
+    if (on_execute) on_execute();
+    return 0;
+  }
+  bool IsDue() override { return due; }
+  std::function<void()> on_execute;
+  void Destroy() override {
+    journal_.push_back(name_ + ".destroyed");
+    delete this;
+  }
+  bool due = false;
+
+ private:
+  std::string name_;
+  Journal& journal_;
+};
+
+class RecordingController final : public CAnnoWBController {
+ public:
+  explicit RecordingController(Journal& journal) : journal_(journal) {}
+  uint32_t ReleaseMainProxy() override { return Note("ReleaseMainProxy"); }
+  void ClearObserver() override { Note("ClearObserver"); }
+  uint32_t NoteDocLoading() override { return Note("NoteDocLoading"); }
+  uint32_t ResetUserState() override { return Note("ResetUserState"); }
+
+ private:
+  uint32_t Note(const std::string& what) {
+    journal_.push_back("controller." + what);
+    return 0;
+  }
+  Journal& journal_;
+};
+
+class RecordingDCView final : public CDCView {
+ public:
+  struct DocEvent {
+    uint32_t kind;
+    DCDocEventData data;
+  };
+  struct Command {
+    uint32_t code;
+    uint64_t argument;
+  };
+
+  explicit RecordingDCView(Journal& journal) : journal_(journal), controller_(journal) {
+    window_ = std::make_unique<anno_test::RecordingWindow>(journal);
+  }
+  ~RecordingDCView() override { journal_.push_back("view.destroyed"); }
+
+  uint32_t OnDocEvent(uint32_t kind, const DCDocEventData& data) override {
+    doc_events.push_back({kind, data});
+    return 0;
+  }
+  void SetAppObserver(CAnnoViewObserver* observer) override { app_observer = observer; }
+  void SetDocument(CDCDoc* document) override { this->document = document; }
+  CAnnoWindow* CanvasWindow() override { return window_.get(); }
+  CAnnoWBController& Controller() override { return controller_; }
+  uint32_t CreateFileSaver() override {
+    file_saver = true;
+    return 0;
+  }
+  bool HasFileSaver() const override { return file_saver; }
+  void DestroyFileSaver() override {
+    journal_.push_back("view.DestroyFileSaver");
+    file_saver = false;
+  }
+  uint32_t SetCurrentTool(CAnnoTool* tool) override {
+    current_tool = tool;
+    journal_.push_back("view.SetCurrentTool " +
+                       (tool != nullptr ? std::to_string(tool->ToolType()) : std::string("none")));
+    return 0;
+  }
+  CAnnoTool* CurrentTool() const override { return current_tool; }
+  bool CanUseShortcuts() override { return can_use_shortcuts; }
+  uint32_t OnCmd(uint32_t code, uint64_t argument) override {
+    commands.push_back({code, argument});
+    return 0;
+  }
+  uint32_t StopCaptureThread() override { return Note("StopCaptureThread"); }
+  uint32_t EndDocLoading(uint32_t code) override { return Note("EndDocLoading " + std::to_string(code)); }
+  uint32_t DestroyLayers() override { return Note("DestroyLayers"); }
+  uint32_t Refresh() override { return Note("Refresh"); }
+  void SetShareRect(const uint8_t* record) override {
+    share_rect.assign(record, record + kShareRectRecordSize);
+  }
+  void SetDocId(const std::string& doc_id) override { this->doc_id = doc_id; }
+  void ClearUsers() override { Note("ClearUsers"); }
+  uint32_t ClearContentLayer(uint32_t color, float alpha) override {
+    cleared_to.push_back({color, alpha});
+    return 0;
+  }
+  void ExpireIndicators() override { ++expiries; }
+
+  anno_test::RecordingWindow& Window() { return *window_; }
+
+  CAnnoViewObserver* app_observer = nullptr;
+  CDCDoc* document = nullptr;
+  bool file_saver = false;
+  CAnnoTool* current_tool = nullptr;
+  bool can_use_shortcuts = true;
+  std::vector<DocEvent> doc_events;
+  std::vector<Command> commands;
+  std::vector<uint8_t> share_rect;
+  std::string doc_id;
+  std::vector<std::pair<uint32_t, float>> cleared_to;
+  int expiries = 0;
+
+ private:
+  uint32_t Note(const std::string& what) {
+    journal_.push_back("view." + what);
+    return 0;
+  }
+  Journal& journal_;
+  RecordingController controller_;
+  std::unique_ptr<anno_test::RecordingWindow> window_;
+};
+
+class RecordingDCDoc final : public CDCDoc {
+ public:
+  explicit RecordingDCDoc(Journal& journal) : journal_(journal) {}
+  ~RecordingDCDoc() override { journal_.push_back("doc.destroyed"); }
+
+  void SetObserver(CDCDocObserver* observer) override { observer_ = observer; }
+  CDCDocObserver* Observer() const override { return observer_; }
+  uint32_t DoCommand(uint32_t code, uint64_t) override {
+    commands.push_back(code);
+    return 0;
+  }
+  uint32_t ApplySyncChanges(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override {
+    changes.push_back(event);
+    return 0;
+  }
+  uint32_t SetSDKDocument(wbsdk::CWBSDKClient* client,
+                          std::shared_ptr<wbsdk::data::IWBDoc> document) override {
+    sdk_client = client;
+    sdk_document = std::move(document);
+    return 0;
+  }
+  std::shared_ptr<wbsdk::data::IWBDoc> SDKDocument() const override { return sdk_document; }
+  void ForgetSDKDocument() override {
+    journal_.push_back("doc.ForgetSDKDocument");
+    sdk_client = nullptr;
+    sdk_document.reset();
+  }
+  size_t QueuedEntryCount() const override { return queue.size(); }
+  const void* OldestQueuedEntry() const override { return queue.empty() ? nullptr : &queue.front(); }
+  void PopQueuedEntry() override { queue.pop_front(); }
+  uint32_t SetPageBackground(uint32_t color, float alpha) override {
+    background = {color, alpha};
+    return 0;
+  }
+  uint32_t GetPageBackground(uint32_t* color, float* alpha) override {
+    *color = background.first;
+    *alpha = background.second;
+    return 0;
+  }
+  uint32_t SetUserId(uint32_t user_id) override {
+    this->user_id = user_id;
+    return 0;
+  }
+
+  std::vector<uint32_t> commands;
+  std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
+  wbsdk::CWBSDKClient* sdk_client = nullptr;
+  std::shared_ptr<wbsdk::data::IWBDoc> sdk_document;
+  std::deque<std::string> queue;
+  std::pair<uint32_t, float> background{0x123456, 0.5f};
+  uint32_t user_id = 0;
+
+ private:
+  Journal& journal_;
+  CDCDocObserver* observer_ = nullptr;
+};
+
+class RecordingDCAppParts final : public CDCAppPartsFactory {
+ public:
+  std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings&) override {
+    ++tool_sets_made;
+    auto set = std::make_unique<anno_test::RecordingToolSet>(tool_codes, journal);
+    tools = set.get();
+    return set;
+  }
+  std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings&) override {
+    ++views_made;
+    auto made = std::make_unique<RecordingDCView>(journal);
+    view = made.get();
+    return made;
+  }
+  std::unique_ptr<CDCDoc> CreateDoc(uint32_t) override {
+    ++docs_made;
+    auto made = std::make_unique<RecordingDCDoc>(journal);
+    doc = made.get();
+    return made;
+  }
+  std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) override {
+    if (!make_timer) return nullptr;
+    ++timers_made;
+    timer_periods.push_back(period_ms);
+    return std::make_unique<JournalTimer>(CreateAnnoTimer(period_ms), journal);
+  }
+  bool StartCommunicator(CAnnoRtpCommunicator& communicator, CAnnoRtpEncryptor* encryptor,
+                         CAnnoRtpDecryptor* decryptor, CAnnoRtpPacketSender* sender) override {
+    ++channel_starts;
+    if (fail_receive_thread) return false;  // as when the receive thread cannot be made
+    return communicator.Start(encryptor, decryptor, sender, EngineWorker());
+  }
+
+  Journal journal;
+  std::vector<uint32_t> tool_codes = {0, 1, 9};
+  bool fail_receive_thread = false;
+  bool make_timer = true;
+  int tool_sets_made = 0;
+  int views_made = 0;
+  int docs_made = 0;
+  int timers_made = 0;
+  int channel_starts = 0;
+  std::vector<uint32_t> timer_periods;
+  anno_test::RecordingToolSet* tools = nullptr;
+  RecordingDCView* view = nullptr;
+  RecordingDCDoc* doc = nullptr;
+};
+
+inline CAnnoAppSettings WhiteboardSettings(uint32_t app_id, uint32_t flags = 0) {
+  CAnnoAppSettings settings;
+  settings.mode = kAnnoModeWhiteboard;
+  settings.user_id = app_id;
+  settings.third_word = flags;
+  return settings;
+}
+
+// A join record over texts that live as long as it does.
+class JoinRequest {
+ public:
+  JoinRequest(uint32_t channel_id, std::string doc_id, std::string account = "u-1",
+              std::string name = "Ann", std::string email = "a@x", uint32_t role = 2,
+              std::string avatar = "av")
+      : doc_id_(std::move(doc_id)),
+        account_(std::move(account)),
+        name_(std::move(name)),
+        email_(std::move(email)),
+        avatar_(std::move(avatar)) {
+    record_.channel_id = channel_id;
+    record_.doc_id = Text(doc_id_);
+    record_.string1 = Text(account_);
+    record_.string2 = Text(name_);
+    record_.string3 = Text(email_);
+    record_.role = role;
+    record_.string4 = Text(avatar_);
+  }
+  JoinRequest(const JoinRequest&) = delete;
+  JoinRequest& operator=(const JoinRequest&) = delete;
+
+  tagAnnoJoinRecord& Record() { return record_; }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(&record_); }
+
+ private:
+  static tagAnnoText Text(const std::string& text) { return {text.data(), text.size(), 0}; }
+
+  std::string doc_id_, account_, name_, email_, avatar_;
+  tagAnnoJoinRecord record_{};
+};
+
+class DCAppTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    ASSERT_NE(EnsureEngineWorker(), nullptr);
+  }
+  void TearDown() override {
+    app_.reset();
+    pump();
+    PortTest::TearDown();
+  }
+
+  // A whiteboard application of kAppId with the host's three interfaces (or none).
+  CDCApp& MakeApp(uint32_t flags = 0, bool with_sink = true) {
+    app_ = std::make_unique<CDCApp>(WhiteboardSettings(kAppId, flags), port::rt::current_thread_id(),
+                                    parts_);
+    app_->SetObserver(&observer_);
+    if (with_sink) {
+      app_->StartRtpCommunicator(&sink_, &sink_, &sink_);
+    } else {
+      app_->StartRtpCommunicator(nullptr, nullptr, nullptr);
+    }
+    return *app_;
+  }
+  CDCApp& StartApp(uint32_t flags = 0, bool with_sink = true) {
+    CDCApp& app = MakeApp(flags, with_sink);
+    EXPECT_EQ(app.StartWhiteboard(), 0u);
+    return app;
+  }
+
+  // Lets every packet handed in so far through the receive thread and the engine worker, then
+  // runs the main queue.
+  void Settle() { Settle(app_.get()); }
+  void Settle(CDCApp* app) {
+    if (app != nullptr && app->Communicator() != nullptr &&
+        app->Communicator()->RecvChannel() != nullptr) {
+      ASSERT_TRUE(app->Communicator()->RecvChannel()->WaitForAcceptedPackets(
+          std::chrono::milliseconds(10000)));
+    }
+    ASSERT_TRUE(EngineWorker()->wait_idle(10000));
+    pump();
+  }
+
+  RecordingDCAppParts parts_;
+  IdentitySink sink_;
+  RecordingObserver observer_;
+  std::unique_ptr<CDCApp> app_;
+};
+
+// An engine made through AnnoEngineCreate whose whiteboard application is the real one over the
+// stand-in parts, with the identity sink set.
+class DCAppEngineTest : public DCAppTest {
+ protected:
+  void SetUp() override {
+    DCAppTest::SetUp();
+    SetDCAppPartsFactory(&parts_);
+    SetAnnoAppFactory(nullptr);
+    ASSERT_EQ(AnnoEngineCreate(&engine_), 0u);
+    ASSERT_EQ(engine_->GetAnnoBase(&base_), 0u);
+    base_->SetSink(&sink_);
+  }
+  void TearDown() override {
+    base_->Release();
+    EXPECT_EQ(engine_->Release(), 0u);
+    pump();
+    SetDCAppPartsFactory(nullptr);
+    DCAppTest::TearDown();
+  }
+
+  uint32_t StartWhiteboard(uint32_t id = kAppId) {
+    tagAnnoCreateRecord record{};
+    record.mode = kAnnoModeWhiteboard;
+    record.user_id = id;
+    uint32_t flags = 0;
+    return base_->StartWhiteboard(&record, &flags);
+  }
+
+  AnnoEngine* engine_ = nullptr;
+  AnnoBase* base_ = nullptr;
+};
+
+}  // namespace dc_app_test

@@ -1,0 +1,328 @@
+// CDCApp, the whiteboard application: it owns the SDK client, the 200 ms clock, the RTP
+// communicator, the view, the document and the tool set of one whiteboard session, joins a
+// document and carries every message to and from the service as RTP packets the host enciphers
+// and sends. It is at once the SDK's transport and observer and the clock's host.
+//
+// Threads: everything but the received packets runs on the main queue (the engine forwards host
+// calls there). A packet arrives on the engine worker (OnRtpData, checked and queued by the
+// communicator there); a reassembled message comes back on the worker (OnRecvFromServer) and is
+// posted to the main queue as a copy, which is dropped once the communicator has stopped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/anno_app_base.h"
+#include "engine/anno_app_settings.h"
+#include "engine/anno_id.h"
+#include "net/rtp/anno_rtp_communicator.h"
+#include "whiteboard/app/dc_app_clock.h"
+#include "whiteboard/app/dc_app_loading_transactions.h"
+#include "whiteboard/app/dc_app_logger.h"
+#include "whiteboard/app/dc_app_parts.h"
+#include "whiteboard/app/dc_app_request_ids.h"
+
+// The session settings the view, the tool set and the tools read.
+using AnnoSessionSettings = CAnnoAppSettings;
+
+class CDCApp final : public CAnnoWhiteboardApp,
+                     public CAnnoId,
+                     public CAnnoViewObserver,
+                     public wbsdk::IWBCommWrapper,
+                     public wbsdk::data::IWBDocObserver,
+                     public wbsdk::service::IWBServiceObserver,
+                     public wbsdk::user::IWBUserObserver,
+                     public CAnnoRtpCommunicatorObserver,
+                     public CWbAppClockHost {
+ public:
+  using CWbAppClock = ::CWbAppClock;
+  using CWbAppLogger = ::CWbAppLogger;
+  using CWbAsyncReqIdGenerator = ::CWbAsyncReqIdGenerator;
+  using CWbLoadingTransaction = ::CWbLoadingTransaction;
+  using CWbDocLoadingTransaction = ::CWbDocLoadingTransaction;
+  using CWbDocJoiningTransaction = ::CWbDocJoiningTransaction;
+
+  // Host event codes the application reports.
+  static constexpr uint32_t kHostEventStarted = 0;
+  static constexpr uint32_t kHostEventStopped = 1;
+  static constexpr uint32_t kHostEventCanvasWindow = 7;
+  static constexpr uint32_t kHostEventJoining = 784;
+  static constexpr uint32_t kHostEventRelayedMessage = 789;
+  // Session flag of relay mode: only the view is built, received messages go to the host.
+  static constexpr uint32_t kRelayModeFlag = 0x40;
+  static constexpr uint64_t kNoPage = ~uint64_t{0};
+
+  // settings: the engine's copy of the host's start record; app_id its user id. parts must
+  // outlive the application.
+  CDCApp(const CAnnoAppSettings& settings, uint64_t creating_thread,
+         CDCAppPartsFactory& parts = DCAppPartsFactory());
+  // EndAnnotate and Uninit, then the clock, the SDK client and the communicator go.
+  ~CDCApp() override;
+  CDCApp(const CDCApp&) = delete;
+  CDCApp& operator=(const CDCApp&) = delete;
+
+  // ---- What tests and the engine read ----
+  uint32_t AppId() const { return app_id_; }
+  uint32_t ChannelId() const { return channel_id_; }
+  uint32_t SentCount() const { return sent_count_; }
+  uint32_t ReceivedCount() const { return received_count_; }
+  uint64_t ExpectedPage() const { return expected_page_; }
+  const std::string& DcsToken() const { return dcs_token_; }
+  const std::string& ConnectionId() const { return connection_id_; }
+  const AnnoSessionSettings& Settings() const { return settings_; }
+  bool RelayMode() const;
+  CDCView* View() const { return view_.get(); }
+  CDCDoc* Document() const { return doc_.get(); }
+  CAnnoToolSet* Tools() const { return tools_.get(); }
+  wbsdk::CWBSDKClient* SdkClient() const { return sdk_client_.get(); }
+  CWbAppClock* Clock() const { return clock_.get(); }
+  CAnnoRtpCommunicator* Communicator() const { return communicator_.get(); }
+  CWbAsyncReqIdGenerator& RequestIds() { return request_ids_; }
+
+  // View event 33: while set, received packets are dropped before any check (answered 0).
+  void SetReceivePaused(bool paused) { receive_paused_.store(paused); }
+  bool ReceivePaused() const { return receive_paused_.load(); }
+
+  // ---- CAnnoAppBase (and the view-observer face's first two operations) ----
+  // Answers 1 until the view's events are translated.
+  uint32_t OnViewEvent(uint32_t event_id, tagAnnoViewEvent* record) override;
+  uint32_t SendData(uint32_t dest_user_id, const uint8_t* bytes, uint32_t length) override;
+  uint32_t WhiteboardOp4() override { return 1; }
+  uint32_t WhiteboardOp5() override { return 1; }
+  uint32_t WhiteboardOp6() override { return 1; }
+  // Host event 781.
+  uint32_t WhiteboardOp7() override;
+  uint32_t WhiteboardOp8() override { return 1; }
+  uint32_t WhiteboardOp9() override { return 1; }
+  // Host event 783.
+  uint32_t WhiteboardOp10() override;
+  uint32_t SetObserver(CAnnoAppObserver* observer) override;
+  uint32_t RemoveObserver() override;
+  uint32_t Start(const tagAnnoCreateRecord* record, uint32_t flags) override;
+  uint32_t Stop() override;
+  uint32_t Hide() override { return 1; }
+  uint32_t Show() override { return 1; }
+  uint32_t SetWindowFlag(bool flag) override;
+  uint32_t SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) override;
+  uint32_t GetPageBackground(uint32_t* color, float* value) override;
+  uint32_t SetCanvasFrame(const tagAnnoWindow* frame) override;
+  uint32_t SetCanvasRect(const tagAnnoCanvasRect* rect) override;
+  uint32_t Op22() override { return 0; }
+  uint32_t SetTool(uint32_t tool_type, const tagAnnoRect* size,
+                   const tagAnnoToolFormat* format) override;
+  // UpdateToolFormat: one group of the tool's format, by the record's selector.
+  uint32_t SetToolProperty(uint32_t tool_type, const tagAnnoToolProperty* property) override;
+  uint32_t GetToolFormat(uint32_t tool_type, tagAnnoRect* size, tagAnnoToolFormat* format) override;
+  uint32_t SelectTool(uint32_t tool_type, uint32_t* value) override;
+  uint32_t GetCurrentToolType(uint32_t* out) override;
+  uint32_t GetToolSubType(uint32_t tool_type, uint32_t* out) override;
+  uint32_t Undo() override;
+  uint32_t Redo() override;
+  uint32_t DocCommand56() override;
+  uint32_t DocCommand55() override;
+  uint32_t RemoveUserAnnoObj(uint32_t, uint32_t) override { return 0; }
+  uint32_t RemoveOthersAnnoObj(uint32_t, uint32_t) override { return 0; }
+  uint32_t RemoveAllAnnoObj() override { return 0; }
+  uint32_t ReceiveData(const uint8_t* bytes, uint32_t length) override;
+  uint32_t SetUserName(const wchar_t*) override { return 0; }
+  uint32_t GetUserName(std::wstring*) override { return 0; }
+  uint32_t BeginAnnotate(const tagAnnoCreateRecord* record, uint32_t* value) override;
+  uint32_t EndAnnotate() override;
+  uint32_t Op41() override { return 0; }
+  uint32_t MarkCanvasPlaced(uint64_t a, uint64_t b) override;
+  uint32_t SetOptionBits(bool) override { return 0; }
+  uint32_t SetAttendeeName(uint32_t, const std::wstring*) override { return 0; }
+  uint32_t RenderAnnotations(void*, void*) override { return 0; }
+  uint32_t AddPage() override;
+  uint32_t RemovePage(uint32_t page) override;
+  uint32_t PrevPage() override;
+  uint32_t NextPage() override;
+  uint32_t GotoPage(uint32_t page) override;
+  uint32_t RenderPageImage(uint32_t, uint32_t*, uint32_t*, void*) override { return 0; }
+  uint32_t RequestDraw() override { return 0; }
+  uint32_t SetUserId(uint32_t user_id) override;
+  uint32_t SetWindowTitle(const CAnnoTitleCopy* title) override;
+  uint32_t SetShareRect(const uint8_t* record48) override;
+  uint32_t StartRtpCommunicator(CAnnoHostNotifySink* encrypt, CAnnoRtpDecryptSink* decrypt,
+                                CAnnoRtpPacketSink* packets) override;
+  uint32_t StopRtpCommunicator() override;
+  uint32_t StartWhiteboard() override;
+  uint32_t StopWhiteboard() override;
+  // join_record: a tagAnnoJoinRecord.
+  uint32_t JoinDoc(const uint8_t* join_record) override;
+  // LeaveDoc; the record is not read.
+  uint32_t WhiteboardOp61(const uint8_t* join_record) override;
+  uint32_t LoadDoc() override;
+  uint32_t OpenBridge() override { return 1; }
+  uint32_t WhiteboardOp64(void*) override { return 1; }
+  uint32_t OnRtpData(const uint8_t* bytes, uint32_t length) override;
+  uint32_t WhiteboardOp66(void*) override { return 1; }
+  uint32_t SetWhiteboardFlag(bool) override { return view_ != nullptr ? 0 : 1; }
+  uint32_t StartCapturer() override { return 1; }
+  // Stop capture.
+  uint32_t WhiteboardOp69() override;
+  uint32_t OnAsyncResponse(void*) override { return 1; }
+  uint32_t SaveToFile(void*) override { return 1; }
+  uint32_t WhiteboardOp72(bool) override { return view_ != nullptr ? 0 : 1; }
+  uint32_t WhiteboardOp73(bool) override { return view_ != nullptr ? 0 : 1; }
+  uint32_t WhiteboardOp74() override { return 0; }
+  uint32_t WhiteboardOp75() override { return RelayMode() ? 0 : 1; }
+  uint32_t WhiteboardOp76(void*) override { return 1; }
+  uint32_t WhiteboardOp77(void*) override { return 1; }
+  uint32_t OnServerMessage(uint32_t channel_id, const uint8_t* bytes, uint32_t size) override;
+  void WhiteboardOp79() override {}
+  uint32_t Init(const tagAnnoCreateRecord* record, uint32_t flags, uint32_t second,
+                uint32_t third) override;
+  uint32_t Uninit() override;
+  uint32_t ApplyCanvasFrame(const tagAnnoWindow* frame) override;
+  uint32_t MakeCanvasFrame(const tagAnnoCanvasRect* rect, tagAnnoWindow* out) override;
+  uint32_t MapToolSubType(uint32_t n) override;
+  uint32_t IsAccessibilityTrusted(uint32_t*) override { return 0; }
+  uint32_t ReportStarted() override;
+  uint32_t ReportCanvasWindow() override;
+  bool BeginAnnotateTookEffect(const tagAnnoCreateRecord* record) const override;
+
+  // ---- CAnnoWhiteboardApp ----
+  uint32_t SendToServer(const uint8_t* bytes, uint32_t length, uint32_t flag) override;
+  uint32_t PushCapturedFrame(const tagAnnoBufferRecord&) override { return 1; }
+  bool MayTearDownNow() const override;
+  void StopSending() override;
+
+  // ---- CDCApp's own primary operations ----
+  uint32_t SendToServer(const uint8_t* bytes, uint32_t size);
+  uint32_t LeaveDoc();
+  // A stand-in until the loading report is built: the code goes to the view and the host.
+  uint32_t ReportLoadingResult(uint32_t code) override;
+
+  // ---- View-observer operations not taken yet ----
+  uint32_t ViewObserverOp2(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp3(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp4(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp5(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp6(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp7(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp8(uint64_t, uint64_t) override { return 1; }
+  uint32_t ViewObserverOp9(uint64_t, uint64_t) override { return 1; }
+
+  // ---- The SDK's transport ----
+  uint32_t SendWBMessage(const void* data, uint32_t size, bool join_or_leave) override;
+
+  // ---- The SDK's document observer ----
+  void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override;
+  void OnDocSizeLimit(uint64_t size) override;
+
+  // ---- The SDK's user observer (its operations come with the user and follow features) ----
+  void OnRosterAdded(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
+  void OnRosterRemoved(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
+  void OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
+  void OnMyInfoUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
+  void OnDcsTokenChanged(const std::string&) override {}
+  void OnCloseConnection(const std::string&) override {}
+  void OnMyPrivilege(const std::string&) override {}
+  void OnUserCursors(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserCursor>&)
+      override {}
+  void OnRequestPushActivity(uint32_t, uint32_t) override {}
+  void OnSessionChanged(const wbsdk::user::UserInfo_s*) override {}
+  void OnUserActivity(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>&)
+      override {}
+  void OnReqSession(const std::vector<wbsdk::user::UserRecord>&) override {}
+  void OnActivityNotifyAction(const std::vector<uint32_t>&) override {}
+  void OnReqSub(const std::vector<wbsdk::user::UserRecord>&) override {}
+  void OnReqSessionResp(uint32_t, bool) override {}
+
+  // ---- The communicator's observer: a reassembled message, on the engine worker ----
+  uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,
+                            uint32_t time_ms) override;
+
+  // ---- The clock's host ----
+  bool HasSdkClient() override { return sdk_client_ != nullptr; }
+  void FlushSdkBuffers() override;
+  void ExpireIndicators() override;
+  bool ApplyNextQueuedDocEntry() override;
+
+ private:
+  struct SdkClientDeleter {
+    void operator()(wbsdk::CWBSDKClient* client) const;
+  };
+  // Which communicator received messages may still be delivered for: a task posted for a
+  // message runs only while the generation it saw holds. Shared with those tasks.
+  struct ReceiveGate {
+    std::atomic<uint64_t> generation{0};
+  };
+  // The texts of a join record, read once.
+  struct JoinTexts {
+    std::string doc_id;
+    std::string account;  // string 1
+    std::string name;     // string 2
+    std::string email;    // string 3
+    std::string avatar;   // string 4
+  };
+
+  uint32_t Report(uint32_t code, uint64_t data, uint64_t value, uint64_t extra = 0);
+  // The tools, the view with its file saver, then the document, cross-linked; each step that
+  // cannot be done makes the answer 1 and the others still run.
+  uint32_t BuildTools();
+  uint32_t BuildView(bool with_file_saver);
+  uint32_t BuildDocument();
+  uint32_t BuildSdkClient();
+  uint32_t BuildClock();
+  // Stop the clock (timer, current, requests) and free it, and free the SDK client; when busy
+  // (inside a tick or a call into the host) they are freed from the main queue.
+  void DestroyClock(bool busy);
+  void DestroySdkClient(bool busy);
+  void DestroyDocument();
+  uint32_t TearDownView();
+  // The current tool commits what it is editing; 0 without a view or current tool.
+  uint32_t EndToolInput();
+  uint32_t EndInputThenViewCommand(uint32_t code, uint64_t argument);
+  uint32_t DocumentCommand(uint32_t code);
+  uint32_t SelectToolOfType(uint32_t tool_type);
+  CAnnoTool* FindTool(uint32_t tool_type) const;
+  uint64_t WindowNumber();
+  static bool ReadJoinTexts(const tagAnnoJoinRecord& record, JoinTexts* texts);
+  uint32_t JoinSdkDocument(uint32_t role, const JoinTexts& texts);
+  // The receive stream of the channel is dropped, so that a rejoined channel starts afresh.
+  void DropReceiveState(uint32_t channel_id);
+  // CAnnoRtpCommunicator::Start through the parts; 1, logged, when the channels cannot be made.
+  uint32_t StartChannels(CAnnoHostNotifySink* encrypt, CAnnoRtpDecryptSink* decrypt,
+                         CAnnoRtpPacketSink* packets);
+  // A received message on the main queue: counted, checked against the channel, then to the
+  // host (relay mode) or the SDK.
+  uint32_t DeliverFromServer(uint32_t stream_id, const uint8_t* data, uint32_t size,
+                             uint32_t time_ms);
+  bool OnCreatingThread() const;
+
+  CDCAppPartsFactory& parts_;
+  uint32_t app_id_;
+  CWbAsyncReqIdGenerator request_ids_;
+  uint32_t channel_id_ = 0;
+  std::string dcs_token_;
+  std::string connection_id_;
+  CWbAppLogger logger_;
+  std::unique_ptr<CAnnoRtpCommunicator> communicator_;
+  std::unique_ptr<wbsdk::CWBSDKClient, SdkClientDeleter> sdk_client_;
+  std::unique_ptr<CWbAppClock> clock_;
+  CAnnoAppObserver* observer_ = nullptr;  // not owned
+  uint32_t sent_count_ = 0;
+  uint32_t received_count_ = 0;
+  uint64_t expected_page_ = kNoPage;
+  std::atomic<bool> receive_paused_{false};
+  bool roster_request_ = false;
+  std::unique_ptr<CDCView> view_;
+  std::unique_ptr<CDCDoc> doc_;
+  std::set<std::string> pending_answer_keys_;
+  std::map<std::string, std::wstring> cached_answers_;
+  AnnoSessionSettings settings_;
+  std::unique_ptr<CAnnoToolSet> tools_;
+  uint64_t creating_thread_;
+  const std::shared_ptr<ReceiveGate> receive_gate_;
+  // Calls into the host in progress (its packet sink, its notifications): a stop asked from
+  // inside one waits for them to return.
+  int host_call_depth_ = 0;
+  // Set once the host stopped the application: nothing more is sent or delivered.
+  bool sending_stopped_ = false;
+};

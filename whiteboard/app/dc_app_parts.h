@@ -1,0 +1,151 @@
+// What the whiteboard application is made of but does not make itself: its view (with the
+// controller that talks to the whiteboard bundle), its document, its tool set, the clock's timer
+// and the start of its RTP link. Each is the least interface the application's own operations
+// call; the built-in factory makes the tool set, the timer and the link, and no view or document
+// yet, so a start reports 1 for them. Tests install factories of recording stand-ins.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "anno/tools/anno_tool_set.h"
+#include "engine/anno_app_observer.h"
+#include "engine/anno_app_settings.h"
+#include "engine/anno_timer.h"
+#include "net/rtp/anno_rtp_communicator.h"
+#include "platform/mac/anno_window.h"
+#include "wbsdk/src/wb_sdk_client.h"
+
+// ---- Document events ----------------------------------------------------------------------------
+
+// Kinds of document event the application itself sends to the document's observer.
+inline constexpr uint32_t kDCDocEventQueuedEntry = 17;
+inline constexpr uint32_t kDCDocEventSizeLimit = 19;
+// Sub-code of kDCDocEventSizeLimit: the document has reached the service's size limit.
+inline constexpr uint64_t kDCSizeLimitReached = 1;
+inline constexpr uint64_t kDCNoElementId = ~uint64_t{0};
+
+// The record of a document event; what each field means depends on the kind.
+struct DCDocEventData {
+  uint64_t first = 0;   // a sub-code or a first value
+  uint64_t second = 0;  // a second value
+  uint64_t element_id = kDCNoElementId;
+  const void* payload = nullptr;  // not owned; valid for the call
+};
+
+// The document's observer: the view.
+class CDCDocObserver {
+ public:
+  virtual ~CDCDocObserver() = default;
+  virtual uint32_t OnDocEvent(uint32_t kind, const DCDocEventData& data) = 0;
+};
+
+// ---- The document -------------------------------------------------------------------------------
+
+class CDCDoc {
+ public:
+  virtual ~CDCDoc() = default;
+
+  // The view the document reports to; null unlinks it.
+  virtual void SetObserver(CDCDocObserver* observer) = 0;
+  virtual CDCDocObserver* Observer() const = 0;
+
+  // A numbered document command (29 undo, 30 redo, 55, 56, ...).
+  virtual uint32_t DoCommand(uint32_t code, uint64_t argument) = 0;
+  // A change the data model reports, turned into drawable objects and events for the view.
+  virtual uint32_t ApplySyncChanges(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) = 0;
+  // The joined document: the SDK client (not owned) and its document.
+  virtual uint32_t SetSDKDocument(wbsdk::CWBSDKClient* client,
+                                  std::shared_ptr<wbsdk::data::IWBDoc> document) = 0;
+  virtual std::shared_ptr<wbsdk::data::IWBDoc> SDKDocument() const = 0;
+  // Leaving: the SDK document and client, the object maps and lists and the id are forgotten.
+  virtual void ForgetSDKDocument() = 0;
+
+  // The queue of entries waiting to be shown, oldest first; the clock hands them to the view.
+  virtual size_t QueuedEntryCount() const = 0;
+  virtual const void* OldestQueuedEntry() const = 0;
+  // Takes the oldest entry out of the pending table and the queue.
+  virtual void PopQueuedEntry() = 0;
+
+  // The default page background (colour 0x00BBGGRR and its alpha).
+  virtual uint32_t SetPageBackground(uint32_t color, float alpha) = 0;
+  virtual uint32_t GetPageBackground(uint32_t* color, float* alpha) = 0;
+  // The local user's id, from which the document's object ids are made.
+  virtual uint32_t SetUserId(uint32_t user_id) = 0;
+};
+
+// ---- The controller and the view ----------------------------------------------------------------
+
+// The view's face towards the whiteboard bundle.
+class CAnnoWBController {
+ public:
+  virtual ~CAnnoWBController() = default;
+  // The bridge's main proxy is given back to the bundle (nothing without one).
+  virtual uint32_t ReleaseMainProxy() = 0;
+  // The controller stops reporting to the view.
+  virtual void ClearObserver() = 0;
+  // A document starts loading: the controller marks it and tells the bundle.
+  virtual uint32_t NoteDocLoading() = 0;
+  // The document is left: the controller forgets its users and tells the bundle.
+  virtual uint32_t ResetUserState() = 0;
+};
+
+class CDCView : public CDCDocObserver {
+ public:
+  // The application's view-observer face; null unlinks it.
+  virtual void SetAppObserver(CAnnoViewObserver* observer) = 0;
+  virtual void SetDocument(CDCDoc* document) = 0;
+  virtual CAnnoWindow* CanvasWindow() = 0;
+  virtual CAnnoWBController& Controller() = 0;
+
+  // The file saver reports to the view; destroying clears its observer first.
+  virtual uint32_t CreateFileSaver() = 0;
+  virtual bool HasFileSaver() const = 0;
+  virtual void DestroyFileSaver() = 0;
+
+  virtual uint32_t SetCurrentTool(CAnnoTool* tool) = 0;
+  virtual CAnnoTool* CurrentTool() const = 0;
+  // Whether the local user's privileges allow tool changes.
+  virtual bool CanUseShortcuts() = 0;
+  // A command through the view's command gate (pages: 38 add, 39 remove, 40 to 42 move).
+  virtual uint32_t OnCmd(uint32_t code, uint64_t argument) = 0;
+
+  virtual uint32_t StopCaptureThread() = 0;
+  virtual uint32_t EndDocLoading(uint32_t code) = 0;
+  virtual uint32_t DestroyLayers() = 0;
+  virtual uint32_t Refresh() = 0;
+  // The share rectangle record (kShareRectRecordSize bytes) the host gives.
+  virtual void SetShareRect(const uint8_t* record) = 0;
+  // The joined document's id.
+  virtual void SetDocId(const std::string& doc_id) = 0;
+  // Leaving: local and followed user, follow mode, user lists and pending indices go.
+  virtual void ClearUsers() = 0;
+  // The content layer is cleared to the page background.
+  virtual uint32_t ClearContentLayer(uint32_t color, float alpha) = 0;
+  // Other users' indicators idle too long are hidden (nothing without an indicator manager).
+  virtual void ExpireIndicators() = 0;
+};
+
+// ---- The factory --------------------------------------------------------------------------------
+
+class CDCAppPartsFactory {
+ public:
+  virtual ~CDCAppPartsFactory() = default;
+
+  // The parts keep a pointer to settings, which outlives them. Null when the part cannot be made.
+  virtual std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) = 0;
+  virtual std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings& settings) = 0;
+  virtual std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) = 0;
+  // The clock's periodic timer, already running.
+  virtual std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) = 0;
+  // Gives the communicator its channels (CAnnoRtpCommunicator::Start with the engine worker);
+  // false when they could not be made.
+  virtual bool StartCommunicator(CAnnoRtpCommunicator& communicator, CAnnoRtpEncryptor* encryptor,
+                                 CAnnoRtpDecryptor* decryptor, CAnnoRtpPacketSender* sender) = 0;
+};
+
+// The factory in use; SetDCAppPartsFactory(nullptr) restores the built-in one. Not thread-safe:
+// set it before applications are made.
+CDCAppPartsFactory& DCAppPartsFactory();
+void SetDCAppPartsFactory(CDCAppPartsFactory* factory);
