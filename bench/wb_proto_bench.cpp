@@ -210,6 +210,46 @@ void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_WBPagePackageParseAndLoad)->Unit(benchmark::kMillisecond);
 
+// The parse of the parse and load above alone: the memory scan and protobuf's parse into an
+// arena message.
+void BM_WBPagePackageArenaParseOnly(benchmark::State& state) {
+  const std::string bytes = Package().Write();
+  for (auto _ : state) {
+    wbsdk::proto::WBArenaMessage parsed;
+    benchmark::DoNotOptimize(wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(),
+                                                          parsed.Message()));
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(BM_WBPagePackageArenaParseOnly)->Unit(benchmark::kMillisecond);
+
+// The loading of the parse and load above alone, from a message parsed once: what the model's
+// side of it costs beside protobuf's.
+void BM_WBPagePackageLoadOnly(benchmark::State& state) {
+  wbsdk::WBSdkContext context;
+  context.EnterClientMode();
+  wbsdk::ScopedWBSdkContext scope(context);
+  const std::string bytes = Package().Write();
+  wbsdk::proto::WBArenaMessage parsed;
+  wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(), parsed.Message());
+  const auto& records = parsed.Message().page_archive().obj_elements();
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<CWBObj>> loaded;
+    loaded.reserve(kObjects);
+    for (const auto& record : records) {
+      std::shared_ptr<CWBObj> obj;
+      Proto::LoadWBObjFromArchive(obj, &record, nullptr, wbsdk::proto::WBLoadKind::kFresh);
+      loaded.push_back(std::move(obj));
+    }
+    benchmark::DoNotOptimize(loaded.data());
+    state.PauseTiming();
+    loaded.clear();
+    state.ResumeTiming();
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(BM_WBPagePackageLoadOnly)->Unit(benchmark::kMillisecond);
+
 // The memory scan every received message passes before it is parsed: part of the parse and
 // load above, timed alone on the same bytes.
 void BM_WBPagePackageScanOnly(benchmark::State& state) {

@@ -1,22 +1,6 @@
 // The blocks an element's holders are carved from, and the store's choice of block.
 #include "wbsdk/src/data/wb_attr_store.h"
 
-#include <cstdlib>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WB_ADDRESS_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(WB_ADDRESS_CHECKED)
-#include <sanitizer/asan_interface.h>
-#define WB_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
-#define WB_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
-#else
-#define WB_POISON(at, bytes) ((void)(at), (void)(bytes))
-#define WB_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
-#endif
-
 namespace wbsdk::data {
 namespace {
 
@@ -33,29 +17,19 @@ WBAttrBlock* WBAttrBlock::Make(size_t capacity) {
   void* memory = ::operator new(sizeof(WBAttrBlock) + capacity);
   auto* block = new (memory) WBAttrBlock(capacity);
   // Memory not yet carved reads as freed to the address checker.
-  WB_POISON(block->Data(), capacity);
+  WB_ATTR_POISON(block->Data(), capacity);
   return block;
 }
 
-void* WBAttrBlock::Take(size_t bytes) {
-  if (!HasRoomFor(bytes)) return nullptr;
-  used_ = Aligned(used_);
-  std::byte* at = Data() + used_;
-  used_ += bytes;
-  WB_UNPOISON(at, bytes);
-  Hold();
-  return at;
-}
-
 void WBAttrBlock::Give(void* at, size_t bytes) {
-  WB_POISON(at, bytes);
+  WB_ATTR_POISON(at, bytes);
   Release();
 }
 
 void WBAttrBlock::Release() {
   if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   const size_t bytes = sizeof(WBAttrBlock) + capacity_;
-  WB_UNPOISON(Data(), capacity_);
+  WB_ATTR_UNPOISON(Data(), capacity_);
   this->~WBAttrBlock();
   ::operator delete(static_cast<void*>(this), bytes);
 }
@@ -65,8 +39,7 @@ void WBAttrStore::Reserve(size_t entries) {
   expected_ = std::max(expected_, entries > entries_.size() ? entries - entries_.size() : 0);
 }
 
-WBAttrBlock* WBAttrStore::BlockWithRoom() {
-  if (block_ != nullptr && block_->HasRoomFor(WBAttrBlock::kMaxHolderBytes)) return block_;
+WBAttrBlock* WBAttrStore::NewBlock() {
   ReleaseBlock();
   const size_t holders = std::clamp(expected_, kFewHolders, kMostHoldersPerBlock);
   expected_ = 0;

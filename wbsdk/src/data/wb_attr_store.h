@@ -15,6 +15,20 @@
 
 #include "wbsdk/src/data/wb_attr_data.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WB_ATTR_ADDRESS_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(WB_ATTR_ADDRESS_CHECKED)
+#include <sanitizer/asan_interface.h>
+#define WB_ATTR_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define WB_ATTR_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define WB_ATTR_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define WB_ATTR_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
 namespace wbsdk::data {
 
 // A block the holders of one element are carved from, one after the other. Every holder in it
@@ -33,7 +47,16 @@ class alignas(std::max_align_t) WBAttrBlock {
 
   bool HasRoomFor(size_t bytes) const { return Aligned(used_) + bytes <= capacity_; }
   // The next bytes of the block, with a reference for them; null when they do not fit.
-  void* Take(size_t bytes);
+  void* Take(size_t bytes) {
+    if (!HasRoomFor(bytes)) return nullptr;
+    used_ = Aligned(used_);
+    std::byte* at = Data() + used_;
+    used_ += bytes;
+    // Carved memory opens to the address checker; the rest of the block reads as freed.
+    WB_ATTR_UNPOISON(at, bytes);
+    Hold();
+    return at;
+  }
   // The end of the use of bytes taken: a holder's memory goes with its reference.
   void Give(void* at, size_t bytes);
   void Hold() { references_.fetch_add(1, std::memory_order_relaxed); }
@@ -163,7 +186,11 @@ class WBAttrStore {
     return std::lower_bound(entries_.begin(), entries_.end(), key,
                             [](const value_type& entry, int32_t k) { return entry.first < k; });
   }
-  WBAttrBlock* BlockWithRoom();
+  WBAttrBlock* BlockWithRoom() {
+    if (block_ != nullptr && block_->HasRoomFor(WBAttrBlock::kMaxHolderBytes)) return block_;
+    return NewBlock();
+  }
+  WBAttrBlock* NewBlock();
   void ReleaseBlock();
 
   Entries entries_;
