@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/wb_page_package_bench.h"
 #include "tests/wbsdk/sync/wb_hostile_wire.h"
 #include "tests/wbsdk/sync/wb_written_package.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
@@ -219,27 +220,36 @@ void RegisterShapes() {
         ->Unit(benchmark::kMillisecond);
   }
   // Packages of 3,000 objects and of 10,000 (near the largest a message may be), with a third
-  // of them scribbles, and 100,000 shapes and text boxes.
+  // of them scribbles, and 100,000 shapes and text boxes: their parse's memory, and the heap
+  // blocks their parse and load take.
   const std::pair<int, bool> packages[] = {{3000, true}, {10000, true}, {100000, false}};
-  for (const auto& [objects, scribbles] : packages) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_WBParseMemory/written_package_") + std::to_string(objects) +
-         (scribbles ? "_scribbles" : "_shapes"))
-            .c_str(),
-        [objects, scribbles](benchmark::State& state) {
-          MeasureShape(state, WrittenPackage(objects, scribbles));
-        })
-        ->Unit(benchmark::kMillisecond);
-  }
-  for (const auto& [objects, scribbles] : packages) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_WBPackageLoadAllocations/written_package_") + std::to_string(objects) +
-         (scribbles ? "_scribbles" : "_shapes"))
-            .c_str(),
-        [objects, scribbles](benchmark::State& state) {
-          MeasureLoadAllocations(state, WrittenPackage(objects, scribbles), objects);
-        })
-        ->Unit(benchmark::kMillisecond);
+  using Measure = void (*)(benchmark::State&, int, bool);
+  const std::pair<const char*, Measure> measures[] = {
+      {"BM_WBParseMemory/written_package_",
+       [](benchmark::State& state, int objects, bool scribbles) {
+         MeasureShape(state, WrittenPackage(objects, scribbles));
+       }},
+      {"BM_WBPackageLoadAllocations/written_package_",
+       [](benchmark::State& state, int objects, bool scribbles) {
+         MeasureLoadAllocations(state, WrittenPackage(objects, scribbles), objects);
+       }},
+  };
+  // The package the parse and load benchmark times.
+  benchmark::RegisterBenchmark("BM_WBPackageLoadAllocations/benchmark_package_3000",
+                               [](benchmark::State& state) {
+                                 static const std::string bytes = wbsdk::bench::Package().Write();
+                                 MeasureLoadAllocations(state, bytes, wbsdk::bench::kObjects);
+                               })
+      ->Unit(benchmark::kMillisecond);
+  for (const auto& [prefix, measure] : measures) {
+    for (const auto& [objects, scribbles] : packages) {
+      benchmark::RegisterBenchmark(
+          (prefix + std::to_string(objects) + (scribbles ? "_scribbles" : "_shapes")).c_str(),
+          [measure, objects, scribbles](benchmark::State& state) {
+            measure(state, objects, scribbles);
+          })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 
