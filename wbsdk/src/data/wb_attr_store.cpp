@@ -35,7 +35,9 @@ void WBAttrBlock::Release() {
 }
 
 void WBAttrStore::Reserve(size_t entries) {
-  entries_.reserve(entries);
+  // A received record's count is the sender's to choose (and may repeat keys): room is made for
+  // a bounded number at once; a store that grows beyond it grows as a vector does.
+  entries_.reserve(std::min(entries, kMostHoldersPerBlock));
   expected_ = std::max(expected_, entries > entries_.size() ? entries - entries_.size() : 0);
 }
 
