@@ -42,8 +42,9 @@ void WBAttrStore::Reserve(size_t entries) {
 }
 
 WBAttrBlock* WBAttrStore::NewBlock() {
+  const size_t fewest = block_ == nullptr ? kFirstEntries : kFewHolders;
   ReleaseBlock();
-  const size_t holders = std::clamp(expected_, kFewHolders, kMostHoldersPerBlock);
+  const size_t holders = std::clamp(expected_, fewest, kMostHoldersPerBlock);
   expected_ = 0;
   // Room for the largest holder beyond the announced ones, so the last of them always fits.
   block_ = WBAttrBlock::Make(holders * kBytesPerHolder + WBAttrBlock::kMaxHolderBytes);

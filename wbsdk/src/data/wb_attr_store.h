@@ -119,6 +119,9 @@ class WBAttrStore {
   using iterator = Entries::iterator;
   using const_iterator = Entries::const_iterator;
 
+  // The entries and holders made room for when nothing announced how many come.
+  static constexpr size_t kFirstEntries = 8;
+
   WBAttrStore() = default;
   WBAttrStore(const WBAttrStore&) = delete;
   WBAttrStore& operator=(const WBAttrStore&) = delete;
@@ -149,6 +152,10 @@ class WBAttrStore {
   // The entry of the key, made empty when the key is new; true when it was made. A new key
   // usually goes at the end (records list their keys in ascending order) without a search.
   std::pair<iterator, bool> try_emplace(int32_t key) {
+    // An element grown one attribute at a time (a new object, a received add) starts with room
+    // for the attributes an object usually has, made right beside it, instead of moving its
+    // entries from one place to the next as they come.
+    if (entries_.capacity() == 0) entries_.reserve(kFirstEntries);
     if (entries_.empty() || entries_.back().first < key) {
       entries_.emplace_back(key, nullptr);
       return {std::prev(entries_.end()), true};
