@@ -34,48 +34,48 @@ bool HasRemoteChange(const std::vector<std::shared_ptr<wbsdk::data::CWBData_Even
 }
 
 TEST_F(DCAppMeetingTest, APageAndAStrokeMadeInOneDocumentReachThePeersDocumentATickLater) {
-  StartAndJoinBoth();
-  const size_t a_sent = a_.SentPackets();
-  const size_t b_changes = b_.parts.doc->changes.size();
+  ASSERT_TRUE(meeting_->StartAndJoinBoth());
+  const size_t a_sent = a().SentPackets();
+  const size_t b_changes = b().parts.doc->changes.size();
 
-  const DrawnStroke drawn = DrawStroke(a_, Zigzag(40));
+  const DrawnStroke drawn = meeting_->DrawStroke(a(), DCAppMeeting::Zigzag(40));
   ASSERT_NE(drawn.page_id, 0u);
   ASSERT_NE(drawn.stroke_id, 0u);
   // The changes wait in the SDK client for the application's 200 ms clock.
   advance(CDCApp::CWbAppClock::kTickMs - 1);
   Settle();
-  EXPECT_EQ(a_.SentPackets(), a_sent);
-  EXPECT_EQ(b_.parts.doc->changes.size(), b_changes);
+  EXPECT_EQ(a().SentPackets(), a_sent);
+  EXPECT_EQ(b().parts.doc->changes.size(), b_changes);
 
   advance(1);
-  EXPECT_GT(a_.SentPackets(), a_sent) << "the tick flushes the changes";
+  EXPECT_GT(a().SentPackets(), a_sent) << "the tick flushes the changes";
   Settle();
-  const auto changes = ChangesSince(*b_.parts.doc, b_changes);
+  const auto changes = ChangesSince(*b().parts.doc, b_changes);
   EXPECT_TRUE(HasRemoteChange(changes, WBDataEventType::kAddPage, drawn.page_id));
   EXPECT_TRUE(HasRemoteChange(changes, WBDataEventType::kAddObj, drawn.stroke_id));
   // The peer's SDK document holds the stroke itself, with its points.
-  wbsdk::ScopedWBSdkContext scope(b_.parts.doc->sdk_client->Context());
+  wbsdk::ScopedWBSdkContext scope(b().parts.doc->sdk_client->Context());
   std::shared_ptr<wbsdk::data::IWBElement> element;
-  ASSERT_EQ(b_.parts.doc->sdk_client->GetWBData()->GetElement(drawn.stroke_id, element), 0u);
+  ASSERT_EQ(b().parts.doc->sdk_client->GetWBData()->GetElement(drawn.stroke_id, element), 0u);
   const auto stroke = std::dynamic_pointer_cast<wbsdk::data::CWBObj>(element);
   ASSERT_NE(stroke, nullptr);
   ASSERT_NE(stroke->QueryScribble(), nullptr);
   std::vector<wbsdk::data::WBObjPoint> points;
   ASSERT_EQ(stroke->QueryScribble()->GetPoints(points), 0u);
-  EXPECT_EQ(points, Zigzag(40));
+  EXPECT_EQ(points, DCAppMeeting::Zigzag(40));
 }
 
 TEST_F(DCAppMeetingTest, EveryPacketEitherEngineSendsTravelsOnTheSessionsChannel) {
-  StartAndJoinBoth();
-  DrawStroke(a_, Zigzag(2000));  // a message of several packets
-  DrawStroke(b_, Zigzag(10));
+  ASSERT_TRUE(meeting_->StartAndJoinBoth());
+  meeting_->DrawStroke(a(), DCAppMeeting::Zigzag(2000));  // a message of several packets
+  meeting_->DrawStroke(b(), DCAppMeeting::Zigzag(10));
   advance(CDCApp::CWbAppClock::kTickMs);
   Settle();
-  ASSERT_EQ(StopWhiteboard(a_), 0u);
-  ASSERT_EQ(StopWhiteboard(b_), 0u);
+  ASSERT_EQ(meeting_->StopWhiteboard(a()), 0u);
+  ASSERT_EQ(meeting_->StopWhiteboard(b()), 0u);
   Settle();
 
-  for (const MeetingSide* side : {&a_, &b_}) {
+  for (const MeetingSide* side : {&a(), &b()}) {
     SCOPED_TRACE("engine " + std::to_string(side->id));
     size_t packets = 0;
     for (const port::test::SinkCall& call : side->sink.calls()) {
@@ -108,13 +108,13 @@ class DCAppMeetingStopTest : public DCAppMeetingTest,
                              public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(DCAppMeetingStopTest, AWhiteboardStoppedWithPacketsInFlightLeavesNoBufferOutAndHearsNoMore) {
-  StartAndJoinBoth();
-  b_.Withhold(true);
-  DrawStroke(a_, Zigzag(2000));
+  ASSERT_TRUE(meeting_->StartAndJoinBoth());
+  b().Withhold(true);
+  meeting_->DrawStroke(a(), DCAppMeeting::Zigzag(2000));
   advance(CDCApp::CWbAppClock::kTickMs);
   Settle();
-  b_.Withhold(false);
-  std::vector<std::vector<uint8_t>> packets = b_.TakeWithheld();
+  b().Withhold(false);
+  std::vector<std::vector<uint8_t>> packets = b().TakeWithheld();
   ASSERT_GE(packets.size(), 2u);
   // The last message of the tick is the stroke's, in several packets: only the last is marked.
   ASSERT_EQ(packets.back()[1] & 0x80, 0x80);
@@ -125,37 +125,37 @@ TEST_P(DCAppMeetingStopTest, AWhiteboardStoppedWithPacketsInFlightLeavesNoBuffer
   switch (GetParam().where) {
     case InFlight::kWaitingForTheWorker:
       gate = std::make_unique<anno_test::WorkerGate>();
-      for (uint32_t answer : b_.Hand(packets)) EXPECT_EQ(answer, 0u);
+      for (uint32_t answer : b().Hand(packets)) EXPECT_EQ(answer, 0u);
       break;
     case InFlight::kPartOfAMessage: {
       late.push_back(packets.back());
       packets.pop_back();
-      for (uint32_t answer : b_.Hand(packets)) EXPECT_EQ(answer, 0u);
-      SettleBelowTheMainQueue(b_);
+      for (uint32_t answer : b().Hand(packets)) EXPECT_EQ(answer, 0u);
+      ASSERT_TRUE(meeting_->SettleBelowTheMainQueue(b()));
       // The fragments are held in the channel's pooled buffers until the rest comes.
       EXPECT_GT(Whiteboard::BuffersOutOfAllPools(), buffers_before_);
       break;
     }
     case InFlight::kWholeOnTheMainQueue:
-      for (uint32_t answer : b_.Hand(packets)) EXPECT_EQ(answer, 0u);
-      SettleBelowTheMainQueue(b_);
+      for (uint32_t answer : b().Hand(packets)) EXPECT_EQ(answer, 0u);
+      ASSERT_TRUE(meeting_->SettleBelowTheMainQueue(b()));
       EXPECT_GT(port::rt::MainQueue::instance().pending(), 0u);
       break;
   }
-  ASSERT_EQ(StopWhiteboard(b_), 0u);
-  const size_t calls_at_stop = b_.sink.calls().size();
-  const size_t journal_at_stop = b_.parts.journal.size();
-  EXPECT_TRUE(std::find(b_.parts.journal.begin(), b_.parts.journal.end(), "doc.destroyed") !=
-              b_.parts.journal.end());
+  ASSERT_EQ(meeting_->StopWhiteboard(b()), 0u);
+  const size_t calls_at_stop = b().sink.calls().size();
+  const size_t journal_at_stop = b().parts.journal.size();
+  EXPECT_TRUE(std::find(b().parts.journal.begin(), b().parts.journal.end(), "doc.destroyed") !=
+              b().parts.journal.end());
 
   if (gate != nullptr) gate->Open();
-  for (uint32_t answer : b_.Hand(late)) EXPECT_EQ(answer, 1u) << "no whiteboard takes it";
+  for (uint32_t answer : b().Hand(late)) EXPECT_EQ(answer, 1u) << "no whiteboard takes it";
   Settle();
 
   EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), buffers_before_);
-  EXPECT_EQ(b_.sink.calls().size(), calls_at_stop) << "the stopped engine's host heard more";
-  EXPECT_EQ(b_.parts.journal.size(), journal_at_stop);
-  EXPECT_EQ(network_->Service().Users(kMeetingDocId).size(), 1u) << "the stop left the document";
+  EXPECT_EQ(b().sink.calls().size(), calls_at_stop) << "the stopped engine's host heard more";
+  EXPECT_EQ(b().parts.journal.size(), journal_at_stop);
+  EXPECT_EQ(meeting_->Network().Service().Users(kMeetingDocId).size(), 1u) << "the stop left the document";
 }
 
 INSTANTIATE_TEST_SUITE_P(
