@@ -7,6 +7,7 @@
 
 #include "engine/anno_log.h"
 #include "engine/anno_ms_clock.h"
+#include "platform/mac/anno_wb_bridge_proxy.h"
 #include "whiteboard/app/dc_app.h"
 
 namespace {
@@ -16,6 +17,9 @@ constexpr uint32_t kFailed = 1;
 constexpr uint32_t kLastKind = 11;
 // RespondSession's answer of the steps of view events 44 and 45.
 constexpr uint32_t kSessionAnswer = 0;
+// The bridge users object's operations for a user request: no answer in time, the host's answer.
+constexpr uint32_t kUsersRequestTimedOut = 8;
+constexpr uint32_t kUsersRequestAnswered = 9;
 
 DCAsyncRequestItems CopyItems(const tagAnnoRequestItemList& list) {
   DCAsyncRequestItems items;
@@ -132,7 +136,7 @@ uint32_t CWbAsyncRequestTransaction::Execute() {
   if (IsListKind(kind)) {
     view->ForwardAsyncResult(static_cast<DCAsyncRequestKind>(kind), kTimedOutCode, List(kind).list);
   } else if (kind == kDCAsyncUserRequest) {
-    owner_->ForwardUserAnswer(8, kTimedOutCode, tagAnnoUserAnswer{});
+    owner_->ForwardUserAnswer(kUsersRequestTimedOut, kTimedOutCode, tagAnnoUserAnswer{});
   } else if (kind == kDCAsyncPairRequest) {
     view->ForwardAsyncResult(kTimedOutCode, std::string(), pair_.value_a, pair_.value_b);
   } else if (kind == kDCAsyncTextListRequest) {
@@ -301,7 +305,7 @@ uint32_t CDCApp::DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& 
     return kOk;
   }
   if (kind == kDCAsyncUserRequest) {
-    ForwardUserAnswer(9, status, *static_cast<const tagAnnoUserAnswer*>(answer));
+    ForwardUserAnswer(kUsersRequestAnswered, status, *static_cast<const tagAnnoUserAnswer*>(answer));
     return kOk;
   }
   if (view_ == nullptr) return kFailed;
@@ -325,5 +329,27 @@ uint32_t CDCApp::DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& 
   return kOk;
 }
 
-void CDCApp::ForwardUserAnswer(uint32_t /*op*/, uint32_t /*code*/,
-                               const tagAnnoUserAnswer& /*user*/) {}
+// The bundle is handed a copy in the answer's own layout: the host's texts need not outlive its
+// call, the copy lives through the bundle's.
+void CDCApp::ForwardUserAnswer(uint32_t op, uint32_t code, const tagAnnoUserAnswer& user) {
+  AnnoWBBridgeObject* users =
+      view_ != nullptr ? view_->Controller().BridgePart(AnnoWBBridgePart::kUsers) : nullptr;
+  if (users == nullptr) return;
+  const std::string text1 = DCAsyncText(user.text1), text2 = DCAsyncText(user.text2),
+                    text3 = DCAsyncText(user.text3);
+  std::vector<std::string> list;
+  if (user.list != nullptr) {
+    for (uint64_t i = 0; i < user.list_count; ++i) list.push_back(DCAsyncText(user.list[i]));
+  }
+  std::vector<tagAnnoText> list_texts;
+  for (const std::string& text : list) list_texts.push_back({text.data(), text.size(), 0});
+  const tagAnnoUserAnswer copy{{user.head.request_id, code},
+                               {text1.data(), text1.size(), 0},
+                               {text2.data(), text2.size(), 0},
+                               {text3.data(), text3.size(), 0},
+                               user.value1,
+                               user.value2,
+                               list_texts.empty() ? nullptr : list_texts.data(),
+                               list_texts.size()};
+  AnnoWBBridgeCall(users, op, {code, AnnoWBBridgeWord(&copy)});
+}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/platform/mac/fake_wb_bridge.h"
 #include "tests/whiteboard/app/dc_app_fixture.h"
 #include "tests/whiteboard/app/wb_app_test_context.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
@@ -364,6 +365,48 @@ TEST_F(DCAppAsyncTest, AnswersDeliverWhatTheirKindCarries) {
       EXPECT_EQ(result.text, "doc-1");
       EXPECT_EQ(result.texts, std::vector<std::string>{"answer"});
     }
+  }
+}
+
+// A user request goes to the bridge's users object: its operation 9 with the status and a copy
+// of the host's record, or operation 8 with code 2 and an empty record when no answer came.
+TEST_F(DCAppAsyncTest, AUserRequestIsAnsweredThroughTheBridgesUsersObject) {
+  struct Case {
+    const char* name;
+    bool answered;
+    bool users_object;
+  };
+  const Case cases[] = {{"answered", true, true}, {"timed out", false, true},
+                        {"no users object", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WbAppTestContext fresh;
+    wb_bridge_test::FakeWBBridge bridge;
+    bridge.SetAvailable(AnnoWBBridgePart::kUsers, c.users_object);
+    CDCApp& app = StartApp();
+    static_cast<RecordingController&>(parts_.view->Controller()).proxy = bridge.Proxy();
+    const std::string doc = "doc-1";
+    tagAnnoTextRequest request{0, 0, Text(doc)};
+    ASSERT_EQ(app.MakeAsyncRequest(3, &request), 0u);
+    std::string name = "Ann", id = "u-1", mail = "a@x", tag1 = "t1", tag2 = "t2";
+    const tagAnnoText tags[] = {Text(tag1), Text(tag2)};
+    const tagAnnoUserAnswer answer{{0, 1}, Text(name), Text(id), Text(mail), 7, 8, tags, 2};
+    if (c.answered) {
+      EXPECT_EQ(Answer(app, 3, &answer), 0u);
+    } else {
+      advance(30'000);
+    }
+    EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+    const std::vector<wb_bridge_test::BridgeCall> calls = bridge.CallsTo(AnnoWBBridgePart::kUsers);
+    if (!c.users_object) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].op, c.answered ? 9u : 8u);
+    ASSERT_EQ(calls[0].args.size(), 2u);
+    EXPECT_EQ(calls[0].args[0], c.answered ? 1u : 2u);
+    EXPECT_NE(calls[0].args[1], 0u);
   }
 }
 
