@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/anno_app_base.h"
 #include "engine/anno_app_settings.h"
@@ -157,22 +158,28 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // LeaveDoc; the record is not read.
   uint32_t WhiteboardOp61(const uint8_t* join_record) override;
   uint32_t LoadDoc() override;
-  uint32_t OpenBridge() override { return 1; }
-  uint32_t WhiteboardOp64(void*) override { return 1; }
+  uint32_t OpenBridge(const tagAnnoBridgeWindow* window) override;
+  // OnImageResource; the record is a tagAnnoImageResourceAnswer.
+  uint32_t WhiteboardOp64(void* answer) override;
   uint32_t OnRtpData(const uint8_t* bytes, uint32_t length) override;
-  uint32_t WhiteboardOp66(void*) override { return 1; }
+  // OnPagePackage; the record is a tagAnnoPagePackageAnswer.
+  uint32_t WhiteboardOp66(void* answer) override;
   uint32_t SetWhiteboardFlag(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t StartCapturer() override { return 1; }
+  uint32_t StartCapturer() override;
   // Stop capture.
   uint32_t WhiteboardOp69() override;
   uint32_t OnAsyncResponse(void*) override { return 1; }
-  uint32_t SaveToFile(void*) override { return 1; }
-  uint32_t WhiteboardOp72(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t WhiteboardOp73(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t WhiteboardOp74() override { return 0; }
-  uint32_t WhiteboardOp75() override { return RelayMode() ? 0 : 1; }
-  uint32_t WhiteboardOp76(void*) override { return 1; }
-  uint32_t WhiteboardOp77(void*) override { return 1; }
+  // The record is a tagAnnoSaveRequest.
+  uint32_t SaveToFile(void* request) override;
+  // The controller's two bridge flags: option object operations 0 and 1.
+  uint32_t WhiteboardOp72(bool flag) override;
+  uint32_t WhiteboardOp73(bool flag) override;
+  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) override;
+  // The capture parameter.
+  uint32_t WhiteboardOp75(uint64_t first, uint64_t second) override;
+  // SetViewport and GetViewport; the record is a tagAnnoViewport.
+  uint32_t WhiteboardOp76(void* viewport) override;
+  uint32_t WhiteboardOp77(void* viewport) override;
   uint32_t OnServerMessage(uint32_t channel_id, const uint8_t* bytes, uint32_t size) override;
   void WhiteboardOp79() override {}
   uint32_t Init(const tagAnnoCreateRecord* record, uint32_t flags, uint32_t second,
@@ -197,6 +204,23 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t LeaveDoc();
   // A stand-in until the loading report is built: the code goes to the view and the host.
   uint32_t ReportLoadingResult(uint32_t code) override;
+
+  // ---- Bridge, downloads, capture, saving and viewports ----
+  uint32_t OnPagePackage(const tagAnnoPagePackageAnswer* answer);
+  uint32_t OnImageResource(const tagAnnoImageResourceAnswer* answer);
+  uint32_t SetViewport(const tagAnnoViewport* viewport);
+  uint32_t GetViewport(tagAnnoViewport* viewport);
+  // The page packages still to come, by page: CheckPageLoading fills them, answers take them.
+  struct PagePackageRecord {
+    uint32_t request_id = 0;
+  };
+  void AddPagePackageRecord(uint64_t page_id, PagePackageRecord record);
+  const std::map<uint64_t, std::vector<PagePackageRecord>>& PagePackageRecords() const {
+    return page_packages_;
+  }
+  uint32_t CheckPageLoading();
+  // The process-wide flag the bundle's data of type 1 sets (initially true).
+  static bool BridgeFlag();
 
   // ---- View-observer operations not taken yet ----
   uint32_t ViewObserverOp2(uint64_t, uint64_t) override { return 1; }
@@ -295,6 +319,12 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t DeliverFromServer(uint32_t stream_id, const uint8_t* data, uint32_t size,
                              uint32_t time_ms);
   bool OnCreatingThread() const;
+  // Bridge: the default tool formats to the view's controller observer, the main proxy loaded
+  // and given the controller's face.
+  uint32_t SendDefaultToolFormats();
+  uint32_t ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
+  uint32_t ShowCanvasAfterBridge(CAnnoWindow* window);
+  bool TakePagePackageRecord(uint32_t request_id);
 
   CDCAppPartsFactory& parts_;
   uint32_t app_id_;
@@ -325,4 +355,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   int host_call_depth_ = 0;
   // Set once the host stopped the application: nothing more is sent or delivered.
   bool sending_stopped_ = false;
+  // Bridge, downloads and viewports.
+  std::map<uint64_t, std::vector<PagePackageRecord>> page_packages_;
+  std::string viewport_doc_id_;   // GetViewport's texts
+  std::string viewport_page_id_;
 };

@@ -8,14 +8,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anno/tools/anno_tool_set.h"
 #include "engine/anno_app_observer.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
+#include "anno/anno_save_request.h"
 #include "net/rtp/anno_rtp_communicator.h"
 #include "platform/mac/anno_wb_bridge_proxy.h"
 #include "platform/mac/anno_window.h"
+#include "render/anno_canvas_capturer.h"
+#include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "wbsdk/src/wb_sdk_client.h"
 
 // ---- Document events ----------------------------------------------------------------------------
@@ -74,6 +78,24 @@ class CDCDoc {
   virtual uint32_t GetPageBackground(uint32_t* color, float* alpha) = 0;
   // The local user's id, from which the document's object ids are made.
   virtual uint32_t SetUserId(uint32_t user_id) = 0;
+
+  // ---- Bridge, downloads and viewports ----
+  // The loaded pages decide which page packages are still to be fetched (the application's
+  // page-package records are refilled through CDCApp::AddPagePackageRecord).
+  virtual uint32_t CheckPageLoading() = 0;
+  // The SDK document's own id, empty without one.
+  virtual std::string SDKDocumentId() const = 0;
+  // The active page's id; false without an active page.
+  virtual bool ActivePageId(uint64_t* page_id) const = 0;
+};
+
+// ---- Controller events (bridge operations) ------------------------------------------------------
+
+// Controller event 4: a tool's default format, sent when the bridge opens.
+inline constexpr uint32_t kDCControllerEventToolFormat = 4;
+struct DCControllerToolFormat {
+  uint32_t tool_type = 0;
+  tagAnnoToolFormat format{};
 };
 
 // ---- The controller and the view ----------------------------------------------------------------
@@ -100,6 +122,15 @@ class CAnnoWBController {
   AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) {
     return AnnoWBBridgeGet(BridgeProxy(), part);
   }
+
+  // ---- Bridge operations ----
+  // The tool types of the shape list and of the line list, in list order.
+  virtual std::vector<uint32_t> ShapeToolTypes() const = 0;
+  virtual std::vector<uint32_t> LineToolTypes() const = 0;
+  // The controller's receiver of the document's sync messages.
+  virtual CDCSyncMsgSink* SyncMsgSink() = 0;
+  // The bundle's data of types 3 to 6, handed to the face the bundle drives the whiteboard through.
+  virtual uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) = 0;
 };
 
 class CDCView : public CDCDocObserver {
@@ -136,6 +167,37 @@ class CDCView : public CDCDocObserver {
   virtual uint32_t ClearContentLayer(uint32_t color, float alpha) = 0;
   // Other users' indicators idle too long are hidden (nothing without an indicator manager).
   virtual void ExpireIndicators() = 0;
+
+  // ---- Bridge operations ----
+  // The host window the canvas goes into and the canvas frame in it, kept for the bridge.
+  virtual void SetHostWindow(uint64_t window, const tagAnnoRect& frame) = 0;
+  virtual uint32_t CreateLayers() = 0;
+  // The canvas window's set-up mark: the layers were made and the bridge opened once.
+  virtual bool CanvasSetUp() = 0;
+  // The controller reports to the view's controller-observer face from now on.
+  virtual void LinkControllerObserver() = 0;
+  // A controller event to the view's controller-observer face (4: {tool type, tool format}).
+  virtual uint32_t OnControllerEvent(uint32_t event, const void* record) = 0;
+  // The view's loading flag: a document is loading.
+  virtual bool IsDocLoading() = 0;
+  // The user ids the bundle gave (replacing those before).
+  virtual void SetBridgeIds(std::vector<uint32_t> ids) = 0;
+  // Shows the page's rectangle (left, top, right, bottom in page coordinates).
+  virtual uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) = 0;
+  // The canvas offset, size and scale the visible rectangle is made from.
+  struct Geometry {
+    float offset_x = 0, offset_y = 0, width = 0, height = 0, scale = 1;
+  };
+  virtual Geometry CanvasGeometry() = 0;
+  // The file saver saves the document; 1 without a file saver.
+  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) = 0;
+  // The capturer the view keeps (null for none), its observer face, and the frame size given.
+  virtual CAnnoCapturer* Capturer() = 0;
+  virtual void SetCapturer(std::unique_ptr<CAnnoCapturer> capturer) = 0;
+  virtual CAnnoCapturerObserver* CapturerObserver() = 0;
+  virtual uint32_t ResizeCapture() = 0;
+  // The capture parameter: the two host words, with the view, to the capturer.
+  virtual uint32_t SetCaptureParameter(uint64_t first, uint64_t second) = 0;
 };
 
 // ---- The factory --------------------------------------------------------------------------------
