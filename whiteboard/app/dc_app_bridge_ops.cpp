@@ -285,8 +285,9 @@ uint32_t CDCApp::WhiteboardOp77(void* viewport) {
 uint32_t CDCApp::SetViewport(const tagAnnoViewport* viewport) {
   if (view_ == nullptr || viewport == nullptr || doc_ == nullptr) return kFailed;
   std::string doc_id, page_text;
-  if (!ReadHostRecordText(viewport->doc_id, "document id", &doc_id) || !ReadHostRecordText(viewport->page_id, "page id", &page_text) ||
-      doc_id.empty() || page_text.empty()) {
+  if (!ReadHostRecordText(viewport->doc_id, "document id", &doc_id) ||
+      !ReadHostRecordText(viewport->page_id, "page id", &page_text) || doc_id.empty() ||
+      page_text.empty()) {
     return kFailed;
   }
   const float rect[4] = {viewport->left, viewport->top, viewport->right, viewport->bottom};
