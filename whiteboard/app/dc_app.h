@@ -325,6 +325,15 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
   uint32_t ShowCanvasAfterBridge(CAnnoWindow* window);
   bool TakePagePackageRecord(uint32_t request_id);
+  // The two branches of an image resource answer, once its object is on the active page.
+  void TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                         wbsdk::data::IWBObjImage& image);
+  void TakeObjectResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                          wbsdk::data::IWBObj& object);
+  void TakeObjectFile(const tagAnnoImageResourceAnswer& answer, uint32_t kind,
+                      const std::string& text, wbsdk::data::IWBObj& object);
+  void ResetDrawableTransform(uint64_t object_id);
+  void NoteObjectChanged(uint64_t object_id);
 
   CDCAppPartsFactory& parts_;
   uint32_t app_id_;

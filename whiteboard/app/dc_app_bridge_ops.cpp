@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "engine/anno_log.h"
+#include "wbsdk/src/data/wb_obj_kinds.h"
 #include "whiteboard/app/dc_app.h"
 #include "whiteboard/app/dc_host_texts.h"
+#include "whiteboard/app/dc_vector_image_text.h"
 
 namespace {
 
@@ -23,6 +25,14 @@ constexpr uint32_t kOptionA = 0, kOptionBridgeFlag = 1, kOptionInverseData = 2;
 constexpr int32_t kSyncMsgCodes[] = {3, 5};
 // Capture buffers hold up to a 4096 × 2160 frame of 4-byte pixels.
 constexpr uint64_t kCaptureBufferLimit = 0x21C0000;
+
+// Image resources: the kind of resource and object, the image's local states, the SDK object's
+// transform states, and how many resources a page takes (fewer than 101 before this one).
+constexpr uint32_t kImageResourceType = 8;
+constexpr uint32_t kImageWaiting = 2, kImageLoaded = 3, kImageFailed = 4;
+constexpr uint32_t kTransformWaiting = 2, kTransformLoaded = 3, kTransformFailed = 4;
+constexpr uint32_t kMaxImageResourcesTaken = 100;
+constexpr uint32_t kVectorImageSource = 1;
 
 std::atomic<bool> g_bridge_flag{true};
 
@@ -333,5 +343,145 @@ uint32_t CDCApp::WhiteboardOp64(void* answer) {
 uint32_t CDCApp::OnImageResource(const tagAnnoImageResourceAnswer* answer) {
   if (ReceivePaused()) return 0;
   if (doc_ == nullptr || answer == nullptr || doc_->SDKDocument() == nullptr) return kFailed;
-  return kFailed;
+  std::string page_text, path;
+  uint64_t page_id = 0;
+  if (!ReadHostRecordText(answer->page_id, "page id", &page_text) ||
+      !ReadHostRecordText(answer->path, "file path", &path) ||
+      !ParseHostPageId(page_text, &page_id)) {
+    ANNO_LOG_WARNING("[CDCApp::OnImageResource] refused an answer without a readable page id or path");
+    return kFailed;
+  }
+  const std::shared_ptr<wbsdk::data::IWBObj> object = doc_->FindSDKObject(page_id, answer->object_id);
+  uint64_t active_page = 0;
+  if (object == nullptr || !doc_->ActivePageId(&active_page)) return kFailed;
+  if (page_id != active_page || !doc_->HasDrawable(answer->object_id)) return 0;
+  uint32_t object_type = 0;
+  object->GetObjType(object_type);
+  const std::shared_ptr<wbsdk::data::IWBObjImage> image = object->QueryImage();
+  if (answer->resource_type == kImageResourceType && object_type == kImageResourceType &&
+      image != nullptr) {
+    TakeImageResource(*answer, path, *image);
+  } else {
+    TakeObjectResource(*answer, path, *object);
+  }
+  return 0;
+}
+
+namespace {
+
+// The local tag's kind for the answer's origin: 1 for the whiteboard's own vector image, whose
+// tag holds the file's text; 2 and 0 for the other sources, whose tag holds the path.
+uint32_t SourceKind(uint32_t origin) {
+  switch (origin) {
+    case 0:
+      return kVectorImageSource;
+    case 1:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The tag's text: the path, or for a vector image the file's text (false when unreadable).
+bool LocalTagText(uint32_t kind, const std::string& path, std::string* text) {
+  if (kind != kVectorImageSource) {
+    *text = path;
+    return true;
+  }
+  return ReadVectorImageText(path, text);  // logged when it fails
+}
+
+}  // namespace
+
+void CDCApp::TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                               wbsdk::data::IWBObjImage& image) {
+  const uint32_t taken = doc_->ActivePageImageCount();
+  if (taken > kMaxImageResourcesTaken) return;
+  uint32_t state = 0;
+  image.GetImageLocalState(state);
+  const uint32_t kind = SourceKind(answer.origin);
+  std::string text;
+  if (answer.status == 0 && !path.empty()) {
+    if (state == kImageWaiting) {
+      if (LocalTagText(kind, path, &text)) {
+        image.SetImageLocalTag(kind, text);
+        image.SetImageLocalState(kImageLoaded);
+        NoteObjectChanged(answer.object_id);
+      } else {
+        image.SetImageLocalState(kImageFailed);
+      }
+    }
+  } else {
+    image.SetImageLocalState(kImageFailed);
+  }
+  doc_->SetActivePageImageCount(taken + 1);
+}
+
+void CDCApp::TakeObjectResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                                wbsdk::data::IWBObj& object) {
+  const uint64_t id = answer.object_id;
+  if (doc_->IsRenderable(id)) {
+    doc_->SetDrawableTransformState(id, 0);
+    if (doc_->IsTransformCaptured(id)) NoteObjectChanged(id);
+    return;
+  }
+  const uint32_t kind = SourceKind(answer.origin);
+  std::string text;
+  if (answer.status == 0 && !path.empty()) {
+    uint32_t state = 0;
+    object.GetTransformState(state);
+    if (state != kTransformWaiting) return;
+    // A vector image file that cannot be read whole is a failed answer.
+    if (LocalTagText(kind, path, &text)) {
+      TakeObjectFile(answer, kind, text, object);
+      return;
+    }
+  }
+  object.SetTransformState(kTransformFailed);
+  ResetDrawableTransform(id);
+}
+
+void CDCApp::TakeObjectFile(const tagAnnoImageResourceAnswer& answer, uint32_t kind,
+                            const std::string& text, wbsdk::data::IWBObj& object) {
+  const uint64_t id = answer.object_id;
+  object.SetLocalTag(kind, text);
+  wbsdk::data::WBObjRect rect;
+  static_assert(sizeof(rect.left) * 4 == sizeof(answer.size));
+  std::memcpy(&rect.left, answer.size, sizeof(float));
+  std::memcpy(&rect.top, reinterpret_cast<const uint8_t*>(answer.size) + 4, sizeof(float));
+  std::memcpy(&rect.right, reinterpret_cast<const uint8_t*>(answer.size) + 8, sizeof(float));
+  std::memcpy(&rect.bottom, reinterpret_cast<const uint8_t*>(answer.size) + 12, sizeof(float));
+  object.SetLocalRect(rect);
+  object.SetTransformState(kTransformLoaded);
+  if (answer.origin == 0) {
+    // The pictures the earlier text embedded no longer count for the page.
+    uint32_t pictures = 0;
+    object.GetLocalValue(pictures);
+    const uint32_t taken = doc_->ActivePageImageCount();
+    doc_->SetActivePageImageCount(taken > pictures ? taken - pictures : 0);
+    object.ClearLocalStrings();
+  }
+  object.SetLocalOffset(0, 0);
+  bool flag_b = false;
+  object.GetLocalFlagB(flag_b);
+  if (flag_b) ResetDrawableTransform(id);
+  NoteObjectChanged(id);
+}
+
+// The drawable made anew: its transform captured again unless it renders without.
+void CDCApp::ResetDrawableTransform(uint64_t object_id) {
+  if (!doc_->HasDrawable(object_id)) return;
+  if (doc_->IsRenderable(object_id)) {
+    doc_->SetDrawableTransformState(object_id, 0);
+    return;
+  }
+  doc_->SetDrawableTransformState(object_id, 1);
+  doc_->CaptureObjectTransform(object_id);
+}
+
+void CDCApp::NoteObjectChanged(uint64_t object_id) {
+  if (doc_->Observer() == nullptr) return;
+  DCDocEventData data;
+  data.element_id = object_id;
+  doc_->Observer()->OnDocEvent(kDCDocEventObjectChanged, data);
 }

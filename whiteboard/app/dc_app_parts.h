@@ -27,6 +27,8 @@
 // Kinds of document event the application itself sends to the document's observer.
 inline constexpr uint32_t kDCDocEventQueuedEntry = 17;
 inline constexpr uint32_t kDCDocEventSizeLimit = 19;
+// An object changed and is drawn again.
+inline constexpr uint32_t kDCDocEventObjectChanged = 6;
 // Sub-code of kDCDocEventSizeLimit: the document has reached the service's size limit.
 inline constexpr uint64_t kDCSizeLimitReached = 1;
 inline constexpr uint64_t kDCNoElementId = ~uint64_t{0};
@@ -87,6 +89,21 @@ class CDCDoc {
   virtual std::string SDKDocumentId() const = 0;
   // The active page's id; false without an active page.
   virtual bool ActivePageId(uint64_t* page_id) const = 0;
+
+  // ---- Image resources ----
+  // The SDK document's object of that id on the page of that id; null when either is missing.
+  virtual std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) = 0;
+  // How many image resources the active page has taken (0 without an active page).
+  virtual uint32_t ActivePageImageCount() const = 0;
+  virtual void SetActivePageImageCount(uint32_t count) = 0;
+  // The drawable object of the SDK object (made anew for each call; false when none is made),
+  // whether it renders without its transform captured, whether its transform is captured, its
+  // transform state, and capturing its transform.
+  virtual bool HasDrawable(uint64_t object_id) = 0;
+  virtual bool IsRenderable(uint64_t object_id) = 0;
+  virtual bool IsTransformCaptured(uint64_t object_id) = 0;
+  virtual void SetDrawableTransformState(uint64_t object_id, uint32_t state) = 0;
+  virtual uint32_t CaptureObjectTransform(uint64_t object_id) = 0;
 };
 
 // ---- Controller events (bridge operations) ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -443,6 +444,33 @@ class RecordingDCDoc final : public CDCDoc {
   }
   std::string sdk_document_id;
   std::optional<uint64_t> active_page;
+  // Image resources: SDK objects by (page, object id); drawables by object id.
+  std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) override {
+    auto found = sdk_objects.find({page_id, object_id});
+    return found != sdk_objects.end() ? found->second : nullptr;
+  }
+  uint32_t ActivePageImageCount() const override { return active_page ? image_count : 0; }
+  void SetActivePageImageCount(uint32_t count) override { image_count = count; }
+  bool HasDrawable(uint64_t object_id) override { return drawables.count(object_id) != 0; }
+  bool IsRenderable(uint64_t object_id) override { return drawables[object_id].renderable; }
+  bool IsTransformCaptured(uint64_t object_id) override {
+    return drawables[object_id].transform_captured;
+  }
+  void SetDrawableTransformState(uint64_t object_id, uint32_t state) override {
+    drawables[object_id].transform_states.push_back(state);
+  }
+  uint32_t CaptureObjectTransform(uint64_t object_id) override {
+    journal_.push_back("doc.CaptureObjectTransform " + std::to_string(object_id));
+    return 0;
+  }
+  struct Drawable {
+    bool renderable = false;
+    bool transform_captured = false;
+    std::vector<uint32_t> transform_states;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<wbsdk::data::IWBObj>> sdk_objects;
+  std::map<uint64_t, Drawable> drawables;
+  uint32_t image_count = 0;
 
   std::vector<uint32_t> commands;
   std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
