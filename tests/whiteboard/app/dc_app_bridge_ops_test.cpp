@@ -527,6 +527,21 @@ TEST_F(DCAppBridgeTest, GetViewportGivesTheVisibleRectangleInPageCoordinates) {
   EXPECT_EQ(app.GetViewport(nullptr), 1u);
 }
 
+// A view without a usable scale has no visible rectangle: dividing by it would give the host
+// infinities or NaNs as coordinates.
+TEST_F(DCAppBridgeTest, GetViewportWithoutAUsableScaleAnswersOne) {
+  CDCApp& app = StartApp();
+  parts_.doc->active_page = 18;
+  for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(scale);
+    parts_.view->geometry = {-100, -50, 800, 600, scale};
+    tagAnnoViewport out{};
+    EXPECT_EQ(app.GetViewport(&out), 1u);
+    EXPECT_EQ(out.doc_id.bytes, nullptr);
+  }
+}
+
 TEST(HostPageIds, DecimalWithinSixtyFourBitsAndNotAllOnes) {
   struct Case {
     const char* text;
