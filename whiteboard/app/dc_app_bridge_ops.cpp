@@ -1,5 +1,5 @@
 // CDCApp's operations towards the whiteboard bundle's bridge and the host's answers: opening the
-// bridge, the bundle's data and flags, page packages, capture, saving and viewports.
+// bridge, the bundle's data and flags, page packages, image resources, capture, saving, viewports.
 #include <cmath>
 #include <cstring>
 #include <string_view>
