@@ -444,14 +444,19 @@ class ViewportRecord {
   ViewportRecord(std::string doc_id, std::string page_id, float left, float top, float right,
                  float bottom)
       : doc_id_(std::move(doc_id)), page_id_(std::move(page_id)) {
-    record_.doc_id = {doc_id_.data(), doc_id_.size(), 0};
-    record_.page_id = {page_id_.data(), page_id_.size(), 0};
+    record_.doc_id.length = doc_id_.size();
+    record_.page_id.length = page_id_.size();
     record_.left = left;
     record_.top = top;
     record_.right = right;
     record_.bottom = bottom;
   }
-  tagAnnoViewport* Record() { return &record_; }
+  // The texts point into this object as it is now (copies of a record have texts of their own).
+  tagAnnoViewport* Record() {
+    record_.doc_id.bytes = doc_id_.data();
+    record_.page_id.bytes = page_id_.data();
+    return &record_;
+  }
 
  private:
   std::string doc_id_, page_id_;
@@ -502,11 +507,13 @@ TEST_F(DCAppBridgeTest, SetViewportRefusesTextsThatClaimMoreThanTheyHold) {
   CDCApp& app = StartApp();
   parts_.doc->sdk_document_id = "doc-1";
   ViewportRecord record("doc-1", "18", 0, 0, 10, 10);
-  record.Record()->page_id.bytes = nullptr;
-  EXPECT_EQ(app.SetViewport(record.Record()), 1u);
+  tagAnnoViewport* without_bytes = record.Record();
+  without_bytes->page_id.bytes = nullptr;
+  EXPECT_EQ(app.SetViewport(without_bytes), 1u);
   ViewportRecord huge("doc-1", "18", 0, 0, 10, 10);
-  huge.Record()->doc_id.length = kMaxHostRecordTextLength + 1;
-  EXPECT_EQ(app.SetViewport(huge.Record()), 1u);
+  tagAnnoViewport* too_long = huge.Record();
+  too_long->doc_id.length = kMaxHostRecordTextLength + 1;
+  EXPECT_EQ(app.SetViewport(too_long), 1u);
   EXPECT_TRUE(parts_.view->shown_rects.empty());
 }
 
