@@ -125,7 +125,7 @@ class CAnnoApp final : public CAnnoId, public CAnnoViewObserver, public CAnnoApp
   uint32_t JoinDoc(const uint8_t*) override { return 1; }
   uint32_t WhiteboardOp61(const uint8_t*) override { return 1; }
   uint32_t LoadDoc() override { return 1; }
-  uint32_t OpenBridge() override { return 0; }
+  uint32_t OpenBridge(const tagAnnoBridgeWindow*) override { return 0; }
   uint32_t WhiteboardOp64(void*) override { return 0; }
   uint32_t OnRtpData(const uint8_t*, uint32_t) override { return 0; }
   uint32_t WhiteboardOp66(void*) override { return 0; }
@@ -136,8 +136,8 @@ class CAnnoApp final : public CAnnoId, public CAnnoViewObserver, public CAnnoApp
   uint32_t SaveToFile(void*) override { return 0; }
   uint32_t WhiteboardOp72(bool) override { return 0; }
   uint32_t WhiteboardOp73(bool) override { return 0; }
-  uint32_t WhiteboardOp74() override { return 0; }
-  uint32_t WhiteboardOp75() override { return 0; }
+  uint32_t SetBridgeData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
+  uint32_t WhiteboardOp75(uint64_t, uint64_t) override { return 0; }
   uint32_t WhiteboardOp76(void*) override { return 0; }
   uint32_t WhiteboardOp77(void*) override { return 0; }
   uint32_t OnServerMessage(uint32_t, const uint8_t*, uint32_t) override { return 0; }

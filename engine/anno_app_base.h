@@ -138,7 +138,7 @@ class CAnnoAppBase {
   virtual uint32_t JoinDoc(const uint8_t* join_record) = 0;                                   // 60
   virtual uint32_t WhiteboardOp61(const uint8_t* join_record) = 0;                            // 61
   virtual uint32_t LoadDoc() = 0;                                                             // 62
-  virtual uint32_t OpenBridge() = 0;                                                          // 63
+  virtual uint32_t OpenBridge(const tagAnnoBridgeWindow* window) = 0;                         // 63
   virtual uint32_t WhiteboardOp64(void* pointer) = 0;                                         // 64
   virtual uint32_t OnRtpData(const uint8_t* bytes, uint32_t length) = 0;                      // 65
   virtual uint32_t WhiteboardOp66(void* pointer) = 0;                                         // 66
@@ -149,8 +149,8 @@ class CAnnoAppBase {
   virtual uint32_t SaveToFile(void* record) = 0;                                              // 71
   virtual uint32_t WhiteboardOp72(bool flag) = 0;                                             // 72
   virtual uint32_t WhiteboardOp73(bool flag) = 0;                                             // 73
-  virtual uint32_t WhiteboardOp74() = 0;                                                      // 74
-  virtual uint32_t WhiteboardOp75() = 0;                                                      // 75
+  virtual uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) = 0;      // 74
+  virtual uint32_t WhiteboardOp75(uint64_t first, uint64_t second) = 0;                       // 75
   virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                         // 76
   virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                         // 77
   // A message the host unpacked itself, for the joined channel.

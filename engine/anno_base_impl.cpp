@@ -341,8 +341,9 @@ uint32_t CAnnoBaseImpl::SetCanvasFrame(const tagAnnoWindow* frame) {
   return ForwardToActive("SetCanvasFrame", [&](CAnnoAppBase& app) { return app.SetCanvasFrame(frame); });
 }
 
-uint32_t CAnnoBaseImpl::OpenBridge() {
-  return ForwardToActive("OpenBridge", [&](CAnnoAppBase& app) { return app.OpenBridge(); });
+uint32_t CAnnoBaseImpl::OpenBridge(const tagAnnoBridgeWindow* window) {
+  if (window == nullptr) return RejectNull("OpenBridge");
+  return ForwardToActive("OpenBridge", [&](CAnnoAppBase& app) { return app.OpenBridge(window); });
 }
 
 uint32_t CAnnoBaseImpl::SetCanvasRect(const tagAnnoCanvasRect* rect) {
@@ -670,12 +671,16 @@ uint32_t CAnnoBaseImpl::WhiteboardOp73(bool flag) {
   return ForwardToWhiteboard("WhiteboardOp73", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp73(flag); });
 }
 
-uint32_t CAnnoBaseImpl::WhiteboardOp74() {
-  return ForwardToWhiteboard("WhiteboardOp74", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp74(); });
+uint32_t CAnnoBaseImpl::WhiteboardOp74(uint32_t type, const uint8_t* data, uint32_t size) {
+  return ForwardToWhiteboard("WhiteboardOp74", [&](CAnnoWhiteboardApp& app) {
+    return app.SetBridgeData(type, data, size);
+  });
 }
 
-uint32_t CAnnoBaseImpl::WhiteboardOp75() {
-  return ForwardToWhiteboard("WhiteboardOp75", [&](CAnnoWhiteboardApp& app) { return app.WhiteboardOp75(); });
+uint32_t CAnnoBaseImpl::WhiteboardOp75(uint64_t first, uint64_t second) {
+  return ForwardToWhiteboard("WhiteboardOp75", [&](CAnnoWhiteboardApp& app) {
+    return app.WhiteboardOp75(first, second);
+  });
 }
 
 uint32_t CAnnoBaseImpl::WhiteboardOp76(void* pointer) {

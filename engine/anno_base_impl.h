@@ -64,7 +64,7 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   uint32_t SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) override;
   uint32_t GetPageBackground(uint32_t* color, float* value) override;
   uint32_t SetCanvasFrame(const tagAnnoWindow* frame) override;
-  uint32_t OpenBridge() override;
+  uint32_t OpenBridge(const tagAnnoBridgeWindow* window) override;
   uint32_t SetCanvasRect(const tagAnnoCanvasRect* rect) override;
   uint32_t Reserved13() override { return 1; }
   uint32_t SetTool(uint32_t tool_type, const tagAnnoRect* size,
@@ -124,8 +124,8 @@ class CAnnoBaseImpl : public AnnoBase, public CAnnoRefCount, public CAnnoAppObse
   uint32_t SaveToFile(void* record) override;
   uint32_t WhiteboardOp72(bool flag) override;
   uint32_t WhiteboardOp73(bool flag) override;
-  uint32_t WhiteboardOp74() override;
-  uint32_t WhiteboardOp75() override;
+  uint32_t WhiteboardOp74(uint32_t type, const uint8_t* data, uint32_t size) override;
+  uint32_t WhiteboardOp75(uint64_t first, uint64_t second) override;
   uint32_t WhiteboardOp76(void* pointer) override;
   uint32_t WhiteboardOp77(void* pointer) override;
   uint32_t WhiteboardOp78(uint32_t channel_id, const uint8_t* bytes, uint32_t size) override;

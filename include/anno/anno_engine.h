@@ -299,6 +299,60 @@ static_assert(sizeof(tagAnnoDataAnswer) == 24);
 static_assert(offsetof(tagAnnoDataAnswer, data) == 8);
 static_assert(offsetof(tagAnnoDataAnswer, size) == 16);
 
+// ---- Whiteboard bridge, download answers and viewports ------------------------------------------
+
+// OpenBridge: the host's window the canvas goes into and the canvas frame in it (24 bytes).
+struct tagAnnoBridgeWindow {
+  uint64_t window;    // the host's window handle
+  tagAnnoRect frame;  // 16 bytes
+};
+static_assert(sizeof(tagAnnoBridgeWindow) == 24);
+static_assert(offsetof(tagAnnoBridgeWindow, frame) == 8);
+
+// OnPagePackage (WhiteboardOp66): the answer to a page package download (24 bytes).
+struct tagAnnoPagePackageAnswer {
+  uint32_t request_id;
+  uint32_t status;  // 0 = success
+  const uint8_t* data;
+  uint32_t size;
+};
+static_assert(sizeof(tagAnnoPagePackageAnswer) == 24);
+static_assert(offsetof(tagAnnoPagePackageAnswer, data) == 8);
+static_assert(offsetof(tagAnnoPagePackageAnswer, size) == 16);
+
+// OnImageResource (WhiteboardOp64): the answer to an image resource download (88 bytes).
+struct tagAnnoImageResourceAnswer {
+  uint32_t origin;  // 0 the whiteboard's own vector image, 1 and 2 pictures of other sources
+  uint64_t object_id;
+  tagAnnoText page_id;  // unsigned decimal
+  uint32_t resource_type;
+  uint32_t status;   // 0 = success
+  tagAnnoText path;  // the local file
+  uint64_t size[2];  // the resource's size block, 16 bytes
+};
+static_assert(sizeof(tagAnnoImageResourceAnswer) == 88);
+static_assert(offsetof(tagAnnoImageResourceAnswer, object_id) == 8);
+static_assert(offsetof(tagAnnoImageResourceAnswer, page_id) == 16);
+static_assert(offsetof(tagAnnoImageResourceAnswer, resource_type) == 40);
+static_assert(offsetof(tagAnnoImageResourceAnswer, status) == 44);
+static_assert(offsetof(tagAnnoImageResourceAnswer, path) == 48);
+static_assert(offsetof(tagAnnoImageResourceAnswer, size) == 72);
+
+// SetViewport / GetViewport (WhiteboardOp76, WhiteboardOp77): a document's page and the rectangle
+// shown of it in page coordinates (64 bytes). The texts GetViewport writes stay valid until the
+// next GetViewport or the end of the whiteboard.
+struct tagAnnoViewport {
+  tagAnnoText doc_id;
+  tagAnnoText page_id;  // unsigned decimal
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+static_assert(sizeof(tagAnnoViewport) == 64);
+static_assert(offsetof(tagAnnoViewport, page_id) == 24);
+static_assert(offsetof(tagAnnoViewport, left) == 48);
+
 // The tool format (SetTool, GetToolFormat): 620 bytes, colours 0x00BBGGRR, alphas 0 to 1.
 #pragma pack(push, 4)
 struct tagAnnoColorLine {
@@ -495,7 +549,7 @@ class AnnoBase {
   virtual uint32_t SetPageBackground(uint32_t color, uint32_t a, uint32_t b, float opacity) = 0;  // 8
   virtual uint32_t GetPageBackground(uint32_t* color, float* value) = 0;                       // 9
   virtual uint32_t SetCanvasFrame(const tagAnnoWindow* frame) = 0;                             // 10
-  virtual uint32_t OpenBridge() = 0;                                                           // 11
+  virtual uint32_t OpenBridge(const tagAnnoBridgeWindow* window) = 0;                          // 11
   virtual uint32_t SetCanvasRect(const tagAnnoCanvasRect* rect) = 0;                           // 12
   virtual uint32_t Reserved13() = 0;                                                           // 13
   virtual uint32_t SetTool(uint32_t tool_type, const tagAnnoRect* size,
@@ -559,8 +613,9 @@ class AnnoBase {
   virtual uint32_t SaveToFile(void* record) = 0;                                               // 65
   virtual uint32_t WhiteboardOp72(bool flag) = 0;                                              // 66
   virtual uint32_t WhiteboardOp73(bool flag) = 0;                                              // 67
-  virtual uint32_t WhiteboardOp74() = 0;                                                       // 68
-  virtual uint32_t WhiteboardOp75() = 0;                                                       // 69
+  // SetBridgeData: (type, data, size); data may be null.
+  virtual uint32_t WhiteboardOp74(uint32_t type, const uint8_t* data, uint32_t size) = 0;      // 68
+  virtual uint32_t WhiteboardOp75(uint64_t first, uint64_t second) = 0;                        // 69
   virtual uint32_t WhiteboardOp76(void* pointer) = 0;                                          // 70
   virtual uint32_t WhiteboardOp77(void* pointer) = 0;                                          // 71
   // A whiteboard message the host unpacked itself, for the joined channel.

@@ -37,7 +37,7 @@ TEST_F(AnnoAppTest, WhiteboardOperationsAnswerFixedValues) {
   const std::vector<std::pair<const char*, std::function<uint32_t()>>> zeros = {
       {"22", [&] { return app.Op22(); }},
       {"41", [&] { return app.Op41(); }},
-      {"63", [&] { return app.OpenBridge(); }},
+      {"63", [&] { return app.OpenBridge(nullptr); }},
       {"64", [&] { return app.WhiteboardOp64(&dummy); }},
       {"65", [&] { return app.OnRtpData(bytes, 2); }},
       {"66", [&] { return app.WhiteboardOp66(&dummy); }},
@@ -47,7 +47,7 @@ TEST_F(AnnoAppTest, WhiteboardOperationsAnswerFixedValues) {
       {"70", [&] { return app.OnAsyncResponse(&dummy); }},
       {"71", [&] { return app.SaveToFile(&dummy); }},
       {"72", [&] { return app.WhiteboardOp72(true); }},
-      {"75", [&] { return app.WhiteboardOp75(); }},
+      {"75", [&] { return app.WhiteboardOp75(0, 0); }},
       {"78", [&] { return app.OnServerMessage(7, bytes, 2); }},
   };
   for (const auto& [name, call] : zeros) {

@@ -41,6 +41,7 @@ tagAnnoWindow g_window{};
 tagAnnoCanvasRect g_canvas_rect{};
 tagAnnoRect g_rect{};
 tagAnnoToolFormat g_format{};
+tagAnnoBridgeWindow g_bridge_window{};
 const uint8_t g_bytes[3] = {1, 2, 3};
 const wchar_t g_name[] = L"Ada";
 
@@ -55,7 +56,8 @@ std::vector<ForwardCase> AnnotationCases() {
       {9, "GetPageBackground", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 9, &g_u32_a, &g_float); }, 19,
        {p(&g_u32_a), p(&g_float)}, Passed(19)},
       {10, "SetCanvasFrame", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 10, &g_window); }, 20, {p(&g_window)}, Passed(20)},
-      {11, "OpenBridge", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 11); }, 63, {}, Passed(63)},
+      {11, "OpenBridge", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 11, &g_bridge_window); }, 63,
+       {p(&g_bridge_window)}, Passed(63)},
       {12, "SetCanvasRect", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 12, &g_canvas_rect); }, 21,
        {p(&g_canvas_rect)}, Passed(21)},
       {14, "SetTool", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 14, 5u, &g_rect, &g_format); }, 23,
@@ -91,7 +93,8 @@ std::vector<ForwardCase> AnnotationCases() {
       {58, "WhiteboardOp64", Target::kFirst, [](AnnoBase* b) { return CallSlot(b, 58, Fake(0x400)); }, 64, {0x400}, Passed(64)},
       {36, "EndAnnotate", Target::kSecond, [](AnnoBase* b) { return CallSlot(b, 36); }, 40, {}, Passed(40)},
       {40, "MarkCanvasPlaced", Target::kSecond, [](AnnoBase* b) { return CallSlot(b, 40, 5ull, 6ull); }, 42, {5, 6}, 0},
-      {11, "OpenBridge (whiteboard)", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 11); }, 63, {}, Passed(63)},
+      {11, "OpenBridge (whiteboard)", Target::kWhiteboard,
+       [](AnnoBase* b) { return CallSlot(b, 11, &g_bridge_window); }, 63, {p(&g_bridge_window)}, Passed(63)},
       {57, "WhiteboardOp66", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 57, Fake(0x500)); }, 66, {0x500}, Passed(66)},
       {62, "StartCapturer", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 62); }, 68, {}, Passed(68)},
       {63, "WhiteboardOp69", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 63); }, 69, {}, Passed(69)},
@@ -99,8 +102,10 @@ std::vector<ForwardCase> AnnotationCases() {
       {65, "SaveToFile", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 65, Fake(0x700)); }, 71, {0x700}, Passed(71)},
       {66, "WhiteboardOp72", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 66, true); }, 72, {1}, Passed(72)},
       {67, "WhiteboardOp73", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 67, false); }, 73, {0}, Passed(73)},
-      {68, "WhiteboardOp74", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 68); }, 74, {}, Passed(74)},
-      {69, "WhiteboardOp75", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 69); }, 75, {}, Passed(75)},
+      {68, "WhiteboardOp74", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 68, 2u, g_bytes, 3u); }, 74,
+       {2, p(g_bytes), 3}, Passed(74)},
+      {69, "WhiteboardOp75", Target::kWhiteboard,
+       [](AnnoBase* b) { return CallSlot(b, 69, uint64_t{0x11}, uint64_t{0x22}); }, 75, {0x11, 0x22}, Passed(75)},
       {70, "WhiteboardOp76", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 70, Fake(0x800)); }, 76, {0x800}, Passed(76)},
       {71, "WhiteboardOp77", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 71, Fake(0x900)); }, 77, {0x900}, Passed(77)},
       {72, "WhiteboardOp78", Target::kWhiteboard, [](AnnoBase* b) { return CallSlot(b, 72, 7u, g_bytes, 3u); }, 78,
@@ -226,6 +231,7 @@ TEST_F(ForwardingTest, NullHostPointersAreRefused) {
   EXPECT_EQ(base_->StartWhiteboard(nullptr, nullptr), 1u);
   EXPECT_EQ(base_->GetPageBackground(nullptr, nullptr), 1u);
   EXPECT_EQ(base_->SetCanvasFrame(nullptr), 1u);
+  EXPECT_EQ(base_->OpenBridge(nullptr), 1u);
   EXPECT_EQ(base_->SetCanvasRect(nullptr), 1u);
   EXPECT_EQ(base_->SetTool(1, nullptr, nullptr), 1u);
   EXPECT_EQ(base_->GetToolFormat(1, nullptr, nullptr), 1u);

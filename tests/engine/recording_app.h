@@ -154,7 +154,7 @@ class RecordingApp : public CAnnoWhiteboardApp {
   uint32_t JoinDoc(const uint8_t* r) override { return Note(60, {Word(r)}); }
   uint32_t WhiteboardOp61(const uint8_t* r) override { return Note(61, {Word(r)}); }
   uint32_t LoadDoc() override { return Note(62, {}); }
-  uint32_t OpenBridge() override { return Note(63, {}); }
+  uint32_t OpenBridge(const tagAnnoBridgeWindow* w) override { return Note(63, {Word(w)}); }
   uint32_t WhiteboardOp64(void* p) override { return Note(64, {Word(p)}); }
   uint32_t OnRtpData(const uint8_t* b, uint32_t n) override {
     return Note(65, {Word(b), Word(n)}, b != nullptr ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>{});
@@ -167,8 +167,10 @@ class RecordingApp : public CAnnoWhiteboardApp {
   uint32_t SaveToFile(void* r) override { return Note(71, {Word(r)}); }
   uint32_t WhiteboardOp72(bool f) override { return Note(72, {Word(f)}); }
   uint32_t WhiteboardOp73(bool f) override { return Note(73, {Word(f)}); }
-  uint32_t WhiteboardOp74() override { return Note(74, {}); }
-  uint32_t WhiteboardOp75() override { return Note(75, {}); }
+  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) override {
+    return Note(74, {type, Word(data), size});
+  }
+  uint32_t WhiteboardOp75(uint64_t first, uint64_t second) override { return Note(75, {first, second}); }
   uint32_t WhiteboardOp76(void* p) override { return Note(76, {Word(p)}); }
   uint32_t WhiteboardOp77(void* p) override { return Note(77, {Word(p)}); }
   uint32_t OnServerMessage(uint32_t c, const uint8_t* b, uint32_t n) override {

@@ -849,6 +849,7 @@ uint32_t CDCApp::LeaveDoc() {
   roster_request_ = false;
   pending_answer_keys_.clear();
   cached_answers_.clear();
+  page_packages_.clear();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/anno_app_base.h"
 #include "engine/anno_app_settings.h"
@@ -157,23 +158,29 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // LeaveDoc; the record is not read.
   uint32_t WhiteboardOp61(const uint8_t* join_record) override;
   uint32_t LoadDoc() override;
-  uint32_t OpenBridge() override { return 1; }
-  uint32_t WhiteboardOp64(void*) override { return 1; }
+  uint32_t OpenBridge(const tagAnnoBridgeWindow* window) override;
+  // OnImageResource; the record is a tagAnnoImageResourceAnswer.
+  uint32_t WhiteboardOp64(void* answer) override;
   uint32_t OnRtpData(const uint8_t* bytes, uint32_t length) override;
-  uint32_t WhiteboardOp66(void*) override { return 1; }
+  // OnPagePackage; the record is a tagAnnoPagePackageAnswer.
+  uint32_t WhiteboardOp66(void* answer) override;
   uint32_t SetWhiteboardFlag(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t StartCapturer() override { return 1; }
+  uint32_t StartCapturer() override;
   // Stop capture.
   uint32_t WhiteboardOp69() override;
   // Operation 70: see the asynchronous requests below.
   uint32_t OnAsyncResponse(void* response) override;
-  uint32_t SaveToFile(void*) override { return 1; }
-  uint32_t WhiteboardOp72(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t WhiteboardOp73(bool) override { return view_ != nullptr ? 0 : 1; }
-  uint32_t WhiteboardOp74() override { return 0; }
-  uint32_t WhiteboardOp75() override { return RelayMode() ? 0 : 1; }
-  uint32_t WhiteboardOp76(void*) override { return 1; }
-  uint32_t WhiteboardOp77(void*) override { return 1; }
+  // The record is a tagAnnoSaveRequest.
+  uint32_t SaveToFile(void* request) override;
+  // The controller's two bridge flags: option object operations 0 and 1.
+  uint32_t WhiteboardOp72(bool flag) override;
+  uint32_t WhiteboardOp73(bool flag) override;
+  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) override;
+  // The capture parameter.
+  uint32_t WhiteboardOp75(uint64_t first, uint64_t second) override;
+  // SetViewport and GetViewport; the record is a tagAnnoViewport.
+  uint32_t WhiteboardOp76(void* viewport) override;
+  uint32_t WhiteboardOp77(void* viewport) override;
   uint32_t OnServerMessage(uint32_t channel_id, const uint8_t* bytes, uint32_t size) override;
   void WhiteboardOp79() override {}
   uint32_t Init(const tagAnnoCreateRecord* record, uint32_t flags, uint32_t second,
@@ -224,6 +231,22 @@ class CDCApp final : public CAnnoWhiteboardApp,
   void SetRosterRequested(bool requested) { roster_request_ = requested; }
   // The bridge's users object, operation op with code and the user record (empty at a time-out).
   void ForwardUserAnswer(uint32_t op, uint32_t code, const tagAnnoUserAnswer& user);
+  // ---- Bridge, downloads, capture, saving and viewports ----
+  uint32_t OnPagePackage(const tagAnnoPagePackageAnswer* answer);
+  uint32_t OnImageResource(const tagAnnoImageResourceAnswer* answer);
+  uint32_t SetViewport(const tagAnnoViewport* viewport);
+  uint32_t GetViewport(tagAnnoViewport* viewport);
+  // The page packages still to come, by page: CheckPageLoading fills them, answers take them.
+  struct PagePackageRecord {
+    uint32_t request_id = 0;
+  };
+  void AddPagePackageRecord(uint64_t page_id, PagePackageRecord record);
+  const std::map<uint64_t, std::vector<PagePackageRecord>>& PagePackageRecords() const {
+    return page_packages_;
+  }
+  uint32_t CheckPageLoading();
+  // The process-wide flag the bundle's data of type 1 sets (initially true).
+  static bool BridgeFlag();
 
   // ---- View-observer operations not taken yet ----
   uint32_t ViewObserverOp2(uint64_t, uint64_t) override { return 1; }
@@ -331,6 +354,21 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t RespondSession(const std::vector<uint32_t>& users);
   uint32_t DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& request,
                          const void* answer);
+  // Bridge: the default tool formats to the view's controller observer, the main proxy loaded
+  // and given the controller's face.
+  uint32_t SendDefaultToolFormats();
+  uint32_t ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
+  uint32_t ShowCanvasAfterBridge(CAnnoWindow* window);
+  bool TakePagePackageRecord(uint32_t request_id);
+  // The two branches of an image resource answer, once its object is on the active page.
+  void TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                         wbsdk::data::IWBObjImage& image);
+  void TakeObjectResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
+                          wbsdk::data::IWBObj& object);
+  void TakeObjectFile(const tagAnnoImageResourceAnswer& answer, uint32_t kind,
+                      const std::string& text, wbsdk::data::IWBObj& object);
+  void ResetDrawableTransform(uint64_t object_id);
+  void NoteObjectChanged(uint64_t object_id);
 
   CDCAppPartsFactory& parts_;
   uint32_t app_id_;
@@ -361,4 +399,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   int host_call_depth_ = 0;
   // Set once the host stopped the application: nothing more is sent or delivered.
   bool sending_stopped_ = false;
+  // Bridge, downloads and viewports.
+  std::map<uint64_t, std::vector<PagePackageRecord>> page_packages_;
+  std::string viewport_doc_id_;   // GetViewport's texts
+  std::string viewport_page_id_;
 };

@@ -14,9 +14,12 @@
 #include "engine/anno_app_observer.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
+#include "anno/anno_save_request.h"
 #include "net/rtp/anno_rtp_communicator.h"
 #include "platform/mac/anno_wb_bridge_proxy.h"
 #include "platform/mac/anno_window.h"
+#include "render/anno_canvas_capturer.h"
+#include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "wbsdk/src/wb_sdk_client.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
 
@@ -25,6 +28,8 @@
 // Kinds of document event the application itself sends to the document's observer.
 inline constexpr uint32_t kDCDocEventQueuedEntry = 17;
 inline constexpr uint32_t kDCDocEventSizeLimit = 19;
+// An object changed and is drawn again.
+inline constexpr uint32_t kDCDocEventObjectChanged = 6;
 // Sub-code of kDCDocEventSizeLimit: the document has reached the service's size limit.
 inline constexpr uint64_t kDCSizeLimitReached = 1;
 inline constexpr uint64_t kDCNoElementId = ~uint64_t{0};
@@ -76,6 +81,39 @@ class CDCDoc {
   virtual uint32_t GetPageBackground(uint32_t* color, float* alpha) = 0;
   // The local user's id, from which the document's object ids are made.
   virtual uint32_t SetUserId(uint32_t user_id) = 0;
+
+  // ---- Bridge, downloads and viewports ----
+  // The loaded pages decide which page packages are still to be fetched (the application's
+  // page-package records are refilled through CDCApp::AddPagePackageRecord).
+  virtual uint32_t CheckPageLoading() = 0;
+  // The SDK document's own id, empty without one.
+  virtual std::string SDKDocumentId() const = 0;
+  // The active page's id; false without an active page.
+  virtual bool ActivePageId(uint64_t* page_id) const = 0;
+
+  // ---- Image resources ----
+  // The SDK document's object of that id on the page of that id; null when either is missing.
+  virtual std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) = 0;
+  // How many image resources the active page has taken (0 without an active page).
+  virtual uint32_t ActivePageImageCount() const = 0;
+  virtual void SetActivePageImageCount(uint32_t count) = 0;
+  // The drawable object of the SDK object (made anew for each call; false when none is made),
+  // whether it renders without its transform captured, whether its transform is captured, its
+  // transform state, and capturing its transform.
+  virtual bool HasDrawable(uint64_t object_id) = 0;
+  virtual bool IsRenderable(uint64_t object_id) = 0;
+  virtual bool IsTransformCaptured(uint64_t object_id) = 0;
+  virtual void SetDrawableTransformState(uint64_t object_id, uint32_t state) = 0;
+  virtual uint32_t CaptureObjectTransform(uint64_t object_id) = 0;
+};
+
+// ---- Controller events (bridge operations) ------------------------------------------------------
+
+// Controller event 4: a tool's default format, sent when the bridge opens.
+inline constexpr uint32_t kDCControllerEventToolFormat = 4;
+struct DCControllerToolFormat {
+  uint32_t tool_type = 0;
+  tagAnnoToolFormat format{};
 };
 
 // ---- The controller and the view ----------------------------------------------------------------
@@ -102,6 +140,15 @@ class CAnnoWBController {
   AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) {
     return AnnoWBBridgeGet(BridgeProxy(), part);
   }
+
+  // ---- Bridge operations ----
+  // The tool types of the shape list and of the line list, in list order.
+  virtual std::vector<uint32_t> ShapeToolTypes() const = 0;
+  virtual std::vector<uint32_t> LineToolTypes() const = 0;
+  // The controller's receiver of the document's sync messages.
+  virtual CDCSyncMsgSink* SyncMsgSink() = 0;
+  // The bundle's data of types 3 to 6, handed to the face the bundle drives the whiteboard through.
+  virtual uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) = 0;
 };
 
 class CDCView : public CDCDocObserver {
@@ -161,6 +208,37 @@ class CDCView : public CDCDocObserver {
   virtual void SetLeading(bool leading) = 0;
   // Follows user's view; null ends following.
   virtual void EnterFollowMode(const wbsdk::user::UserInfo_s* user) = 0;
+
+  // ---- Bridge operations ----
+  // The host window the canvas goes into and the canvas frame in it, kept for the bridge.
+  virtual void SetHostWindow(uint64_t window, const tagAnnoRect& frame) = 0;
+  virtual uint32_t CreateLayers() = 0;
+  // The canvas window's set-up mark: the layers were made and the bridge opened once.
+  virtual bool CanvasSetUp() = 0;
+  // The controller reports to the view's controller-observer face from now on.
+  virtual void LinkControllerObserver() = 0;
+  // A controller event to the view's controller-observer face (4: {tool type, tool format}).
+  virtual uint32_t OnControllerEvent(uint32_t event, const void* record) = 0;
+  // The view's loading flag: a document is loading.
+  virtual bool IsDocLoading() = 0;
+  // The user ids the bundle gave (replacing those before).
+  virtual void SetBridgeIds(std::vector<uint32_t> ids) = 0;
+  // Shows the page's rectangle (left, top, right, bottom in page coordinates).
+  virtual uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) = 0;
+  // The canvas offset, size and scale the visible rectangle is made from.
+  struct Geometry {
+    float offset_x = 0, offset_y = 0, width = 0, height = 0, scale = 1;
+  };
+  virtual Geometry CanvasGeometry() = 0;
+  // The file saver saves the document; 1 without a file saver.
+  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) = 0;
+  // The capturer the view keeps (null for none), its observer face, and the frame size given.
+  virtual CAnnoCapturer* Capturer() = 0;
+  virtual void SetCapturer(std::unique_ptr<CAnnoCapturer> capturer) = 0;
+  virtual CAnnoCapturerObserver* CapturerObserver() = 0;
+  virtual uint32_t ResizeCapture() = 0;
+  // The capture parameter: the two host words, with the view, to the capturer.
+  virtual uint32_t SetCaptureParameter(uint64_t first, uint64_t second) = 0;
 };
 
 // ---- The factory --------------------------------------------------------------------------------

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -191,12 +194,43 @@ class RecordingController final : public CAnnoWBController {
   AnnoWBBridgeObject* proxy = nullptr;
   int handle_api = 0;
 
+  // Bridge operations.
+  std::vector<uint32_t> ShapeToolTypes() const override { return shape_types; }
+  std::vector<uint32_t> LineToolTypes() const override { return line_types; }
+  CDCSyncMsgSink* SyncMsgSink() override { return &sync_sink; }
+  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) override {
+    bridge_data.push_back({type, std::vector<uint8_t>(data, data + (data != nullptr ? size : 0))});
+    return 0;
+  }
+
+  struct SyncSink final : CDCSyncMsgSink {
+    void OnSyncMsg(int32_t code, uint64_t, uint64_t) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+  };
+  // 51 shape types from 100 and 4 line types from 200, standing for the controller's lists.
+  std::vector<uint32_t> shape_types = Sequence(100, 51);
+  std::vector<uint32_t> line_types = Sequence(200, 4);
+  SyncSink sync_sink;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> bridge_data;
+
  private:
   uint32_t Note(const std::string& what) {
     journal_.push_back("controller." + what);
     return 0;
   }
+  static std::vector<uint32_t> Sequence(uint32_t first, uint32_t count) {
+    std::vector<uint32_t> types;
+    for (uint32_t i = 0; i < count; ++i) types.push_back(first + i);
+    return types;
+  }
   Journal& journal_;
+};
+
+// The view's capturer observer: no layer to capture, nothing delivered.
+class NoLayerCaptureObserver final : public CAnnoCapturerObserver {
+ public:
+  CAnnoLayer* GetCaptureLayer() override { return nullptr; }
+  void OnCapturedContent(tagAnnoContent*) override {}
 };
 
 class RecordingDCView final : public CDCView {
@@ -244,7 +278,10 @@ class RecordingDCView final : public CDCView {
     commands.push_back({code, argument});
     return 0;
   }
-  uint32_t StopCaptureThread() override { return Note("StopCaptureThread"); }
+  uint32_t StopCaptureThread() override {
+    if (capturer != nullptr) capturer->Stop();
+    return Note("StopCaptureThread");
+  }
   uint32_t EndDocLoading(uint32_t code) override { return Note("EndDocLoading " + std::to_string(code)); }
   uint32_t DestroyLayers() override { return Note("DestroyLayers"); }
   uint32_t Refresh() override { return Note("Refresh"); }
@@ -309,6 +346,74 @@ class RecordingDCView final : public CDCView {
                          : std::string("EnterFollowMode none"));
   }
   std::vector<AsyncResult> async_results;
+
+  // Bridge operations.
+  void SetHostWindow(uint64_t window, const tagAnnoRect& frame) override {
+    host_windows.push_back({window, frame});
+  }
+  uint32_t CreateLayers() override {
+    canvas_set_up = true;
+    return Note("CreateLayers");
+  }
+  bool CanvasSetUp() override { return canvas_set_up; }
+  void LinkControllerObserver() override { Note("LinkControllerObserver"); }
+  uint32_t OnControllerEvent(uint32_t event, const void* record) override {
+    if (event == kDCControllerEventToolFormat) {
+      tool_formats.push_back(*static_cast<const DCControllerToolFormat*>(record));
+    }
+    controller_events.push_back(event);
+    return 0;
+  }
+  bool IsDocLoading() override { return doc_loading; }
+  void SetBridgeIds(std::vector<uint32_t> ids) override { bridge_ids = std::move(ids); }
+  uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) override {
+    shown_rects.push_back({page_id, {rect[0], rect[1], rect[2], rect[3]}});
+    return 0;
+  }
+  Geometry CanvasGeometry() override { return geometry; }
+  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) override {
+    saves.push_back({request.save_kind, request.path, document});
+    return save_result;
+  }
+  CAnnoCapturer* Capturer() override { return capturer.get(); }
+  void SetCapturer(std::unique_ptr<CAnnoCapturer> made) override {
+    ++capturers_made;
+    capturer = std::move(made);
+  }
+  CAnnoCapturerObserver* CapturerObserver() override { return &capture_observer; }
+  uint32_t ResizeCapture() override { return Note("ResizeCapture"); }
+  uint32_t SetCaptureParameter(uint64_t first, uint64_t second) override {
+    capture_parameters.push_back({first, second});
+    return 0;
+  }
+
+  struct HostWindow {
+    uint64_t window;
+    tagAnnoRect frame;
+  };
+  struct ShownRect {
+    uint64_t page_id;
+    std::array<float, 4> rect;
+  };
+  struct Save {
+    uint32_t save_kind;
+    std::wstring path;
+    CDCDoc* document;
+  };
+  std::vector<HostWindow> host_windows;
+  bool canvas_set_up = false;
+  std::vector<uint32_t> controller_events;
+  std::vector<DCControllerToolFormat> tool_formats;
+  bool doc_loading = false;
+  std::vector<uint32_t> bridge_ids;
+  std::vector<ShownRect> shown_rects;
+  Geometry geometry;
+  std::vector<Save> saves;
+  uint32_t save_result = 0;
+  NoLayerCaptureObserver capture_observer;
+  std::unique_ptr<CAnnoCapturer> capturer;
+  int capturers_made = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> capture_parameters;
 
   anno_test::RecordingWindow& Window() { return *window_; }
 
@@ -377,6 +482,46 @@ class RecordingDCDoc final : public CDCDoc {
     this->user_id = user_id;
     return 0;
   }
+  // Bridge operations.
+  uint32_t CheckPageLoading() override {
+    journal_.push_back("doc.CheckPageLoading");
+    return 0;
+  }
+  std::string SDKDocumentId() const override { return sdk_document_id; }
+  bool ActivePageId(uint64_t* page_id) const override {
+    if (!active_page) return false;
+    *page_id = *active_page;
+    return true;
+  }
+  std::string sdk_document_id;
+  std::optional<uint64_t> active_page;
+  // Image resources: SDK objects by (page, object id); drawables by object id.
+  std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) override {
+    auto found = sdk_objects.find({page_id, object_id});
+    return found != sdk_objects.end() ? found->second : nullptr;
+  }
+  uint32_t ActivePageImageCount() const override { return active_page ? image_count : 0; }
+  void SetActivePageImageCount(uint32_t count) override { image_count = count; }
+  bool HasDrawable(uint64_t object_id) override { return drawables.count(object_id) != 0; }
+  bool IsRenderable(uint64_t object_id) override { return drawables[object_id].renderable; }
+  bool IsTransformCaptured(uint64_t object_id) override {
+    return drawables[object_id].transform_captured;
+  }
+  void SetDrawableTransformState(uint64_t object_id, uint32_t state) override {
+    drawables[object_id].transform_states.push_back(state);
+  }
+  uint32_t CaptureObjectTransform(uint64_t object_id) override {
+    journal_.push_back("doc.CaptureObjectTransform " + std::to_string(object_id));
+    return 0;
+  }
+  struct Drawable {
+    bool renderable = false;
+    bool transform_captured = false;
+    std::vector<uint32_t> transform_states;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<wbsdk::data::IWBObj>> sdk_objects;
+  std::map<uint64_t, Drawable> drawables;
+  uint32_t image_count = 0;
 
   std::vector<uint32_t> commands;
   std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
