@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,8 +24,10 @@
 #include "whiteboard/app/dc_app_clock.h"
 #include "whiteboard/app/dc_app_loading_transactions.h"
 #include "whiteboard/app/dc_app_logger.h"
+#include "whiteboard/app/dc_app_page_integrating_transaction.h"
 #include "whiteboard/app/dc_app_parts.h"
 #include "whiteboard/app/dc_app_request_ids.h"
+#include "whiteboard/app/dc_app_user_cursors.h"
 
 // The session settings the view, the tool set and the tools read.
 using AnnoSessionSettings = CAnnoAppSettings;
@@ -45,6 +48,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   using CWbLoadingTransaction = ::CWbLoadingTransaction;
   using CWbDocLoadingTransaction = ::CWbDocLoadingTransaction;
   using CWbDocJoiningTransaction = ::CWbDocJoiningTransaction;
+  // Users: the step that waits for the first page once the privileges are granted.
+  using CWbPageIntegratingTransaction = ::CWbPageIntegratingTransaction;
 
   // Host event codes the application reports.
   static constexpr uint32_t kHostEventStarted = 0;
@@ -73,6 +78,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint64_t ExpectedPage() const { return expected_page_; }
   const std::string& DcsToken() const { return dcs_token_; }
   const std::string& ConnectionId() const { return connection_id_; }
+  // The local user's record as the service last reported it.
+  const wbsdk::user::UserInfo_s& OwnUser() const { return own_user_; }
   const AnnoSessionSettings& Settings() const { return settings_; }
   bool RelayMode() const;
   CDCView* View() const { return view_.get(); }
@@ -215,24 +222,25 @@ class CDCApp final : public CAnnoWhiteboardApp,
   void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override;
   void OnDocSizeLimit(uint64_t size) override;
 
-  // ---- The SDK's user observer (its operations come with the user and follow features) ----
-  void OnRosterAdded(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
-  void OnRosterRemoved(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
-  void OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
-  void OnMyInfoUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
-  void OnDcsTokenChanged(const std::string&) override {}
-  void OnCloseConnection(const std::string&) override {}
-  void OnMyPrivilege(const std::string&) override {}
-  void OnUserCursors(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserCursor>&)
-      override {}
-  void OnRequestPushActivity(uint32_t, uint32_t) override {}
-  void OnSessionChanged(const wbsdk::user::UserInfo_s*) override {}
-  void OnUserActivity(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>&)
-      override {}
-  void OnReqSession(const std::vector<wbsdk::user::UserRecord>&) override {}
-  void OnActivityNotifyAction(const std::vector<uint32_t>&) override {}
-  void OnReqSub(const std::vector<wbsdk::user::UserRecord>&) override {}
-  void OnReqSessionResp(uint32_t, bool) override {}
+  // ---- The SDK's user observer (dc_app_user_observer.cpp) ----
+  void OnRosterAdded(const std::vector<wbsdk::user::UserRecord>& users,
+                     uint32_t roster_index) override;
+  void OnRosterRemoved(const std::vector<wbsdk::user::UserRecord>& users,
+                       uint32_t roster_index) override;
+  void OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>& users) override;
+  void OnMyInfoUpdated(const std::vector<const wbsdk::user::UserInfo_s*>& users) override;
+  void OnDcsTokenChanged(const std::string& token) override;
+  void OnCloseConnection(const std::string& reason) override;
+  void OnMyPrivilege(const std::string& connection_id) override;
+  void OnUserCursors(const WbUserCursors& cursors) override;
+  void OnRequestPushActivity(uint32_t kind, uint32_t value) override;
+  void OnSessionChanged(const wbsdk::user::UserInfo_s* peer) override;
+  void OnUserActivity(
+      const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>& viewports) override;
+  void OnReqSession(const std::vector<wbsdk::user::UserRecord>& users) override;
+  void OnActivityNotifyAction(const std::vector<uint32_t>& user_indexes) override;
+  void OnReqSub(const std::vector<wbsdk::user::UserRecord>& users) override;
+  void OnReqSessionResp(uint32_t status, bool flag) override;
 
   // ---- The communicator's observer: a reassembled message, on the engine worker ----
   uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,
@@ -296,6 +304,19 @@ class CDCApp final : public CAnnoWhiteboardApp,
                              uint32_t time_ms);
   bool OnCreatingThread() const;
 
+  // ---- Users (dc_app_user_observer.cpp) ----
+  // The kind of the clock's current loading transaction; 0 without clock or one.
+  uint32_t CurrentLoadingKind() const;
+  // An operation of the bridge's users or main object; nothing (0) without view or object.
+  uint64_t CallBridgeUsers(uint32_t op, std::initializer_list<uint64_t> args);
+  uint64_t CallBridgeMain(uint32_t op, std::initializer_list<uint64_t> args);
+  // Roster additions (added) or removals: the view's pending indices until the local user is
+  // known, the bridge's users object afterwards.
+  void ForwardRosterChange(const std::vector<wbsdk::user::UserRecord>& users,
+                           uint32_t roster_index, bool added);
+  // Copies what the application keeps of the local user's record.
+  void TakeOwnUser(const wbsdk::user::UserInfo_s& user);
+
   CDCAppPartsFactory& parts_;
   uint32_t app_id_;
   CWbAsyncReqIdGenerator request_ids_;
@@ -325,4 +346,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   int host_call_depth_ = 0;
   // Set once the host stopped the application: nothing more is sent or delivered.
   bool sending_stopped_ = false;
+
+  // ---- Users ----
+  wbsdk::user::UserInfo_s own_user_;
 };

@@ -7,9 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "anno/tools/anno_tool_set.h"
+#include "anno/view/anno_wb_indicator_mgr.h"
 #include "engine/anno_app_observer.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
@@ -73,7 +78,27 @@ class CDCDoc {
   virtual uint32_t GetPageBackground(uint32_t* color, float* alpha) = 0;
   // The local user's id, from which the document's object ids are made.
   virtual uint32_t SetUserId(uint32_t user_id) = 0;
+
+  // ---- Users: what the user observer and the page-integrating step read ----
+  // The data-model id of the active page; all ones when there is none.
+  virtual uint64_t GetActivePageID() const = 0;
+  // The ids of the pages whose content has arrived.
+  virtual const std::unordered_set<uint64_t>& LoadedPages() const = 0;
 };
+
+// A page and the part of it in view, in page coordinates: what a follower is shown of the leader.
+struct DCViewportRecord {
+  uint64_t page_id = ~uint64_t{0};
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
+};
+
+// The view's follow states.
+inline constexpr uint32_t kDCFollowNone = 0;
+inline constexpr uint32_t kDCFollowing = 1;
+inline constexpr uint32_t kDCLeading = 2;
 
 // ---- The controller and the view ----------------------------------------------------------------
 
@@ -125,6 +150,32 @@ class CDCView : public CDCDocObserver {
   virtual uint32_t ClearContentLayer(uint32_t color, float alpha) = 0;
   // Other users' indicators idle too long are hidden (nothing without an indicator manager).
   virtual void ExpireIndicators() = 0;
+
+  // ---- Users and follow mode: what the user observer calls ----
+  // Whether the local user's record has arrived; until then the view only collects roster indices.
+  virtual bool HasLocalUser() const = 0;
+  // The user indices the roster reported before the local user was known.
+  virtual std::set<uint32_t>& PendingUserIndices() = 0;
+  // The roster index the user client last reported with such a change.
+  virtual void SetLastRosterIndex(uint32_t roster_index) = 0;
+  // The local user's own record (a copy is kept).
+  virtual void SetLocalUser(const wbsdk::user::UserInfo_s& user) = 0;
+  // Users asking for a session, users to drop, users whose subscription changed.
+  virtual void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) = 0;
+  virtual void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) = 0;
+  virtual void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) = 0;
+  // Follows the user (null: stops following); the record is valid for the call only.
+  virtual void EnterFollowMode(const wbsdk::user::UserInfo_s* user) = 0;
+  // Starts or stops sending the local viewport to the others.
+  virtual void SetLeading(bool leading) = 0;
+  // Shows the page with that part of it in view.
+  virtual uint32_t ShowPageRect(const DCViewportRecord* viewport) = 0;
+  // 0 none, 1 following another user, 2 leading.
+  virtual uint32_t FollowState() const = 0;
+  // The user index of the followed user; none while no user is followed.
+  virtual std::optional<uint32_t> FollowedUserIndex() const = 0;
+  // Other users' pointer indicators; null when the view has none.
+  virtual CWbIndicatorMgr* IndicatorMgr() = 0;
 };
 
 // ---- The factory --------------------------------------------------------------------------------

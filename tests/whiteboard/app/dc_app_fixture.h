@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "anno/anno_engine.h"
@@ -248,6 +251,39 @@ class RecordingDCView final : public CDCView {
   }
   void ExpireIndicators() override { ++expiries; }
 
+  // Users and follow mode: the state as the tests set it, every call journalled.
+  bool HasLocalUser() const override { return has_local_user; }
+  std::set<uint32_t>& PendingUserIndices() override { return pending_user_indices; }
+  void SetLastRosterIndex(uint32_t roster_index) override { last_roster_index = roster_index; }
+  void SetLocalUser(const wbsdk::user::UserInfo_s& user) override {
+    Note("SetLocalUser " + std::to_string(user.user_index));
+    local_user = user;
+  }
+  void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) override {
+    Note("OnUsersAdded" + IndexList(users));
+  }
+  void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) override {
+    std::string list;
+    for (uint32_t index : user_indexes) list += " " + std::to_string(index);
+    Note("OnUsersRemoved" + list);
+  }
+  void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) override {
+    Note("OnUsersChanged" + IndexList(users));
+  }
+  void EnterFollowMode(const wbsdk::user::UserInfo_s* user) override {
+    Note("EnterFollowMode " + (user != nullptr ? std::to_string(user->user_index) : "none"));
+  }
+  void SetLeading(bool leading) override {
+    Note(std::string("SetLeading ") + (leading ? "true" : "false"));
+  }
+  uint32_t ShowPageRect(const DCViewportRecord* viewport) override {
+    shown_viewports.push_back(*viewport);
+    return 0;
+  }
+  uint32_t FollowState() const override { return follow_state; }
+  std::optional<uint32_t> FollowedUserIndex() const override { return followed_user; }
+  CWbIndicatorMgr* IndicatorMgr() override { return indicator_mgr; }
+
   anno_test::RecordingWindow& Window() { return *window_; }
 
   CAnnoViewObserver* app_observer = nullptr;
@@ -261,8 +297,24 @@ class RecordingDCView final : public CDCView {
   std::string doc_id;
   std::vector<std::pair<uint32_t, float>> cleared_to;
   int expiries = 0;
+  // Users and follow mode.
+  bool has_local_user = false;
+  std::set<uint32_t> pending_user_indices;
+  uint32_t last_roster_index = 0;
+  wbsdk::user::UserInfo_s local_user;
+  std::vector<DCViewportRecord> shown_viewports;
+  uint32_t follow_state = kDCFollowNone;
+  std::optional<uint32_t> followed_user;
+  CWbIndicatorMgr* indicator_mgr = nullptr;  // not owned
 
  private:
+  static std::string IndexList(const std::vector<wbsdk::user::UserRecord>& users) {
+    std::string list;
+    for (const wbsdk::user::UserRecord& user : users) {
+      list += " " + (user != nullptr ? std::to_string(user->user_index) : std::string("null"));
+    }
+    return list;
+  }
   uint32_t Note(const std::string& what) {
     journal_.push_back("view." + what);
     return 0;
@@ -315,6 +367,9 @@ class RecordingDCDoc final : public CDCDoc {
     this->user_id = user_id;
     return 0;
   }
+  // Users: the active page and the loaded pages as the tests set them.
+  uint64_t GetActivePageID() const override { return active_page; }
+  const std::unordered_set<uint64_t>& LoadedPages() const override { return loaded_pages; }
 
   std::vector<uint32_t> commands;
   std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
@@ -323,6 +378,8 @@ class RecordingDCDoc final : public CDCDoc {
   std::deque<std::string> queue;
   std::pair<uint32_t, float> background{0x123456, 0.5f};
   uint32_t user_id = 0;
+  uint64_t active_page = ~uint64_t{0};
+  std::unordered_set<uint64_t> loaded_pages;
 
  private:
   Journal& journal_;
