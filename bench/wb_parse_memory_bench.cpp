@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/wb_page_package_bench.h"
 #include "tests/wbsdk/sync/wb_hostile_wire.h"
 #include "tests/wbsdk/sync/wb_written_package.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
@@ -32,9 +34,11 @@ std::atomic<bool> g_counting{false};
 std::atomic<int64_t> g_live{0};
 std::atomic<int64_t> g_peak{0};
 std::atomic<int64_t> g_total{0};
+std::atomic<int64_t> g_blocks{0};
 
 void CountNew(void* block) {
   if (block == nullptr || !g_counting.load(std::memory_order_relaxed)) return;
+  g_blocks.fetch_add(1, std::memory_order_relaxed);
   const auto bytes = static_cast<int64_t>(malloc_usable_size(block));
   g_total.fetch_add(bytes, std::memory_order_relaxed);
   const int64_t live = g_live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
@@ -85,6 +89,7 @@ using wbsdk::sync::ProtoFactory;
 struct HeapUse {
   int64_t peak = 0;
   int64_t total = 0;
+  int64_t blocks = 0;
 };
 
 // Blocks made before the call and freed during it would count against it; a parse frees only
@@ -94,10 +99,11 @@ HeapUse MeasureHeap(Work&& work) {
   g_live = 0;
   g_peak = 0;
   g_total = 0;
+  g_blocks = 0;
   g_counting = true;
   work();
   g_counting = false;
-  return {g_peak.load(), g_total.load()};
+  return {g_peak.load(), g_total.load(), g_blocks.load()};
 }
 
 // protobuf's parse as the client ran it before the bound: a coded stream over the bytes.
@@ -159,6 +165,52 @@ const std::string& WrittenPackage(int objects, bool scribbles) {
   return bytes;
 }
 
+// Parses a package into an arena message, as a downloaded package is, and loads every object
+// of it as the archive loader does for objects nothing observes yet.
+std::vector<std::shared_ptr<wbsdk::data::CWBObj>> ParseAndLoad(const std::string& bytes) {
+  std::vector<std::shared_ptr<wbsdk::data::CWBObj>> loaded;
+  wbsdk::proto::WBArenaMessage parsed;
+  WBMessage& message = parsed.Message();
+  wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(), message);
+  loaded.reserve(static_cast<size_t>(message.page_archive().obj_elements_size()));
+  for (const auto& record : message.page_archive().obj_elements()) {
+    std::shared_ptr<wbsdk::data::CWBObj> obj;
+    wbsdk::proto::WBDataProto::LoadWBObjFromArchive(obj, &record, nullptr,
+                                                    wbsdk::proto::WBLoadKind::kFresh);
+    loaded.push_back(std::move(obj));
+  }
+  return loaded;
+}
+
+// The heap blocks a package's parse and load take, beside those of protobuf's parse alone into
+// an arena message: what loading adds per object is the cost the attribute store is built to
+// keep down. Timed: the parse and load.
+void MeasureLoadAllocations(benchmark::State& state, const std::string& bytes, int objects) {
+  wbsdk::WBSdkContext context;
+  context.EnterClientMode();
+  wbsdk::ScopedWBSdkContext scope(context);
+  const HeapUse parse = MeasureHeap([&] {
+    wbsdk::proto::WBArenaMessage parsed;
+    benchmark::DoNotOptimize(wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(),
+                                                          parsed.Message()));
+  });
+  std::vector<std::shared_ptr<wbsdk::data::CWBObj>> kept;
+  const HeapUse load = MeasureHeap([&] { kept = ParseAndLoad(bytes); });
+  kept.clear();
+  for (auto _ : state) {
+    auto loaded = ParseAndLoad(bytes);
+    benchmark::DoNotOptimize(loaded.data());
+    state.PauseTiming();
+    loaded.clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["parse_allocations"] = static_cast<double>(parse.blocks);
+  state.counters["parse_and_load_allocations"] = static_cast<double>(load.blocks);
+  state.counters["load_allocations_per_object"] =
+      static_cast<double>(load.blocks - parse.blocks) / objects;
+}
+
 void RegisterShapes() {
   const auto names = wbsdk::test::HostileWireShapes(64);
   for (size_t i = 0; i < names.size(); ++i) {
@@ -168,17 +220,36 @@ void RegisterShapes() {
         ->Unit(benchmark::kMillisecond);
   }
   // Packages of 3,000 objects and of 10,000 (near the largest a message may be), with a third
-  // of them scribbles, and 100,000 shapes and text boxes.
+  // of them scribbles, and 100,000 shapes and text boxes: their parse's memory, and the heap
+  // blocks their parse and load take.
   const std::pair<int, bool> packages[] = {{3000, true}, {10000, true}, {100000, false}};
-  for (const auto& [objects, scribbles] : packages) {
-    benchmark::RegisterBenchmark(
-        (std::string("BM_WBParseMemory/written_package_") + std::to_string(objects) +
-         (scribbles ? "_scribbles" : "_shapes"))
-            .c_str(),
-        [objects, scribbles](benchmark::State& state) {
-          MeasureShape(state, WrittenPackage(objects, scribbles));
-        })
-        ->Unit(benchmark::kMillisecond);
+  using Measure = void (*)(benchmark::State&, int, bool);
+  const std::pair<const char*, Measure> measures[] = {
+      {"BM_WBParseMemory/written_package_",
+       [](benchmark::State& state, int objects, bool scribbles) {
+         MeasureShape(state, WrittenPackage(objects, scribbles));
+       }},
+      {"BM_WBPackageLoadAllocations/written_package_",
+       [](benchmark::State& state, int objects, bool scribbles) {
+         MeasureLoadAllocations(state, WrittenPackage(objects, scribbles), objects);
+       }},
+  };
+  // The package the parse and load benchmark times.
+  benchmark::RegisterBenchmark("BM_WBPackageLoadAllocations/benchmark_package_3000",
+                               [](benchmark::State& state) {
+                                 static const std::string bytes = wbsdk::bench::Package().Write();
+                                 MeasureLoadAllocations(state, bytes, wbsdk::bench::kObjects);
+                               })
+      ->Unit(benchmark::kMillisecond);
+  for (const auto& [prefix, measure] : measures) {
+    for (const auto& [objects, scribbles] : packages) {
+      benchmark::RegisterBenchmark(
+          (prefix + std::to_string(objects) + (scribbles ? "_scribbles" : "_shapes")).c_str(),
+          [measure, objects, scribbles](benchmark::State& state) {
+            measure(state, objects, scribbles);
+          })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 

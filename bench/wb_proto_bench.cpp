@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "wbsdk/src/data/wb_obj.h"
-#include "wbsdk/src/data/wb_page.h"
+#include "bench/wb_page_package_bench.h"
 #include "wbsdk/src/proto/wb_data_proto.h"
 #include "wbsdk/src/sync/wb_wire_scan.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
@@ -24,72 +23,8 @@ using namespace wbsdk::data;  // NOLINT: the model's holder names
 using Proto = wbsdk::proto::WBDataProto;
 using wbsdk::proto::WBMessage;
 
-constexpr int kObjects = 3000;
-constexpr int kPoints = 500;
-
-class BenchObj : public CWBObj {};
-
-std::vector<std::shared_ptr<CWBObj>> MakePage() {
-  std::vector<std::shared_ptr<CWBObj>> objs;
-  for (int i = 0; i < kObjects; ++i) {
-    auto obj = std::make_shared<BenchObj>();
-    const uint32_t kind = i % 3 == 0 ? 6 : (i % 3 == 1 ? 1 : 3);
-    obj->StoreAttribute(WBAttr::kElementType, std::make_shared<WBUint32Attr>(2));
-    obj->StoreAttribute(WBAttr::kElementID, std::make_shared<WBUint64Attr>(0x10000 + i));
-    obj->StoreAttribute(WBAttr::kParentID, std::make_shared<WBUint64Attr>(0x9000));
-    obj->StoreAttribute(WBAttr::kFlags, std::make_shared<WBUint32Attr>(0));
-    obj->StoreAttribute(WBAttr::kObjType, std::make_shared<WBUint32Attr>(kind));
-    obj->StoreAttribute(WBAttr::kTransform, std::make_shared<WBFloatVectorAttr>(
-                                                std::vector<float>{1, 0, 0, 1, 10.f * i, 5.f * i}));
-    obj->StoreAttribute(WBAttr::kTransformParams, std::make_shared<WBFloatVectorAttr>(
-                                                      std::vector<float>{0, 1, 1, 10.f * i, 5.f * i}));
-    obj->StoreAttribute(23, std::make_shared<WBUint64VectorAttr>(std::vector<uint64_t>{3, 0xff0000ff, 0, 1, 1, 0}));
-    obj->StoreAttribute(WBAttr::kFillColor, std::make_shared<WBUint64Attr>(0x00ff00ff));
-    obj->StoreAttribute(WBAttr::kSize, std::make_shared<WBFloatPairAttr>(std::pair{120.f, 80.f}));
-    if (kind == 6) {
-      std::vector<float> points(2 * kPoints);
-      for (int p = 0; p < kPoints; ++p) {
-        points[2 * p] = static_cast<float>(p) * 1.5f;
-        points[2 * p + 1] = static_cast<float>((p * 37) % 101);
-      }
-      obj->StoreAttribute(35, std::make_shared<WBFloatVectorAttr>(std::move(points)));
-      obj->StoreAttribute(34, std::make_shared<WBUint32Attr>(2));
-      obj->StoreAttribute(36, std::make_shared<WBFloatAttr>(3.f));
-    } else if (kind == 1) {
-      obj->StoreAttribute(27, std::make_shared<WBUint32Attr>(4));
-      obj->StoreAttribute(38, std::make_shared<WBStringAttr>("shape label"));
-    } else {
-      obj->StoreAttribute(38, std::make_shared<WBStringAttr>("A text box with a line of text\nand another"));
-      obj->StoreAttribute(39, std::make_shared<WBUint32PairAttr>(std::pair<uint32_t, uint32_t>{1, 2}));
-      obj->StoreAttribute(42, std::make_shared<WBFloatAttr>(14.f));
-    }
-    objs.push_back(std::move(obj));
-  }
-  return objs;
-}
-
-std::shared_ptr<CWBPage> MakePageElement(const std::vector<std::shared_ptr<CWBObj>>& objs) {
-  auto page = std::dynamic_pointer_cast<CWBPage>(CWBPage::CreatePage());
-  page->StoreAttribute(WBAttr::kElementType, std::make_shared<WBUint32Attr>(1));
-  page->StoreAttribute(WBAttr::kElementID, std::make_shared<WBUint64Attr>(0x9000));
-  std::list<uint64_t> children;
-  for (const auto& obj : objs) children.push_back(obj->GetID());
-  page->StoreAttribute(WBAttr::kElementChildren, std::make_shared<WBListUint64Attr>(children));
-  return page;
-}
-
-struct Package {
-  std::vector<std::shared_ptr<CWBObj>> objs = MakePage();
-  std::shared_ptr<CWBPage> page = MakePageElement(objs);
-  std::vector<const CWBElement*> elements;
-
-  Package() {
-    for (const auto& obj : objs) elements.push_back(obj.get());
-  }
-  std::string Write() const {
-    return Proto::WritePagePackage(nullptr, "doc-1", page.get(), elements);
-  }
-};
+using wbsdk::bench::kObjects;
+using wbsdk::bench::Package;
 
 void Fill(const Package& package, WBMessage& message) {
   auto* archive = message.mutable_page_archive();
@@ -176,6 +111,19 @@ void BM_WBPagePackageSerialiseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WBPagePackageSerialiseOnly)->Unit(benchmark::kMillisecond);
 
+// Every object of a parsed package, loaded as the archive loader does for objects nothing
+// observes yet.
+std::vector<std::shared_ptr<CWBObj>> LoadObjects(const WBMessage& message) {
+  std::vector<std::shared_ptr<CWBObj>> loaded;
+  loaded.reserve(kObjects);
+  for (const auto& record : message.page_archive().obj_elements()) {
+    std::shared_ptr<CWBObj> obj;
+    Proto::LoadWBObjFromArchive(obj, &record, nullptr, wbsdk::proto::WBLoadKind::kFresh);
+    loaded.push_back(std::move(obj));
+  }
+  return loaded;
+}
+
 // The loaded objects are given back outside the timed part: that is the page's removal, not its
 // loading.
 void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
@@ -194,12 +142,7 @@ void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
       wbsdk::proto::WBArenaMessage parsed;
       WBMessage& message = parsed.Message();
       wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(), message);
-      loaded.reserve(kObjects);
-      for (const auto& record : message.page_archive().obj_elements()) {
-        std::shared_ptr<CWBObj> obj;
-        Proto::LoadWBObjFromArchive(obj, &record, nullptr, wbsdk::proto::WBLoadKind::kFresh);
-        loaded.push_back(std::move(obj));
-      }
+      loaded = LoadObjects(message);
       benchmark::DoNotOptimize(loaded.data());
     }
     state.PauseTiming();
@@ -209,6 +152,39 @@ void BM_WBPagePackageParseAndLoad(benchmark::State& state) {
   ReportAgainstProtobuf(state, bytes.size(), protobuf);
 }
 BENCHMARK(BM_WBPagePackageParseAndLoad)->Unit(benchmark::kMillisecond);
+
+// The parse of the parse and load above alone: the memory scan and protobuf's parse into an
+// arena message.
+void BM_WBPagePackageArenaParseOnly(benchmark::State& state) {
+  const std::string bytes = Package().Write();
+  for (auto _ : state) {
+    wbsdk::proto::WBArenaMessage parsed;
+    benchmark::DoNotOptimize(wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(),
+                                                          parsed.Message()));
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(BM_WBPagePackageArenaParseOnly)->Unit(benchmark::kMillisecond);
+
+// The loading of the parse and load above alone, from a message parsed once: what the model's
+// side of it costs beside protobuf's.
+void BM_WBPagePackageLoadOnly(benchmark::State& state) {
+  wbsdk::WBSdkContext context;
+  context.EnterClientMode();
+  wbsdk::ScopedWBSdkContext scope(context);
+  const std::string bytes = Package().Write();
+  wbsdk::proto::WBArenaMessage parsed;
+  wbsdk::proto::ParseWBMessage(bytes.data(), bytes.size(), parsed.Message());
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<CWBObj>> loaded = LoadObjects(parsed.Message());
+    benchmark::DoNotOptimize(loaded.data());
+    state.PauseTiming();
+    loaded.clear();
+    state.ResumeTiming();
+  }
+  Report(state, bytes.size());
+}
+BENCHMARK(BM_WBPagePackageLoadOnly)->Unit(benchmark::kMillisecond);
 
 // The memory scan every received message passes before it is parsed: part of the parse and
 // load above, timed alone on the same bytes.

@@ -17,8 +17,8 @@ bool IsBridge(const void* handle) {
   std::memcpy(&signature, handle, sizeof(signature));
   if (signature != kAnnoWBBridgeSignature) return false;
   const auto* bridge = static_cast<const AnnoWBBridgeClass*>(handle);
-  return bridge->size >= sizeof(AnnoWBBridgeClass) && bridge->create_container_view != nullptr &&
-         bridge->destroy_container_view != nullptr;
+  return bridge->size >= kAnnoWBBridgeClassContainerSize &&
+         bridge->create_container_view != nullptr && bridge->destroy_container_view != nullptr;
 }
 
 }  // namespace
@@ -39,6 +39,11 @@ const AnnoWBBridgeClass* WhiteboardBridgeClass() {
     return nullptr;
   }
   return static_cast<const AnnoWBBridgeClass*>(handle);
+}
+
+bool HasBridgeProxyCalls(const AnnoWBBridgeClass& bridge) {
+  return bridge.size >= sizeof(AnnoWBBridgeClass) && bridge.load_main_proxy != nullptr &&
+         bridge.release_main_proxy != nullptr;
 }
 
 void SetWhiteboardBridgeForTesting(const AnnoWBBridgeClass* bridge) {

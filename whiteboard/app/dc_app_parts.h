@@ -19,6 +19,7 @@
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
 #include "net/rtp/anno_rtp_communicator.h"
+#include "platform/mac/anno_wb_bridge_proxy.h"
 #include "platform/mac/anno_window.h"
 #include "wbsdk/src/wb_sdk_client.h"
 
@@ -114,6 +115,16 @@ class CAnnoWBController {
   virtual uint32_t NoteDocLoading() = 0;
   // The document is left: the controller forgets its users and tells the bundle.
   virtual uint32_t ResetUserState() = 0;
+
+  // Bridge: the bundle's main proxy the controller keeps (null for none), stored as it is (the
+  // caller registers it), and the face the proxy's register operation receives.
+  virtual AnnoWBBridgeObject* BridgeProxy() = 0;
+  virtual void SetBridgeProxy(AnnoWBBridgeObject* proxy) = 0;
+  virtual void* HandleApi() = 0;
+  // The stored proxy's object of that part, asked again for every use; null for none.
+  AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) {
+    return AnnoWBBridgeGet(BridgeProxy(), part);
+  }
 };
 
 class CDCView : public CDCDocObserver {

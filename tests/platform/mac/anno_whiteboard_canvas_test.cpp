@@ -151,8 +151,9 @@ void DestroyContainer(const std::shared_ptr<port::ui::View>& container) {
   g_bridge_log.destroyed.push_back(container.get());
 }
 
-constexpr AnnoWBBridgeClass kTestBridge{kAnnoWBBridgeSignature, sizeof(AnnoWBBridgeClass),
-                                        &MakeContainer, &DestroyContainer};
+// A bundle of the container calls only: the record ends before the proxy calls.
+constexpr AnnoWBBridgeClass kTestBridge{kAnnoWBBridgeSignature, kAnnoWBBridgeClassContainerSize,
+                                        &MakeContainer, &DestroyContainer, nullptr, nullptr};
 
 class ContainerCanvasTest : public WhiteboardCanvasTest {
  protected:

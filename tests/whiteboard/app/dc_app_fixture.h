@@ -183,6 +183,17 @@ class RecordingController final : public CAnnoWBController {
   uint32_t NoteDocLoading() override { return Note("NoteDocLoading"); }
   uint32_t ResetUserState() override { return Note("ResetUserState"); }
 
+  // Bridge: the proxy kept as given; the face is an address of the stand-in's own.
+  AnnoWBBridgeObject* BridgeProxy() override { return proxy; }
+  void SetBridgeProxy(AnnoWBBridgeObject* proxy) override {
+    Note("SetBridgeProxy");
+    this->proxy = proxy;
+  }
+  void* HandleApi() override { return &handle_api; }
+
+  AnnoWBBridgeObject* proxy = nullptr;
+  int handle_api = 0;
+
  private:
   uint32_t Note(const std::string& what) {
     journal_.push_back("controller." + what);

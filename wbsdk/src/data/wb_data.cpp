@@ -60,9 +60,11 @@ std::shared_ptr<IWBObj> WBDataFactory::CreateWBObj(uint32_t type) {
   return obj;
 }
 
-std::shared_ptr<CWBObj> WBDataFactory::CreateFreshWBObj(uint32_t type) {
+std::shared_ptr<CWBObj> WBDataFactory::CreateFreshWBObj(uint32_t type, size_t record_attributes) {
   std::shared_ptr<CWBObj> obj = MakeObjOfKind(type);
   if (!obj) return nullptr;
+  constexpr size_t kOwnAttributes = 4;
+  obj->ReserveAttributes(kOwnAttributes + record_attributes);
   obj->StoreFreshAttr<uint32_t>(WBAttr::kObjType, type);
   obj->StoreFreshAttr<uint32_t>(WBAttr::kElementType, static_cast<uint32_t>(WBElementType::kObj));
   obj->StoreFreshAttr<uint64_t>(WBAttr::kElementID, GenerateElementID());

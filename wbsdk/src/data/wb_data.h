@@ -277,8 +277,9 @@ struct WBDataFactory {
   static std::shared_ptr<IWBObj> CreateWBObj(uint32_t type);
   // The same object with the same attributes, stored straight (no undo record, no data event):
   // for an object built from a record, which nothing observes before it is placed, where the
-  // setters' events would reach no one.
-  static std::shared_ptr<CWBObj> CreateFreshWBObj(uint32_t type);
+  // setters' events would reach no one. The store is made with room for the record's
+  // attributes beside these four, when the caller knows how many it brings.
+  static std::shared_ptr<CWBObj> CreateFreshWBObj(uint32_t type, size_t record_attributes = 0);
 };
 
 // Switches the sending of local events off for a scope and back to its previous value on every

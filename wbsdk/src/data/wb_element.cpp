@@ -86,9 +86,10 @@ uint32_t CWBElement::CopyAttributesFrom(const std::shared_ptr<CWBElement>& sourc
   if (!source) return 2;
   // Built aside first: the source may be this element.
   AttrStorageMap copy;
+  copy.Reserve(source->attrs_.size());
   for (const auto& [key, value] : source->attrs_) {
     if (key == WBAttr::kElementID || !value) continue;
-    copy.emplace(key, CloneAttrData(value));
+    copy.try_emplace(key).first->second = CloneAttrData(value);
   }
   attrs_.swap(copy);
   NoteStored(WBAttr::kElementChildren);
@@ -165,12 +166,14 @@ uint32_t CWBElement::ChangeAttr(int32_t key, bool record, Change&& change, WBDat
   auto it = attrs_.find(key);
   if (it != attrs_.end() && !it->second) return 2;
   if (it == attrs_.end()) {
-    it = attrs_.emplace(key, std::make_shared<WBMutableAttrData<T>>()).first;
+    it = attrs_.try_emplace(key).first;
+    it->second = attrs_.MakeHolder<T>();
     if (operation) operation->attribute_before.emplace(record_key, nullptr);
   } else {
     if (operation) operation->attribute_before.emplace(record_key, CloneAttrData(it->second));
     if (AttrDataAs<T>(it->second.get()) == nullptr) {
-      // A holder of another type (a received value): replaced, never reinterpreted.
+      // A holder of another type (a received value): replaced, never reinterpreted. On the heap:
+      // a key whose type keeps changing would otherwise leave dead holders in blocks.
       it->second = std::make_shared<WBMutableAttrData<T>>();
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wbsdk/src/data/wb_attr_data.h"
+#include "wbsdk/src/data/wb_attr_store.h"
 #include "wbsdk/src/data/wb_attr_table.h"
 #include "wbsdk/src/data/wb_children_index.h"
 #include "wbsdk/src/data/wb_data_event.h"
@@ -97,7 +98,7 @@ class IWBElement : public IWBEnableSharedFromThis<IWBElement> {
 
 class CWBElement : public IWBData_EventListner, public IWBElement {
  public:
-  using AttrStorageMap = std::map<int32_t, std::shared_ptr<IWBMutableAttrData>>;
+  using AttrStorageMap = WBAttrStore;
 
   ~CWBElement() override = default;
   CWBElement(const CWBElement&) = delete;
@@ -233,6 +234,8 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
 
   // The store as it is, for the readers that walk it (copies, the wire conversion).
   const AttrStorageMap& Attributes() const { return attrs_; }
+  // Room for that many attributes in all, made at once: a record says how many it brings.
+  void ReserveAttributes(size_t count) { attrs_.Reserve(count); }
   // Stores a holder under a key as given (an empty one included), without conversion, recording
   // or event: the received-value path that brings holders of its own.
   void StoreAttribute(int32_t key, std::shared_ptr<IWBMutableAttrData> value);
@@ -303,10 +306,6 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   void FollowMoveInIndex(const std::list<uint64_t>& list,
                          const std::unordered_set<uint64_t>& selected, uint32_t move);
 
-  // The entry of the key, made empty when the key is new. A record lists its keys in ascending
-  // order as the writers write them, so a new key usually goes at the end without a search.
-  std::pair<AttrStorageMap::iterator, bool> FreshEntry(int32_t key);
-
   uint64_t reserved_word_ = 0;
   std::weak_ptr<CWBElement> page_;
   AttrStorageMap attrs_;
@@ -314,33 +313,25 @@ class CWBElement : public IWBData_EventListner, public IWBElement {
   mutable WBChildrenIndex children_index_;
 };
 
-inline std::pair<CWBElement::AttrStorageMap::iterator, bool> CWBElement::FreshEntry(int32_t key) {
-  if (attrs_.empty() || std::prev(attrs_.end())->first < key) {
-    return {attrs_.emplace_hint(attrs_.end(), key, nullptr), true};
-  }
-  return attrs_.try_emplace(key);
-}
-
 template <typename T>
 uint32_t CWBElement::StoreFreshAttr(int32_t key, T value) {
-  auto [it, made] = FreshEntry(key);
+  auto [it, made] = attrs_.try_emplace(key);
   if (!made && !it->second) return 2;
   NoteStored(key);
   if (auto* held = AttrDataAs<T>(it->second.get())) {
     held->value = std::move(value);
   } else {
-    it->second = std::make_shared<WBMutableAttrData<T>>(std::move(value));
+    it->second = attrs_.MakeHolder<T>(std::move(value));
   }
   return 0;
 }
 
 template <typename T, typename Values>
 uint32_t CWBElement::AppendFreshAttr(int32_t key, const Values& values) {
-  auto [it, made] = FreshEntry(key);
+  auto [it, made] = attrs_.try_emplace(key);
   NoteStored(key);
   if (made) {
-    it->second = std::make_shared<WBMutableAttrData<std::vector<T>>>(
-        std::vector<T>(values.begin(), values.end()));
+    it->second = attrs_.MakeHolder<std::vector<T>>(std::vector<T>(values.begin(), values.end()));
     return 0;
   }
   auto* held = AttrDataAs<std::vector<T>>(it->second.get());

@@ -437,6 +437,10 @@ void WBDataProto::AttrUnionFromProto(const WBAttribute& attribute, AttrUnion& va
 
 int WBDataProto::LoadElementFromArchive(const std::shared_ptr<CWBElement>& element,
                                         const WBDataElement* record, WBLoadKind kind) {
+  if (kind == WBLoadKind::kFresh && element && record != nullptr) {
+    element->ReserveAttributes(element->Attributes().size() +
+                               static_cast<size_t>(record->attributes_size()));
+  }
   if (IsSDKClientMode()) return LoadWBElementFromArchiveClient(element, record, kind);
   return WBDataProtoServer::LoadWBElementFromArchive(element, record, kind);
 }
@@ -635,7 +639,8 @@ int WBDataProto::LoadWBObjFromArchive(std::shared_ptr<CWBObj>& obj, const WBData
     if (make) {
       obj = make(kind);
     } else if (fresh) {
-      obj = data::WBDataFactory::CreateFreshWBObj(kind);
+      obj = data::WBDataFactory::CreateFreshWBObj(kind,
+                                                  static_cast<size_t>(record->attributes_size()));
     } else {
       obj = std::dynamic_pointer_cast<CWBObj>(data::WBDataFactory::CreateWBObj(kind));
     }
