@@ -81,19 +81,10 @@ class CDCDoc {
   virtual uint32_t SetUserId(uint32_t user_id) = 0;
 
   // ---- Users: what the user observer and the page-integrating step read ----
-  // The data-model id of the active page; all ones when there is none.
-  virtual uint64_t GetActivePageID() const = 0;
+  // The active page's id; false without an active page.
+  virtual bool ActivePageId(uint64_t* page_id) const = 0;
   // The ids of the pages whose content has arrived.
   virtual const std::unordered_set<uint64_t>& LoadedPages() const = 0;
-};
-
-// A page and the part of it in view, in page coordinates: what a follower is shown of the leader.
-struct DCViewportRecord {
-  uint64_t page_id = ~uint64_t{0};
-  float left = 0;
-  float top = 0;
-  float right = 0;
-  float bottom = 0;
 };
 
 // The view's follow states.
@@ -179,8 +170,8 @@ class CDCView : public CDCDocObserver {
   virtual void EnterFollowMode(const wbsdk::user::UserInfo_s* user) = 0;
   // Starts or stops sending the local viewport to the others.
   virtual void SetLeading(bool leading) = 0;
-  // Shows the page with that part of it in view.
-  virtual uint32_t ShowPageRect(const DCViewportRecord* viewport) = 0;
+  // Shows the page's rectangle (left, top, right, bottom in page coordinates).
+  virtual uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) = 0;
   // 0 none, 1 following another user, 2 leading.
   virtual uint32_t FollowState() const = 0;
   // The user index of the followed user; none while no user is followed.

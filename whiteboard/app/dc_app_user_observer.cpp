@@ -162,16 +162,15 @@ void CDCApp::OnUserActivity(
     if (message.user_index() == *followed) latest = &message;
   }
   if (latest == nullptr) return;
-  const DCViewportRecord viewport{latest->page_id(), latest->left(), latest->top(),
-                                  latest->right(), latest->bottom()};
-  view_->ShowPageRect(&viewport);
+  const float rect[4] = {latest->left(), latest->top(), latest->right(), latest->bottom()};
+  view_->ShowPageRect(latest->page_id(), rect);
 }
 
 void CDCApp::OnUserCursors(const WbUserCursors& cursors) {
   if (view_ == nullptr || doc_ == nullptr) return;
   CWbIndicatorMgr* indicators = view_->IndicatorMgr();
-  const uint64_t active_page = doc_->GetActivePageID();
-  if (indicators == nullptr || active_page == kNoPage) return;
+  uint64_t active_page = kNoPage;
+  if (indicators == nullptr || !doc_->ActivePageId(&active_page)) return;
   WbShowUserCursors(*indicators, active_page, cursors);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -287,8 +288,8 @@ class RecordingDCView final : public CDCView {
   void SetLeading(bool leading) override {
     Note(std::string("SetLeading ") + (leading ? "true" : "false"));
   }
-  uint32_t ShowPageRect(const DCViewportRecord* viewport) override {
-    shown_viewports.push_back(*viewport);
+  uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) override {
+    shown_rects.push_back({page_id, {rect[0], rect[1], rect[2], rect[3]}});
     return 0;
   }
   uint32_t FollowState() const override { return follow_state; }
@@ -313,7 +314,11 @@ class RecordingDCView final : public CDCView {
   std::set<uint32_t> pending_user_indices;
   uint32_t last_roster_index = 0;
   wbsdk::user::UserInfo_s local_user;
-  std::vector<DCViewportRecord> shown_viewports;
+  struct ShownRect {
+    uint64_t page_id;
+    std::array<float, 4> rect;
+  };
+  std::vector<ShownRect> shown_rects;
   uint32_t follow_state = kDCFollowNone;
   std::optional<uint32_t> followed_user;
   CWbIndicatorMgr* indicator_mgr = nullptr;  // not owned
@@ -379,7 +384,11 @@ class RecordingDCDoc final : public CDCDoc {
     return 0;
   }
   // Users: the active page and the loaded pages as the tests set them.
-  uint64_t GetActivePageID() const override { return active_page; }
+  bool ActivePageId(uint64_t* page_id) const override {
+    if (!active_page) return false;
+    *page_id = *active_page;
+    return true;
+  }
   const std::unordered_set<uint64_t>& LoadedPages() const override { return loaded_pages; }
 
   std::vector<uint32_t> commands;
@@ -389,7 +398,7 @@ class RecordingDCDoc final : public CDCDoc {
   std::deque<std::string> queue;
   std::pair<uint32_t, float> background{0x123456, 0.5f};
   uint32_t user_id = 0;
-  uint64_t active_page = ~uint64_t{0};
+  std::optional<uint64_t> active_page;
   std::unordered_set<uint64_t> loaded_pages;
 
  private:

@@ -367,13 +367,9 @@ TEST_F(UserObserverTest, TheFollowedUsersLastViewportIsShown) {
   parts_.view->follow_state = kDCFollowing;
   parts_.view->followed_user = 9;
   app.OnUserActivity(Viewports({{9, 5}, {3, 7}, {9, 6}, {4, 8}}));
-  ASSERT_EQ(parts_.view->shown_viewports.size(), 1u);
-  const DCViewportRecord& shown = parts_.view->shown_viewports[0];
-  EXPECT_EQ(shown.page_id, 6u);
-  EXPECT_EQ(shown.left, 21.0f);
-  EXPECT_EQ(shown.top, 22.0f);
-  EXPECT_EQ(shown.right, 23.0f);
-  EXPECT_EQ(shown.bottom, 24.0f);
+  ASSERT_EQ(parts_.view->shown_rects.size(), 1u);
+  EXPECT_EQ(parts_.view->shown_rects[0].page_id, 6u);
+  EXPECT_EQ(parts_.view->shown_rects[0].rect, (std::array<float, 4>{21, 22, 23, 24}));
 }
 
 TEST_F(UserObserverTest, ViewportsAreShownOnlyWhileFollowingSomeone) {
@@ -383,7 +379,7 @@ TEST_F(UserObserverTest, ViewportsAreShownOnlyWhileFollowingSomeone) {
   app.OnUserActivity(Viewports({{9, 5}}));
   parts_.view->follow_state = kDCFollowing;
   app.OnUserActivity(Viewports({}));  // nothing reported
-  EXPECT_TRUE(parts_.view->shown_viewports.empty());
+  EXPECT_TRUE(parts_.view->shown_rects.empty());
 }
 
 // Without a message of the followed user there is no viewport to show: showing page 0 with an
@@ -393,7 +389,7 @@ TEST_F(UserObserverTest, ActivityWithoutTheFollowedUsersMessageShowsNothing) {
   parts_.view->follow_state = kDCFollowing;
   parts_.view->followed_user = 9;
   app.OnUserActivity(Viewports({{3, 5}, {4, 6}}));
-  EXPECT_TRUE(parts_.view->shown_viewports.empty());
+  EXPECT_TRUE(parts_.view->shown_rects.empty());
 }
 
 // ---- Cursors ------------------------------------------------------------------------------------
@@ -447,7 +443,7 @@ TEST_F(UserObserverTest, AShownUserMovesAndAHiddenIndicatorIsHandedToANewcomer) 
 TEST_F(UserObserverTest, CursorsChangeNothingWithoutActivePageOrWithIndicatorsOff) {
   CDCApp& app = StartApp();
   CWbIndicatorMgr& indicators = UseIndicators();
-  parts_.doc->active_page = CDCApp::kNoPage;
+  parts_.doc->active_page.reset();
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
   parts_.doc->active_page = kActivePage;
