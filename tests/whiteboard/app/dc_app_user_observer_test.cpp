@@ -120,6 +120,23 @@ WbUserCursors Cursors(std::initializer_list<std::tuple<uint64_t, uint32_t, float
   return cursors;
 }
 
+google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport> Viewports(
+    std::initializer_list<std::pair<uint32_t, uint64_t>> list) {
+  google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport> viewports;
+  float base = 1;
+  for (const auto& [user, page] : list) {
+    wbsdk::proto::WBUserViewport* viewport = viewports.Add();
+    viewport->set_user_index(user);
+    viewport->set_page_id(page);
+    viewport->set_left(base);
+    viewport->set_top(base + 1);
+    viewport->set_right(base + 2);
+    viewport->set_bottom(base + 3);
+    base += 10;
+  }
+  return viewports;
+}
+
 // ---- The roster ---------------------------------------------------------------------------------
 
 TEST_F(UserObserverTest, BeforeTheLocalUserIsKnownTheViewCollectsRosterIndices) {
@@ -221,6 +238,38 @@ TEST_F(UserObserverTest, TheDcsTokenAndTheClosedConnectionAreTaken) {
   EXPECT_EQ(app.DcsToken(), "tok");
   app.OnCloseConnection("kicked");
   EXPECT_EQ(observer_.statuses, (std::vector<uint32_t>{124007}));
+}
+
+TEST_F(UserObserverTest, WithoutSdkClientOrClockTheLocalUserGoesNowhere) {
+  CDCApp& app = MakeApp();
+  tagAnnoCreateRecord record{};
+  record.mode = kAnnoModeWhiteboard;
+  record.user_id = kAppId;
+  ASSERT_EQ(app.Init(&record, 0, 0, 0), 0u);  // view and document, no SDK client, no clock
+  parts_.journal.clear();
+  UserInfo_s me = *User(0, "Ann");
+  app.OnMyInfoUpdated({&me});
+  EXPECT_EQ(app.OwnUser().user_name, "");
+  app.OnMyPrivilege("conn-7");
+  EXPECT_EQ(app.ConnectionId(), "conn-7");
+  EXPECT_EQ(parts_.journal, Journal{});
+  EXPECT_TRUE(observer_.events.empty());
+}
+
+TEST_F(UserObserverTest, WithoutViewTheUserReportsChangeNothing) {
+  CDCApp& app = MakeApp();
+  const UserInfo_s peer = *User(9);
+  app.OnRequestPushActivity(2, 5);
+  app.OnSessionChanged(&peer);
+  app.OnUserActivity(Viewports({{9, 5}}));
+  app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
+  app.OnReqSession({User(2)});
+  app.OnActivityNotifyAction({4});
+  app.OnReqSub({User(6)});
+  app.OnReqSessionResp(0, false);
+  EXPECT_EQ(parts_.views_made, 0);
+  EXPECT_EQ(parts_.journal, Journal{});
+  EXPECT_TRUE(bridge_.calls.empty());
 }
 
 // ---- Privileges and the page-integrating step ---------------------------------------------------
@@ -343,23 +392,6 @@ TEST_F(UserObserverTest, SessionAndUserListReportsPassToTheView) {
   EXPECT_EQ(parts_.journal,
             (Journal{"view.EnterFollowMode 9", "view.EnterFollowMode none", "view.OnUsersAdded 2 3",
                      "view.OnUsersRemoved 4 5", "view.OnUsersChanged 6"}));
-}
-
-google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport> Viewports(
-    std::initializer_list<std::pair<uint32_t, uint64_t>> list) {
-  google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport> viewports;
-  float base = 1;
-  for (const auto& [user, page] : list) {
-    wbsdk::proto::WBUserViewport* viewport = viewports.Add();
-    viewport->set_user_index(user);
-    viewport->set_page_id(page);
-    viewport->set_left(base);
-    viewport->set_top(base + 1);
-    viewport->set_right(base + 2);
-    viewport->set_bottom(base + 3);
-    base += 10;
-  }
-  return viewports;
 }
 
 TEST_F(UserObserverTest, TheFollowedUsersLastViewportIsShown) {
