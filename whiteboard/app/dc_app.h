@@ -240,7 +240,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   void OnReqSession(const std::vector<wbsdk::user::UserRecord>& users) override;
   void OnActivityNotifyAction(const std::vector<uint32_t>& user_indexes) override;
   void OnReqSub(const std::vector<wbsdk::user::UserRecord>& users) override;
-  void OnReqSessionResp(uint32_t status, bool flag) override;
+  void OnReqSessionResp(uint32_t status, bool accepted) override;
 
   // ---- The communicator's observer: a reassembled message, on the engine worker ----
   uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,

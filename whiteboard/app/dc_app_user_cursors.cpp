@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/anno_log.h"
+
 namespace {
 
 // The indicator that shows the user from now on: the user's own, a hidden one handed over, or a
@@ -39,7 +41,12 @@ void WbShowUserCursors(CWbIndicatorMgr& manager, uint64_t page_id, const WbUserC
   for (const wbsdk::proto::WBUserCursor& cursor : cursors) {
     if (cursor.page_id() != page_id || manager.IsLocalUser(cursor.user_index())) continue;
     // A point that is not finite names no place: nothing is made, handed over or shown for it.
-    if (!std::isfinite(cursor.x()) || !std::isfinite(cursor.y())) continue;
+    if (!std::isfinite(cursor.x()) || !std::isfinite(cursor.y())) {
+      ANNO_LOG_WARNING("[WbShowUserCursors] skipped a cursor of user %u at a point that is not"
+                       " finite",
+                       cursor.user_index());
+      continue;
+    }
     // A user beyond the six shown finds no indicator; the users after it still get theirs.
     ShowCursor(manager, cursor);
   }

@@ -18,10 +18,11 @@ constexpr uint32_t kStatusConnectionClosed = 124007;
 constexpr uint32_t kUsersRosterAdded = 3;
 constexpr uint32_t kUsersRosterRemoved = 4;
 constexpr uint32_t kUsersUpdated = 5;
-// The bridge main object's operation that hears a session answer, and its codes.
-constexpr uint32_t kMainSessionAnswer = 11;
-constexpr uint64_t kSessionAnswerGranted = 5;
-constexpr uint64_t kSessionAnswerRefused = 4;
+// The bridge main object's operation that hears of a session that did not come about, and its
+// codes: a reply that refused it, a request the service found no peer for.
+constexpr uint32_t kMainSessionFailed = 11;
+constexpr uint64_t kSessionReplyFailed = 5;
+constexpr uint64_t kSessionRequestFailed = 4;
 
 // Push-activity kinds.
 constexpr uint32_t kPushPointerInterval = 0;
@@ -29,9 +30,10 @@ constexpr uint32_t kPushViewport = 2;
 // A viewport push value at or above this one asks the local user to stop leading.
 constexpr uint32_t kPushStopLeading = 0xFFFFF;
 
-// Session answer statuses that reach the bridge.
+// Session answer statuses that reach the bridge: 0 and 1 replies, 2 the service's answer to a
+// request.
 constexpr uint32_t kLastBridgedSessionStatus = 2;
-constexpr uint32_t kSessionStatusRefused = 2;
+constexpr uint32_t kSessionStatusRequest = 2;
 
 }  // namespace
 
@@ -186,8 +188,8 @@ void CDCApp::OnReqSub(const std::vector<wbsdk::user::UserRecord>& users) {
   if (view_ != nullptr) view_->OnUsersChanged(users);
 }
 
-void CDCApp::OnReqSessionResp(uint32_t status, bool flag) {
-  if (flag || status > kLastBridgedSessionStatus) return;
-  CallBridgeMain(kMainSessionAnswer,
-                 {status == kSessionStatusRefused ? kSessionAnswerRefused : kSessionAnswerGranted});
+void CDCApp::OnReqSessionResp(uint32_t status, bool accepted) {
+  if (accepted || status > kLastBridgedSessionStatus) return;
+  CallBridgeMain(kMainSessionFailed,
+                 {status == kSessionStatusRequest ? kSessionRequestFailed : kSessionReplyFailed});
 }
