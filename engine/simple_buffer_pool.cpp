@@ -2,6 +2,7 @@
 // choice among the free buffers.
 #include "engine/simple_buffer_pool.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <new>
 #include <utility>
@@ -19,7 +20,11 @@ struct Candidate {
   uint64_t difference = 0;
 };
 
+std::atomic<int32_t> g_buffers_out_of_all_pools{0};
+
 }  // namespace
+
+int32_t BuffersOutOfAllPools() { return g_buffers_out_of_all_pools.load(std::memory_order_relaxed); }
 
 // ---- CRecycler --------------------------------------------------------------------------------
 
@@ -36,8 +41,14 @@ CSimpleBuffer* CRecycler::Unlink(CSimpleBuffer* previous, CSimpleBuffer* buffer)
   return buffer;
 }
 
+void CRecycler::CountOut() {
+  buffers_out_.fetch_add(1, std::memory_order_relaxed);
+  g_buffers_out_of_all_pools.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CRecycler::Recycle(CSimpleBuffer* buffer) {
   buffers_out_.fetch_sub(1, std::memory_order_relaxed);
+  g_buffers_out_of_all_pools.fetch_sub(1, std::memory_order_relaxed);
   if (!buffer->GuardsIntact()) {
     ANNO_LOG_ERROR("[CRecycler::Recycle] a buffer of pool %s was written past its ends",
                    name_.c_str());

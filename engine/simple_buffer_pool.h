@@ -42,7 +42,7 @@ class CRecycler {
   void Close();
 
   void CountCreated() { buffers_created_.fetch_add(1, std::memory_order_relaxed); }
-  void CountOut() { buffers_out_.fetch_add(1, std::memory_order_relaxed); }
+  void CountOut();
   int32_t BuffersOut() const { return buffers_out_.load(std::memory_order_relaxed); }
   int32_t BuffersCreated() const { return buffers_created_.load(std::memory_order_relaxed); }
   uint32_t FreeCount();
@@ -109,6 +109,11 @@ class CSimpleBufferPoolMostSharing : public CSimpleBufferPoolBase {
  protected:
   CSimpleBuffer* FindFree(uint64_t n) override;
 };
+
+// Buffers out of every pool of the process, closed pools included: a pool goes with its owner,
+// so a test of a whole path (packets handed in, an application stopped with them in flight)
+// reads this once the path is quiet to see that every buffer came back.
+int32_t BuffersOutOfAllPools();
 
 // Release every buffer of a list of buffer pointers (null entries are skipped), then empty it.
 // The two names serve the two kinds of list the callers keep; any container of

@@ -454,6 +454,32 @@ TEST_F(SimpleBufferPool, BuffersOutliveTheirPool) {
   EXPECT_TRUE(list.empty());
 }
 
+TEST_F(SimpleBufferPool, TheCountOfAllPoolsFollowsEveryBufferAlsoPastItsPool) {
+  const int32_t before = Whiteboard::BuffersOutOfAllPools();
+  CSimpleBufferPoolMostSharing lasting("LastingPool");
+  auto going = std::make_unique<CSimpleBufferPoolMostSharing>("GoingPool");
+  CSimpleBuffer* kept = lasting.GetBuffer(16);
+  CSimpleBuffer* outliving = going->GetBuffer(16);
+  EXPECT_EQ(lasting.GetBuffer(Whiteboard::kMaxSimpleBufferSize + 1), nullptr);
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before + 2) << "a refused request counts nothing";
+
+  ASSERT_TRUE(kept->AddRef());
+  EXPECT_TRUE(kept->Release());
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before + 2) << "a reference is still held";
+  going.reset();
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before + 2) << "out until released, pool or not";
+
+  EXPECT_TRUE(outliving->Release());
+  EXPECT_TRUE(kept->Release());
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before);
+  // Reuse from the free list counts as a hand-out like a new buffer.
+  CSimpleBuffer* again = lasting.GetBuffer(16);
+  EXPECT_EQ(again, kept);
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before + 1);
+  again->Release();
+  EXPECT_EQ(Whiteboard::BuffersOutOfAllPools(), before);
+}
+
 TEST_F(SimpleBufferPool, OversizedRequestsAreRefusedBeforeAnyAllocation) {
   CSimpleBufferPoolMostSharing pool("SizeCheckPool");
   for (uint64_t n : {Whiteboard::kMaxSimpleBufferSize + 1, kMaxU64 - 15, kMaxU64}) {
