@@ -14,8 +14,10 @@ constexpr uint32_t kPending = 1;
 CAnnoTransaction::CAnnoTransaction(uint32_t interval_ms)
     : CAnnoTransaction(interval_ms, AnnoMsClockNow()) {}
 
-bool CAnnoTransaction::IntervalElapsed() const {
-  return AnnoMsElapsed(start_stamp_) >= interval_ms_;
+bool CAnnoTransaction::IntervalElapsed() const { return IntervalElapsedAt(AnnoMsClockNow()); }
+
+bool CAnnoTransaction::IntervalElapsedAt(uint32_t now_ms) const {
+  return AnnoMsElapsedBetween(start_stamp_, now_ms) >= interval_ms_;
 }
 
 CAnnoTransactionMerge::CAnnoTransactionMerge(CAnnoTransaction* target, uint32_t period_ms)

@@ -17,6 +17,10 @@ class CAnnoTransaction : public CAnnoRefCount {
   virtual uint32_t Execute() = 0;
   // True when the step may run now.
   virtual bool IsDue() = 0;
+  // The same test against now_ms, a reading of the millisecond clock the caller took: a caller
+  // asking many transactions reads the clock once. Those that do not look at the clock keep
+  // IsDue's answer.
+  virtual bool IsDueAt(uint32_t /*now_ms*/) { return IsDue(); }
   virtual ~CAnnoTransaction() = default;
 
   uint32_t Interval() const { return interval_ms_; }
@@ -31,6 +35,7 @@ class CAnnoTransaction : public CAnnoRefCount {
   // The usual due test: at least the interval has passed since the start stamp, across the
   // clock's wrap. An interval of 0 is due at once.
   bool IntervalElapsed() const;
+  bool IntervalElapsedAt(uint32_t now_ms) const;
 
   uint32_t interval_ms_ = 0;
   uint32_t start_stamp_ = 0;

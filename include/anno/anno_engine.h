@@ -146,6 +146,159 @@ static_assert(sizeof(tagAnnoWhiteboardMessage) == 24);
 static_assert(offsetof(tagAnnoWhiteboardMessage, bytes) == 8);
 static_assert(offsetof(tagAnnoWhiteboardMessage, size) == 16);
 
+// ---- Asynchronous requests and their answers (host event 779, OnAsyncResponse) -----------------
+// The whiteboard asks the host with host event 779: data = the request kind (1 to 6, 9 to 11),
+// value = the address of that kind's request record below, valid for the call, whose first word
+// the engine has set to the request's id. The host answers later, naming the id, through
+// OnAsyncResponse with a tagAnnoAsyncResponse. Texts are those of tagAnnoText; wide texts the
+// same over UTF-32 units.
+
+struct tagAnnoWideText {
+  const wchar_t* chars;  // may be null for an empty text
+  uint64_t length;       // in units
+  uint64_t reserved;
+};
+static_assert(sizeof(tagAnnoWideText) == 24);
+
+// An entry of the lists of request kinds 2, 4 and 5.
+struct tagAnnoRequestItem {
+  tagAnnoText text1;
+  tagAnnoText text2;
+  tagAnnoText text3;
+  uint64_t value;
+  tagAnnoText text4;
+};
+static_assert(sizeof(tagAnnoRequestItem) == 104);
+static_assert(offsetof(tagAnnoRequestItem, value) == 72);
+
+struct tagAnnoRequestItemList {
+  const tagAnnoRequestItem* items;  // may be null when count is 0
+  uint64_t count;
+};
+static_assert(sizeof(tagAnnoRequestItemList) == 16);
+
+// Kind 1: a text key looked up for a wide text (the answer is cached by key).
+struct tagAnnoKeyRequest {
+  uint32_t request_id;
+  uint32_t reserved;
+  tagAnnoText key;
+  tagAnnoText text;
+};
+static_assert(sizeof(tagAnnoKeyRequest) == 56);
+static_assert(offsetof(tagAnnoKeyRequest, key) == 8);
+static_assert(offsetof(tagAnnoKeyRequest, text) == 32);
+
+// Kinds 2, 4 and 5: a text (the document id) and a list of entries.
+struct tagAnnoListRequest {
+  uint32_t request_id;
+  uint32_t reserved;
+  tagAnnoText text;
+  tagAnnoRequestItemList list;
+};
+static_assert(sizeof(tagAnnoListRequest) == 48);
+static_assert(offsetof(tagAnnoListRequest, list) == 32);
+
+// Kinds 3, 9 and 11: one text (kind 11: the document id; its dcs token is the answer's business).
+struct tagAnnoTextRequest {
+  uint32_t request_id;
+  uint32_t reserved;
+  tagAnnoText text;
+};
+static_assert(sizeof(tagAnnoTextRequest) == 32);
+static_assert(offsetof(tagAnnoTextRequest, text) == 8);
+
+// Kind 6: a text and two values.
+struct tagAnnoPairRequest {
+  uint32_t request_id;
+  uint32_t reserved;
+  tagAnnoText text;
+  uint32_t value_a;
+  uint32_t value_b;
+};
+static_assert(sizeof(tagAnnoPairRequest) == 40);
+static_assert(offsetof(tagAnnoPairRequest, value_a) == 32);
+static_assert(offsetof(tagAnnoPairRequest, value_b) == 36);
+
+// Kind 10: a text and a wide text.
+struct tagAnnoWideTextRequest {
+  uint32_t request_id;
+  uint32_t reserved;
+  tagAnnoText text;
+  tagAnnoWideText wide_text;
+};
+static_assert(sizeof(tagAnnoWideTextRequest) == 56);
+static_assert(offsetof(tagAnnoWideTextRequest, wide_text) == 32);
+
+// The host's answer: the request kind and that kind's answer record, each beginning with
+// tagAnnoAnswerHead (status 0 = success). Valid for the call; the engine copies what it keeps.
+struct tagAnnoAsyncResponse {
+  uint32_t kind;
+  uint32_t reserved;
+  const void* answer;
+};
+static_assert(sizeof(tagAnnoAsyncResponse) == 16);
+static_assert(offsetof(tagAnnoAsyncResponse, answer) == 8);
+
+// Kinds 2, 4, 5 and 10 answer with the head alone.
+struct tagAnnoAnswerHead {
+  uint32_t request_id;
+  uint32_t status;
+};
+static_assert(sizeof(tagAnnoAnswerHead) == 8);
+
+// Kind 1: the key asked for and its value.
+struct tagAnnoKeyAnswer {
+  tagAnnoAnswerHead head;
+  tagAnnoText key;
+  tagAnnoWideText value;
+};
+static_assert(sizeof(tagAnnoKeyAnswer) == 56);
+static_assert(offsetof(tagAnnoKeyAnswer, key) == 8);
+static_assert(offsetof(tagAnnoKeyAnswer, value) == 32);
+
+// Kind 3: a user's record, its texts, numbers and a list of texts.
+struct tagAnnoUserAnswer {
+  tagAnnoAnswerHead head;
+  tagAnnoText text1;
+  tagAnnoText text2;
+  tagAnnoText text3;
+  uint32_t value1;
+  uint32_t value2;
+  const tagAnnoText* list;  // may be null when list_count is 0
+  uint64_t list_count;
+};
+static_assert(sizeof(tagAnnoUserAnswer) == 104);
+static_assert(offsetof(tagAnnoUserAnswer, value1) == 80);
+static_assert(offsetof(tagAnnoUserAnswer, list) == 88);
+
+// Kind 6: a text and two values.
+struct tagAnnoPairAnswer {
+  tagAnnoAnswerHead head;
+  tagAnnoText text;
+  uint32_t value_a;
+  uint32_t value_b;
+};
+static_assert(sizeof(tagAnnoPairAnswer) == 40);
+static_assert(offsetof(tagAnnoPairAnswer, value_a) == 32);
+
+// Kind 9: one text.
+struct tagAnnoTextAnswer {
+  tagAnnoAnswerHead head;
+  tagAnnoText text;
+};
+static_assert(sizeof(tagAnnoTextAnswer) == 32);
+
+// Kind 11: every roster, as one whiteboard message the service would have sent.
+struct tagAnnoDataAnswer {
+  tagAnnoAnswerHead head;
+  const uint8_t* data;
+  uint32_t size;
+  uint32_t reserved;
+};
+static_assert(sizeof(tagAnnoDataAnswer) == 24);
+static_assert(offsetof(tagAnnoDataAnswer, data) == 8);
+static_assert(offsetof(tagAnnoDataAnswer, size) == 16);
+
 // The tool format (SetTool, GetToolFormat): 620 bytes, colours 0x00BBGGRR, alphas 0 to 1.
 #pragma pack(push, 4)
 struct tagAnnoColorLine {

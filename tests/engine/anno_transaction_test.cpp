@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/anno_ms_clock.h"
 #include "engine/anno_timer.h"
 #include "port/rt/clock.h"
 #include "port/test/port_test.h"
@@ -30,6 +31,7 @@ class CountingTransaction final : public CAnnoTransaction {
     return 0;
   }
   bool IsDue() override { return IntervalElapsed(); }
+  bool IsDueAt(uint32_t now_ms) override { return IntervalElapsedAt(now_ms); }
 
   int runs = 0;
   int destroyed = 0;
@@ -62,6 +64,8 @@ TEST_F(AnnoTransactionTest, IsDueOnceTheIntervalPassedOnTheMillisecondClock) {
     CountingTransaction transaction(c.interval_ms);
     case_clock.step(c.wait_ms);
     EXPECT_EQ(transaction.IsDue(), c.due);
+    // The same answer against a reading taken by the caller.
+    EXPECT_EQ(transaction.IsDueAt(AnnoMsClockNow()), c.due);
     port::rt::set_clock(&clock());
   }
 }

@@ -172,7 +172,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t StartCapturer() override { return 1; }
   // Stop capture.
   uint32_t WhiteboardOp69() override;
-  uint32_t OnAsyncResponse(void*) override { return 1; }
+  // Operation 70: see the asynchronous requests below.
+  uint32_t OnAsyncResponse(void* response) override;
   uint32_t SaveToFile(void*) override { return 1; }
   uint32_t WhiteboardOp72(bool) override { return view_ != nullptr ? 0 : 1; }
   uint32_t WhiteboardOp73(bool) override { return view_ != nullptr ? 0 : 1; }
@@ -204,6 +205,32 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t LeaveDoc();
   // A stand-in until the loading report is built: the code goes to the view and the host.
   uint32_t ReportLoadingResult(uint32_t code) override;
+
+  // ---- Asynchronous requests and follow-mode steps (dc_app_async_requests.cpp) ----
+  using CWbAsyncRequestTransaction = ::CWbAsyncRequestTransaction;
+  using CWbExitFollowModeTransaction = ::CWbExitFollowModeTransaction;
+  static constexpr uint32_t kHostEventAsyncRequest = 779;
+  // View event 30: a request of kind to the host over record (that kind's request record, whose
+  // first word receives the request's id). 1 without clock, and for kinds 2 to 6 and 9 to 11
+  // without record (their transaction then waits for its time-out all the same).
+  uint32_t MakeAsyncRequest(uint32_t kind, void* record);
+  // View events 42 to 45: a follow-mode step at the next tick; 1 without clock. 44 and 45 also
+  // answer the session request (to user_index, or to nobody); 1 then without the user client.
+  uint32_t StopFollowingEvent();
+  uint32_t StopLeadingEvent();
+  uint32_t RespondToUserEvent(uint64_t user_index);
+  uint32_t RespondWithFlagEvent();
+  // A kind-1 answer: with status 0 a key not yet cached takes the value (an entry stays as it
+  // is); the key no longer waits in every case.
+  void StoreAnswer(const tagAnnoKeyAnswer& answer);
+  const std::wstring* CachedAnswer(const std::string& key) const;
+  const std::set<std::string>& PendingAnswerKeys() const { return pending_answer_keys_; }
+  const std::map<std::string, std::wstring>& CachedAnswers() const { return cached_answers_; }
+  // Set while an all-rosters request is out, so that only one is.
+  bool RosterRequested() const { return roster_request_; }
+  void SetRosterRequested(bool requested) { roster_request_ = requested; }
+  // The bridge's users object, operation op with code and the user record (empty at a time-out).
+  void ForwardUserAnswer(uint32_t op, uint32_t code, const tagAnnoUserAnswer& user);
 
   // ---- View-observer operations not taken yet ----
   uint32_t ViewObserverOp2(uint64_t, uint64_t) override { return 1; }
@@ -303,6 +330,15 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t DeliverFromServer(uint32_t stream_id, const uint8_t* data, uint32_t size,
                              uint32_t time_ms);
   bool OnCreatingThread() const;
+  // Asynchronous requests: a request transaction of kind stored under the next request id, the
+  // id written into record (when there is one) and host event 779.
+  uint32_t StoreAsyncRequest(const CAnnoRefPtr<CWbAsyncRequestTransaction>& request, uint32_t kind,
+                             void* record, bool announce);
+  uint32_t MakeKeyRequest(tagAnnoKeyRequest* record);
+  uint32_t StoreFollowModeStep(uint32_t mode);
+  uint32_t RespondSession(const std::vector<uint32_t>& users);
+  uint32_t DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& request,
+                         const void* answer);
 
   // ---- Users (dc_app_user_observer.cpp) ----
   // The kind of the clock's current loading transaction; 0 without clock or one.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/anno_ms_clock.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
 
@@ -58,41 +59,61 @@ void CWbAppClock::RunHostStep() {
   }
 }
 
-// Walks the table in ascending id order by "the next id above the last one looked at", so that an
-// Execute may add, remove or clear entries: new requests get higher ids and are met in this walk.
+// Walks the table in ascending id order with one iterator and one reading of the millisecond
+// clock, so that a table of waiting requests costs a step and a comparison per entry. Anything
+// that may change the table (an Execute, or any table operation meanwhile, as the change count
+// shows) sends the walk back to "the next id above the last one looked at": an Execute may add,
+// remove or clear entries, and new requests get higher ids and are met in this walk. The clock is
+// read again after an Execute, which may have stamped new transactions after the first reading.
 void CWbAppClock::RunDueRequests() {
+  tick_now_ = AnnoMsClockNow();
+  auto next = requests_.begin();
+  uint64_t changes_seen = table_changes_;
   std::optional<uint32_t> last_id;
   while (!stopped_) {
-    const auto next = last_id ? requests_.upper_bound(*last_id) : requests_.begin();
+    if (table_changes_ != changes_seen) {
+      next = last_id ? requests_.upper_bound(*last_id) : requests_.begin();
+      changes_seen = table_changes_;
+    }
     if (next == requests_.end()) return;
     const uint32_t id = next->first;
     last_id = id;
     if (!next->second) {
-      requests_.erase(next);
+      next = requests_.erase(next);
       continue;
     }
-    if (!next->second->IsDue()) continue;
-    // This count keeps the transaction alive while it runs, whatever its Execute does to the table.
-    CAnnoRefPtr<CAnnoTransaction> running = next->second;
-    running->Execute();
-    // The entry went away if the Execute removed it (or cleared the table); only the one that ran
-    // is erased.
-    const auto entry = requests_.find(id);
-    if (entry != requests_.end() && entry->second == running) {
-      CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
-      requests_.erase(entry);
+    if (!next->second->IsDueAt(tick_now_)) {
+      ++next;
+      continue;
     }
-    // Held on for the rest of the tick only while something else holds it too (it may be the
-    // current one); otherwise this was its last count and it goes now.
-    if (running->RefCount() > 1) ran_this_tick_.push_back(std::move(running));
+    RunRequest(id, next->second);
+    tick_now_ = AnnoMsClockNow();
+    next = requests_.upper_bound(id);
+    changes_seen = table_changes_;
   }
+}
+
+void CWbAppClock::RunRequest(uint32_t id, CAnnoRefPtr<CAnnoTransaction> running) {
+  // running's count keeps the transaction alive while it runs, whatever its Execute does to the
+  // table.
+  running->Execute();
+  // The entry went away if the Execute removed it (or cleared the table); only the one that ran
+  // is erased.
+  const auto entry = requests_.find(id);
+  if (entry != requests_.end() && entry->second == running) {
+    CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
+    requests_.erase(entry);
+  }
+  // Held on for the rest of the tick only while something else holds it too (it may be the
+  // current one); otherwise this was its last count and it goes now.
+  if (running->RefCount() > 1) ran_this_tick_.push_back(std::move(running));
 }
 
 // A current transaction that was also in the table and ran there this tick does not run again; it
 // leaves the slot all the same, as a timed-out current does. The slot is cleared only while it
 // still holds the one that ran: an Execute that installs a new current keeps it.
 void CWbAppClock::RunCurrentWhenDue() {
-  if (!current_ || !current_->IsDue()) return;
+  if (!current_ || !current_->IsDueAt(tick_now_)) return;
   CAnnoRefPtr<CAnnoTransaction> running = current_;
   if (!RanThisTick(running.Get())) running->Execute();
   if (current_ == running) current_.Reset();
@@ -118,6 +139,7 @@ void CWbAppClock::ClearRequests() {
   // Emptied before any count is dropped: a transaction destroyed here finds the table empty.
   std::map<uint32_t, CAnnoRefPtr<CAnnoTransaction>> dropped;
   dropped.swap(requests_);
+  ++table_changes_;
   for (auto& entry : dropped) entry.second.Reset();  // in ascending id order
 }
 
@@ -145,6 +167,7 @@ uint32_t CWbAppClock::AddRequest(uint32_t id, CAnnoTransaction* transaction) {
   // transaction (count 0) that the caller still means to use.
   if (requests_.contains(id)) return 0;
   requests_.emplace(id, CAnnoRefPtr<CAnnoTransaction>::AddRef(transaction));
+  ++table_changes_;
   return 0;
 }
 
@@ -160,6 +183,7 @@ void CWbAppClock::RemoveRequest(uint32_t id) {
   // Erased before the count is dropped, for the same reason as in ClearRequests.
   CAnnoRefPtr<CAnnoTransaction> dropped = std::move(entry->second);
   requests_.erase(entry);
+  ++table_changes_;
 }
 
 uint32_t AddPendingRequest(CWbAppClock* clock, uint32_t id, CAnnoTransaction* transaction) {

@@ -77,6 +77,8 @@ class CWbAppClock final : public CAnnoTimerModule {
  private:
   void RunHostStep();
   void RunDueRequests();
+  // Runs the request stored under id (running holds a count of it) and erases its entry.
+  void RunRequest(uint32_t id, CAnnoRefPtr<CAnnoTransaction> running);
   void RunCurrentWhenDue();
   bool RanThisTick(const CAnnoTransaction* transaction) const;
 
@@ -88,6 +90,10 @@ class CWbAppClock final : public CAnnoTimerModule {
   // the tick ends: a transaction both current and in the table runs once, and no address is
   // reused within the tick.
   std::vector<CAnnoRefPtr<CAnnoTransaction>> ran_this_tick_;
+  // Every change of the table counts here, so that a walk knows when its iterator may be stale.
+  uint64_t table_changes_ = 0;
+  // The millisecond clock as the tick read it: once for the walk, again after each run.
+  uint32_t tick_now_ = 0;
   bool in_tick_ = false;
   bool stopped_ = false;
 };

@@ -13,6 +13,8 @@ CWbLoadingTransaction::CWbLoadingTransaction(uint32_t kind, CWbAppClockHost* own
 
 bool CWbLoadingTransaction::IsDue() { return IntervalElapsed(); }
 
+bool CWbLoadingTransaction::IsDueAt(uint32_t now_ms) { return IntervalElapsedAt(now_ms); }
+
 uint32_t CWbLoadingTransaction::ReportTimeout(uint32_t code) {
   if (owner_ != nullptr) owner_->ReportLoadingResult(code);
   return 0;

@@ -18,6 +18,7 @@ class CWbLoadingTransaction : public CAnnoTransaction {
 
   // Due once the time-out has passed since the start stamp, across the clock's wrap.
   bool IsDue() override;
+  bool IsDueAt(uint32_t now_ms) override;
   void Destroy() override { delete this; }
 
  protected:

@@ -22,6 +22,7 @@
 #include "platform/mac/anno_wb_bridge_proxy.h"
 #include "platform/mac/anno_window.h"
 #include "wbsdk/src/wb_sdk_client.h"
+#include "whiteboard/app/dc_app_async_request_transaction.h"
 
 // ---- Document events ----------------------------------------------------------------------------
 
@@ -153,6 +154,29 @@ class CDCView : public CDCDocObserver {
   // Other users' indicators idle too long are hidden (nothing without an indicator manager).
   virtual void ExpireIndicators() = 0;
 
+  // ---- Asynchronous requests and follow-mode steps ----
+  // The results of the host's asynchronous requests, one operation per result kind, each handed
+  // on to the bridge's users object (nothing without proxy or object). code: the host's status,
+  // or 2 when no answer came in time.
+  // Kind 1: the value found for key.
+  virtual void ForwardAsyncResult(uint32_t code, const std::wstring& value,
+                                  const std::string& key) = 0;
+  // Kinds 2, 4 and 5 (which says which): the request's list.
+  virtual void ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
+                                  const DCAsyncRequestItems& list) = 0;
+  // Kind 6: a text and two values.
+  virtual void ForwardAsyncResult(uint32_t code, const std::string& text, uint32_t value_a,
+                                  uint32_t value_b) = 0;
+  // Kind 9: the request's text and the answer's texts.
+  virtual void ForwardAsyncResult(uint32_t code, const std::string& text,
+                                  const std::vector<std::string>& texts) = 0;
+  // Kind 10: the status alone.
+  virtual void ForwardAsyncResult(uint32_t code) = 0;
+  // The local user leads others (or no longer does).
+  virtual void SetLeading(bool leading) = 0;
+  // Follows user's view; null ends following.
+  virtual void EnterFollowMode(const wbsdk::user::UserInfo_s* user) = 0;
+
   // ---- Users and follow mode: what the user observer calls ----
   // Whether the local user's record has arrived; until then the view only collects roster indices.
   virtual bool HasLocalUser() const = 0;
@@ -166,10 +190,7 @@ class CDCView : public CDCDocObserver {
   virtual void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) = 0;
   virtual void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) = 0;
   virtual void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) = 0;
-  // Follows the user (null: stops following); the record is valid for the call only.
-  virtual void EnterFollowMode(const wbsdk::user::UserInfo_s* user) = 0;
-  // Starts or stops sending the local viewport to the others.
-  virtual void SetLeading(bool leading) = 0;
+  // SetLeading and EnterFollowMode: with the follow-mode steps above.
   // Shows the page's rectangle (left, top, right, bottom in page coordinates).
   virtual uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) = 0;
   // 0 none, 1 following another user, 2 leading.

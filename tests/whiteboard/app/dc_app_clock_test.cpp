@@ -386,6 +386,57 @@ TEST_F(WbClockReentryTest, RunThatDropsTheCurrentRunsToItsEndOnce) {
   }
 }
 
+// The tick reads the millisecond clock once for its walk. A run that takes time and makes a new
+// request stamps it after that reading; the request must not look as if it had waited a whole
+// turn of the clock, so it waits for its own time-out.
+TEST_F(WbClockReentryTest, RequestMadeByALongRunWaitsForItsOwnTimeout) {
+  const auto clock = MakeClock(&host_);
+  host_.has_sdk_client = false;
+  ScriptedTransaction* slow = NewScripted(&journal_, "slow");
+  slow->on_execute = [&] {
+    this->clock().step(50);
+    AddPendingRequest(clock.get(), 2, new ScriptedRequest(&journal_, "new", 30));
+  };
+  AddPendingRequest(clock.get(), 1, slow);
+  clock->SetCurrent(new ScriptedRequest(&journal_, "current", 30));
+  this->clock().step(30);
+  clock->OnTimer();
+  EXPECT_EQ(TakeJournal(), (Journal{"slow runs", "slow destroyed", "current runs",
+                                    "current destroyed"}));
+  EXPECT_EQ(clock->RequestCount(), 1u);
+  this->clock().step(30);
+  clock->OnTimer();
+  EXPECT_EQ(TakeJournal(), (Journal{"new runs", "new destroyed"}));
+}
+
+// A due test that changes the table (here: removes the next entry) must not leave the walk on an
+// entry that is gone.
+TEST_F(WbClockReentryTest, DueTestThatRemovesTheNextEntryIsSafe) {
+  class RemovingDueTest final : public CAnnoTransaction {
+   public:
+    RemovingDueTest(CWbAppClock* clock, uint32_t victim)
+        : CAnnoTransaction(0, 0), clock_(clock), victim_(victim) {}
+    uint32_t Execute() override { return 0; }
+    bool IsDue() override {
+      RemovePendingRequest(clock_, victim_);
+      return false;
+    }
+    void Destroy() override { delete this; }
+
+   private:
+    CWbAppClock* clock_;
+    uint32_t victim_;
+  };
+  const auto clock = MakeClock(&host_);
+  host_.has_sdk_client = false;
+  AddPendingRequest(clock.get(), 1, new RemovingDueTest(clock.get(), 2));
+  AddPendingRequest(clock.get(), 2, NewScripted(&journal_, "removed"));
+  AddPendingRequest(clock.get(), 3, NewScripted(&journal_, "after"));
+  clock->OnTimer();
+  EXPECT_EQ(TakeJournal(), (Journal{"removed destroyed", "after runs", "after destroyed"}));
+  EXPECT_EQ(clock->RequestCount(), 1u);
+}
+
 // Clearing the table from a run: the later requests never run and die with the table.
 TEST_F(WbClockReentryTest, RequestThatClearsTheTableEndsTheWalk) {
   const auto clock = MakeClock(&host_);

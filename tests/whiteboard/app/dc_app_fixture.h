@@ -263,6 +263,57 @@ class RecordingDCView final : public CDCView {
   }
   void ExpireIndicators() override { ++expiries; }
 
+  // ---- Asynchronous requests and follow-mode steps ----
+  // One delivery of ForwardAsyncResult: which result kind and what it carried.
+  struct AsyncResult {
+    std::string kind;  // "key", "list 2", "list 4", "list 5", "pair", "text list", "plain"
+    uint32_t code = 0;
+    std::wstring value;
+    std::string text;
+    DCAsyncRequestItems list;
+    std::vector<std::string> texts;
+    uint32_t value_a = 0;
+    uint32_t value_b = 0;
+  };
+  void ForwardAsyncResult(uint32_t code, const std::wstring& value,
+                          const std::string& key) override {
+    AsyncResult& result = NewAsyncResult("key", code);
+    result.value = value;
+    result.text = key;
+  }
+  void ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
+                          const DCAsyncRequestItems& list) override {
+    NewAsyncResult("list " + std::to_string(which), code).list = list;
+  }
+  void ForwardAsyncResult(uint32_t code, const std::string& text, uint32_t value_a,
+                          uint32_t value_b) override {
+    AsyncResult& result = NewAsyncResult("pair", code);
+    result.text = text;
+    result.value_a = value_a;
+    result.value_b = value_b;
+  }
+  void ForwardAsyncResult(uint32_t code, const std::string& text,
+                          const std::vector<std::string>& texts) override {
+    AsyncResult& result = NewAsyncResult("text list", code);
+    result.text = text;
+    result.texts = texts;
+  }
+  void ForwardAsyncResult(uint32_t code) override { NewAsyncResult("plain", code); }
+  AsyncResult& NewAsyncResult(const std::string& kind, uint32_t code) {
+    AsyncResult& result = async_results.emplace_back();
+    result.kind = kind;
+    result.code = code;
+    return result;
+  }
+  void SetLeading(bool leading) override {
+    Note(std::string("SetLeading ") + (leading ? "true" : "false"));
+  }
+  void EnterFollowMode(const wbsdk::user::UserInfo_s* user) override {
+    Note(user != nullptr ? "EnterFollowMode " + std::to_string(user->user_index)
+                         : std::string("EnterFollowMode none"));
+  }
+  std::vector<AsyncResult> async_results;
+
   // Users and follow mode: the state as the tests set it, every call journalled.
   bool HasLocalUser() const override { return has_local_user; }
   std::set<uint32_t>& PendingUserIndices() override { return pending_user_indices; }
@@ -281,12 +332,6 @@ class RecordingDCView final : public CDCView {
   }
   void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) override {
     Note("OnUsersChanged" + IndexList(users));
-  }
-  void EnterFollowMode(const wbsdk::user::UserInfo_s* user) override {
-    Note("EnterFollowMode " + (user != nullptr ? std::to_string(user->user_index) : "none"));
-  }
-  void SetLeading(bool leading) override {
-    Note(std::string("SetLeading ") + (leading ? "true" : "false"));
   }
   uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) override {
     shown_rects.push_back({page_id, {rect[0], rect[1], rect[2], rect[3]}});

@@ -1,0 +1,570 @@
+// The application's asynchronous host requests: what view event 30 stores and announces, what the
+// host's answers deliver and remove, the key answers' cache, each kind's time-out delivery, and
+// the follow-mode steps of view events 42 to 45 at the next tick.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/platform/mac/fake_wb_bridge.h"
+#include "tests/whiteboard/app/dc_app_fixture.h"
+#include "tests/whiteboard/app/wb_app_test_context.h"
+#include "wbsdk/src/proto/wbsdk.pb.h"
+
+namespace dc_app_test {
+namespace {
+
+constexpr uint32_t kTimedOut = 2;
+constexpr size_t kPacketHeaderSize = 28;
+constexpr uint32_t kNotAnId = 0xDDDDDDDD;  // the first word before a request id replaces it
+
+// Over texts that outlive the record (named strings, literals).
+tagAnnoText Text(std::string_view text) { return {text.data(), text.size(), 0}; }
+tagAnnoWideText Wide(std::wstring_view text) { return {text.data(), text.size(), 0}; }
+
+// The messages of the one-packet messages sent so far, in order.
+std::vector<wbsdk::proto::WBMessage> Messages(const std::vector<IdentitySink::Packet>& packets) {
+  std::vector<wbsdk::proto::WBMessage> messages;
+  for (const IdentitySink::Packet& packet : packets) {
+    wbsdk::proto::WBMessage message;
+    EXPECT_TRUE(message.ParseFromArray(packet.bytes.data() + kPacketHeaderSize,
+                                       static_cast<int>(packet.bytes.size() - kPacketHeaderSize)));
+    messages.push_back(message);
+  }
+  return messages;
+}
+
+// A roster addition for doc-1, as the service would send it.
+std::vector<uint8_t> RosterMessage(uint32_t user_index) {
+  wbsdk::proto::WBMessage message;
+  message.mutable_header()->set_version(20220918);
+  wbsdk::proto::WBUserEvent* event = message.mutable_user_event();
+  event->set_doc_id("doc-1");
+  event->mutable_add_roaster()->add_roasters()->set_user_index(user_index);
+  event->mutable_add_roaster()->set_user_count(user_index + 1);
+  std::vector<uint8_t> bytes(message.ByteSizeLong());
+  message.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes;
+}
+
+class DCAppAsyncTest : public DCAppTest {
+ protected:
+  uint32_t AskKey(CDCApp& app, const std::string& key, tagAnnoKeyRequest* record) {
+    keys_.push_back(key);
+    *record = {kNotAnId, 0, Text(keys_.back()), Text("")};
+    return app.MakeAsyncRequest(1, record);
+  }
+  static uint32_t Answer(CDCApp& app, uint32_t kind, const void* answer) {
+    tagAnnoAsyncResponse response{kind, 0, answer};
+    return app.OnAsyncResponse(&response);
+  }
+  static uint32_t AnswerKey(CDCApp& app, uint32_t id, uint32_t status, const std::string& key,
+                            const std::wstring& value) {
+    const tagAnnoKeyAnswer answer{{id, status}, Text(key), Wide(value)};
+    return Answer(app, 1, &answer);
+  }
+  std::vector<RecordingObserver::Event> RequestEvents() const {
+    std::vector<RecordingObserver::Event> events;
+    for (const auto& event : observer_.events) {
+      if (event.code == CDCApp::kHostEventAsyncRequest) events.push_back(event);
+    }
+    return events;
+  }
+  uint32_t Tick() {
+    advance(CWbAppClock::kTickMs);
+    return 0;
+  }
+
+  WbAppTestContext context_;
+  std::deque<std::string> keys_;  // the texts the records point at
+};
+
+// ---- Key requests (kind 1) and their cache ----
+
+TEST_F(DCAppAsyncTest, AKeyIsAskedOnceAnsweredCachedAndThenServedFromTheCache) {
+  CDCApp& app = StartApp();
+  tagAnnoKeyRequest first{};
+  EXPECT_EQ(AskKey(app, "k", &first), 0u);
+  EXPECT_EQ(first.request_id, 0u);
+  ASSERT_EQ(RequestEvents().size(), 1u);
+  EXPECT_EQ(RequestEvents()[0].data, 1u);
+  EXPECT_EQ(RequestEvents()[0].value, reinterpret_cast<uint64_t>(&first));
+  EXPECT_EQ(app.PendingAnswerKeys(), (std::set<std::string>{"k"}));
+
+  // Asked again before the answer: nothing goes out and no id is taken.
+  tagAnnoKeyRequest again{};
+  EXPECT_EQ(AskKey(app, "k", &again), 0u);
+  EXPECT_EQ(again.request_id, kNotAnId);
+  EXPECT_EQ(RequestEvents().size(), 1u);
+  EXPECT_EQ(app.Clock()->RequestCount(), 1u);
+
+  EXPECT_EQ(AnswerKey(app, 0, 0, "k", L"v"), 0u);
+  EXPECT_EQ(app.CachedAnswers().at("k"), L"v");
+  EXPECT_TRUE(app.PendingAnswerKeys().empty());
+  ASSERT_EQ(parts_.view->async_results.size(), 1u);
+  EXPECT_EQ(parts_.view->async_results[0].kind, "key");
+  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
+  EXPECT_EQ(parts_.view->async_results[0].value, L"v");
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+
+  // Cached now: an id is written, the host hears nothing, the next tick delivers from the cache.
+  tagAnnoKeyRequest cached{};
+  EXPECT_EQ(AskKey(app, "k", &cached), 0u);
+  EXPECT_EQ(cached.request_id, 1u);
+  EXPECT_EQ(RequestEvents().size(), 1u);
+  parts_.view->async_results.clear();
+  Tick();
+  ASSERT_EQ(parts_.view->async_results.size(), 1u);
+  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
+  EXPECT_EQ(parts_.view->async_results[0].value, L"v");
+  EXPECT_EQ(parts_.view->async_results[0].text, "k");
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+}
+
+TEST_F(DCAppAsyncTest, AFailedKeyAnswerCachesNothingAndTheNextRequestGoesToTheHost) {
+  CDCApp& app = StartApp();
+  tagAnnoKeyRequest record{};
+  AskKey(app, "k", &record);
+  EXPECT_EQ(AnswerKey(app, record.request_id, 1, "k", L"ignored"), 0u);
+  EXPECT_TRUE(app.CachedAnswers().empty());
+  EXPECT_TRUE(app.PendingAnswerKeys().empty());
+  tagAnnoKeyRequest next{};
+  AskKey(app, "k", &next);
+  EXPECT_EQ(next.request_id, 1u);
+  EXPECT_EQ(RequestEvents().size(), 2u);
+}
+
+TEST_F(DCAppAsyncTest, AnUnansweredKeyTimesOutWithCodeTwoAndIsFreed) {
+  CDCApp& app = StartApp();
+  tagAnnoKeyRequest record{};
+  AskKey(app, "k", &record);
+  advance(29'800);
+  EXPECT_TRUE(parts_.view->async_results.empty());
+  advance(200);
+  ASSERT_EQ(parts_.view->async_results.size(), 1u);
+  EXPECT_EQ(parts_.view->async_results[0].kind, "key");
+  EXPECT_EQ(parts_.view->async_results[0].code, kTimedOut);
+  EXPECT_EQ(parts_.view->async_results[0].value, L"");
+  EXPECT_EQ(parts_.view->async_results[0].text, "k");
+  EXPECT_TRUE(app.PendingAnswerKeys().empty());
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+}
+
+TEST_F(DCAppAsyncTest, StoreAnswerKeepsAnEntryAlreadyCached) {
+  CDCApp& app = StartApp();
+  const std::string key = "k";
+  const std::wstring first = L"first", second = L"second";
+  app.StoreAnswer({{0, 0}, Text(key), Wide(first)});
+  app.StoreAnswer({{1, 0}, Text(key), Wide(second)});
+  EXPECT_EQ(app.CachedAnswers().at("k"), L"first");
+}
+
+// ---- The other kinds: what is stored, announced and delivered at the time-out ----
+
+TEST_F(DCAppAsyncTest, EachKindTimesOutWithItsOwnDelivery) {
+  const std::string doc = "doc-1", t1 = "a", t2 = "b", t3 = "c", t4 = "d";
+  const std::wstring wide = L"w";
+  const tagAnnoRequestItem item{Text(t1), Text(t2), Text(t3), 77, Text(t4)};
+  const DCAsyncRequestItems copied{{"a", "b", "c", 77, "d"}};
+  tagAnnoListRequest list{kNotAnId, 0, Text(doc), {&item, 1}};
+  tagAnnoTextRequest text{kNotAnId, 0, Text(doc)};
+  tagAnnoPairRequest pair{kNotAnId, 0, Text(doc), 3, 4};
+  tagAnnoWideTextRequest wide_text{kNotAnId, 0, Text(doc), Wide(wide)};
+  struct Case {
+    uint32_t kind;
+    void* record;
+    const char* delivery;  // the result kind the view gets; null for none
+  };
+  const Case cases[] = {
+      {2, &list, "list 2"}, {4, &list, "list 4"},       {5, &list, "list 5"},
+      {6, &pair, "pair"},   {9, &text, "text list"},    {10, &wide_text, "plain"},
+      {3, &text, nullptr},  {11, &text, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WbAppTestContext fresh;
+    CDCApp& app = StartApp();
+    observer_.events.clear();
+    parts_.view->async_results.clear();
+    app.SetRosterRequested(true);
+    EXPECT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
+    EXPECT_EQ(*static_cast<uint32_t*>(c.record), 0u);  // the id written
+    ASSERT_EQ(RequestEvents().size(), 1u);
+    EXPECT_EQ(RequestEvents()[0].data, c.kind);
+    EXPECT_EQ(RequestEvents()[0].value, reinterpret_cast<uint64_t>(c.record));
+    ASSERT_NE(FindPendingRequest(app.Clock(), 0), nullptr);
+    EXPECT_EQ(FindPendingRequest(app.Clock(), 0)->RequestKind(), c.kind);
+    advance(30'000);
+    EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+    if (c.delivery == nullptr) {
+      EXPECT_TRUE(parts_.view->async_results.empty());
+      EXPECT_EQ(app.RosterRequested(), c.kind != 11);
+      continue;
+    }
+    ASSERT_EQ(parts_.view->async_results.size(), 1u);
+    const RecordingDCView::AsyncResult& result = parts_.view->async_results[0];
+    EXPECT_EQ(result.kind, c.delivery);
+    EXPECT_EQ(result.code, kTimedOut);
+    if (c.kind == 2 || c.kind == 4 || c.kind == 5) {
+      EXPECT_EQ(result.list, copied);
+    }
+    if (c.kind == 6) {
+      EXPECT_EQ(result.text, "");
+      EXPECT_EQ(result.value_a, 3u);
+      EXPECT_EQ(result.value_b, 4u);
+    }
+    if (c.kind == 9) {
+      EXPECT_EQ(result.text, "doc-1");
+      EXPECT_TRUE(result.texts.empty());
+    }
+  }
+}
+
+TEST_F(DCAppAsyncTest, KindsThatAreNotMadeAndMissingRecordsOrClock) {
+  CDCApp& app = StartApp();
+  for (const uint32_t kind : {0u, 7u, 8u, 12u}) {
+    tagAnnoTextRequest record{kNotAnId, 0, Text("")};
+    EXPECT_EQ(app.MakeAsyncRequest(kind, &record), 0u) << kind;
+    EXPECT_EQ(record.request_id, kNotAnId);
+  }
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+  // Without a record: 1, and a request of no kind waits for its time-out, delivering nothing.
+  for (const uint32_t kind : {2u, 3u, 4u, 5u, 6u, 9u, 10u, 11u}) {
+    EXPECT_EQ(app.MakeAsyncRequest(kind, nullptr), 1u) << kind;
+  }
+  EXPECT_EQ(app.Clock()->RequestCount(), 8u);
+  EXPECT_TRUE(RequestEvents().empty());
+  advance(30'000);
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+  EXPECT_TRUE(parts_.view->async_results.empty());
+}
+
+TEST_F(DCAppAsyncTest, WithoutClockNothingIsRequested) {
+  parts_.make_timer = false;
+  CDCApp& app = MakeApp();
+  app.StartWhiteboard();
+  ASSERT_EQ(app.Clock(), nullptr);
+  tagAnnoKeyRequest key{};
+  EXPECT_EQ(AskKey(app, "k", &key), 1u);
+  tagAnnoTextRequest text{kNotAnId, 0, Text("")};
+  EXPECT_EQ(app.MakeAsyncRequest(9, &text), 1u);
+  EXPECT_TRUE(RequestEvents().empty());
+  EXPECT_TRUE(app.PendingAnswerKeys().empty());
+}
+
+TEST_F(DCAppAsyncTest, ATimeOutWithoutViewGivesOne) {
+  CDCApp& app = MakeApp();
+  const auto request = CAnnoRefPtr<CWbAsyncRequestTransaction>::AddRef(
+      new CWbAsyncRequestTransaction(&app, CWbAsyncRequestTransaction::kTimeoutMs));
+  const std::string doc = "d";
+  tagAnnoTextRequest text{0, 0, Text(doc)};
+  request->SetRequestData(9, &text);
+  EXPECT_EQ(request->Execute(), 1u);
+  // Without a view the all-rosters request still frees its flag.
+  const auto rosters = CAnnoRefPtr<CWbAsyncRequestTransaction>::AddRef(
+      new CWbAsyncRequestTransaction(&app, CWbAsyncRequestTransaction::kTimeoutMs));
+  rosters->SetAllRostersRequest(&text);
+  app.SetRosterRequested(true);
+  EXPECT_EQ(rosters->Execute(), 0u);
+  EXPECT_FALSE(app.RosterRequested());
+}
+
+TEST_F(DCAppAsyncTest, SetRequestDataTakesOnlyTheKindsItFills) {
+  CDCApp& app = StartApp();
+  const auto request = CAnnoRefPtr<CWbAsyncRequestTransaction>::AddRef(
+      new CWbAsyncRequestTransaction(&app, CWbAsyncRequestTransaction::kTimeoutMs));
+  const std::string doc = "d";
+  tagAnnoTextRequest text{41, 0, Text(doc)};
+  for (const uint32_t kind : {0u, 1u, 7u, 8u, 11u, 12u}) request->SetRequestData(kind, &text);
+  request->SetRequestData(3, nullptr);
+  EXPECT_EQ(request->RequestKind(), 0u);
+  request->SetRequestData(3, &text);
+  EXPECT_EQ(request->RequestKind(), 3u);
+  EXPECT_EQ(request->User().word, 41u);
+  EXPECT_EQ(request->User().text, "d");
+}
+
+// ---- The host's answers ----
+
+TEST_F(DCAppAsyncTest, AnswersNeedViewAndClockAndAKnownRequestOfAKind) {
+  {
+    CDCApp& unstarted = MakeApp();
+    const tagAnnoAnswerHead head{0, 0};
+    EXPECT_EQ(Answer(unstarted, 10, &head), 1u);
+    app_.reset();
+  }
+  CDCApp& app = StartApp();
+  const std::string doc = "d";
+  tagAnnoWideTextRequest plain{0, 0, Text(doc), Wide(L"")};
+  ASSERT_EQ(app.MakeAsyncRequest(10, &plain), 0u);  // id 0
+  const tagAnnoAnswerHead head{0, 0};
+  EXPECT_EQ(Answer(app, 12, &head), 0u);
+  EXPECT_EQ(Answer(app, 7, &head), 0u);
+  EXPECT_EQ(Answer(app, 8, &head), 0u);
+  EXPECT_EQ(app.Clock()->RequestCount(), 1u);
+  const tagAnnoAnswerHead unknown{99, 0};
+  EXPECT_EQ(Answer(app, 10, &unknown), 0u);
+  EXPECT_EQ(Answer(app, 10, nullptr), 1u);
+  EXPECT_EQ(app.OnAsyncResponse(nullptr), 1u);
+  EXPECT_TRUE(parts_.view->async_results.empty());
+
+  EXPECT_EQ(Answer(app, 10, &head), 0u);
+  ASSERT_EQ(parts_.view->async_results.size(), 1u);
+  EXPECT_EQ(parts_.view->async_results[0].kind, "plain");
+  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+
+  // A request that never took a kind (no record) is refused.
+  EXPECT_EQ(app.MakeAsyncRequest(10, nullptr), 1u);  // id 1
+  const tagAnnoAnswerHead of_kindless{1, 0};
+  EXPECT_EQ(Answer(app, 10, &of_kindless), 1u);
+}
+
+TEST_F(DCAppAsyncTest, AKeyAnswerWithoutRequestStillCaches) {
+  CDCApp& app = StartApp();
+  EXPECT_EQ(AnswerKey(app, 5, 0, "late", L"value"), 0u);
+  EXPECT_EQ(app.CachedAnswers().at("late"), L"value");
+  EXPECT_TRUE(parts_.view->async_results.empty());
+}
+
+TEST_F(DCAppAsyncTest, AnswersDeliverWhatTheirKindCarries) {
+  const std::string doc = "doc-1", answer_text = "answer";
+  const tagAnnoRequestItem item{Text("a"), Text("b"), Text("c"), 5, Text("d")};
+  tagAnnoListRequest list{0, 0, Text(doc), {&item, 1}};
+  tagAnnoTextRequest text{0, 0, Text(doc)};
+  tagAnnoPairRequest pair{0, 0, Text(doc), 3, 4};
+  const tagAnnoPairAnswer pair_answer{{0, 1}, Text(answer_text), 8, 9};
+  const tagAnnoTextAnswer text_answer{{0, 0}, Text(answer_text)};
+  const tagAnnoAnswerHead head{0, 0};
+  struct Case {
+    uint32_t kind;
+    void* record;
+    const void* answer;
+  };
+  const Case cases[] = {{2, &list, &head}, {5, &list, &head}, {6, &pair, &pair_answer},
+                        {9, &text, &text_answer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    WbAppTestContext fresh;
+    CDCApp& app = StartApp();
+    ASSERT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
+    EXPECT_EQ(Answer(app, c.kind, c.answer), 0u);
+    EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+    ASSERT_EQ(parts_.view->async_results.size(), 1u);
+    const RecordingDCView::AsyncResult& result = parts_.view->async_results[0];
+    if (c.kind == 2 || c.kind == 5) {
+      EXPECT_EQ(result.code, 0u);
+      EXPECT_EQ(result.list, (DCAsyncRequestItems{{"a", "b", "c", 5, "d"}}));
+    } else if (c.kind == 6) {
+      EXPECT_EQ(result.code, 1u);
+      EXPECT_EQ(result.text, "answer");
+      EXPECT_EQ(result.value_a, 8u);
+      EXPECT_EQ(result.value_b, 9u);
+    } else {
+      EXPECT_EQ(result.text, "doc-1");
+      EXPECT_EQ(result.texts, std::vector<std::string>{"answer"});
+    }
+  }
+}
+
+// A user request goes to the bridge's users object: its operation 9 with the status and a copy
+// of the host's record, or operation 8 with code 2 and an empty record when no answer came.
+TEST_F(DCAppAsyncTest, AUserRequestIsAnsweredThroughTheBridgesUsersObject) {
+  struct Case {
+    const char* name;
+    bool answered;
+    bool users_object;
+  };
+  const Case cases[] = {{"answered", true, true}, {"timed out", false, true},
+                        {"no users object", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WbAppTestContext fresh;
+    wb_bridge_test::FakeWBBridge bridge;
+    bridge.SetAvailable(AnnoWBBridgePart::kUsers, c.users_object);
+    CDCApp& app = StartApp();
+    static_cast<RecordingController&>(parts_.view->Controller()).proxy = bridge.Proxy();
+    const std::string doc = "doc-1";
+    tagAnnoTextRequest request{0, 0, Text(doc)};
+    ASSERT_EQ(app.MakeAsyncRequest(3, &request), 0u);
+    std::string name = "Ann", id = "u-1", mail = "a@x", tag1 = "t1", tag2 = "t2";
+    const tagAnnoText tags[] = {Text(tag1), Text(tag2)};
+    const tagAnnoUserAnswer answer{{0, 1}, Text(name), Text(id), Text(mail), 7, 8, tags, 2};
+    if (c.answered) {
+      EXPECT_EQ(Answer(app, 3, &answer), 0u);
+    } else {
+      advance(30'000);
+    }
+    EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+    const std::vector<wb_bridge_test::BridgeCall> calls = bridge.CallsTo(AnnoWBBridgePart::kUsers);
+    if (!c.users_object) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].op, c.answered ? 9u : 8u);
+    ASSERT_EQ(calls[0].args.size(), 2u);
+    EXPECT_EQ(calls[0].args[0], c.answered ? 1u : 2u);
+    EXPECT_NE(calls[0].args[1], 0u);
+  }
+}
+
+// The host names a request of another kind than its answer: the answer cannot be read against
+// that request, which waits on for its own answer or its time-out.
+TEST_F(DCAppAsyncTest, AnAnswerOfAnotherKindLeavesTheRequest) {
+  CDCApp& app = StartApp();
+  tagAnnoKeyRequest key{};
+  AskKey(app, "k", &key);
+  const tagAnnoDataAnswer rosters{{key.request_id, 0}, nullptr, 0, 0};
+  EXPECT_EQ(Answer(app, 11, &rosters), 1u);
+  EXPECT_EQ(app.Clock()->RequestCount(), 1u);
+  EXPECT_EQ(app.PendingAnswerKeys(), (std::set<std::string>{"k"}));
+}
+
+TEST_F(DCAppAsyncTest, AnAllRostersAnswerIsFedToTheSdkOnTheChannel) {
+  CDCApp& app = StartApp();
+  JoinRequest join(7, "doc-1");
+  ASSERT_EQ(app.JoinDoc(join.Bytes()), 0u);
+  app.SetRosterRequested(true);
+  const std::string doc = "doc-1";
+  tagAnnoTextRequest request{0, 0, Text(doc)};
+  ASSERT_EQ(app.MakeAsyncRequest(11, &request), 0u);
+  const std::vector<uint8_t> message = RosterMessage(4);
+  const tagAnnoDataAnswer answer{{request.request_id, 0}, message.data(),
+                                 static_cast<uint32_t>(message.size()), 0};
+  EXPECT_EQ(Answer(app, 11, &answer), 0u);
+  std::shared_ptr<wbsdk::user::UserRoster> roster;
+  uint32_t count = 0;
+  ASSERT_EQ(app.SdkClient()->GetUserClient()->GetAllUsers(roster, count), 0u);
+  ASSERT_NE(roster, nullptr);
+  EXPECT_EQ(roster->count(4), 1u);
+  EXPECT_FALSE(app.RosterRequested());
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+}
+
+// A failed all-rosters answer takes the request away; the flag must go with it, or no roster
+// request could be made again until the document is left.
+TEST_F(DCAppAsyncTest, AFailedAllRostersAnswerClearsTheRosterFlag) {
+  CDCApp& app = StartApp();
+  app.SetRosterRequested(true);
+  const std::string doc = "doc-1";
+  tagAnnoTextRequest request{0, 0, Text(doc)};
+  ASSERT_EQ(app.MakeAsyncRequest(11, &request), 0u);
+  const tagAnnoDataAnswer failed{{request.request_id, 1}, nullptr, 0, 0};
+  EXPECT_EQ(Answer(app, 11, &failed), 0u);
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+  EXPECT_FALSE(app.RosterRequested());
+}
+
+// ---- Follow-mode steps ----
+
+class DCAppFollowStepTest : public DCAppAsyncTest {
+ protected:
+  CDCApp& JoinedApp() {
+    CDCApp& app = StartApp();
+    EXPECT_EQ(app.JoinDoc(join_.Bytes()), 0u);
+    sink_.TakePackets();
+    return app;
+  }
+  // The user events sent within the next two ticks (the step runs in the first, the flush of
+  // what it sent comes with the second).
+  std::vector<wbsdk::proto::WBUserEvent> UserEventsOfTwoTicks() {
+    advance(2 * CWbAppClock::kTickMs);
+    std::vector<wbsdk::proto::WBUserEvent> events;
+    for (const auto& message : Messages(sink_.TakePackets())) {
+      if (message.has_user_event()) events.push_back(message.user_event());
+    }
+    return events;
+  }
+  bool Journalled(const std::string& line) const {
+    return std::find(parts_.journal.begin(), parts_.journal.end(), line) != parts_.journal.end();
+  }
+
+  JoinRequest join_{7, "doc-1"};
+};
+
+TEST_F(DCAppFollowStepTest, StopLeadingEndsTheSessionAndTheLeadingAtTheNextTick) {
+  CDCApp& app = JoinedApp();
+  EXPECT_EQ(app.StopLeadingEvent(), 0u);
+  EXPECT_FALSE(Journalled("view.SetLeading false"));
+  const std::vector<wbsdk::proto::WBUserEvent> events = UserEventsOfTwoTicks();
+  EXPECT_TRUE(Journalled("view.SetLeading false"));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].has_req_end_session());
+  EXPECT_EQ(app.Clock()->RequestCount(), 0u);
+}
+
+TEST_F(DCAppFollowStepTest, StopFollowingDropsTheSessionSubscriptionAndFollowing) {
+  struct Case {
+    const char* name;
+    uint32_t (*raise)(CDCApp&);
+    std::vector<uint32_t> answered;  // the session answer's members; none without answer
+    bool answers;
+  };
+  const Case cases[] = {
+      {"event 42", [](CDCApp& app) { return app.StopFollowingEvent(); }, {}, false},
+      {"event 44", [](CDCApp& app) { return app.RespondToUserEvent(6); }, {6}, true},
+      {"event 45", [](CDCApp& app) { return app.RespondWithFlagEvent(); }, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parts_.journal.clear();
+    CDCApp& app = JoinedApp();
+    wbsdk::user::IWBUserClient* users = app.SdkClient()->GetUserClient();
+    ASSERT_EQ(users->SubscribeActivity(2, {9}), 0u);  // following user 9
+    advance(CWbAppClock::kTickMs);
+    sink_.TakePackets();
+    EXPECT_EQ(c.raise(app), 0u);
+    const std::vector<wbsdk::proto::WBUserEvent> events = UserEventsOfTwoTicks();
+    EXPECT_TRUE(Journalled("view.EnterFollowMode none"));
+    ASSERT_EQ(events.size(), c.answers ? 2u : 1u);
+    if (c.answers) {
+      ASSERT_TRUE(events[0].has_req_session());
+      const auto& members = events[0].req_session().member_indices();
+      EXPECT_EQ(std::vector<uint32_t>(members.begin(), members.end()), c.answered);
+    }
+    const wbsdk::proto::WBUserEvent& unsubscribe = events.back();
+    ASSERT_TRUE(unsubscribe.has_activity_subscription());
+    ASSERT_EQ(unsubscribe.activity_subscription().target_indices_size(), 1);
+    EXPECT_EQ(unsubscribe.activity_subscription().target_indices(0), 9u);
+  }
+}
+
+TEST_F(DCAppFollowStepTest, OtherModesDoNothingAndMissingPartsGiveOne) {
+  CDCApp& app = StartApp();
+  const auto step = CAnnoRefPtr<CWbExitFollowModeTransaction>::AddRef(
+      new CWbExitFollowModeTransaction(&app, 2));
+  EXPECT_EQ(step->Execute(), 0u);
+  EXPECT_TRUE(step->IsDue());
+
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool start;  // without a start: no view and no SDK client
+  };
+  const Case cases[] = {{"relay mode: no SDK client", CDCApp::kRelayModeFlag, true},
+                        {"not started: no view", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDCApp& other = MakeApp(c.flags);
+    if (c.start) other.StartWhiteboard();
+    for (const uint32_t mode : {0u, 1u}) {
+      const auto missing = CAnnoRefPtr<CWbExitFollowModeTransaction>::AddRef(
+          new CWbExitFollowModeTransaction(&other, mode));
+      EXPECT_EQ(missing->Execute(), 1u) << mode;
+    }
+  }
+  // Without a clock nothing is stored and no session answer goes out.
+  parts_.make_timer = false;
+  CDCApp& clockless = MakeApp();
+  clockless.StartWhiteboard();
+  ASSERT_EQ(clockless.Clock(), nullptr);
+  EXPECT_EQ(clockless.StopFollowingEvent(), 1u);
+  EXPECT_EQ(clockless.StopLeadingEvent(), 1u);
+  EXPECT_EQ(clockless.RespondToUserEvent(6), 1u);
+  EXPECT_EQ(clockless.RespondWithFlagEvent(), 1u);
+}
+
+}  // namespace
+}  // namespace dc_app_test
