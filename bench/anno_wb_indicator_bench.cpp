@@ -1,10 +1,12 @@
 // The cost of the whiteboard's user indicators at backing scale 2: SetUser with its label drawing,
-// six MoveTo calls (the work of one cursor report of six users: no redraw), and the 200 ms sweep
-// over six indicators, both when all stay and when all six are dropped.
+// six MoveTo calls (the work of one cursor report of six users: no redraw), the application's
+// walk of such a report (goal: 20 us), and the 200 ms sweep over six indicators, both when all
+// stay and when all six are dropped.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "anno/view/anno_wb_indicator.h"
@@ -13,11 +15,14 @@
 #include "port/ui/screen.h"
 #include "render/anno_compositor.h"
 #include "tests/render/quiet_compositor.h"
+#include "whiteboard/app/dc_app_user_cursors.h"
 
 namespace {
 
 constexpr double kScale = 2.0;
 constexpr char kName[] = "Al   Bo";
+constexpr uint32_t kFirstUser = 100;
+constexpr uint64_t kPage = 10;
 
 class FakeView final : public CWbIndicatorMgrObserver {
  public:
@@ -45,7 +50,7 @@ class Board {
 
   void Fill() {
     indicators_.clear();
-    for (uint32_t user = 100; user < 100 + kWbMaxIndicators; ++user) {
+    for (uint32_t user = kFirstUser; user < kFirstUser + kWbMaxIndicators; ++user) {
       std::shared_ptr<CWbIndicator> indicator = manager_->CreateIndicator(user);
       if (indicator == nullptr) continue;
       indicator->SetUser(kName, user);
@@ -86,6 +91,35 @@ void BM_WbIndicatorMoveSix(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WbIndicatorMoveSix)->Unit(benchmark::kMicrosecond);
+
+// A cursor report of the six shown users, each somewhere else than before.
+WbUserCursors SixCursors(float offset) {
+  WbUserCursors cursors;
+  for (uint32_t user = kFirstUser; user < kFirstUser + kWbMaxIndicators; ++user) {
+    wbsdk::proto::WBUserCursor* cursor = cursors.Add();
+    cursor->set_page_id(kPage);
+    cursor->set_user_index(user);
+    cursor->set_user_name(kName);
+    cursor->set_x(100 + offset + static_cast<float>(user));
+    cursor->set_y(200 + offset);
+  }
+  return cursors;
+}
+
+// What the application's cursor handler does with the report once it has its indicator manager
+// and active page: page and local-user checks, the look-up by user, the placement.
+void BM_WbUserCursorsMoveSixShown(benchmark::State& state) {
+  Board board;
+  if (!board.Ready()) return state.SkipWithError("no indicators");
+  const WbUserCursors reports[2] = {SixCursors(1), SixCursors(2)};
+  size_t next = 0;
+  for (auto _ : state) {
+    WbShowUserCursors(board.Manager(), kPage, reports[next]);
+    next ^= 1;
+  }
+  if (board.Manager().IndicatorCount() != kWbMaxIndicators) state.SkipWithError("lost some");
+}
+BENCHMARK(BM_WbUserCursorsMoveSixShown)->Unit(benchmark::kMicrosecond);
 
 void BM_WbIndicatorSweepSixKept(benchmark::State& state) {
   Board board;

@@ -18,6 +18,7 @@
 #include "port/rt/main_queue.h"
 #include "port/rt/thread_id.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
+#include "whiteboard/app/dc_app_host_call_scope.h"
 
 namespace {
 
@@ -82,18 +83,6 @@ bool ReadHostText(const tagAnnoText& text, const char* what, std::string* out) {
   out->assign(text.bytes, static_cast<size_t>(text.length));
   return true;
 }
-
-// Counts a call into the host for as long as it lasts.
-class CHostCallScope {
- public:
-  explicit CHostCallScope(int& depth) : depth_(depth) { ++depth_; }
-  ~CHostCallScope() { --depth_; }
-  CHostCallScope(const CHostCallScope&) = delete;
-  CHostCallScope& operator=(const CHostCallScope&) = delete;
-
- private:
-  int& depth_;
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,8 +25,10 @@
 #include "whiteboard/app/dc_app_clock.h"
 #include "whiteboard/app/dc_app_loading_transactions.h"
 #include "whiteboard/app/dc_app_logger.h"
+#include "whiteboard/app/dc_app_page_integrating_transaction.h"
 #include "whiteboard/app/dc_app_parts.h"
 #include "whiteboard/app/dc_app_request_ids.h"
+#include "whiteboard/app/dc_app_user_cursors.h"
 
 // The session settings the view, the tool set and the tools read.
 using AnnoSessionSettings = CAnnoAppSettings;
@@ -46,6 +49,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   using CWbLoadingTransaction = ::CWbLoadingTransaction;
   using CWbDocLoadingTransaction = ::CWbDocLoadingTransaction;
   using CWbDocJoiningTransaction = ::CWbDocJoiningTransaction;
+  // Users: the step that waits for the first page once the privileges are granted.
+  using CWbPageIntegratingTransaction = ::CWbPageIntegratingTransaction;
 
   // Host event codes the application reports.
   static constexpr uint32_t kHostEventStarted = 0;
@@ -74,6 +79,8 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint64_t ExpectedPage() const { return expected_page_; }
   const std::string& DcsToken() const { return dcs_token_; }
   const std::string& ConnectionId() const { return connection_id_; }
+  // The local user's record as the service last reported it.
+  const wbsdk::user::UserInfo_s& OwnUser() const { return own_user_; }
   const AnnoSessionSettings& Settings() const { return settings_; }
   bool RelayMode() const;
   CDCView* View() const { return view_.get(); }
@@ -265,24 +272,25 @@ class CDCApp final : public CAnnoWhiteboardApp,
   void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override;
   void OnDocSizeLimit(uint64_t size) override;
 
-  // ---- The SDK's user observer (its operations come with the user and follow features) ----
-  void OnRosterAdded(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
-  void OnRosterRemoved(const std::vector<wbsdk::user::UserRecord>&, uint32_t) override {}
-  void OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
-  void OnMyInfoUpdated(const std::vector<const wbsdk::user::UserInfo_s*>&) override {}
-  void OnDcsTokenChanged(const std::string&) override {}
-  void OnCloseConnection(const std::string&) override {}
-  void OnMyPrivilege(const std::string&) override {}
-  void OnUserCursors(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserCursor>&)
-      override {}
-  void OnRequestPushActivity(uint32_t, uint32_t) override {}
-  void OnSessionChanged(const wbsdk::user::UserInfo_s*) override {}
-  void OnUserActivity(const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>&)
-      override {}
-  void OnReqSession(const std::vector<wbsdk::user::UserRecord>&) override {}
-  void OnActivityNotifyAction(const std::vector<uint32_t>&) override {}
-  void OnReqSub(const std::vector<wbsdk::user::UserRecord>&) override {}
-  void OnReqSessionResp(uint32_t, bool) override {}
+  // ---- The SDK's user observer (dc_app_user_observer.cpp) ----
+  void OnRosterAdded(const std::vector<wbsdk::user::UserRecord>& users,
+                     uint32_t roster_index) override;
+  void OnRosterRemoved(const std::vector<wbsdk::user::UserRecord>& users,
+                       uint32_t roster_index) override;
+  void OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>& users) override;
+  void OnMyInfoUpdated(const std::vector<const wbsdk::user::UserInfo_s*>& users) override;
+  void OnDcsTokenChanged(const std::string& token) override;
+  void OnCloseConnection(const std::string& reason) override;
+  void OnMyPrivilege(const std::string& connection_id) override;
+  void OnUserCursors(const WbUserCursors& cursors) override;
+  void OnRequestPushActivity(uint32_t kind, uint32_t value) override;
+  void OnSessionChanged(const wbsdk::user::UserInfo_s* peer) override;
+  void OnUserActivity(
+      const google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport>& viewports) override;
+  void OnReqSession(const std::vector<wbsdk::user::UserRecord>& users) override;
+  void OnActivityNotifyAction(const std::vector<uint32_t>& user_indexes) override;
+  void OnReqSub(const std::vector<wbsdk::user::UserRecord>& users) override;
+  void OnReqSessionResp(uint32_t status, bool accepted) override;
 
   // ---- The communicator's observer: a reassembled message, on the engine worker ----
   uint32_t OnRecvFromServer(uint32_t stream_id, const uint8_t* data, uint32_t length,
@@ -370,6 +378,19 @@ class CDCApp final : public CAnnoWhiteboardApp,
   void ResetDrawableTransform(uint64_t object_id);
   void NoteObjectChanged(uint64_t object_id);
 
+  // ---- Users (dc_app_user_observer.cpp) ----
+  // The kind of the clock's current loading transaction; 0 without clock or one.
+  uint32_t CurrentLoadingKind() const;
+  // An operation of the bridge's users or main object; nothing (0) without view or object.
+  uint64_t CallBridgeUsers(uint32_t op, std::initializer_list<uint64_t> args);
+  uint64_t CallBridgeMain(uint32_t op, std::initializer_list<uint64_t> args);
+  // Roster additions (added) or removals: the view's pending indices until the local user is
+  // known, the bridge's users object afterwards.
+  void ForwardRosterChange(const std::vector<wbsdk::user::UserRecord>& users,
+                           uint32_t roster_index, bool added);
+  // Copies what the application keeps of the local user's record.
+  void TakeOwnUser(const wbsdk::user::UserInfo_s& user);
+
   CDCAppPartsFactory& parts_;
   uint32_t app_id_;
   CWbAsyncReqIdGenerator request_ids_;
@@ -403,4 +424,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   std::map<uint64_t, std::vector<PagePackageRecord>> page_packages_;
   std::string viewport_doc_id_;   // GetViewport's texts
   std::string viewport_page_id_;
+
+  // ---- Users ----
+  wbsdk::user::UserInfo_s own_user_;
 };

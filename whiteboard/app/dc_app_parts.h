@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "anno/tools/anno_tool_set.h"
+#include "anno/view/anno_wb_indicator_mgr.h"
 #include "engine/anno_app_observer.h"
 #include "engine/anno_app_settings.h"
 #include "engine/anno_timer.h"
@@ -105,6 +109,10 @@ class CDCDoc {
   virtual bool IsTransformCaptured(uint64_t object_id) = 0;
   virtual void SetDrawableTransformState(uint64_t object_id, uint32_t state) = 0;
   virtual uint32_t CaptureObjectTransform(uint64_t object_id) = 0;
+
+  // ---- Users: what the user observer and the page-integrating step read ----
+  // The ids of the pages whose content has arrived.
+  virtual const std::unordered_set<uint64_t>& LoadedPages() const = 0;
 };
 
 // ---- Controller events (bridge operations) ------------------------------------------------------
@@ -115,6 +123,11 @@ struct DCControllerToolFormat {
   uint32_t tool_type = 0;
   tagAnnoToolFormat format{};
 };
+
+// The view's follow states.
+inline constexpr uint32_t kDCFollowNone = 0;
+inline constexpr uint32_t kDCFollowing = 1;
+inline constexpr uint32_t kDCLeading = 2;
 
 // ---- The controller and the view ----------------------------------------------------------------
 
@@ -239,6 +252,27 @@ class CDCView : public CDCDocObserver {
   virtual uint32_t ResizeCapture() = 0;
   // The capture parameter: the two host words, with the view, to the capturer.
   virtual uint32_t SetCaptureParameter(uint64_t first, uint64_t second) = 0;
+
+  // ---- Users and follow mode: what the user observer calls ----
+  // Whether the local user's record has arrived; until then the view only collects roster indices.
+  virtual bool HasLocalUser() const = 0;
+  // The user indices the roster reported before the local user was known.
+  virtual std::set<uint32_t>& PendingUserIndices() = 0;
+  // The roster index the user client last reported with such a change.
+  virtual void SetLastRosterIndex(uint32_t roster_index) = 0;
+  // The local user's own record (a copy is kept).
+  virtual void SetLocalUser(const wbsdk::user::UserInfo_s& user) = 0;
+  // Users asking for a session, users to drop, users whose subscription changed.
+  virtual void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) = 0;
+  virtual void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) = 0;
+  virtual void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) = 0;
+  // SetLeading and EnterFollowMode: with the follow-mode steps above.
+  // 0 none, 1 following another user, 2 leading.
+  virtual uint32_t FollowState() const = 0;
+  // The user index of the followed user; none while no user is followed.
+  virtual std::optional<uint32_t> FollowedUserIndex() const = 0;
+  // Other users' pointer indicators; null when the view has none.
+  virtual CWbIndicatorMgr* IndicatorMgr() = 0;
 };
 
 // ---- The factory --------------------------------------------------------------------------------

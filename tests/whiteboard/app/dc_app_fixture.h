@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "anno/anno_engine.h"
@@ -366,6 +369,25 @@ class RecordingDCView final : public CDCView {
   }
   bool IsDocLoading() override { return doc_loading; }
   void SetBridgeIds(std::vector<uint32_t> ids) override { bridge_ids = std::move(ids); }
+  // Users and follow mode: the state as the tests set it, every call journalled.
+  bool HasLocalUser() const override { return has_local_user; }
+  std::set<uint32_t>& PendingUserIndices() override { return pending_user_indices; }
+  void SetLastRosterIndex(uint32_t roster_index) override { last_roster_index = roster_index; }
+  void SetLocalUser(const wbsdk::user::UserInfo_s& user) override {
+    Note("SetLocalUser " + std::to_string(user.user_index));
+    local_user = user;
+  }
+  void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) override {
+    Note("OnUsersAdded" + IndexList(users));
+  }
+  void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) override {
+    std::string list;
+    for (uint32_t index : user_indexes) list += " " + std::to_string(index);
+    Note("OnUsersRemoved" + list);
+  }
+  void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) override {
+    Note("OnUsersChanged" + IndexList(users));
+  }
   uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) override {
     shown_rects.push_back({page_id, {rect[0], rect[1], rect[2], rect[3]}});
     return 0;
@@ -414,6 +436,9 @@ class RecordingDCView final : public CDCView {
   std::unique_ptr<CAnnoCapturer> capturer;
   int capturers_made = 0;
   std::vector<std::pair<uint64_t, uint64_t>> capture_parameters;
+  uint32_t FollowState() const override { return follow_state; }
+  std::optional<uint32_t> FollowedUserIndex() const override { return followed_user; }
+  CWbIndicatorMgr* IndicatorMgr() override { return indicator_mgr; }
 
   anno_test::RecordingWindow& Window() { return *window_; }
 
@@ -428,8 +453,23 @@ class RecordingDCView final : public CDCView {
   std::string doc_id;
   std::vector<std::pair<uint32_t, float>> cleared_to;
   int expiries = 0;
+  // Users and follow mode.
+  bool has_local_user = false;
+  std::set<uint32_t> pending_user_indices;
+  uint32_t last_roster_index = 0;
+  wbsdk::user::UserInfo_s local_user;
+  uint32_t follow_state = kDCFollowNone;
+  std::optional<uint32_t> followed_user;
+  CWbIndicatorMgr* indicator_mgr = nullptr;  // not owned
 
  private:
+  static std::string IndexList(const std::vector<wbsdk::user::UserRecord>& users) {
+    std::string list;
+    for (const wbsdk::user::UserRecord& user : users) {
+      list += " " + (user != nullptr ? std::to_string(user->user_index) : std::string("null"));
+    }
+    return list;
+  }
   uint32_t Note(const std::string& what) {
     journal_.push_back("view." + what);
     return 0;
@@ -488,6 +528,7 @@ class RecordingDCDoc final : public CDCDoc {
     return 0;
   }
   std::string SDKDocumentId() const override { return sdk_document_id; }
+  // Users: the active page and the loaded pages as the tests set them.
   bool ActivePageId(uint64_t* page_id) const override {
     if (!active_page) return false;
     *page_id = *active_page;
@@ -522,6 +563,7 @@ class RecordingDCDoc final : public CDCDoc {
   std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<wbsdk::data::IWBObj>> sdk_objects;
   std::map<uint64_t, Drawable> drawables;
   uint32_t image_count = 0;
+  const std::unordered_set<uint64_t>& LoadedPages() const override { return loaded_pages; }
 
   std::vector<uint32_t> commands;
   std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
@@ -530,6 +572,7 @@ class RecordingDCDoc final : public CDCDoc {
   std::deque<std::string> queue;
   std::pair<uint32_t, float> background{0x123456, 0.5f};
   uint32_t user_id = 0;
+  std::unordered_set<uint64_t> loaded_pages;
 
  private:
   Journal& journal_;
