@@ -26,6 +26,11 @@ constexpr uint32_t kFailed = 1;
 constexpr uint32_t kClockPeriodMs = CWbAppClock::kTickMs;
 
 constexpr uint32_t kToolNone = 0;
+// The bundle's operations a leave calls: the main object's 4 (with 1, 2, 3) and 10, the object
+// panel's 11.
+constexpr uint32_t kBridgeMainLeaving = 4;
+constexpr uint32_t kBridgeMainUsersLeft = 10;
+constexpr uint32_t kBridgePanelClose = 11;
 constexpr uint32_t kToolFirstPen = 1;
 // The mode BeginAnnotate starts.
 constexpr uint32_t kModeSecondAnnotation = 1;
@@ -796,6 +801,26 @@ uint32_t CDCApp::JoinSdkDocument(uint32_t role, const JoinTexts& texts) {
 
 uint32_t CDCApp::WhiteboardOp61(const uint8_t* /*join_record*/) { return LeaveDoc(); }
 
+// The bundle's panels forget the document: the main object hears 1, 2 and 3 on its operation 4
+// and the object panel closes.
+void CDCApp::TellBridgeOfLeaving() {
+  CAnnoWBController& controller = view_->Controller();
+  if (AnnoWBBridgeObject* main = controller.BridgePart(AnnoWBBridgePart::kMain)) {
+    for (uint64_t which : {1, 2, 3}) AnnoWBBridgeCall(main, kBridgeMainLeaving, {which});
+  }
+  AnnoWBBridgeCall(controller.BridgePart(AnnoWBBridgePart::kObjectPanel), kBridgePanelClose);
+}
+
+// Once the users are gone the main object hears of it, and the ids the bundle gave go back to
+// the view's controller observer.
+void CDCApp::HandBackBridgeIds() {
+  AnnoWBBridgeCall(view_->Controller().BridgePart(AnnoWBBridgePart::kMain), kBridgeMainUsersLeft);
+  const std::vector<uint32_t>& ids = view_->BridgeIds();
+  if (ids.empty()) return;
+  const DCControllerIdList list{static_cast<uint32_t>(ids.size() * sizeof(uint32_t)), ids.data()};
+  view_->OnControllerEvent(kDCControllerEventBridgeIds, &list);
+}
+
 uint32_t CDCApp::LeaveDoc() {
   if (RelayMode()) {
     channel_id_ = 0;
@@ -804,7 +829,9 @@ uint32_t CDCApp::LeaveDoc() {
   if (view_ != nullptr) {
     SelectToolOfType(kToolNone);
     view_->Controller().ResetUserState();
+    TellBridgeOfLeaving();
     view_->ClearUsers();
+    HandBackBridgeIds();
     uint32_t color = 0xFFFFFF;
     float alpha = 0.0f;
     if (doc_ != nullptr) doc_->GetPageBackground(&color, &alpha);

@@ -303,6 +303,9 @@ class CDCApp final : public CAnnoWhiteboardApp,
   bool ApplyNextQueuedDocEntry() override;
 
  private:
+  // LeaveDoc's reports to the bundle.
+  void TellBridgeOfLeaving();
+  void HandBackBridgeIds();
   struct SdkClientDeleter {
     void operator()(wbsdk::CWBSDKClient* client) const;
   };

@@ -124,6 +124,13 @@ struct DCControllerToolFormat {
   tagAnnoToolFormat format{};
 };
 
+// Controller event 28: the user ids the bundle gave, handed back when a document is left.
+inline constexpr uint32_t kDCControllerEventBridgeIds = 28;
+struct DCControllerIdList {
+  uint32_t byte_length = 0;
+  const uint32_t* ids = nullptr;
+};
+
 // The view's follow states.
 inline constexpr uint32_t kDCFollowNone = 0;
 inline constexpr uint32_t kDCFollowing = 1;
@@ -234,8 +241,9 @@ class CDCView : public CDCDocObserver {
   virtual uint32_t OnControllerEvent(uint32_t event, const void* record) = 0;
   // The view's loading flag: a document is loading.
   virtual bool IsDocLoading() = 0;
-  // The user ids the bundle gave (replacing those before).
+  // The user ids the bundle gave (replacing those before), and reading them back.
   virtual void SetBridgeIds(std::vector<uint32_t> ids) = 0;
+  virtual const std::vector<uint32_t>& BridgeIds() const = 0;
   // Shows the page's rectangle (left, top, right, bottom in page coordinates).
   virtual uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) = 0;
   // The canvas offset, size and scale the visible rectangle is made from.

@@ -568,5 +568,47 @@ TEST(HostPageIds, DecimalWithinSixtyFourBitsAndNotAllOnes) {
   }
 }
 
+// ---- LeaveDoc's reports to the bundle ------------------------------------------------------------
+
+// The calls made to the bundle's objects (not the proxy's getters), in order, as "part.op(args)".
+std::vector<std::string> ObjectCalls(const FakeWBBridge& bridge) {
+  std::vector<std::string> found;
+  for (const wb_bridge_test::BridgeCall& call : bridge.calls) {
+    if (call.part == kProxyPart) continue;
+    std::string text = std::to_string(call.part) + "." + std::to_string(call.op) + "(";
+    for (uint64_t arg : call.args) text += std::to_string(arg) + ",";
+    found.push_back(text + ")");
+  }
+  return found;
+}
+
+TEST_F(DCAppBridgeTest, LeavingTellsTheMainObjectClosesThePanelAndHandsBackTheBundlesIds) {
+  FakeWBBridge bridge;
+  CDCApp& app = StartApp();
+  Controller().SetBridgeProxy(bridge.Proxy());
+  const uint32_t ids[] = {7, 9};
+  ASSERT_EQ(app.SetBridgeData(2, reinterpret_cast<const uint8_t*>(ids), sizeof(ids)), 0u);
+  bridge.calls.clear();
+
+  EXPECT_EQ(app.LeaveDoc(), 0u);
+  // Main object (5): operation 4 with 1, 2, 3; the object panel (6) closes; then operation 10.
+  EXPECT_EQ(ObjectCalls(bridge),
+            (std::vector<std::string>{"5.4(1,)", "5.4(2,)", "5.4(3,)", "6.11()", "5.10()"}));
+  EXPECT_EQ(parts_.view->handed_back_ids, (std::vector<uint32_t>{7, 9}));
+}
+
+TEST_F(DCAppBridgeTest, LeavingWithoutBridgeOrIdsCallsNothing) {
+  CDCApp& app = StartApp();
+  EXPECT_EQ(app.LeaveDoc(), 0u);  // no proxy: nothing to call, nothing handed back
+  EXPECT_TRUE(parts_.view->handed_back_ids.empty());
+
+  FakeWBBridge bridge;
+  bridge.SetAvailable(AnnoWBBridgePart::kMain, false);
+  Controller().SetBridgeProxy(bridge.Proxy());
+  EXPECT_EQ(app.LeaveDoc(), 0u);
+  EXPECT_EQ(ObjectCalls(bridge), (std::vector<std::string>{"6.11()"}));
+  EXPECT_TRUE(parts_.view->handed_back_ids.empty());
+}
+
 }  // namespace
 }  // namespace dc_app_test

@@ -364,11 +364,16 @@ class RecordingDCView final : public CDCView {
     if (event == kDCControllerEventToolFormat) {
       tool_formats.push_back(*static_cast<const DCControllerToolFormat*>(record));
     }
+    if (event == kDCControllerEventBridgeIds) {
+      const auto& list = *static_cast<const DCControllerIdList*>(record);
+      handed_back_ids.assign(list.ids, list.ids + list.byte_length / sizeof(uint32_t));
+    }
     controller_events.push_back(event);
     return 0;
   }
   bool IsDocLoading() override { return doc_loading; }
   void SetBridgeIds(std::vector<uint32_t> ids) override { bridge_ids = std::move(ids); }
+  const std::vector<uint32_t>& BridgeIds() const override { return bridge_ids; }
   // Users and follow mode: the state as the tests set it, every call journalled.
   bool HasLocalUser() const override { return has_local_user; }
   std::set<uint32_t>& PendingUserIndices() override { return pending_user_indices; }
@@ -428,6 +433,7 @@ class RecordingDCView final : public CDCView {
   std::vector<DCControllerToolFormat> tool_formats;
   bool doc_loading = false;
   std::vector<uint32_t> bridge_ids;
+  std::vector<uint32_t> handed_back_ids;  // controller event 28's list
   std::vector<ShownRect> shown_rects;
   Geometry geometry;
   std::vector<Save> saves;
