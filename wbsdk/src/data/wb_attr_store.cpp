@@ -28,10 +28,10 @@ void WBAttrBlock::Give(void* at, size_t bytes) {
 
 void WBAttrBlock::Release() {
   if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  const size_t bytes = sizeof(WBAttrBlock) + capacity_;
   WB_ATTR_UNPOISON(Data(), capacity_);
   this->~WBAttrBlock();
-  ::operator delete(static_cast<void*>(this), bytes);
+  // Unsized: not every compiler here declares the sized form by default.
+  ::operator delete(static_cast<void*>(this));
 }
 
 void WBAttrStore::Reserve(size_t entries) {
