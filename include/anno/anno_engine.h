@@ -353,6 +353,50 @@ static_assert(sizeof(tagAnnoViewport) == 64);
 static_assert(offsetof(tagAnnoViewport, page_id) == 24);
 static_assert(offsetof(tagAnnoViewport, left) == 48);
 
+// ---- Document and page loading ------------------------------------------------------------------
+// The texts of both records point into the application's own copies and stay valid for the call.
+
+// Host event 772: one page package the whiteboard asks for; the answer comes as OnPagePackage
+// with request_id.
+struct tagAnnoPageDownloadRecord {
+  uint32_t request_id;
+  tagAnnoText doc_id;
+  uint64_t page_id;
+  tagAnnoText package_ref;
+  tagAnnoText dcs_token;
+  tagAnnoText attribute59;  // the document's attribute 59 value
+};
+
+// One page of the loading report.
+inline constexpr uint32_t kAnnoPageLoaded = 1;
+inline constexpr uint32_t kAnnoPageNotLoaded = 3;
+struct tagAnnoLoadedPage {
+  uint64_t page_id;
+  uint32_t state;           // kAnnoPageLoaded or kAnnoPageNotLoaded
+  tagAnnoText package_ref;  // empty when the page has none
+};
+
+// The loading report (OnAppReport): how loading ended (code 0, or 124001 to 124006) and the
+// document's pages in page order.
+struct tagAnnoLoadingReport {
+  uint32_t app_id;
+  uint32_t flags;  // the session settings' flag word
+  uint32_t code;
+  uint32_t channel_id;
+  tagAnnoText doc_id;
+  tagAnnoText user_text;  // the local user's third text (its user id)
+  uint32_t user_index;
+  uint32_t user_word;         // the word after the local user's three texts (its role)
+  uint32_t user_block[4];     // the local user's trailing block: its first 16 bytes
+  uint32_t user_words[3];     // and the three words after them
+  tagAnnoText connection_id;
+  tagAnnoText attribute59;
+  uint32_t sent_count;
+  uint32_t received_count;
+  const tagAnnoLoadedPage* pages;
+  uint64_t page_count;
+};
+
 // The tool format (SetTool, GetToolFormat): 620 bytes, colours 0x00BBGGRR, alphas 0 to 1.
 #pragma pack(push, 4)
 struct tagAnnoColorLine {

@@ -191,14 +191,6 @@ uint32_t CDCApp::OnViewEvent(uint32_t /*event_id*/, tagAnnoViewEvent* /*record*/
   return kFailed;
 }
 
-uint32_t CDCApp::ReportLoadingResult(uint32_t code) {
-  uint32_t result = view_ != nullptr ? view_->EndDocLoading(code) : kFailed;
-  if (observer_ == nullptr || sending_stopped_) return kFailed;
-  const CHostCallScope scope(host_call_depth_);
-  result |= observer_->OnAppCall4(code, 0, 0);
-  return result;
-}
-
 // ---- Building and tearing down ------------------------------------------------------------------
 
 uint32_t CDCApp::BuildTools() {
@@ -865,7 +857,7 @@ uint32_t CDCApp::LeaveDoc() {
   roster_request_ = false;
   pending_answer_keys_.clear();
   cached_answers_.clear();
-  page_packages_.clear();
+  download_table_.clear();
   return 0;
 }
 

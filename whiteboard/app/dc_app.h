@@ -26,6 +26,7 @@
 #include "whiteboard/app/dc_app_loading_transactions.h"
 #include "whiteboard/app/dc_app_logger.h"
 #include "whiteboard/app/dc_app_page_integrating_transaction.h"
+#include "whiteboard/app/dc_app_page_loading.h"
 #include "whiteboard/app/dc_app_parts.h"
 #include "whiteboard/app/dc_app_request_ids.h"
 #include "whiteboard/app/dc_app_user_cursors.h"
@@ -210,8 +211,47 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // ---- CDCApp's own primary operations ----
   uint32_t SendToServer(const uint8_t* bytes, uint32_t size);
   uint32_t LeaveDoc();
-  // A stand-in until the loading report is built: the code goes to the view and the host.
+  // The loading outcome (0: loading finished) to the host as the loading report, then to the view,
+  // the host's status and the user client's activity subscription; 1 when any is missing.
   uint32_t ReportLoadingResult(uint32_t code) override;
+
+  // ---- Document and page loading (dc_app_page_loading.cpp) ----
+  using CWbPackageDownloadingTransaction = ::CWbPackageDownloadingTransaction;
+  using CWbLoadingExpectPageTransaction = ::CWbLoadingExpectPageTransaction;
+  using CWbSwitchPageTransaction = ::CWbSwitchPageTransaction;
+  static constexpr uint32_t kHostEventPageDownload = 772;
+  // A page is asked for at most this many times while the document stays open.
+  static constexpr size_t kMaxPageDownloads = 3;
+  // One download asked of the host; a page's list only grows while the document stays open.
+  struct PageDownloadRecord {
+    uint32_t request_id = 0;
+    std::string doc_id;
+    uint64_t page_id = 0;
+    std::string package_ref;
+    std::string dcs_token;
+    std::string attribute59;
+  };
+  const std::map<uint64_t, std::vector<PageDownloadRecord>>& DownloadTable() const {
+    return download_table_;
+  }
+  // Starts the next download (the expected page first), or ends the loading with nothing left.
+  uint32_t CheckPageLoading();
+  // Host event 772 for the page's package, unless a download of the page is still out (0).
+  // replace: the download becomes the current loading step.
+  uint32_t StartPackageDownload(uint64_t page_id, const std::string& package_ref, bool replace);
+  // Loading ends at the page; keep leaves the current loading step in place. A switch transaction
+  // shows the page at the next tick when no page is shown yet.
+  uint32_t SwitchPage(uint64_t page_id, bool keep);
+  // The wait for the expected page becomes the current loading step.
+  uint32_t WaitForExpectedPage();
+  // View events 27 (document attributes known), 28 (a page arrived), 32 (check the loading),
+  // 33 (pause package answers), 34 (pages the user expects) and 35 (the page the user expects).
+  uint32_t OnDocAttributesKnown();
+  uint32_t OnPageArrived(uint64_t page_id);
+  uint32_t OnCheckLoading() { return CheckPageLoading(); }
+  void PausePackageAnswers(bool paused) { SetReceivePaused(paused); }
+  uint32_t ExpectOneOfPages(const std::vector<uint64_t>& page_ids);
+  uint32_t ExpectPage(uint64_t page_id);
 
   // ---- Asynchronous requests and follow-mode steps (dc_app_async_requests.cpp) ----
   using CWbAsyncRequestTransaction = ::CWbAsyncRequestTransaction;
@@ -243,15 +283,6 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t OnImageResource(const tagAnnoImageResourceAnswer* answer);
   uint32_t SetViewport(const tagAnnoViewport* viewport);
   uint32_t GetViewport(tagAnnoViewport* viewport);
-  // The page packages still to come, by page: CheckPageLoading fills them, answers take them.
-  struct PagePackageRecord {
-    uint32_t request_id = 0;
-  };
-  void AddPagePackageRecord(uint64_t page_id, PagePackageRecord record);
-  const std::map<uint64_t, std::vector<PagePackageRecord>>& PagePackageRecords() const {
-    return page_packages_;
-  }
-  uint32_t CheckPageLoading();
   // The process-wide flag the bundle's data of type 1 sets (initially true).
   static bool BridgeFlag();
 
@@ -370,7 +401,21 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t SendDefaultToolFormats();
   uint32_t ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
   uint32_t ShowCanvasAfterBridge(CAnnoWindow* window);
-  bool TakePagePackageRecord(uint32_t request_id);
+  // ---- Loading ----
+  const PageDownloadRecord* FindDownloadRecord(uint32_t request_id) const;
+  size_t DownloadCount(uint64_t page_id) const;
+  bool DownloadPending(uint64_t page_id) const;
+  // The package reference of a page that can be fetched; null when it has none that can.
+  const std::string* DownloadablePackage(uint64_t page_id) const;
+  bool AnyPageDownloadable() const;
+  // A new download replaces the current step unless there is none or it waits for a page.
+  bool DownloadReplacesCurrent() const;
+  uint32_t EndLoadingWithoutDownload();
+  // The expected page when loaded, else some loaded page; kNoPage when none is loaded.
+  uint64_t LoadedPageToShow() const;
+  uint32_t SendLoadingReport(uint32_t code);
+  uint32_t SendDownloadRequest(const PageDownloadRecord& record);
+  uint32_t SubscribeUserActivity();
   // The two branches of an image resource answer, once its object is on the active page.
   void TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
                          wbsdk::data::IWBObjImage& image);
@@ -424,7 +469,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // Set once the host stopped the application: nothing more is sent or delivered.
   bool sending_stopped_ = false;
   // Bridge, downloads and viewports.
-  std::map<uint64_t, std::vector<PagePackageRecord>> page_packages_;
+  std::map<uint64_t, std::vector<PageDownloadRecord>> download_table_;
   std::string viewport_doc_id_;   // GetViewport's texts
   std::string viewport_page_id_;
 

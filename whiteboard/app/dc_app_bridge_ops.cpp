@@ -214,23 +214,6 @@ uint32_t CDCApp::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size
 
 // ---- Page packages -------------------------------------------------------------------------------
 
-void CDCApp::AddPagePackageRecord(uint64_t page_id, PagePackageRecord record) {
-  page_packages_[page_id].push_back(record);
-}
-
-uint32_t CDCApp::CheckPageLoading() { return doc_ != nullptr ? doc_->CheckPageLoading() : kFailed; }
-
-bool CDCApp::TakePagePackageRecord(uint32_t request_id) {
-  for (auto& [page, records] : page_packages_) {
-    for (auto it = records.begin(); it != records.end(); ++it) {
-      if (it->request_id != request_id) continue;
-      records.erase(it);
-      return true;
-    }
-  }
-  return false;
-}
-
 uint32_t CDCApp::WhiteboardOp66(void* answer) {
   return OnPagePackage(static_cast<const tagAnnoPagePackageAnswer*>(answer));
 }
@@ -238,7 +221,7 @@ uint32_t CDCApp::WhiteboardOp66(void* answer) {
 uint32_t CDCApp::OnPagePackage(const tagAnnoPagePackageAnswer* answer) {
   if (ReceivePaused()) return 0;
   if (answer == nullptr || clock_ == nullptr) return kFailed;
-  if (!TakePagePackageRecord(answer->request_id)) {
+  if (FindDownloadRecord(answer->request_id) == nullptr) {
     ANNO_LOG_WARNING("[CDCApp::OnPagePackage] no package was requested as %u", answer->request_id);
     return kFailed;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,9 +88,6 @@ class CDCDoc {
   virtual uint32_t SetUserId(uint32_t user_id) = 0;
 
   // ---- Bridge, downloads and viewports ----
-  // The loaded pages decide which page packages are still to be fetched (the application's
-  // page-package records are refilled through CDCApp::AddPagePackageRecord).
-  virtual uint32_t CheckPageLoading() = 0;
   // The SDK document's own id, empty without one.
   virtual std::string SDKDocumentId() const = 0;
   // The active page's id; false without an active page.
@@ -113,6 +111,14 @@ class CDCDoc {
   // ---- Users: what the user observer and the page-integrating step read ----
   // The ids of the pages whose content has arrived.
   virtual const std::unordered_set<uint64_t>& LoadedPages() const = 0;
+
+  // ---- Loading: what decides which page packages are still to be fetched ----
+  // The document's page ids in page order.
+  virtual const std::vector<uint64_t>& PageOrder() const = 0;
+  // The package reference of each page that has one ("{empty}" and "{pending}" name none yet).
+  virtual const std::map<uint64_t, std::string>& PackageTable() const = 0;
+  // The value of document attribute 59; empty until the document has it.
+  virtual const std::string& Attribute59Value() const = 0;
 };
 
 // ---- Controller events (bridge operations) ------------------------------------------------------
@@ -281,6 +287,10 @@ class CDCView : public CDCDocObserver {
   virtual std::optional<uint32_t> FollowedUserIndex() const = 0;
   // Other users' pointer indicators; null when the view has none.
   virtual CWbIndicatorMgr* IndicatorMgr() = 0;
+
+  // ---- Loading ----
+  // The flag byte of the controller observer's operation 17; none without a controller observer.
+  virtual std::optional<uint8_t> ControllerObserverFlag() = 0;
 };
 
 // ---- The factory --------------------------------------------------------------------------------

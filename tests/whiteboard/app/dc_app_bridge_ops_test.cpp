@@ -300,6 +300,15 @@ TEST_F(DCAppBridgeTest, TheControllerFlagsGoToTheOptionObject) {
 
 // ---- Page packages -------------------------------------------------------------------------------
 
+// Page 9 of the document waits for its package "ref9"; its download is asked for (not as the
+// current step). The request id of the download.
+uint32_t StartDownloadOfPage9(CDCApp& app, RecordingDCDoc& doc) {
+  doc.page_order = {9};
+  doc.package_table = {{9, "ref9"}};
+  EXPECT_EQ(app.StartPackageDownload(9, "ref9", false), 0u);
+  return app.DownloadTable().at(9).back().request_id;
+}
+
 TEST_F(DCAppBridgeTest, PagePackageAnswers) {
   CDCApp& app = StartApp();
   const uint8_t bytes[3] = {1, 2, 3};
@@ -307,58 +316,59 @@ TEST_F(DCAppBridgeTest, PagePackageAnswers) {
   EXPECT_EQ(app.OnPagePackage(nullptr), 1u);
   EXPECT_EQ(app.OnPagePackage(&answer), 1u);  // nothing was requested as 7
 
-  app.AddPagePackageRecord(41, {6});
-  app.AddPagePackageRecord(42, {7});
-  auto* request = new JournalTransaction("request", parts_.journal);
-  ASSERT_EQ(AddPendingRequest(app.Clock(), 7, request), 0u);
-  parts_.journal.clear();
+  const uint32_t id = StartDownloadOfPage9(app, *parts_.doc);
+  answer.request_id = id;
+  parts_.doc->loaded_pages = {9};  // the package brings the page
   EXPECT_EQ(app.WhiteboardOp66(&answer), 0u);
-  EXPECT_EQ(app.Clock()->FindRequest(7), nullptr);
-  EXPECT_EQ(parts_.journal, (Journal{"request.destroyed", "doc.CheckPageLoading"}));
-  EXPECT_TRUE(app.PagePackageRecords().at(42).empty());
-  EXPECT_EQ(app.PagePackageRecords().at(41).size(), 1u);
-  // Taken once only.
-  EXPECT_EQ(app.OnPagePackage(&answer), 1u);
+  EXPECT_EQ(app.Clock()->FindRequest(id), nullptr);
+  // The record stays: it counts the page's attempts while the document is open.
+  EXPECT_EQ(app.DownloadTable().at(9).size(), 1u);
+  EXPECT_EQ(observer_.downloads.size(), 1u);  // nothing is missing any more
 }
 
 TEST_F(DCAppBridgeTest, APackageAnswerWithoutDataStillChecksTheLoading) {
   CDCApp& app = StartApp();
   struct Case {
     const char* name;
-    tagAnnoPagePackageAnswer answer;
+    uint32_t status;
+    const uint8_t* data;
+    uint32_t size;
   };
   const uint8_t byte = 1;
-  for (const Case& c : {Case{"status 0, no data", {3, 0, nullptr, 0}},
-                        Case{"status 0, no size", {3, 0, &byte, 0}},
-                        Case{"failed", {3, 1, &byte, 1}}}) {
+  for (const Case& c : {Case{"status 0, no data", 0, nullptr, 0},
+                        Case{"status 0, no size", 0, &byte, 0},
+                        Case{"failed", 1, &byte, 1}}) {
     SCOPED_TRACE(c.name);
-    app.AddPagePackageRecord(9, {3});
-    parts_.journal.clear();
-    EXPECT_EQ(app.OnPagePackage(&c.answer), 0u);
-    EXPECT_EQ(parts_.journal, Journal{"doc.CheckPageLoading"});
+    app.LeaveDoc();
+    observer_.downloads.clear();
+    tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app, *parts_.doc), c.status, c.data, c.size};
+    EXPECT_EQ(app.OnPagePackage(&answer), 0u);
+    // The page is still missing: the next attempt goes out at once.
+    EXPECT_EQ(app.DownloadTable().at(9).size(), 2u);
+    EXPECT_EQ(observer_.downloads.size(), 2u);
   }
 }
 
 TEST_F(DCAppBridgeTest, PagePackagePausedOrWithoutClock) {
   CDCApp& app = StartApp();
-  tagAnnoPagePackageAnswer answer{3, 0, nullptr, 0};
-  app.AddPagePackageRecord(9, {3});
+  tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app, *parts_.doc), 0, nullptr, 0};
   app.SetReceivePaused(true);
   EXPECT_EQ(app.OnPagePackage(&answer), 0u);
-  EXPECT_EQ(app.PagePackageRecords().at(9).size(), 1u);
+  EXPECT_NE(app.Clock()->FindRequest(answer.request_id), nullptr);
+  EXPECT_EQ(app.DownloadTable().at(9).size(), 1u);
   app.SetReceivePaused(false);
 
   CDCApp relay(WhiteboardSettings(kAppId + 1, CDCApp::kRelayModeFlag), port::rt::current_thread_id(),
                parts_);
-  relay.AddPagePackageRecord(9, {3});
-  EXPECT_EQ(relay.OnPagePackage(&answer), 1u);  // no clock in relay mode
+  EXPECT_EQ(relay.StartPackageDownload(9, "ref9", false), 1u);  // no clock in relay mode
+  EXPECT_EQ(relay.OnPagePackage(&answer), 1u);
 }
 
-TEST_F(DCAppBridgeTest, LeavingForgetsThePagePackageRecords) {
+TEST_F(DCAppBridgeTest, LeavingForgetsTheDownloadTable) {
   CDCApp& app = StartApp();
-  app.AddPagePackageRecord(9, {3});
+  StartDownloadOfPage9(app, *parts_.doc);
   app.LeaveDoc();
-  EXPECT_TRUE(app.PagePackageRecords().empty());
+  EXPECT_TRUE(app.DownloadTable().empty());
 }
 
 // ---- Capture -------------------------------------------------------------------------------------

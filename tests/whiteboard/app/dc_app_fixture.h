@@ -119,18 +119,58 @@ class RecordingObserver final : public CAnnoAppObserver {
   };
   uint32_t OnAppEvent(uint32_t code, uint64_t data, uint64_t value, uint64_t extra) override {
     events.push_back({code, data, value, extra});
+    if (code == CDCApp::kHostEventPageDownload && value != 0) {
+      const auto* record = reinterpret_cast<const tagAnnoPageDownloadRecord*>(value);
+      downloads.push_back({record->request_id, Text(record->doc_id), record->page_id,
+                           Text(record->package_ref), Text(record->dcs_token),
+                           Text(record->attribute59)});
+    }
     if (on_event) on_event(code);
     return 0;
   }
   uint32_t OnSendData(uint32_t, const uint8_t*, uint32_t) override { return 0; }
   uint32_t OnAppRequest(void*, uint64_t, uint64_t) override { return 0; }
-  uint32_t OnAppCall3(void*, uint64_t, uint64_t) override { return 0; }
+  // Host event 772's records, copied.
+  struct Download {
+    uint32_t request_id;
+    std::string doc_id;
+    uint64_t page_id;
+    std::string package_ref;
+    std::string dcs_token;
+    std::string attribute59;
+  };
+  std::vector<Download> downloads;
+  // The loading report, copied out of the record.
+  uint32_t OnAppCall3(void* pointer, uint64_t, uint64_t) override {
+    const auto* record = static_cast<const tagAnnoLoadingReport*>(pointer);
+    LoadingReport report{record->code, Text(record->doc_id), Text(record->attribute59), {}};
+    for (uint64_t i = 0; i < record->page_count; ++i) {
+      const tagAnnoLoadedPage& page = record->pages[i];
+      report.pages.push_back({page.page_id, page.state, Text(page.package_ref)});
+    }
+    reports.push_back(report);
+    return 0;
+  }
   uint32_t OnAppCall4(uint32_t code, uint64_t, uint64_t) override {
     statuses.push_back(code);
     return 0;
   }
   uint32_t OnAppCall5(uint64_t, uint64_t) override { return 0; }
 
+  static std::string Text(const tagAnnoText& text) { return std::string(text.bytes, text.length); }
+  struct LoadedPage {
+    uint64_t page_id;
+    uint32_t state;
+    std::string package_ref;
+    bool operator==(const LoadedPage&) const = default;
+  };
+  struct LoadingReport {
+    uint32_t code;
+    std::string doc_id;
+    std::string attribute59;
+    std::vector<LoadedPage> pages;
+  };
+  std::vector<LoadingReport> reports;
   std::vector<Event> events;
   std::vector<uint32_t> statuses;
   std::function<void(uint32_t)> on_event;
@@ -445,6 +485,12 @@ class RecordingDCView final : public CDCView {
   uint32_t FollowState() const override { return follow_state; }
   std::optional<uint32_t> FollowedUserIndex() const override { return followed_user; }
   CWbIndicatorMgr* IndicatorMgr() override { return indicator_mgr; }
+  // Loading: the controller observer's flag, journalled when read.
+  std::optional<uint8_t> ControllerObserverFlag() override {
+    Note("ControllerObserverFlag");
+    return controller_observer_flag;
+  }
+  std::optional<uint8_t> controller_observer_flag;
 
   anno_test::RecordingWindow& Window() { return *window_; }
 
@@ -529,10 +575,6 @@ class RecordingDCDoc final : public CDCDoc {
     return 0;
   }
   // Bridge operations.
-  uint32_t CheckPageLoading() override {
-    journal_.push_back("doc.CheckPageLoading");
-    return 0;
-  }
   std::string SDKDocumentId() const override { return sdk_document_id; }
   // Users: the active page and the loaded pages as the tests set them.
   bool ActivePageId(uint64_t* page_id) const override {
@@ -570,6 +612,13 @@ class RecordingDCDoc final : public CDCDoc {
   std::map<uint64_t, Drawable> drawables;
   uint32_t image_count = 0;
   const std::unordered_set<uint64_t>& LoadedPages() const override { return loaded_pages; }
+  // Loading: the page order, package table and attribute 59 value as the tests set them.
+  const std::vector<uint64_t>& PageOrder() const override { return page_order; }
+  const std::map<uint64_t, std::string>& PackageTable() const override { return package_table; }
+  const std::string& Attribute59Value() const override { return attribute59; }
+  std::vector<uint64_t> page_order;
+  std::map<uint64_t, std::string> package_table;
+  std::string attribute59;
 
   std::vector<uint32_t> commands;
   std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
