@@ -16,24 +16,11 @@ namespace dc_app_test {
 namespace {
 
 constexpr uint32_t kTimedOut = 2;
-constexpr size_t kPacketHeaderSize = 28;
 constexpr uint32_t kNotAnId = 0xDDDDDDDD;  // the first word before a request id replaces it
 
 // Over texts that outlive the record (named strings, literals).
 tagAnnoText Text(std::string_view text) { return {text.data(), text.size(), 0}; }
 tagAnnoWideText Wide(std::wstring_view text) { return {text.data(), text.size(), 0}; }
-
-// The messages of the one-packet messages sent so far, in order.
-std::vector<wbsdk::proto::WBMessage> Messages(const std::vector<IdentitySink::Packet>& packets) {
-  std::vector<wbsdk::proto::WBMessage> messages;
-  for (const IdentitySink::Packet& packet : packets) {
-    wbsdk::proto::WBMessage message;
-    EXPECT_TRUE(message.ParseFromArray(packet.bytes.data() + kPacketHeaderSize,
-                                       static_cast<int>(packet.bytes.size() - kPacketHeaderSize)));
-    messages.push_back(message);
-  }
-  return messages;
-}
 
 // A roster addition for doc-1, as the service would send it.
 std::vector<uint8_t> RosterMessage(uint32_t user_index) {

@@ -25,6 +25,7 @@
 #include "engine/worker_thread.h"
 #include "port/rt/thread_id.h"
 #include "port/test/port_test.h"
+#include "wbsdk/src/proto/wbsdk.pb.h"
 #include "whiteboard/app/dc_app.h"
 // After the application interface, which it relies on.
 #include "tests/engine/recording_app_parts.h"
@@ -107,6 +108,22 @@ class IdentitySink final : public AnnoHostSink {
   std::vector<Packet> packets;
   std::vector<Event> events;
 };
+
+// The whiteboard messages of one-packet messages an IdentitySink was handed, in order (the
+// identity cipher leaves each message as it is, after the packet's 28 header bytes).
+inline constexpr size_t kIdentityPacketHeaderSize = 28;
+inline std::vector<wbsdk::proto::WBMessage> Messages(
+    const std::vector<IdentitySink::Packet>& packets) {
+  std::vector<wbsdk::proto::WBMessage> messages;
+  for (const IdentitySink::Packet& packet : packets) {
+    wbsdk::proto::WBMessage message;
+    EXPECT_TRUE(message.ParseFromArray(
+        packet.bytes.data() + kIdentityPacketHeaderSize,
+        static_cast<int>(packet.bytes.size() - kIdentityPacketHeaderSize)));
+    messages.push_back(message);
+  }
+  return messages;
+}
 
 // The engine's face: every report kept.
 class RecordingObserver final : public CAnnoAppObserver {

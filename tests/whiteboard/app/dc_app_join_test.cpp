@@ -12,20 +12,6 @@
 namespace dc_app_test {
 namespace {
 
-constexpr size_t kPacketHeaderSize = 28;
-
-// The messages of one-packet messages (the join's are small), in order.
-std::vector<wbsdk::proto::WBMessage> Messages(const std::vector<IdentitySink::Packet>& packets) {
-  std::vector<wbsdk::proto::WBMessage> messages;
-  for (const IdentitySink::Packet& packet : packets) {
-    wbsdk::proto::WBMessage message;
-    EXPECT_TRUE(message.ParseFromArray(packet.bytes.data() + kPacketHeaderSize,
-                                       static_cast<int>(packet.bytes.size() - kPacketHeaderSize)));
-    messages.push_back(message);
-  }
-  return messages;
-}
-
 uint32_t CurrentKind(CDCApp& app) {
   auto* current = static_cast<CWbLoadingTransaction*>(app.Clock()->Current());
   return current != nullptr ? current->Kind() : 0;
