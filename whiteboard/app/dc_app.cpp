@@ -878,8 +878,8 @@ void CDCApp::OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& 
 void CDCApp::OnDocSizeLimit(uint64_t size) {
   if (doc_ == nullptr || doc_->Observer() == nullptr) return;
   DCDocEventData data;
-  data.first = kDCSizeLimitReached;
-  data.second = size >> 20;  // MiB
+  data.flag = 1;
+  data.value_a = size >> 20;  // MiB
   doc_->Observer()->OnDocEvent(kDCDocEventSizeLimit, data);
 }
 
@@ -894,8 +894,7 @@ void CDCApp::ExpireIndicators() {
 bool CDCApp::ApplyNextQueuedDocEntry() {
   if (doc_ == nullptr || doc_->QueuedEntryCount() == 0) return false;
   DCDocEventData data;
-  data.element_id = kDCNoElementId;
-  data.payload = doc_->OldestQueuedEntry();
+  data.entry = doc_->OldestQueuedEntry();
   if (CDCDocObserver* observer = doc_->Observer(); observer != nullptr) {
     observer->OnDocEvent(kDCDocEventQueuedEntry, data);
   }

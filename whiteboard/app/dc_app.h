@@ -85,7 +85,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   const AnnoSessionSettings& Settings() const { return settings_; }
   bool RelayMode() const;
   CDCView* View() const { return view_.get(); }
-  CDCDoc* Document() const { return doc_.get(); }
+  CDCAppDoc* Document() const { return doc_.get(); }
   CAnnoToolSet* Tools() const { return tools_.get(); }
   wbsdk::CWBSDKClient* SdkClient() const { return sdk_client_.get(); }
   CWbAppClock* Clock() const { return clock_.get(); }
@@ -456,7 +456,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   std::atomic<bool> receive_paused_{false};
   bool roster_request_ = false;
   std::unique_ptr<CDCView> view_;
-  std::unique_ptr<CDCDoc> doc_;
+  std::unique_ptr<CDCAppDoc> doc_;
   std::set<std::string> pending_answer_keys_;
   std::map<std::string, std::wstring> cached_answers_;
   AnnoSessionSettings settings_;

@@ -465,6 +465,6 @@ void CDCApp::ResetDrawableTransform(uint64_t object_id) {
 void CDCApp::NoteObjectChanged(uint64_t object_id) {
   if (doc_->Observer() == nullptr) return;
   DCDocEventData data;
-  data.element_id = object_id;
+  data.id = object_id;
   doc_->Observer()->OnDocEvent(kDCDocEventObjectChanged, data);
 }

@@ -69,7 +69,7 @@ uint32_t CWbLoadingExpectPageTransaction::Execute() {
   if (clock == nullptr) return kFailed;
   const auto* current = dynamic_cast<const CWbLoadingTransaction*>(clock->Current());
   if (current == nullptr || current->Kind() == 0) return 0;
-  CDCDoc* document = app_->Document();
+  CDCAppDoc* document = app_->Document();
   if (document == nullptr) return kFailed;
   uint64_t active = 0;
   if (document->ActivePageId(&active)) return 0;

@@ -13,7 +13,7 @@ class CBuiltInDCAppParts final : public CDCAppPartsFactory {
     return std::make_unique<CAnnoToolSetImpl>(&settings);
   }
   std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings&) override { return nullptr; }
-  std::unique_ptr<CDCDoc> CreateDoc(uint32_t) override { return nullptr; }
+  std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t) override { return nullptr; }
   std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) override {
     return CreateAnnoTimer(period_ms);
   }

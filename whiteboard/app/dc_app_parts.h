@@ -27,38 +27,13 @@
 #include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "wbsdk/src/wb_sdk_client.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
-
-// ---- Document events ----------------------------------------------------------------------------
-
-// Kinds of document event the application itself sends to the document's observer.
-inline constexpr uint32_t kDCDocEventQueuedEntry = 17;
-inline constexpr uint32_t kDCDocEventSizeLimit = 19;
-// An object changed and is drawn again.
-inline constexpr uint32_t kDCDocEventObjectChanged = 6;
-// Sub-code of kDCDocEventSizeLimit: the document has reached the service's size limit.
-inline constexpr uint64_t kDCSizeLimitReached = 1;
-inline constexpr uint64_t kDCNoElementId = ~uint64_t{0};
-
-// The record of a document event; what each field means depends on the kind.
-struct DCDocEventData {
-  uint64_t first = 0;   // a sub-code or a first value
-  uint64_t second = 0;  // a second value
-  uint64_t element_id = kDCNoElementId;
-  const void* payload = nullptr;  // not owned; valid for the call
-};
-
-// The document's observer: the view.
-class CDCDocObserver {
- public:
-  virtual ~CDCDocObserver() = default;
-  virtual uint32_t OnDocEvent(uint32_t kind, const DCDocEventData& data) = 0;
-};
+#include "whiteboard/doc/dc_doc_observer.h"
 
 // ---- The document -------------------------------------------------------------------------------
 
-class CDCDoc {
+class CDCAppDoc {
  public:
-  virtual ~CDCDoc() = default;
+  virtual ~CDCAppDoc() = default;
 
   // The view the document reports to; null unlinks it.
   virtual void SetObserver(CDCDocObserver* observer) = 0;
@@ -181,7 +156,7 @@ class CDCView : public CDCDocObserver {
  public:
   // The application's view-observer face; null unlinks it.
   virtual void SetAppObserver(CAnnoViewObserver* observer) = 0;
-  virtual void SetDocument(CDCDoc* document) = 0;
+  virtual void SetDocument(CDCAppDoc* document) = 0;
   virtual CAnnoWindow* CanvasWindow() = 0;
   virtual CAnnoWBController& Controller() = 0;
 
@@ -258,7 +233,7 @@ class CDCView : public CDCDocObserver {
   };
   virtual Geometry CanvasGeometry() = 0;
   // The file saver saves the document; 1 without a file saver.
-  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) = 0;
+  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCAppDoc* document) = 0;
   // The capturer the view keeps (null for none), its observer face, and the frame size given.
   virtual CAnnoCapturer* Capturer() = 0;
   virtual void SetCapturer(std::unique_ptr<CAnnoCapturer> capturer) = 0;
@@ -302,7 +277,7 @@ class CDCAppPartsFactory {
   // The parts keep a pointer to settings, which outlives them. Null when the part cannot be made.
   virtual std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) = 0;
   virtual std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings& settings) = 0;
-  virtual std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) = 0;
+  virtual std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t app_id) = 0;
   // The clock's periodic timer, already running.
   virtual std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) = 0;
   // Gives the communicator its channels (CAnnoRtpCommunicator::Start with the engine worker);

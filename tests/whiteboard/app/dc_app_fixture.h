@@ -313,8 +313,13 @@ class RecordingDCView final : public CDCView {
     doc_events.push_back({kind, data});
     return 0;
   }
+  DCViewState GetViewTransform() override { return view_state; }
+  tagAnnoRectF GetVisiblePageRect() override { return {0, 0, 0, 0}; }
+  bool IsLocalUserFlag3Set() override { return local_user_flag3; }
+  DCViewState view_state;
+  bool local_user_flag3 = false;
   void SetAppObserver(CAnnoViewObserver* observer) override { app_observer = observer; }
-  void SetDocument(CDCDoc* document) override { this->document = document; }
+  void SetDocument(CDCAppDoc* document) override { this->document = document; }
   CAnnoWindow* CanvasWindow() override { return window_.get(); }
   CAnnoWBController& Controller() override { return controller_; }
   uint32_t CreateFileSaver() override {
@@ -455,7 +460,7 @@ class RecordingDCView final : public CDCView {
     return 0;
   }
   Geometry CanvasGeometry() override { return geometry; }
-  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) override {
+  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCAppDoc* document) override {
     saves.push_back({request.save_kind, request.path, document});
     return save_result;
   }
@@ -482,7 +487,7 @@ class RecordingDCView final : public CDCView {
   struct Save {
     uint32_t save_kind;
     std::wstring path;
-    CDCDoc* document;
+    CDCAppDoc* document;
   };
   std::vector<HostWindow> host_windows;
   bool canvas_set_up = false;
@@ -512,7 +517,7 @@ class RecordingDCView final : public CDCView {
   anno_test::RecordingWindow& Window() { return *window_; }
 
   CAnnoViewObserver* app_observer = nullptr;
-  CDCDoc* document = nullptr;
+  CDCAppDoc* document = nullptr;
   bool file_saver = false;
   CAnnoTool* current_tool = nullptr;
   bool can_use_shortcuts = true;
@@ -548,7 +553,7 @@ class RecordingDCView final : public CDCView {
   std::unique_ptr<anno_test::RecordingWindow> window_;
 };
 
-class RecordingDCDoc final : public CDCDoc {
+class RecordingDCDoc final : public CDCAppDoc {
  public:
   explicit RecordingDCDoc(Journal& journal) : journal_(journal) {}
   ~RecordingDCDoc() override { journal_.push_back("doc.destroyed"); }
@@ -665,7 +670,7 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
     view = made.get();
     return made;
   }
-  std::unique_ptr<CDCDoc> CreateDoc(uint32_t) override {
+  std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t) override {
     ++docs_made;
     auto made = std::make_unique<RecordingDCDoc>(journal);
     doc = made.get();

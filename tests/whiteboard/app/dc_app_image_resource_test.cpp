@@ -88,7 +88,7 @@ class DCAppImageResourceTest : public DCAppTest {
     std::vector<uint32_t> kinds;
     for (const auto& event : parts_.view->doc_events) {
       kinds.push_back(event.kind);
-      EXPECT_EQ(event.data.element_id, kObject);
+      EXPECT_EQ(event.data.id, kObject);
     }
     return kinds;
   }

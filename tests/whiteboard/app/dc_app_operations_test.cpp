@@ -160,8 +160,8 @@ TEST_F(DCAppTest, TheDocumentSizeLimitReachesTheViewInMebibytes) {
   app.OnDocSizeLimit(524'288'000);
   ASSERT_EQ(parts_.view->doc_events.size(), 1u);
   EXPECT_EQ(parts_.view->doc_events[0].kind, 19u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.first, 1u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.second, 500u);
+  EXPECT_EQ(parts_.view->doc_events[0].data.flag, 1u);
+  EXPECT_EQ(parts_.view->doc_events[0].data.value_a, 500u);
 }
 
 TEST_F(DCAppTest, TheClockHandsTheOldestQueuedEntryToTheViewAsEventSeventeen) {
@@ -172,8 +172,8 @@ TEST_F(DCAppTest, TheClockHandsTheOldestQueuedEntryToTheViewAsEventSeventeen) {
   EXPECT_TRUE(app.ApplyNextQueuedDocEntry());
   ASSERT_EQ(parts_.view->doc_events.size(), 1u);
   EXPECT_EQ(parts_.view->doc_events[0].kind, 17u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.element_id, ~uint64_t{0});
-  EXPECT_EQ(parts_.view->doc_events[0].data.payload, oldest);
+  EXPECT_EQ(parts_.view->doc_events[0].data.id, ~uint64_t{0});
+  EXPECT_EQ(parts_.view->doc_events[0].data.entry, oldest);
   EXPECT_EQ(parts_.doc->queue, std::deque<std::string>{"second"});
 }
 

@@ -156,6 +156,15 @@ class CWBData : public IWBDataInternal {
   // into the tree is refused with 2 (logged) instead of copied without end.
   uint32_t CopyWBObjTree(std::shared_ptr<IWBObjTree>& tree,
                          const std::shared_ptr<IWBObj>& source) override;
+  // The serialised data event adding the elements of the ids (the first with the world
+  // transform, when given): 1 when an id has no element, else PrepareDataEventMessage's result.
+  uint32_t CreateWBDataAddObj(const std::string& doc_id, uint64_t page_id,
+                              const std::vector<uint64_t>& ids, const WBMatrix* transform,
+                              std::string& bytes);
+  // 6 without elements, 1 when no message is made, 2 for a null element; else 0.
+  uint32_t PrepareDataEventMessage(const std::string& doc_id, uint64_t page_id,
+                                   const std::vector<std::shared_ptr<IWBElement>>& elements,
+                                   const WBMatrix* transform, std::string& bytes);
   uint32_t GetElement(uint64_t id, std::shared_ptr<IWBElement>& element) override;
   uint32_t GetFirstDoc(std::shared_ptr<IWBDoc>& doc) override;
   uint32_t CloseDoc(const std::string& doc_id) override;

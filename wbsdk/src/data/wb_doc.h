@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,6 +44,15 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t SetAttr14(uint32_t value);
   uint32_t SetAttr57(bool value);
   uint32_t SetAttr58(bool value);
+  // Getters: 6 when the attribute is missing, 2 when it holds another type (output untouched).
+  uint32_t GetAttr10(std::string& value) const;
+  // Attribute 52: page id -> package reference.
+  uint32_t GetAttr52(std::map<uint64_t, std::string>& value) const;
+  uint32_t SetAttr52(const std::map<uint64_t, std::string>& value);
+  uint32_t GetAttr59(std::string& value) const;
+  uint32_t SetAttr59(const std::string& value);
+  uint32_t GetAttr74(uint32_t& value) const;
+  uint32_t SetAttr74(uint32_t value);
 
   // Pages.
   // 0, or 6 for the all-ones id (kept as it was); fires a local event.
@@ -50,6 +60,10 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t SetActivePage(const std::shared_ptr<IWBPage>& page);
   uint64_t ActivePageId() const { return active_page_id_; }
   uint32_t GetActivePage(std::shared_ptr<IWBPage>& page);
+  // The page after (before) the active one in page order: 6 when there is none (the active page
+  // is missing, or last, or first), 2 when that entry is empty.
+  uint32_t GetNextPage(std::shared_ptr<IWBPage>& page) const;
+  uint32_t GetPrevPage(std::shared_ptr<IWBPage>& page) const;
   uint32_t SetElementIDPrefix(uint32_t prefix);
   uint32_t GetElementIDPrefix(uint32_t& prefix) const;
   uint32_t CreateAndAddPage(std::shared_ptr<IWBPage>& page);

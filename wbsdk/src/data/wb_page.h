@@ -78,6 +78,10 @@ class CWBPage : public IWBPage, public CWBElement {
   // that comes back (an undone deletion): the others rebuild it from these.
   void AnnounceObjsInZorder();
   uint32_t GetObjCount(uint32_t& count) const;
+  // The page colour (attribute 17, 0xRRGGBBAA): 6 and 0xFFFFFFFF when missing, 0 and
+  // 0xFFFFFFFF for an empty value, else 0 and the value.
+  uint32_t GetAttr17(uint32_t& color) const;
+  uint32_t SetAttr17(uint32_t color);
   // Every object reachable from the page's children list, in z-order (back-most first).
   uint32_t GetAllObjs(std::list<std::shared_ptr<IWBObj>>& objs);
   uint32_t GetSelectedObjs(std::list<std::shared_ptr<IWBObj>>& objs);

@@ -1,0 +1,45 @@
+// The drawable kinds other than groups and collections, as the factory makes them by object
+// type: texts (and the kinds that hold text: shapes, sticky notes, connector lines), scribbles,
+// images and the placeholder for kinds this client does not know.
+#pragma once
+
+#include "whiteboard/objs/dc_obj.h"
+
+class CDCObjText : public CDCObj {
+ public:
+  using CDCObj::CDCObj;
+  bool IsTextEditable() const override { return true; }
+};
+
+class CDCObjShape : public CDCObjText {
+ public:
+  // text_editable: false for the shape types that hold no text (5, 1013, 1014, 1021, 3000-3005).
+  CDCObjShape(std::shared_ptr<wbsdk::data::IWBObj> obj, bool text_editable)
+      : CDCObjText(std::move(obj)), text_editable_(text_editable) {}
+  bool IsTextEditable() const override { return text_editable_; }
+
+ private:
+  bool text_editable_;
+};
+
+class CDCObjNote : public CDCObjText {
+ public:
+  using CDCObjText::CDCObjText;
+};
+
+class CDCObjScribble : public CDCObj {
+ public:
+  using CDCObj::CDCObj;
+  bool HasConnectionPoints() const override { return false; }
+};
+
+class CDCObjImage : public CDCObj {
+ public:
+  using CDCObj::CDCObj;
+};
+
+class CDCObjUnknown : public CDCObj {
+ public:
+  using CDCObj::CDCObj;
+  bool HasConnectionPoints() const override { return false; }
+};

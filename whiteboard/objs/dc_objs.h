@@ -1,0 +1,48 @@
+// The collection of drawables: a multi-object selection, the objects a page draws, a clipboard
+// of clones. It is itself a drawable; the operations that make sense for a set apply to each
+// member.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "whiteboard/objs/dc_obj.h"
+
+class CDCObjs : public CDCObj {
+ public:
+  CDCObjs();
+
+  bool IsObjs() const override { return true; }
+  // Two or more members.
+  bool IsMultiple() const override { return members_.size() >= 2; }
+  bool HasConnectionPoints() const override { return false; }
+  // Each member in order; the OR of their results (0 for an empty collection).
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t mode,
+                               uint32_t flags) override;
+  std::shared_ptr<wbsdk::data::IWBObj> GetWBObj() const override { return nullptr; }
+  uint64_t GetObjID() const override { return kDCNoObjId; }
+  // The members moved together; 1 when one of them cannot move.
+  uint32_t MoveForward() override;
+  uint32_t MoveToFront() override;
+  uint32_t MoveBackward() override;
+  uint32_t MoveToBack() override;
+
+  // Appends a drawable; an empty one is skipped, a collection adds its members instead.
+  void Add(const std::shared_ptr<CDCObj>& obj);
+  const std::vector<std::shared_ptr<CDCObj>>& Members() const { return members_; }
+  size_t Count() const { return members_.size(); }
+
+  // Members inside a non-renderable group: mode 1 puts the outermost such group in the place of
+  // the first of them (once), any other mode drops them.
+  void LiftToTopLevel(uint32_t mode);
+  // Drops members that are not renderable and have objects below them.
+  void RemoveFallbackContainers();
+
+ private:
+  std::vector<std::shared_ptr<CDCObj>> members_;
+};
+
+// A new collection of the drawables of the list, in list order (objects without drawable are
+// left out); never null.
+std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<wbsdk::data::IWBObj>>& objs);
