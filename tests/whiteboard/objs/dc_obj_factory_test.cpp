@@ -20,9 +20,9 @@ TEST_F(DCObjFactoryTest, EachObjectTypeGetsItsKind) {
     std::type_index kind;
   };
   const Case cases[] = {
-      {1, typeid(CDCObjShape)},  {2, typeid(CDCObjLine)},    {3, typeid(CDCObjText)},
-      {5, typeid(CDCObjGroup)},  {6, typeid(CDCObjScribble)}, {7, typeid(CDCObjNote)},
-      {8, typeid(CDCObjImage)},  {10, typeid(CDCObjUnknown)}, {12, typeid(CDCObjUnknown)},
+      {1, typeid(CDCObjShape)}, {2, typeid(CDCObjLine)},     {3, typeid(CDCObjText)},
+      {5, typeid(CDCObjGroup)}, {6, typeid(CDCObjScribble)}, {7, typeid(CDCObjNote)},
+      {8, typeid(CDCObjImage)}, {10, typeid(CDCObjUnknown)}, {12, typeid(CDCObjUnknown)},
   };
   for (const Case& c : cases) {
     auto made = Wrap(MakeObj(c.type, kBox));
@@ -103,9 +103,10 @@ TEST_F(DCObjFactoryTest, AnObjectWithoutDataAnswersNeutrally) {
   }
   const CDCObjOutline outline = obj.GetTransformedOrientedBounds();
   ASSERT_EQ(outline.points.size(), 4u);
-  for (const tagAnnoPointF& p : outline.points) EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{0.f, 0.f}));
-  for (uint32_t (CDCObj::*move)() : {&CDCObj::MoveForward, &CDCObj::MoveToFront,
-                                     &CDCObj::MoveBackward, &CDCObj::MoveToBack}) {
+  for (const tagAnnoPointF& p : outline.points)
+    EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{0.f, 0.f}));
+  for (uint32_t (CDCObj::*move)() :
+       {&CDCObj::MoveForward, &CDCObj::MoveToFront, &CDCObj::MoveBackward, &CDCObj::MoveToBack}) {
     EXPECT_EQ((obj.*move)(), 1u);
   }
   EXPECT_FALSE(obj.OnTransformUpdated(nullptr, false));

@@ -117,10 +117,8 @@ TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
     bool flag_b_after;
   };
   const Case cases[] = {
-      {"idle", 0, false, 1, false},
-      {"after a capture", 3, false, 1, false},
-      {"asked already", 1, false, 1, false},
-      {"being captured", 2, false, 2, true},
+      {"idle", 0, false, 1, false},          {"after a capture", 3, false, 1, false},
+      {"asked already", 1, false, 1, false}, {"being captured", 2, false, 2, true},
       {"marked already", 0, true, 0, true},
   };
   for (const Case& c : cases) {
