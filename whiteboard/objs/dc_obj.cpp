@@ -112,9 +112,12 @@ CDCObjOutline CDCObj::GetTransformedOrientedBounds() const {
   return outline;
 }
 
-bool CDCObj::OnTransformUpdated(CDCDoc* document, bool /*flag*/) {
-  // A group shown as one picture answers for everything inside it.
-  if (auto group = TopLevelGroupOf(*this)) return group->OnTransformUpdated(document, true);
+bool CDCObj::OnTransformUpdated(CDCDoc* document, bool from_member) {
+  // A group shown as one picture answers for everything inside it. The group answers for
+  // itself: in a parent chain that loops (peer data) it lies inside a fallback group too.
+  if (!from_member) {
+    if (auto group = TopLevelGroupOf(*this)) return group->OnTransformUpdated(document, true);
+  }
   if (IsRenderable()) {
     const bool captured = IsTransformCaptured();
     SetTransformState(0);
