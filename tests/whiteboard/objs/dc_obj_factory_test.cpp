@@ -1,5 +1,6 @@
 // The drawable factory: the kind made for each object type, the collection of a list, the
-// forwarders of an object without data, and the test maker that replaces the built-in kinds.
+// forwarders of an object without data, an image's picture state, and the test maker that
+// replaces the built-in kinds.
 #include <gtest/gtest.h>
 
 #include <typeindex>
@@ -163,6 +164,17 @@ TEST_F(DCObjFactoryTest, TheRecordingMakerKeepsKindsAndJournalsDrawing) {
   auto objs = MakeDCObjs({shape_data});
   EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), 0, 0), 1u);
   EXPECT_EQ(maker.journal.size(), 2u);
+}
+
+TEST_F(DCObjFactoryTest, AnImagesPictureStateIsItsLocalState) {
+  auto image = MakeObj(8, kBox);
+  EXPECT_EQ(GetObjImageLocalState(image), 0u);
+  EXPECT_EQ(SetObjImageLocalState(image, 3), 0u);
+  EXPECT_EQ(GetObjImageLocalState(image), 3u);
+  auto shape = MakeObj(1, kBox);
+  EXPECT_EQ(SetObjImageLocalState(shape, 3), 1u);
+  EXPECT_EQ(GetObjImageLocalState(shape), 0u);
+  EXPECT_EQ(GetObjImageLocalState(nullptr), 0u);
 }
 
 }  // namespace
