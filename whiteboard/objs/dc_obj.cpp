@@ -183,8 +183,10 @@ std::vector<std::shared_ptr<CDCObjLine>> CDCObj::GetConnectedLines() const {
   std::list<std::shared_ptr<IWBObj>> objs;
   page->GetAllObjs(objs);
   for (const auto& candidate : objs) {
-    if (candidate && LineTouches(candidate, obj_)) {
-      lines.push_back(std::dynamic_pointer_cast<CDCObjLine>(CreateDCObjFromElement(candidate)));
+    if (!candidate || !LineTouches(candidate, obj_)) continue;
+    // Only a maker that gives a connector another kind leaves no line to list.
+    if (auto line = std::dynamic_pointer_cast<CDCObjLine>(CreateDCObjFromElement(candidate))) {
+      lines.push_back(std::move(line));
     }
   }
   return lines;

@@ -28,7 +28,8 @@ TEST_F(DCObjFactoryTest, EachObjectTypeGetsItsKind) {
   for (const Case& c : cases) {
     auto made = Wrap(MakeObj(c.type, kBox));
     ASSERT_NE(made, nullptr) << "type " << c.type;
-    EXPECT_EQ(std::type_index(typeid(*made)), c.kind) << "type " << c.type;
+    const CDCObj& drawable = *made;
+    EXPECT_EQ(std::type_index(typeid(drawable)), c.kind) << "type " << c.type;
     EXPECT_EQ(made->GetObjType(), c.type);
   }
 }

@@ -65,7 +65,8 @@ TEST_F(DCObjsTest, MembersOnTwoPagesOrNoneDoNotMove) {
   auto a = AddShape();
   auto elsewhere = AddObj(1, kBox, AddPage());
   const auto before = ZOrder();
-  for (auto objs : {MakeDCObjs({a, elsewhere}), MakeDCObjs({a, MakeObj(1, kBox)}), MakeDCObjs({})}) {
+  for (auto objs :
+       {MakeDCObjs({a, elsewhere}), MakeDCObjs({a, MakeObj(1, kBox)}), MakeDCObjs({})}) {
     EXPECT_EQ(objs->MoveForward(), 1u);
     EXPECT_EQ(objs->MoveToFront(), 1u);
     EXPECT_EQ(objs->MoveBackward(), 1u);
