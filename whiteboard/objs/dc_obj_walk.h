@@ -2,6 +2,7 @@
 // data (parent chains, child lists) from looping, the renderability test and the page lookup.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
