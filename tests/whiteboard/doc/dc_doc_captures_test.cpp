@@ -173,6 +173,16 @@ TEST_F(DCDocCapturesTest, NoRequestWithoutObjectDocumentOrPicture) {
 
   const std::shared_ptr<CDCObj> obj = Fallback();
   ASSERT_NE(obj, nullptr);
+  // A document without pages has no active page for a request to name.
+  wbsdk::data::DocMeta_s meta;
+  meta.doc_id = "doc-2";
+  std::shared_ptr<wbsdk::data::IWBDoc> empty;
+  ASSERT_EQ(client_->CreateDocument(meta, empty), 0u);
+  doc_.BindSDKDocument(client_.get(), empty);
+  ASSERT_EQ(doc_.GetActivePageID(), kDCNoElementId);
+  doc_.QueueRenderRequest(obj.get(), kDCRenderKindTransform);
+  EXPECT_EQ(doc_.QueuedRenderRequestCount(), 0u);
+
   doc_.ForgetSDKDocument();
   doc_.QueueRenderRequest(obj.get(), kDCRenderKindTransform);
   EXPECT_EQ(doc_.QueuedRenderRequestCount(), 0u);
@@ -192,7 +202,7 @@ TEST_F(DCDocCapturesTest, EndingAMembersTransformCapturesItsNonRenderableGroup) 
 
 TEST_F(DCDocCapturesTest, EndingACapturedTransformTellsTheView) {
   auto captured = AddObj(1, {0, 0, 10, 10});
-  captured->SetTransformState(2);
+  captured->SetTransformState(3);  // its picture came: the data model keeps its transform
   auto idle = AddObj(1, {20, 0, 30, 10});
   doc_.EndObjTransform(CreateDCObjFromElement(idle));
   EXPECT_EQ(view_.Count(kDCDocEventObjectChanged), 0u);

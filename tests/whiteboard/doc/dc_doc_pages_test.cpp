@@ -157,11 +157,11 @@ TEST_F(DCDocPagesTest, SwitchingPreparesTheObjectsOfTheNewPage) {
   MakeFallback(fallback);
   std::shared_ptr<IWBObj> image = AddObj(8, {20, 0, 30, 10}, second);
   auto captured = AddObj(1, {40, 0, 50, 10}, second);
-  captured->SetTransformState(2);  // waiting: the data model keeps its transform
+  captured->SetTransformState(3);  // its picture came: the data model keeps its transform
   ASSERT_TRUE(captured->IsTransformCaptured());
   auto idle = AddObj(1, {60, 0, 70, 10}, second);
   auto member = AddObj(1, {80, 0, 90, 10}, second);
-  member->SetTransformState(2);
+  member->SetTransformState(3);
   std::list<std::shared_ptr<IWBObj>> members{member};
   std::shared_ptr<IWBObj> group;
   ASSERT_EQ(second->CreateAndAddObj(5, group), 0u);
@@ -174,7 +174,7 @@ TEST_F(DCDocPagesTest, SwitchingPreparesTheObjectsOfTheNewPage) {
   EXPECT_EQ(GetObjImageLocalState(image), 2u);
   EXPECT_EQ(TransformState(captured), 0u);
   EXPECT_EQ(TransformState(idle), 0u);
-  EXPECT_EQ(TransformState(member), 2u);  // drawn in the group's picture: left alone
+  EXPECT_EQ(TransformState(member), 3u);  // drawn in the group's picture: left alone
   EXPECT_EQ(TransformState(group), 2u);
   EXPECT_EQ(view_.Count(kDCDocEventObjectChanged), 1u);  // the captured one only
 

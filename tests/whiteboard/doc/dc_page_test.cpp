@@ -6,6 +6,7 @@
 
 #include "render/anno_layer_draw_session.h"
 #include "tests/whiteboard/doc/dc_page_test_support.h"
+#include "tests/whiteboard/objs/dc_obj_test_support.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_objs.h"
 
@@ -184,6 +185,16 @@ TEST_F(DCPageObjsTest, ConnectorFollowsTheRemovalOfWhatItJoins) {
   EXPECT_FALSE(OnPage(line));
 }
 
+// A connector that goes with the group it lies in is not looked at again afterwards.
+TEST_F(DCPageObjsTest, AConnectorRemovedWithItsGroupIsNoFailure) {
+  auto a = AddObj(1, {0, 0, 20, 20});
+  auto line = AddConnector(a, nullptr, {10, 10}, {110, 10});
+  auto group = GroupOf({a, line});
+  EXPECT_EQ(ActivePage()->RemoveDataObj(group), 0u);
+  EXPECT_FALSE(OnPage(line));
+  EXPECT_FALSE(OnPage(a));
+}
+
 TEST_F(DCPageObjsTest, HitTestTakesTheUpperTopLevelObject) {
   auto lower = AddObj(1, {0, 0, 100, 100});
   auto upper = AddObj(1, {40, 40, 60, 60});
@@ -244,6 +255,31 @@ TEST_F(DCPageObjsTest, CollectObjsWithoutPageOrObjects) {
   EXPECT_EQ(CDCPage(nullptr).CollectObjs(session, {0, 0, 100, 100}), 1u);
   AddObj(1, {0, 0, 10, 10});
   EXPECT_EQ(ActivePage()->CollectObjs(session, {500, 500, 600, 600}), 0u);
+}
+
+// [X, G = [A, B], Y] all in the region: a non-renderable G is drawn once, in its first member's
+// place, instead of its members; a renderable one leaves its members to draw themselves.
+TEST_F(DCPageObjsTest, CollectObjsDrawsInOrderWithNonRenderableGroupsAsOne) {
+  for (const bool fallback_group : {true, false}) {
+    SCOPED_TRACE(fallback_group ? "non-renderable group" : "renderable group");
+    auto page = AddPage();
+    ASSERT_EQ(doc_.SwitchToPage(page), 0u);
+    auto x = AddObj(1, {0, 0, 10, 10});
+    auto a = AddObj(1, {20, 0, 30, 10});
+    auto b = AddObj(1, {40, 0, 50, 10});
+    auto group = GroupOf({a, b});
+    auto y = AddObj(1, {60, 0, 70, 10});
+    if (fallback_group) MakeFallback(group);
+
+    dc_obj_test::RecordingDCObjMaker maker;
+    dc_obj_test::ScopedDCObjMaker installed(&maker);
+    CAnnoLayerDrawSession session(static_cast<CAnnoLayer*>(nullptr));
+    EXPECT_EQ(ActivePage()->CollectObjs(session, {-5, -5, 100, 20}), 0u);
+    const std::vector<uint64_t> expected =
+        fallback_group ? std::vector<uint64_t>{ObjId(x), ObjId(group), ObjId(y)}
+                       : std::vector<uint64_t>{ObjId(x), ObjId(a), ObjId(b), ObjId(y)};
+    EXPECT_EQ(maker.journal, expected);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ class DCPageTest : public DCDocTest {
                                                     wbsdk::data::WBObjPoint b) {
     std::shared_ptr<wbsdk::data::IWBObj> line;
     EXPECT_EQ(Data().CreateWBObj(2, line), 0u);
+    Data(line).SetTransformEx(wbsdk::data::kWBIdentity, false);
     auto face = line->QueryLine();
     face->SetLineType(1);
     face->SetPoints({a, b});
