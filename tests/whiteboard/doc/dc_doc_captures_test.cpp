@@ -35,44 +35,35 @@ class DCDocCapturesTest : public DCPageTest {
   }
 };
 
+// Transforms and images move through the same capture states.
 TEST_F(DCDocCapturesTest, ACaptureQueuesFromIdleAskedAndFailedOnly) {
   struct Case {
     uint32_t from;
     uint32_t to;
     size_t queued;
   };
-  for (const Case& c : {Case{0, 2, 1}, Case{1, 2, 1}, Case{4, 2, 1}, Case{2, 2, 0},
-                        Case{3, 3, 0}}) {
-    SCOPED_TRACE(c.from);
-    const std::shared_ptr<CDCObj> obj = Fallback();
-    ASSERT_NE(obj, nullptr);
-    obj->GetWBObj()->SetTransformState(c.from);
-    doc_.CaptureObjectTransform(obj.get());
-    EXPECT_EQ(TransformState(obj->GetWBObj()), c.to);
-    EXPECT_EQ(doc_.QueuedRenderRequestCount(), c.queued);
-    Drain();
+  const Case cases[] = {{0, 2, 1}, {1, 2, 1}, {4, 2, 1}, {2, 2, 0}, {3, 3, 0}};
+  for (const bool image : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (image ? "image from " : "transform from ") << c.from);
+      const std::shared_ptr<CDCObj> obj = image ? Image("img") : Fallback();
+      ASSERT_NE(obj, nullptr);
+      const std::shared_ptr<IWBObj> data = obj->GetWBObj();
+      if (image) {
+        SetObjImageLocalState(data, c.from);
+        doc_.CaptureImage(obj.get());
+      } else {
+        data->SetTransformState(c.from);
+        doc_.CaptureObjectTransform(obj.get());
+      }
+      EXPECT_EQ(image ? GetObjImageLocalState(data) : TransformState(data), c.to);
+      EXPECT_EQ(doc_.QueuedRenderRequestCount(), c.queued);
+      Drain();
+    }
   }
   doc_.CaptureObjectTransform(nullptr);
+  doc_.CaptureImage(nullptr);
   EXPECT_EQ(doc_.QueuedRenderRequestCount(), 0u);
-}
-
-TEST_F(DCDocCapturesTest, AnImageCaptureMovesItsPictureStateTheSameWay) {
-  struct Case {
-    uint32_t from;
-    uint32_t to;
-    size_t queued;
-  };
-  for (const Case& c : {Case{0, 2, 1}, Case{1, 2, 1}, Case{4, 2, 1}, Case{2, 2, 0},
-                        Case{3, 3, 0}}) {
-    SCOPED_TRACE(c.from);
-    const std::shared_ptr<CDCObj> image = Image("img");
-    ASSERT_NE(image, nullptr);
-    SetObjImageLocalState(image->GetWBObj(), c.from);
-    doc_.CaptureImage(image.get());
-    EXPECT_EQ(GetObjImageLocalState(image->GetWBObj()), c.to);
-    EXPECT_EQ(doc_.QueuedRenderRequestCount(), c.queued);
-    Drain();
-  }
 }
 
 TEST_F(DCDocCapturesTest, AnEqualRequestIsQueuedOnceUntilDelivered) {
