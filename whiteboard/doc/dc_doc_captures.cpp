@@ -48,6 +48,7 @@ WBMatrix ToMatrix(const tagAnnoTransform& t) { return {t.a, t.b, t.c, t.d, t.tx,
 }  // namespace
 
 void CDCDoc::CaptureObjectTransform(CDCObj* obj) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   if (obj == nullptr) return;
   const bool due = EnterWaiting([obj] { return obj->GetTransformState(); },
                                 [obj](uint32_t state) { obj->SetTransformState(state); });
@@ -55,6 +56,7 @@ void CDCDoc::CaptureObjectTransform(CDCObj* obj) {
 }
 
 void CDCDoc::CaptureImage(CDCObj* obj) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   if (obj == nullptr) return;
   const std::shared_ptr<IWBObj> data = obj->GetWBObj();
   const bool due = EnterWaiting([&data] { return GetObjImageLocalState(data); },
@@ -63,6 +65,7 @@ void CDCDoc::CaptureImage(CDCObj* obj) {
 }
 
 void CDCDoc::QueueRenderRequest(CDCObj* obj, uint32_t kind) {
+  WB_ASSERT_WHITEBOARD_THREAD();
   if (obj == nullptr) return;
   const std::string doc_id = GetWBDocId(document_);
   const uint64_t page_id = GetActivePageID();

@@ -238,8 +238,10 @@ uint32_t CDCPage::AddObj(const std::shared_ptr<CDCObj>& obj) {
   if (count > kDCMaxPageObjects) return 0;
   if (obj == nullptr) return 1;
   if (!obj->IsObjs()) return AddDataObj(*page, obj);
+  const auto* collection = dynamic_cast<const CDCObjs*>(obj.get());
+  if (collection == nullptr) return 1;
   uint32_t result = 0;
-  for (const std::shared_ptr<CDCObj>& member : static_cast<const CDCObjs&>(*obj).Members()) {
+  for (const std::shared_ptr<CDCObj>& member : collection->Members()) {
     result |= AddDataObj(*page, member);
   }
   return result;
@@ -251,8 +253,10 @@ uint32_t CDCPage::RemoveObj(const std::shared_ptr<CDCObj>& obj) {
     const std::shared_ptr<IWBObj> data = obj->GetWBObj();
     return data != nullptr ? RemoveDataObj(data) : 1;
   }
+  const auto* collection = dynamic_cast<const CDCObjs*>(obj.get());
+  if (collection == nullptr) return 1;
   uint32_t result = 0;
-  for (const std::shared_ptr<CDCObj>& member : static_cast<const CDCObjs&>(*obj).Members()) {
+  for (const std::shared_ptr<CDCObj>& member : collection->Members()) {
     const std::shared_ptr<IWBObj> data = member != nullptr ? member->GetWBObj() : nullptr;
     result |= data != nullptr ? RemoveDataObj(data) : 1;
   }
