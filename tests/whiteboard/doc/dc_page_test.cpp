@@ -177,6 +177,9 @@ TEST_F(DCPageObjsTest, ConnectorFollowsTheRemovalOfWhatItJoins) {
 
   EXPECT_EQ(ActivePage()->RemoveDataObj(a), 0u);
   EXPECT_TRUE(OnPage(line));
+  uint64_t start_id = 0;
+  line->QueryLine()->GetStartObjID(start_id);
+  EXPECT_EQ(start_id, wbsdk::data::kWBNoObj);  // detached, not left naming what went
   EXPECT_EQ(drawable->GetStartObj(), nullptr);
   ASSERT_NE(drawable->GetEndObj(), nullptr);
   EXPECT_EQ(drawable->GetEndObj()->GetObjID(), ObjId(b));
@@ -246,7 +249,8 @@ TEST_F(DCPageObjsTest, ASelectedGroupStandsForTheSelectedObjectsItHolds) {
   auto c = AddObj(1, {40, 0, 50, 10});
   auto group = GroupOf({a, b});
   for (const auto& obj : {a, c, group}) obj->SetSelectState(3, false);
-  EXPECT_EQ(IdsOf(ActivePage()->GetSelectedObjs()), (std::vector<uint64_t>{ObjId(group), ObjId(c)}));
+  // In z-order: the group was made after c.
+  EXPECT_EQ(IdsOf(ActivePage()->GetSelectedObjs()), (std::vector<uint64_t>{ObjId(c), ObjId(group)}));
   EXPECT_TRUE(CDCPage(nullptr).GetSelectedObjs().empty());
 }
 

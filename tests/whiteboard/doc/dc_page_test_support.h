@@ -44,6 +44,8 @@ class DCPageTest : public DCDocTest {
     Data(line).SetTransformEx(wbsdk::data::kWBIdentity, false);
     auto face = line->QueryLine();
     face->SetLineType(1);
+    face->SetAttr32(1);  // plain ends: a connector the drawables draw
+    face->SetAttr33(1);
     face->SetPoints({a, b});
     if (from) face->SetStartObj(from);
     if (to) face->SetEndObj(to);
