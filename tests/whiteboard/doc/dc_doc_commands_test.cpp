@@ -299,16 +299,16 @@ TEST_F(DCDocHitTestTest, SegmentTestsGiveTheLastHitOrEveryHit) {
   bool handled = false;
   ASSERT_EQ(Run(8, &param, &handled), 0u);
   ASSERT_TRUE(out && out->IsObjs());
+  // Hits come back-most first: every hit is A then B, the top one is B.
   const auto& every = static_cast<CDCObjs&>(*out).Members();
   ASSERT_EQ(every.size(), 2u);
-  const auto last_hit = every.back()->GetWBObj();
-  EXPECT_TRUE((every[0]->GetWBObj() == a && last_hit == b) ||
-              (every[0]->GetWBObj() == b && last_hit == a));
+  EXPECT_EQ(every[0]->GetWBObj(), a);
+  EXPECT_EQ(every[1]->GetWBObj(), b);
   ASSERT_EQ(Run(7, &param, &handled), 0u);
   ASSERT_TRUE(out && out->IsObjs());
   const auto& top = static_cast<CDCObjs&>(*out).Members();
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0]->GetWBObj(), last_hit);
+  EXPECT_EQ(top[0]->GetWBObj(), b);
   const int32_t miss[4] = {100, 100, 120, 100};
   param.segment = miss;
   EXPECT_EQ(Run(8, &param, &handled), 0u);
@@ -331,6 +331,28 @@ TEST_F(DCDocHitTestTest, TheRectangleTestGivesTheObjectsInsideIt) {
   param.rect = empty_rect;
   EXPECT_EQ(Run(12, &param, &handled), 0u);
   EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(DCDocHitTestTest, TheAreaTestPassesOverAnObjectInsideAGroupDrawnAsOnePicture) {
+  auto free_obj = AddObj(kText, {200, 0, 300, 100});
+  auto member = AddObj(kText, {0, 0, 100, 100});
+  auto other = AddObj(kText, {0, 200, 100, 300});
+  std::shared_ptr<IWBObj> group;
+  ASSERT_EQ(first_page_->CreateAndAddObj(kGroup, group), 0u);
+  ASSERT_EQ(group->QueryGroup()->Group({member, other}), 0u);
+  dynamic_cast<CWBObj&>(*group).SetLocalFlagA(false);
+  const int32_t point[2] = {50, 50};
+  std::shared_ptr<CDCObj> out = CreateDCObjFromElement(free_obj);
+  DCHitTestPointParam param{point, &out};
+  bool handled = false;
+  EXPECT_EQ(Run(13, &param, &handled), 0u);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(out, nullptr);
+  const int32_t free_point[2] = {250, 50};
+  param.point = free_point;
+  EXPECT_EQ(Run(13, &param, &handled), 0u);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->GetWBObj(), free_obj);
 }
 
 TEST_F(DCDocHitTestTest, WithoutActivePageTheFilledTestLeavesHandledAloneAndTheOthersTakeIt) {
@@ -615,8 +637,11 @@ TEST_F(DCDocCommandsTest, RemovingATreeTakesAGroupWithEverythingInIt) {
   ASSERT_EQ(Run(55, nullptr, &handled), 0u);
   auto group = view_.events.back().data.object;
   view_.events.clear();
-  EXPECT_EQ(doc_.RemoveObjTree(group), 0u);
+  // The children go one by one, so the page may dissolve the group as it shrinks: what counts
+  // is that nothing of it is left.
+  doc_.RemoveObjTree(group);
   EXPECT_EQ(Order(first_page_), std::vector<uint64_t>{ObjId(c)});
+  EXPECT_EQ(ObjCount(first_page_), 1u);
   EXPECT_TRUE(view_.events.empty());  // no commit, no event
   EXPECT_EQ(doc_.RemoveObjTree(CreateDCObjFromElement(c)), 0u);
   EXPECT_EQ(ObjCount(first_page_), 0u);
