@@ -604,8 +604,10 @@ TEST_F(DCDocCommandsTest, ZOrderCommandsMoveTheSelectionAndSelectIt) {
     ASSERT_EQ(static_cast<CDCObjs&>(*selection).Count(), 1u);
     EXPECT_EQ(static_cast<CDCObjs&>(*selection).Members()[0]->GetWBObj(), objs[c.selected]);
   }
+  data_doc_->SetActivePage(PageId(AddPage()));
   bool handled = false;
-  EXPECT_EQ(Run(61, nullptr, &handled), 1u);  // nothing selected on the last page now
+  EXPECT_EQ(Run(61, nullptr, &handled), 1u);  // nothing selected
+  EXPECT_TRUE(handled);
 }
 
 TEST_F(DCDocCommandsTest, DeleteRemovesTheSelectionAndClearsIt) {
