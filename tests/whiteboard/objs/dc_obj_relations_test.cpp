@@ -101,11 +101,14 @@ TEST_F(DCObjRelationsTest, ConnectedLinesAreTheRenderableOnesTouchingTheObject) 
 class DCObjTransformUpdateTest : public DCObjTest {};
 
 TEST_F(DCObjTransformUpdateTest, ARenderableObjectEndsItsCapture) {
-  auto obj = Wrap(AddShape());
-  obj->SetTransformState(2);
-  EXPECT_FALSE(obj->IsTransformCaptured());
-  EXPECT_FALSE(obj->OnTransformUpdated(&doc_, false));
-  EXPECT_EQ(obj->GetTransformState(), 0u);
+  // State 3: a captured picture stands in for the object until the change ends.
+  for (uint32_t state : {0u, 1u, 2u, 3u}) {
+    auto obj = Wrap(AddShape());
+    obj->SetTransformState(state);
+    EXPECT_EQ(obj->OnTransformUpdated(&doc_, false), state == 3) << "state " << state;
+    EXPECT_EQ(obj->GetTransformState(), 0u) << "state " << state;
+    EXPECT_FALSE(obj->IsTransformCaptured()) << "state " << state;
+  }
 }
 
 TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
@@ -117,10 +120,8 @@ TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
     bool flag_b_after;
   };
   const Case cases[] = {
-      {"idle", 0, false, 1, false},
-      {"after a capture", 3, false, 1, false},
-      {"asked already", 1, false, 1, false},
-      {"being captured", 2, false, 2, true},
+      {"idle", 0, false, 1, false},          {"after a capture", 3, false, 1, false},
+      {"asked already", 1, false, 1, false}, {"being captured", 2, false, 2, true},
       {"marked already", 0, true, 0, true},
   };
   for (const Case& c : cases) {
