@@ -132,7 +132,10 @@ TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
       obj->SetTransformState(c.state);
       if (c.flag_b) obj->SetLocalFlagB();
       EXPECT_FALSE(obj->OnTransformUpdated(document, false)) << c.name;
-      EXPECT_EQ(obj->GetTransformState(), c.state_after) << c.name;
+      // Asked for (1), a document's capture goes on to waiting (2).
+      const bool captured = document != nullptr && c.state != 1 && c.state_after == 1;
+      const uint32_t expected = captured ? 2 : c.state_after;
+      EXPECT_EQ(obj->GetTransformState(), expected) << c.name;
       EXPECT_EQ(obj->GetLocalFlagB(), c.flag_b_after) << c.name;
     }
   }
@@ -145,9 +148,9 @@ TEST_F(DCObjTransformUpdateTest, InsideAFallbackGroupTheGroupAnswers) {
   auto obj = Wrap(child);
   obj->SetTransformState(3);
   EXPECT_FALSE(obj->OnTransformUpdated(&doc_, false));
-  // The child keeps its state; the group is the one captured again.
+  // The child keeps its state; the group is the one captured again (asked for, then waiting).
   EXPECT_EQ(obj->GetTransformState(), 3u);
-  EXPECT_EQ(Wrap(group)->GetTransformState(), 1u);
+  EXPECT_EQ(Wrap(group)->GetTransformState(), 2u);
 }
 
 }  // namespace
