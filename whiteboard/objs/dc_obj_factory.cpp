@@ -1,19 +1,115 @@
-// PENDING: the drawable factory and the walks over groups (being built).
+// The one factory of drawables (by object type, or through a test's maker), the collection of a
+// list of data objects, and the walks over groups: the outermost fallback-drawn group around an
+// object, the ids below an object, and an image's picture state.
+#include "wbsdk/src/data/wb_obj_kinds.h"
+#include "wbsdk/src/data/wb_obj_shape.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
-std::shared_ptr<CDCObj> CreateDCObjFromElement(const std::shared_ptr<wbsdk::data::IWBObj>&) {
-  return nullptr;
+using wbsdk::data::IWBObj;
+
+namespace {
+
+CDCObjMaker* g_maker = nullptr;
+
+// Types 0, 4 (rich text) and 9 (comment) have no drawable.
+bool HasDrawableKind(uint32_t type) { return type != 0 && type != 4 && type != 9; }
+
+// Shapes that hold no text: a few outline-only kinds and the 3000 family.
+bool IsTextEditableShape(const std::shared_ptr<IWBObj>& obj) {
+  auto shape = obj ? obj->QueryShape() : nullptr;
+  uint32_t type = 0;
+  if (!shape || shape->GetShapeType(type) != 0) return true;
+  if (type == 5 || type == 1013 || type == 1014 || type == 1021) return false;
+  return !(type >= 3000 && type <= 3005);
 }
-std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<wbsdk::data::IWBObj>>&) {
-  return std::make_shared<CDCObjs>();
+
+void AppendDescendantIds(const std::shared_ptr<CDCObj>& obj, DCObjWalk& walk,
+                         std::vector<uint64_t>& ids) {
+  auto data = obj ? obj->GetWBObj() : nullptr;
+  auto element = data ? data->QueryElement() : nullptr;
+  std::list<uint64_t> children;
+  if (!element || element->GetChildren(children) != 0) return;
+  ids.insert(ids.end(), children.begin(), children.end());
+  auto page = FindObjPage(data);
+  if (!page) return;
+  for (uint64_t id : children) {
+    std::shared_ptr<IWBObj> child;
+    if (page->GetObjByID(id, child) != 0 || !child || !walk.Enter(id)) continue;
+    AppendDescendantIds(CreateDCObjFromElement(child), walk, ids);
+    walk.Leave();
+  }
 }
-std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>&) { return nullptr; }
+
+}  // namespace
+
+std::shared_ptr<CDCObj> CreateDCObjFromElement(const std::shared_ptr<IWBObj>& obj) {
+  if (!obj || !obj->QueryElement()) return nullptr;
+  uint32_t type = 0;
+  if (obj->GetObjType(type) != 0 || !HasDrawableKind(type)) return nullptr;
+  if (g_maker != nullptr) return g_maker->Make(obj, type);
+  return MakeBuiltInDCObj(obj, type);
+}
+
+std::shared_ptr<CDCObj> MakeBuiltInDCObj(const std::shared_ptr<IWBObj>& obj, uint32_t type) {
+  switch (type) {
+    case 0:
+    case 4:
+    case 9:
+      return nullptr;
+    case 1:
+      return std::make_shared<CDCObjShape>(obj, IsTextEditableShape(obj));
+    case 2:
+      return std::make_shared<CDCObjLine>(obj);
+    case 3:
+      return std::make_shared<CDCObjText>(obj);
+    case 5:
+      return std::make_shared<CDCObjGroup>(obj);
+    case 6:
+      return std::make_shared<CDCObjScribble>(obj);
+    case 7:
+      return std::make_shared<CDCObjNote>(obj);
+    case 8:
+      return std::make_shared<CDCObjImage>(obj);
+    default:
+      return std::make_shared<CDCObjUnknown>(obj);
+  }
+}
+
+void SetDCObjMaker(CDCObjMaker* maker) { g_maker = maker; }
+
+std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<IWBObj>>& objs) {
+  auto collection = std::make_shared<CDCObjs>();
+  for (const auto& obj : objs) collection->Add(CreateDCObjFromElement(obj));
+  return collection;
+}
+
+std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>& obj) {
+  return obj ? TopLevelGroupOf(*obj) : nullptr;
+}
+
 bool IsTopLevelObj(const std::shared_ptr<CDCObj>& obj) { return GetTopLevelGroup(obj) == nullptr; }
-std::vector<uint64_t> CollectDescendantIds(const std::shared_ptr<CDCObj>&) { return {}; }
-uint32_t GetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>&) { return 0; }
-uint32_t SetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>&, uint32_t) { return 1; }
-void SetDCObjMaker(CDCObjMaker*) {}
-std::shared_ptr<CDCObj> MakeBuiltInDCObj(const std::shared_ptr<wbsdk::data::IWBObj>&, uint32_t) {
-  return nullptr;
+
+std::vector<uint64_t> CollectDescendantIds(const std::shared_ptr<CDCObj>& obj) {
+  std::vector<uint64_t> ids;
+  if (!obj) return ids;
+  DCObjWalk walk("descendant list");
+  walk.Enter(obj->GetObjID());
+  AppendDescendantIds(obj, walk, ids);
+  return ids;
+}
+
+uint32_t GetObjImageLocalState(const std::shared_ptr<IWBObj>& obj) {
+  auto image = obj ? obj->QueryImage() : nullptr;
+  uint32_t state = 0;
+  if (image) image->GetImageLocalState(state);
+  return state;
+}
+
+uint32_t SetObjImageLocalState(const std::shared_ptr<IWBObj>& obj, uint32_t state) {
+  auto image = obj ? obj->QueryImage() : nullptr;
+  if (!image) return 1;
+  return image->SetImageLocalState(state);
 }

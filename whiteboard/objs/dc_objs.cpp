@@ -1,14 +1,123 @@
-// PENDING: the drawable collection (being built).
+// The drawable collection: adding members (collections are spliced in), drawing and stacking
+// them together, and the normalisations around fallback-drawn groups.
 #include "whiteboard/objs/dc_objs.h"
 
-CDCObjs::CDCObjs() : CDCObj(nullptr) {}
-uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) { return 1; }
-uint32_t CDCObjs::MoveForward() { return 1; }
-uint32_t CDCObjs::MoveToFront() { return 1; }
-uint32_t CDCObjs::MoveBackward() { return 1; }
-uint32_t CDCObjs::MoveToBack() { return 1; }
-void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
-  if (obj) members_.push_back(obj);
+#include <unordered_map>
+#include <unordered_set>
+
+#include "wbsdk/src/data/wb_page.h"
+#include "whiteboard/objs/dc_obj_walk.h"
+
+using wbsdk::data::CWBPage;
+using wbsdk::data::WBIdSet;
+
+namespace {
+
+// Elements flagged with bit value 2 are left out of what a collection draws.
+bool IsObjFlag2Set(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
+  auto element = obj ? obj->QueryElement() : nullptr;
+  bool set = false;
+  return element && element->IsFlag2Set(set) == 0 && set;
 }
-void CDCObjs::LiftToTopLevel(uint32_t) {}
-void CDCObjs::RemoveFallbackContainers() {}
+
+bool IsInLocalTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
+  bool is = false;
+  return obj && obj->IsSelectState2(is) == 0 && is;
+}
+
+// The members' common page and their ids; no page when they are not all on one.
+std::shared_ptr<CWBPage> MembersPage(const std::vector<std::shared_ptr<CDCObj>>& members,
+                                     WBIdSet& ids) {
+  std::shared_ptr<CWBPage> first;
+  for (const auto& member : members) {
+    auto page = std::dynamic_pointer_cast<CWBPage>(FindObjPage(SingleWBObj(*member)));
+    if (!page || (first && page != first)) return nullptr;
+    first = page;
+    ids.insert(member->GetObjID());
+  }
+  return first;
+}
+
+template <typename Can, typename Move>
+uint32_t MoveMembers(const std::vector<std::shared_ptr<CDCObj>>& members, Can can_move,
+                     Move move) {
+  if (members.empty()) return 1;
+  WBIdSet ids;
+  auto page = MembersPage(members, ids);
+  if (!page) return 1;
+  bool can = false;
+  const uint32_t tested = ((*page).*can_move)(can, ids);
+  if (tested != 0 || !can) return tested;
+  return ((*page).*move)(ids);
+}
+
+}  // namespace
+
+CDCObjs::CDCObjs() : CDCObj(nullptr) {}
+
+uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t /*mode*/,
+                                      uint32_t /*flags*/) {
+  uint32_t result = 0;
+  for (const auto& member : members_) {
+    auto obj = member->GetWBObj();
+    if (IsObjFlag2Set(obj) || IsInLocalTransform(obj)) continue;
+    result |= member->DrawWithDecorations(session, 0, 0);
+  }
+  return result;
+}
+
+uint32_t CDCObjs::MoveForward() {
+  return MoveMembers(members_, &CWBPage::CanMoveForward, &CWBPage::MoveForward);
+}
+uint32_t CDCObjs::MoveToFront() {
+  return MoveMembers(members_, &CWBPage::CanMoveForward, &CWBPage::MoveFront);
+}
+uint32_t CDCObjs::MoveBackward() {
+  return MoveMembers(members_, &CWBPage::CanMoveBackward, &CWBPage::MoveBackward);
+}
+uint32_t CDCObjs::MoveToBack() {
+  return MoveMembers(members_, &CWBPage::CanMoveBackward, &CWBPage::MoveBack);
+}
+
+void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
+  if (!obj) return;
+  if (!obj->IsObjs()) {
+    members_.push_back(obj);
+    return;
+  }
+  const auto* objs = dynamic_cast<const CDCObjs*>(obj.get());
+  if (objs == nullptr) return;
+  // A copy: the collection may be this one.
+  const std::vector<std::shared_ptr<CDCObj>> members = objs->members_;
+  for (const auto& member : members) Add(member);
+}
+
+void CDCObjs::LiftToTopLevel(uint32_t mode) {
+  const bool lift = (mode & 0xFF) == 1;
+  std::unordered_map<uint64_t, std::shared_ptr<CDCObj>> group_of;
+  std::unordered_set<uint64_t> placed;
+  for (const auto& member : members_) {
+    auto group = GetTopLevelGroup(member);
+    if (group) group_of.emplace(member->GetObjID(), group);
+    if (!group && !member->IsRenderable()) placed.insert(member->GetObjID());
+  }
+  std::vector<std::shared_ptr<CDCObj>> lifted;
+  for (const auto& member : members_) {
+    auto it = group_of.find(member->GetObjID());
+    if (it == group_of.end()) {
+      lifted.push_back(member);
+    } else if (lift && placed.insert(it->second->GetObjID()).second) {
+      lifted.push_back(it->second);
+    }
+  }
+  members_ = std::move(lifted);
+}
+
+void CDCObjs::RemoveFallbackContainers() {
+  std::vector<std::shared_ptr<CDCObj>> kept;
+  kept.reserve(members_.size());
+  for (const auto& member : members_) {
+    if (member->IsRenderable() || CollectDescendantIds(member).empty()) kept.push_back(member);
+  }
+  if (kept.size() < members_.size()) members_ = std::move(kept);
+}

@@ -1,0 +1,43 @@
+// What the drawable objects share inside whiteboard/objs/: the guard that keeps walks over peer
+// data (parent chains, child lists) from looping, the renderability test and the page lookup.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+#include "wbsdk/src/data/wb_obj.h"
+
+class CDCObj;
+
+// The objects a walk over groups has entered. Child lists and parent ids come from peers and may
+// name an object twice on one path (a group listing itself or an ancestor): such a repeat, or a
+// walk deeper than any real tree, is skipped as absent and logged once per walk.
+class DCObjWalk {
+ public:
+  static constexpr size_t kMaxDepth = 256;
+  explicit DCObjWalk(const char* what) : what_(what) {}
+  // False when the id was entered already or the walk is too deep; else one level deeper.
+  bool Enter(uint64_t id);
+  // Back up one level (the id stays entered).
+  void Leave() { --depth_; }
+
+ private:
+  void LogOnce(const char* reason, uint64_t id);
+  const char* what_;
+  std::unordered_set<uint64_t> entered_;
+  size_t depth_ = 0;
+  bool logged_ = false;
+};
+
+// Whether the drawables draw the object themselves; a null data object counts as renderable.
+bool IsObjRenderable(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// The data object's element id; kDCNoObjId without data object or element.
+uint64_t ObjElementId(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// The page holding the object, through the chain of its enclosing objects; empty when none.
+std::shared_ptr<wbsdk::data::IWBPage> FindObjPage(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// The one data object a drawable stands for: its own, or the only member's for a collection of
+// one; empty otherwise.
+std::shared_ptr<wbsdk::data::IWBObj> SingleWBObj(const CDCObj& obj);
+// The outermost enclosing non-renderable group of the object; empty when none.
+std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj);
