@@ -20,6 +20,7 @@
 #include "wbsdk/src/util/wb_sdk_context.h"
 #include "whiteboard/doc/dc_doc.h"
 #include "whiteboard/objs/dc_obj.h"
+#include "whiteboard/objs/dc_obj_kinds.h"
 
 namespace {
 
@@ -30,17 +31,19 @@ constexpr int kObjectsPerPage = 3000;
 constexpr float kViewWidth = 1920;
 constexpr float kViewHeight = 1080;
 
-// A drawable that answers "drawn" and draws nothing.
-class StubDrawable final : public CDCObj {
+// The built-in shape, answering "drawn" without drawing; the pages hold only shapes.
+class StubShape final : public CDCObjShape {
  public:
-  using CDCObj::CDCObj;
+  using CDCObjShape::CDCObjShape;
   uint32_t DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) override { return 0; }
 };
 
 class StubMaker final : public CDCObjMaker {
  public:
-  std::shared_ptr<CDCObj> Make(const std::shared_ptr<IWBObj>& obj, uint32_t) override {
-    return std::make_shared<StubDrawable>(obj);
+  std::shared_ptr<CDCObj> Make(const std::shared_ptr<IWBObj>& obj, uint32_t type) override {
+    auto built_in = MakeBuiltInDCObj(obj, type);
+    if (type != 1 || built_in == nullptr) return built_in;
+    return std::make_shared<StubShape>(obj, built_in->IsTextEditable());
   }
 };
 

@@ -76,6 +76,16 @@ class DCDocSyncTest : public DCDocTest {
     obj->GetLocalFlagB(mark);
     return mark;
   }
+  // The queue holds one request, for that object of the active page.
+  void ExpectOneRequest(uint32_t kind, uint32_t request_type, uint64_t obj_id) {
+    ASSERT_EQ(doc_.QueuedRenderRequestCount(), 1u);
+    const DCRenderRequest& request = *doc_.OldestRenderRequest();
+    EXPECT_EQ(request.kind, kind);
+    EXPECT_EQ(request.request_type, request_type);
+    EXPECT_EQ(request.object_id, obj_id);
+    EXPECT_EQ(request.doc_id, "doc-1");
+    EXPECT_EQ(request.page_id, std::to_string(PageId(first_page_)));
+  }
   static uint64_t EventObjId(const RecordingDocObserver::Event& event) {
     return event.data.object != nullptr ? event.data.object->GetObjID() : 0;
   }
@@ -126,13 +136,7 @@ TEST_F(DCDocObjAddedTest, APeersObjectTheDrawablesCannotDrawAsksForItsPicture) {
   doc_.ApplySyncChanges(PeerEvent(WBDataEventType::kAddObj, ObjId(obj)));
   EXPECT_EQ(view_.Codes(), Codes{kDCDocEventObjAdded});
   EXPECT_EQ(TransformState(obj), 2u);
-  ASSERT_EQ(doc_.QueuedRenderRequestCount(), 1u);
-  const DCRenderRequest& request = *doc_.OldestRenderRequest();
-  EXPECT_EQ(request.kind, kDCRenderKindTransform);
-  EXPECT_EQ(request.request_type, kDCRenderTypeObject);
-  EXPECT_EQ(request.object_id, ObjId(obj));
-  EXPECT_EQ(request.doc_id, "doc-1");
-  EXPECT_EQ(request.page_id, std::to_string(PageId(first_page_)));
+  ExpectOneRequest(kDCRenderKindTransform, kDCRenderTypeObject, ObjId(obj));
 }
 
 TEST_F(DCDocObjAddedTest, APeersImageAsksForItsImage) {
@@ -145,12 +149,8 @@ TEST_F(DCDocObjAddedTest, APeersImageAsksForItsImage) {
   EXPECT_EQ(view_.Codes(), Codes{kDCDocEventObjAdded});
   EXPECT_EQ(GetObjImageLocalState(image), 2u);
   EXPECT_EQ(TransformState(image), 0u);
-  ASSERT_EQ(doc_.QueuedRenderRequestCount(), 1u);
-  const DCRenderRequest& request = *doc_.OldestRenderRequest();
-  EXPECT_EQ(request.kind, kDCRenderKindImage);
-  EXPECT_EQ(request.request_type, kDCRenderTypeImage);
-  EXPECT_EQ(request.object_id, ObjId(image));
-  EXPECT_EQ(request.payload, "resource-49");
+  ExpectOneRequest(kDCRenderKindImage, kDCRenderTypeImage, ObjId(image));
+  EXPECT_EQ(doc_.OldestRenderRequest()->payload, "resource-49");
 }
 
 // A peer's object inside a group shown as one picture: the group's picture is asked again,
