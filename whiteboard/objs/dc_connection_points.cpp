@@ -1,8 +1,30 @@
-// PENDING: connection points and connector routing (being built).
+// Where connectors attach to an object (the middle of each side of its oriented bounds) and the
+// routing of a connector's inner points between its end objects.
 #include "whiteboard/objs/dc_obj.h"
 
-bool GetObjConnectionPoint(const std::shared_ptr<CDCObj>&, uint32_t, float*, float*) {
-  return false;
+namespace {
+
+tagAnnoPointF Mid(const tagAnnoPointF& a, const tagAnnoPointF& b) {
+  return {a.x + (b.x - a.x) * 0.5f, a.y + (b.y - a.y) * 0.5f};
 }
-void RouteConnectorForObjs(const std::shared_ptr<CDCObj>&, const std::shared_ptr<CDCObj>&,
-                           uint32_t, std::vector<tagAnnoPointF>&) {}
+
+}  // namespace
+
+bool GetObjConnectionPoint(const std::shared_ptr<CDCObj>& obj, uint32_t index, float* x, float* y) {
+  if (!obj || index > 3 || x == nullptr || y == nullptr) return false;
+  const CDCObjOutline outline = obj->GetTransformedOrientedBounds();
+  if (outline.points.size() < 4) return false;
+  const auto& c = outline.points;
+  // Top, bottom, left, right: corners run top-left, top-right, bottom-right, bottom-left.
+  const tagAnnoPointF sides[] = {Mid(c[0], c[1]), Mid(c[2], c[3]), Mid(c[3], c[0]),
+                                 Mid(c[1], c[2])};
+  *x = sides[index].x;
+  *y = sides[index].y;
+  return true;
+}
+
+// Routes straight connectors only, which keep their points as they are; elbow and curve routing
+// come with the connector tool.
+void RouteConnectorForObjs(const std::shared_ptr<CDCObj>& /*start*/,
+                           const std::shared_ptr<CDCObj>& /*end*/, uint32_t /*line_type*/,
+                           std::vector<tagAnnoPointF>& /*points*/) {}

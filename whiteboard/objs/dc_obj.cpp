@@ -112,9 +112,12 @@ CDCObjOutline CDCObj::GetTransformedOrientedBounds() const {
   return outline;
 }
 
-bool CDCObj::OnTransformUpdated(CDCDoc* document, bool /*flag*/) {
-  // A group shown as one picture answers for everything inside it.
-  if (auto group = TopLevelGroupOf(*this)) return group->OnTransformUpdated(document, true);
+bool CDCObj::OnTransformUpdated(CDCDoc* document, bool from_member) {
+  // A group shown as one picture answers for everything inside it. The group answers for
+  // itself: in a parent chain that loops (peer data) it lies inside a fallback group too.
+  if (!from_member) {
+    if (auto group = TopLevelGroupOf(*this)) return group->OnTransformUpdated(document, true);
+  }
   if (IsRenderable()) {
     const bool captured = IsTransformCaptured();
     SetTransformState(0);
@@ -180,8 +183,10 @@ std::vector<std::shared_ptr<CDCObjLine>> CDCObj::GetConnectedLines() const {
   std::list<std::shared_ptr<IWBObj>> objs;
   page->GetAllObjs(objs);
   for (const auto& candidate : objs) {
-    if (candidate && LineTouches(candidate, obj_)) {
-      lines.push_back(std::dynamic_pointer_cast<CDCObjLine>(CreateDCObjFromElement(candidate)));
+    if (!candidate || !LineTouches(candidate, obj_)) continue;
+    // Only a maker that gives a connector another kind leaves no line to list.
+    if (auto line = std::dynamic_pointer_cast<CDCObjLine>(CreateDCObjFromElement(candidate))) {
+      lines.push_back(std::move(line));
     }
   }
   return lines;

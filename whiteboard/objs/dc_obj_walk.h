@@ -2,6 +2,7 @@
 // data (parent chains, child lists) from looping, the renderability test and the page lookup.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -11,8 +12,8 @@
 class CDCObj;
 
 // The objects a walk over groups has entered. Child lists and parent ids come from peers and may
-// name an object twice on one path (a group listing itself or an ancestor): such a repeat, or a
-// walk deeper than any real tree, is skipped as absent and logged once per walk.
+// name an object twice (a group listing itself or an ancestor): such a repeat, or a step deeper
+// than any real tree, is skipped as absent and logged once per walk.
 class DCObjWalk {
  public:
   static constexpr size_t kMaxDepth = 256;
@@ -21,9 +22,10 @@ class DCObjWalk {
   bool Enter(uint64_t id);
   // Back up one level (the id stays entered).
   void Leave() { --depth_; }
+  // Logs, the first time in the walk, that the object was skipped and why.
+  void LogOnce(const char* reason, uint64_t id);
 
  private:
-  void LogOnce(const char* reason, uint64_t id);
   const char* what_;
   std::unordered_set<uint64_t> entered_;
   size_t depth_ = 0;

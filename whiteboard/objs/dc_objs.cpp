@@ -39,8 +39,7 @@ std::shared_ptr<CWBPage> MembersPage(const std::vector<std::shared_ptr<CDCObj>>&
 }
 
 template <typename Can, typename Move>
-uint32_t MoveMembers(const std::vector<std::shared_ptr<CDCObj>>& members, Can can_move,
-                     Move move) {
+uint32_t MoveMembers(const std::vector<std::shared_ptr<CDCObj>>& members, Can can_move, Move move) {
   if (members.empty()) return 1;
   WBIdSet ids;
   auto page = MembersPage(members, ids);

@@ -1,5 +1,6 @@
 // The drawable factory: the kind made for each object type, the collection of a list, the
-// forwarders of an object without data, and the test maker that replaces the built-in kinds.
+// forwarders of an object without data, an image's picture state, and the test maker that
+// replaces the built-in kinds.
 #include <gtest/gtest.h>
 
 #include <typeindex>
@@ -20,14 +21,15 @@ TEST_F(DCObjFactoryTest, EachObjectTypeGetsItsKind) {
     std::type_index kind;
   };
   const Case cases[] = {
-      {1, typeid(CDCObjShape)},  {2, typeid(CDCObjLine)},    {3, typeid(CDCObjText)},
-      {5, typeid(CDCObjGroup)},  {6, typeid(CDCObjScribble)}, {7, typeid(CDCObjNote)},
-      {8, typeid(CDCObjImage)},  {10, typeid(CDCObjUnknown)}, {12, typeid(CDCObjUnknown)},
+      {1, typeid(CDCObjShape)}, {2, typeid(CDCObjLine)},     {3, typeid(CDCObjText)},
+      {5, typeid(CDCObjGroup)}, {6, typeid(CDCObjScribble)}, {7, typeid(CDCObjNote)},
+      {8, typeid(CDCObjImage)}, {10, typeid(CDCObjUnknown)}, {12, typeid(CDCObjUnknown)},
   };
   for (const Case& c : cases) {
     auto made = Wrap(MakeObj(c.type, kBox));
     ASSERT_NE(made, nullptr) << "type " << c.type;
-    EXPECT_EQ(std::type_index(typeid(*made)), c.kind) << "type " << c.type;
+    const CDCObj& drawable = *made;
+    EXPECT_EQ(std::type_index(typeid(drawable)), c.kind) << "type " << c.type;
     EXPECT_EQ(made->GetObjType(), c.type);
   }
 }
@@ -103,9 +105,10 @@ TEST_F(DCObjFactoryTest, AnObjectWithoutDataAnswersNeutrally) {
   }
   const CDCObjOutline outline = obj.GetTransformedOrientedBounds();
   ASSERT_EQ(outline.points.size(), 4u);
-  for (const tagAnnoPointF& p : outline.points) EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{0.f, 0.f}));
-  for (uint32_t (CDCObj::*move)() : {&CDCObj::MoveForward, &CDCObj::MoveToFront,
-                                     &CDCObj::MoveBackward, &CDCObj::MoveToBack}) {
+  for (const tagAnnoPointF& p : outline.points)
+    EXPECT_EQ((std::pair{p.x, p.y}), (std::pair{0.f, 0.f}));
+  for (uint32_t (CDCObj::*move)() :
+       {&CDCObj::MoveForward, &CDCObj::MoveToFront, &CDCObj::MoveBackward, &CDCObj::MoveToBack}) {
     EXPECT_EQ((obj.*move)(), 1u);
   }
   EXPECT_FALSE(obj.OnTransformUpdated(nullptr, false));
@@ -162,6 +165,17 @@ TEST_F(DCObjFactoryTest, TheRecordingMakerKeepsKindsAndJournalsDrawing) {
   auto objs = MakeDCObjs({shape_data});
   EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), 0, 0), 1u);
   EXPECT_EQ(maker.journal.size(), 2u);
+}
+
+TEST_F(DCObjFactoryTest, AnImagesPictureStateIsItsLocalState) {
+  auto image = MakeObj(8, kBox);
+  EXPECT_EQ(GetObjImageLocalState(image), 0u);
+  EXPECT_EQ(SetObjImageLocalState(image, 3), 0u);
+  EXPECT_EQ(GetObjImageLocalState(image), 3u);
+  auto shape = MakeObj(1, kBox);
+  EXPECT_EQ(SetObjImageLocalState(shape, 3), 1u);
+  EXPECT_EQ(GetObjImageLocalState(shape), 0u);
+  EXPECT_EQ(GetObjImageLocalState(nullptr), 0u);
 }
 
 }  // namespace

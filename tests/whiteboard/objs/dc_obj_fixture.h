@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/whiteboard/doc/dc_doc_test_support.h"
@@ -61,6 +62,12 @@ class DCObjTest : public dc_doc_test::DCDocTest {
     std::vector<uint64_t> ids;
     for (const auto& member : objs.Members()) ids.push_back(member->GetObjID());
     return ids;
+  }
+  // The lines the drawables logged (skipped repeats in peer data).
+  size_t DrawableLogLines() const {
+    size_t n = 0;
+    for (const auto& [level, line] : logger_.lines) n += line.find("[CDCObj]") != std::string::npos;
+    return n;
   }
   // The page's objects in stacking order (back first).
   std::vector<uint64_t> ZOrder() {

@@ -101,11 +101,14 @@ TEST_F(DCObjRelationsTest, ConnectedLinesAreTheRenderableOnesTouchingTheObject) 
 class DCObjTransformUpdateTest : public DCObjTest {};
 
 TEST_F(DCObjTransformUpdateTest, ARenderableObjectEndsItsCapture) {
-  auto obj = Wrap(AddShape());
-  obj->SetTransformState(2);
-  EXPECT_FALSE(obj->IsTransformCaptured());
-  EXPECT_FALSE(obj->OnTransformUpdated(&doc_, false));
-  EXPECT_EQ(obj->GetTransformState(), 0u);
+  // State 3: a captured picture stands in for the object until the change ends.
+  for (uint32_t state : {0u, 1u, 2u, 3u}) {
+    auto obj = Wrap(AddShape());
+    obj->SetTransformState(state);
+    EXPECT_EQ(obj->OnTransformUpdated(&doc_, false), state == 3) << "state " << state;
+    EXPECT_EQ(obj->GetTransformState(), 0u) << "state " << state;
+    EXPECT_FALSE(obj->IsTransformCaptured()) << "state " << state;
+  }
 }
 
 TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
@@ -117,10 +120,8 @@ TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
     bool flag_b_after;
   };
   const Case cases[] = {
-      {"idle", 0, false, 1, false},
-      {"after a capture", 3, false, 1, false},
-      {"asked already", 1, false, 1, false},
-      {"being captured", 2, false, 2, true},
+      {"idle", 0, false, 1, false},          {"after a capture", 3, false, 1, false},
+      {"asked already", 1, false, 1, false}, {"being captured", 2, false, 2, true},
       {"marked already", 0, true, 0, true},
   };
   for (const Case& c : cases) {
@@ -131,7 +132,10 @@ TEST_F(DCObjTransformUpdateTest, AFallbackObjectAsksForACapture) {
       obj->SetTransformState(c.state);
       if (c.flag_b) obj->SetLocalFlagB();
       EXPECT_FALSE(obj->OnTransformUpdated(document, false)) << c.name;
-      EXPECT_EQ(obj->GetTransformState(), c.state_after) << c.name;
+      // Asked for (1), a document's capture goes on to waiting (2).
+      const bool captured = document != nullptr && c.state != 1 && c.state_after == 1;
+      const uint32_t expected = captured ? 2 : c.state_after;
+      EXPECT_EQ(obj->GetTransformState(), expected) << c.name;
       EXPECT_EQ(obj->GetLocalFlagB(), c.flag_b_after) << c.name;
     }
   }
@@ -144,9 +148,9 @@ TEST_F(DCObjTransformUpdateTest, InsideAFallbackGroupTheGroupAnswers) {
   auto obj = Wrap(child);
   obj->SetTransformState(3);
   EXPECT_FALSE(obj->OnTransformUpdated(&doc_, false));
-  // The child keeps its state; the group is the one captured again.
+  // The child keeps its state; the group is the one captured again (asked for, then waiting).
   EXPECT_EQ(obj->GetTransformState(), 3u);
-  EXPECT_EQ(Wrap(group)->GetTransformState(), 1u);
+  EXPECT_EQ(Wrap(group)->GetTransformState(), 2u);
 }
 
 }  // namespace
