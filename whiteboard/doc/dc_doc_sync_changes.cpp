@@ -89,6 +89,16 @@ void PrepareArrivedObj(CDCDoc& doc, const std::shared_ptr<CDCObj>& obj) {
   doc.CaptureObjectTransform(group.get());
 }
 
+// The object of that id when the event names the bound document and the active page (given,
+// with its id, so that a walk over many keys looks the page up once).
+std::shared_ptr<CDCObj> ObjOnActivePage(const CDCDoc& doc, const std::shared_ptr<CDCPage>& active,
+                                        uint64_t active_id, const std::string& doc_id,
+                                        uint64_t page_id, uint64_t element_id) {
+  if (active == nullptr || active_id != page_id) return nullptr;
+  if (doc.SDKDocument() == nullptr || GetWBDocId(doc.SDKDocument()) != doc_id) return nullptr;
+  return active->FindObj(element_id);
+}
+
 }  // namespace
 
 void CDCDoc::ApplySyncChanges(const std::shared_ptr<CWBData_Event>& event) {
@@ -110,10 +120,9 @@ void CDCDoc::ApplySyncChanges(const std::shared_ptr<CWBData_Event>& event) {
 
 std::shared_ptr<CDCObj> CDCDoc::FindEventObj(const std::string& doc_id, uint64_t page_id,
                                              uint64_t element_id) {
-  if (document_ == nullptr || GetWBDocId(document_) != doc_id) return nullptr;
-  std::shared_ptr<CDCPage> page = GetActivePage();
-  if (page == nullptr || GetWBPageId(page->Page()) != page_id) return nullptr;
-  return page->FindObj(element_id);
+  const std::shared_ptr<CDCPage> active = GetActivePage();
+  const uint64_t active_id = active != nullptr ? GetWBPageId(active->Page()) : kDCNoElementId;
+  return ObjOnActivePage(*this, active, active_id, doc_id, page_id, element_id);
 }
 
 void CDCDoc::ApplyPageAdded(const CWBData_Event& event) {
@@ -160,10 +169,24 @@ void CDCDoc::ApplyElementDeleted(const CWBData_Event& event) {
 }
 
 void CDCDoc::ApplyAttributesUpdated(const CWBData_Event& event) {
-  // The event's object, looked up once however many of its keys changed.
+  // The active page with its id, and the event's object, each looked up once however many keys
+  // changed: a peer's drag sends one such event per step.
+  std::optional<std::shared_ptr<CDCPage>> active;
+  uint64_t active_id = kDCNoElementId;
+  auto active_page = [&]() -> const std::shared_ptr<CDCPage>& {
+    if (!active) {
+      active = GetActivePage();
+      active_id = *active != nullptr ? GetWBPageId((*active)->Page()) : kDCNoElementId;
+    }
+    return *active;
+  };
   std::optional<std::shared_ptr<CDCObj>> changed_obj;
   auto event_obj = [&]() -> const std::shared_ptr<CDCObj>& {
-    if (!changed_obj) changed_obj = FindEventObj(event.doc_id_, event.page_id_, event.element_id_);
+    if (!changed_obj) {
+      const std::shared_ptr<CDCPage>& page = active_page();  // sets active_id
+      changed_obj =
+          ObjOnActivePage(*this, page, active_id, event.doc_id_, event.page_id_, event.element_id_);
+    }
     return *changed_obj;
   };
   bool object_attrs_changed = false;
@@ -182,7 +205,13 @@ void CDCDoc::ApplyAttributesUpdated(const CWBData_Event& event) {
         break;
     }
   }
-  if (!object_attrs_changed || event.page_id_ != GetActivePageID()) return;
+  if (!object_attrs_changed) return;
+  // The view, told of what the walk changed, may have made another page active meanwhile.
+  if (active && DataDoc()->ActivePageId() != active_id) {
+    active.reset();
+    changed_obj.reset();
+  }
+  if (active_page() == nullptr || active_id != event.page_id_) return;
   // The view redraws just the object when it is given.
   DCDocEventData data;
   data.object = event_obj();

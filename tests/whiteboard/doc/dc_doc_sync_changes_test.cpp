@@ -3,6 +3,7 @@
 // (forwarded from the data model as they happen) and a peer's (built here, marked remote).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -479,6 +480,36 @@ TEST_F(DCDocObjAttributesTest, APeersChangeEndsAHeldTransform) {
     EXPECT_EQ(obj->IsTransformCaptured(), !remote);
     view_.events.clear();
   }
+}
+
+// The view, told that a held transform ended, shows another page: the change is no longer on
+// the active page and is not redrawn there.
+TEST_F(DCDocObjAttributesTest, APageSwitchByTheViewDuringTheWalkIsSeen) {
+  class SwitchingView final : public CDCDocObserver {
+   public:
+    SwitchingView(RecordingDocObserver& record, std::function<void()> on_changed)
+        : record_(record), on_changed_(std::move(on_changed)) {}
+    DCViewState GetViewTransform() override { return {}; }
+    uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) override {
+      if (code == kDCDocEventObjectChanged) on_changed_();
+      return record_.OnDocEvent(code, data);
+    }
+    tagAnnoRectF GetVisiblePageRect() override { return {0, 0, 0, 0}; }
+    bool IsLocalUserFlag3Set() override { return false; }
+
+   private:
+    RecordingDocObserver& record_;
+    std::function<void()> on_changed_;
+  };
+  std::shared_ptr<wbsdk::data::CWBPage> second;
+  Quietly([&] { second = AddPage(); });
+  auto obj = QuietObj(kShape);
+  obj->SetTransformState(3);
+  SwitchingView view(view_, [&] { Quietly([&] { data_doc_->SetActivePage(PageId(second)); }); });
+  doc_.SetObserver(&view);
+  doc_.ApplySyncChanges(PeerEvent(WBDataEventType::kUpdateAttribute, ObjId(obj), {21}));
+  EXPECT_EQ(view_.Codes(), Codes{kDCDocEventObjectChanged});
+  doc_.SetObserver(&view_);
 }
 
 TEST_F(DCDocObjAttributesTest, AChangeOnAnotherPageIsNotRedrawn) {
