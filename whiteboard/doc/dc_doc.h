@@ -43,9 +43,35 @@ struct DCPageViewState {
 // Source element id -> clone, for one copy.
 using DCCloneIdMap = std::unordered_map<uint64_t, std::shared_ptr<CDCObj>>;
 
+// ---- Hit-test command parameters (codes 6, 7, 8, 12, 13 and 66) ----
+// The caller's coordinates (not owned) and where the hit goes.
+struct DCHitTestPointParam {  // 6 and 13: x, y
+  const int32_t* point = nullptr;
+  std::shared_ptr<CDCObj>* result = nullptr;
+};
+struct DCHitTestSegmentParam {  // 7 and 8: x0, y0, x1, y1
+  const int32_t* segment = nullptr;
+  std::shared_ptr<CDCObj>* result = nullptr;
+};
+struct DCHitTestRectParam {  // 12: left, top, right, bottom
+  const int32_t* rect = nullptr;
+  std::shared_ptr<CDCObj>* result = nullptr;
+};
+struct DCHitTestPointExParam {  // 66: the point test that prefers filled objects
+  int32_t x = 0;
+  int32_t y = 0;
+  std::shared_ptr<CDCObj>* result = nullptr;
+  float tolerance = 0;
+  std::shared_ptr<CDCObj> exclude;
+};
+// ---- end of the hit-test command parameters ----
+
 // The offset of each copy from what it copies, and the most objects one copy clones.
 inline constexpr float kDCCopyOffset = 50.0f;
 inline constexpr size_t kDCMaxCopiedObjects = 31;
+
+class CDCObjGroup;  // steps of the clipboard
+class CDCObjLine;
 
 class CDCDoc : public CAnnoDocId {
  public:
@@ -107,6 +133,9 @@ class CDCDoc : public CAnnoDocId {
   uint32_t PasteObjToPage(const std::shared_ptr<CDCObj>& obj);
   uint32_t EndPendingTransforms(const std::shared_ptr<CDCObj>& obj);
   const std::shared_ptr<CDCObj>& Clipboard() const { return clipboard_; }
+  // ---- Clipboard: whether a paste is adding objects (its adds reach no view) ----
+  bool SuppressingLocalAdds() const { return suppress_local_adds_; }
+  // ---- end ----
 
   // ---- Data-model events ----
   void ApplySyncChanges(const std::shared_ptr<wbsdk::data::CWBData_Event>& event);
@@ -173,6 +202,30 @@ class CDCDoc : public CAnnoDocId {
   uint32_t UngroupSelection();
   uint32_t MoveSelectionInZOrder(uint32_t code);
   uint32_t HitTestCommand(uint32_t code, void* param);
+  // ---- Steps of the commands ----
+  // False when the command leaves handled as the caller set it.
+  bool RunCommand(uint32_t code, void* param, bool* taken, uint32_t* result);
+  bool AddObjCommand(const std::shared_ptr<CDCObj>& obj, uint32_t* result);
+  // Before the active page goes: shows the page before it, else the one after; has_neighbour
+  // false when there is neither.
+  uint32_t SwitchAwayFrom(uint64_t page_id, bool* has_neighbour);
+  // The pick tolerance in page units at the view's scale.
+  float HitTolerance();
+  // ---- end of the steps of the commands ----
+
+  // ---- Steps of the clipboard ----
+  // A new group holding clones of the source's children, waiting to join a page with them.
+  std::shared_ptr<CDCObj> CloneGroup(const CDCObjGroup& source, DCCloneIdMap& ids);
+  // A clone of an object inside a group takes the place in that group the source has.
+  std::shared_ptr<CDCObj> PlaceLikeSource(const CDCObj& source,
+                                          const std::shared_ptr<CDCObj>& clone);
+  // The connector's end that stays on an object that was not copied goes to its connection
+  // point there, the other end already on its clone.
+  uint32_t RerouteToUncopiedEnd(CDCObjLine& line, bool start_moved,
+                                const std::shared_ptr<CDCObj>& moved_end, uint64_t other_id);
+  // Adds the clipboard's objects to the active page, their adds kept from the view.
+  uint32_t AddPastedObjs(const std::shared_ptr<CDCObj>& pasted);
+  // ---- end of the steps of the clipboard ----
 
   // Data-model events, by kind.
   void ApplyPageAdded(const wbsdk::data::CWBData_Event& event);
