@@ -234,6 +234,13 @@ class CDCDoc : public CAnnoDocId {
   void ApplyAttributesUpdated(const wbsdk::data::CWBData_Event& event);
   void ApplyAttributesAppendedOrRemoved(const wbsdk::data::CWBData_Event& event);
   void ApplyLocalUpdate(const wbsdk::data::CWBData_Event& event);
+  // ---- Data-model events: the document attribute keys of an attribute update ----
+  void ApplyChildrenChanged(const wbsdk::data::CWBData_Event& event);
+  void ApplyTitleChanged();
+  void ApplyPackageTableChanged();
+  void ApplyAttr59Changed();
+  void ApplyAttr74Changed();
+  // ---- end of the attribute-update block ----
 
   CDCDocObserver* observer_ = nullptr;  // not owned: the view
   uint32_t user_id_ = 0;
