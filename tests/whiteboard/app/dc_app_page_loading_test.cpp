@@ -206,6 +206,22 @@ TEST_F(PageLoadingTest, TheReportListsThePagesInPageOrder) {
             parts_.journal.end());
 }
 
+// The report lists the document's pages as they stand, not the order first received: a page the
+// local user added since is there, loaded.
+TEST_F(PageLoadingTest, TheReportListsPagesAddedAfterTheFirstOrder) {
+  CDCApp& app = StartWithPages({1, 2});
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    ASSERT_EQ(DataDoc()->CreateAndAddPageWithID(4), 0u);
+  }
+  EXPECT_EQ(parts_.doc->PageOrder(), (std::vector<uint64_t>{1, 2}));
+  app.ReportLoadingResult(0);
+  ASSERT_EQ(observer_.reports.size(), 1u);
+  using Page = RecordingObserver::LoadedPage;
+  EXPECT_EQ(observer_.reports[0].pages,
+            (std::vector<Page>{{1, 3, "ref1"}, {2, 3, "ref2"}, {4, 1, ""}}));
+}
+
 TEST_F(PageLoadingTest, AnArrivingPageEndsTheWaitOrWaitsForTheExpectedOne) {
   CDCApp& app = StartWithPages({1, 2});
   EXPECT_EQ(app.OnPageArrived(1), 0u);  // no loading under way
