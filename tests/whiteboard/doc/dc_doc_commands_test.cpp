@@ -111,6 +111,7 @@ TEST_F(DCDocCommandsTest, CodesThatActOnNothingAnswerByTheirKind) {
 
 TEST_F(DCDocCommandsTest, CommitOperationsCommitsAndLeavesHandledAlone) {
   AddObj(kShape, {0, 0, 10, 10});
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(54, nullptr, &handled), 0u);
   EXPECT_FALSE(handled);
@@ -181,9 +182,11 @@ TEST_F(DCDocCommandsTest, AnAddCommitsUnlessTheObjectTakesText) {
     EXPECT_TRUE(handled);
     EXPECT_EQ(ObjCount(first_page_), before + 1);
     if (c.commits) {
-      ASSERT_EQ(view_.Codes(), std::vector<uint32_t>{kDCDocEventUndoState});
-      EXPECT_EQ(view_.events[0].data.value_a, 1u);
-      EXPECT_EQ(view_.events[0].data.value_b, 0u);
+      // The data model reports the add (0), the commit the undo state (9).
+      ASSERT_EQ(view_.Codes(),
+                (std::vector<uint32_t>{kDCDocEventObjAdded, kDCDocEventUndoState}));
+      EXPECT_EQ(view_.events[1].data.value_a, 1u);
+      EXPECT_EQ(view_.events[1].data.value_b, 0u);
     } else {
       EXPECT_EQ(view_.Count(kDCDocEventUndoState), 0u);
     }
@@ -202,6 +205,7 @@ TEST_F(DCDocCommandsTest, RemoveTakesTheObjectOffAndCommits) {
 
 TEST_F(DCDocCommandsTest, SelectAndClearTellTheViewTheSelection) {
   std::shared_ptr<CDCObj> obj = CreateDCObjFromElement(AddObj(kShape, {0, 0, 10, 10}));
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(14, &obj, &handled), 0u);
   EXPECT_TRUE(handled);
@@ -218,6 +222,7 @@ TEST_F(DCDocCommandsTest, SelectAndClearTellTheViewTheSelection) {
 TEST_F(DCDocCommandsTest, UndoAndRedoReportTheUndoState) {
   AddObj(kShape, {0, 0, 10, 10});
   data_doc_->CommitOperations();
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(29, nullptr, &handled), 0u);
   EXPECT_TRUE(handled);
@@ -225,11 +230,13 @@ TEST_F(DCDocCommandsTest, UndoAndRedoReportTheUndoState) {
   EXPECT_EQ(Run(30, nullptr, &handled), 0u);
   EXPECT_EQ(ObjCount(first_page_), 1u);
   // The page the fixture added stays undoable.
-  ASSERT_EQ(view_.Codes(), (std::vector<uint32_t>{kDCDocEventUndoState, kDCDocEventUndoState}));
-  EXPECT_EQ(view_.events[0].data.value_a, 1u);
-  EXPECT_EQ(view_.events[0].data.value_b, 1u);
+  // Undo takes the object away (18), redo brings it back (0), each followed by the undo state.
+  ASSERT_EQ(view_.Codes(), (std::vector<uint32_t>{kDCDocEventDeleted, kDCDocEventUndoState,
+                                                   kDCDocEventObjAdded, kDCDocEventUndoState}));
   EXPECT_EQ(view_.events[1].data.value_a, 1u);
-  EXPECT_EQ(view_.events[1].data.value_b, 0u);
+  EXPECT_EQ(view_.events[1].data.value_b, 1u);
+  EXPECT_EQ(view_.events[3].data.value_a, 1u);
+  EXPECT_EQ(view_.events[3].data.value_b, 0u);
 }
 
 TEST_F(DCDocCommandsTest, TheSelectedCountIs1WithoutActivePage) {
@@ -503,6 +510,7 @@ TEST_F(DCDocPageCommandsTest, AnAddedPageIsShownAndCommittedOnlyWhenTheViewSaysS
 TEST_F(DCDocCommandsTest, GroupingOneObjectMakesNoGroup) {
   Select(AddObj(kShape, {0, 0, 10, 10}));
   AddObj(kShape, {20, 0, 30, 10});
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(55, nullptr, &handled), 1u);
   EXPECT_TRUE(handled);
@@ -533,6 +541,7 @@ TEST_F(DCDocCommandsTest, UngroupingNeedsOneSelectedGroup) {
   auto b = AddObj(kShape, {20, 0, 30, 10});
   Select(a);
   Select(b);
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(56, nullptr, &handled), 1u);  // two selected
   Deselect(b);
@@ -614,11 +623,14 @@ TEST_F(DCDocCommandsTest, DeleteRemovesTheSelectionAndClearsIt) {
   Select(AddObj(kShape, {0, 0, 10, 10}));
   Select(AddObj(kShape, {20, 0, 30, 10}));
   auto kept = AddObj(kShape, {40, 0, 50, 10});
+  view_.events.clear();
   bool handled = false;
   EXPECT_EQ(Run(60, nullptr, &handled), 0u);
   EXPECT_TRUE(handled);
   EXPECT_EQ(Order(first_page_), std::vector<uint64_t>{ObjId(kept)});
-  EXPECT_EQ(view_.Codes(), (std::vector<uint32_t>{kDCDocEventUndoState, kDCDocEventSelect}));
+  // The data model reports each deletion (18); then the undo state and the empty selection.
+  EXPECT_EQ(view_.Codes(), (std::vector<uint32_t>{kDCDocEventDeleted, kDCDocEventDeleted,
+                                                   kDCDocEventUndoState, kDCDocEventSelect}));
   EXPECT_EQ(view_.events.back().data.object, nullptr);
   EXPECT_EQ(Run(60, nullptr, &handled), 1u);  // nothing selected
 }
@@ -638,7 +650,11 @@ TEST_F(DCDocCommandsTest, RemovingATreeTakesAGroupWithEverythingInIt) {
   doc_.RemoveObjTree(group);
   EXPECT_EQ(Order(first_page_), std::vector<uint64_t>{ObjId(c)});
   EXPECT_EQ(ObjCount(first_page_), 1u);
-  EXPECT_TRUE(view_.events.empty());  // no commit, no event
+  // No commit and no event of the document's own: only what the data model reports of the
+  // removal (deletions 18, children lists changed 14).
+  EXPECT_EQ(view_.Count(kDCDocEventDeleted) + view_.Count(kDCDocEventRedrawPage),
+            view_.events.size());
+  EXPECT_EQ(view_.Count(kDCDocEventUndoState), 0u);
   EXPECT_EQ(doc_.RemoveObjTree(CreateDCObjFromElement(c)), 0u);
   EXPECT_EQ(ObjCount(first_page_), 0u);
   EXPECT_EQ(doc_.RemoveObjTree(nullptr), 1u);
