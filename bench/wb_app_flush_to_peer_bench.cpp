@@ -73,8 +73,8 @@ class Board {
   bool DrawLargeStroke() {
     return meeting_->AddStroke(Sender(), drawn_.page_id, DCAppMeeting::Zigzag(kLargeStrokePoints)) != 0;
   }
-  // The changes the peer's document took since the last Forget.
-  size_t PeerChanges() const { return meeting_->b.parts.doc->changes.size(); }
+  // The changes the peer's SDK client reported to its application since the last Forget.
+  size_t PeerChanges() const { return meeting_->b.changes.events.size(); }
   uint32_t SentMessages() const { return meeting_->a.app->SentCount(); }
   // The bytes of the packets the sender's host sent since the last Forget.
   uint64_t SentBytes() const {
@@ -89,7 +89,7 @@ class Board {
     for (MeetingSide* side : {&meeting_->a, &meeting_->b}) {
       side->sink.clear();
       side->forwarded.clear();
-      side->parts.doc->changes.clear();
+      side->changes.events.clear();
     }
   }
 

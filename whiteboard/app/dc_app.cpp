@@ -19,6 +19,7 @@
 #include "port/rt/thread_id.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 #include "whiteboard/app/dc_app_host_call_scope.h"
+#include "whiteboard/app/dc_app_sdk_scope.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr uint32_t kCmdRemovePage = 39;
 constexpr uint32_t kCmdPrevPage = 40;
 constexpr uint32_t kCmdNextPage = 41;
 constexpr uint32_t kCmdGotoPage = 42;
-constexpr uint32_t kCmdHost55 = 55;
-constexpr uint32_t kCmdHost56 = 56;
+constexpr uint32_t kCmdGroupObjs = 55;
+constexpr uint32_t kCmdUngroupObjs = 56;
 
 // Sub-codes of host event 7 (canvas window state).
 constexpr uint64_t kCanvasWindowCreated = 0;
@@ -430,14 +431,15 @@ uint32_t CDCApp::SetPageBackground(uint32_t color, uint32_t /*a*/, uint32_t /*b*
   if (CAnnoWindow* window = view_->CanvasWindow(); window != nullptr) {
     result |= window->SetOpaqueness(!CountsAsZero(opacity));
   }
-  result |= doc_->SetPageBackground(color, opacity);
+  doc_->SetDefaultPageBackground(color, opacity);
   result |= view_->Refresh();
   return result;
 }
 
 uint32_t CDCApp::GetPageBackground(uint32_t* color, float* value) {
   if (doc_ == nullptr || color == nullptr || value == nullptr) return kFailed;
-  return doc_->GetPageBackground(color, value);
+  doc_->GetPageBackground(color, value);
+  return 0;
 }
 
 uint32_t CDCApp::SetCanvasFrame(const tagAnnoWindow* frame) { return ApplyCanvasFrame(frame); }
@@ -492,7 +494,9 @@ uint32_t CDCApp::SetUserId(uint32_t user_id) {
   app_id_ = user_id;
   settings_.user_id = user_id;
   SetId(static_cast<int32_t>(user_id));
-  return doc_ != nullptr ? doc_->SetUserId(user_id) : kFailed;
+  if (doc_ == nullptr) return kFailed;
+  doc_->SetUserId(user_id);
+  return 0;
 }
 
 uint32_t CDCApp::ReceiveData(const uint8_t*, uint32_t) { return view_ != nullptr ? 0 : kFailed; }
@@ -577,14 +581,19 @@ uint32_t CDCApp::PrevPage() { return EndInputThenViewCommand(kCmdPrevPage, 0); }
 uint32_t CDCApp::NextPage() { return EndInputThenViewCommand(kCmdNextPage, 0); }
 uint32_t CDCApp::GotoPage(uint32_t page) { return EndInputThenViewCommand(kCmdGotoPage, page); }
 
+// The host's document commands take no parameter; whether the document took one does not matter
+// to the host.
 uint32_t CDCApp::DocumentCommand(uint32_t code) {
-  return doc_ != nullptr ? doc_->DoCommand(code, 0) : kFailed;
+  if (doc_ == nullptr) return kFailed;
+  const CDCAppSdkScope scope(doc_->SDKClient());
+  bool handled = false;
+  return doc_->DoCommand(code, nullptr, &handled);
 }
 
 uint32_t CDCApp::Undo() { return DocumentCommand(kCmdUndo); }
 uint32_t CDCApp::Redo() { return DocumentCommand(kCmdRedo); }
-uint32_t CDCApp::DocCommand56() { return DocumentCommand(kCmdHost56); }
-uint32_t CDCApp::DocCommand55() { return DocumentCommand(kCmdHost55); }
+uint32_t CDCApp::DocCommand56() { return DocumentCommand(kCmdUngroupObjs); }
+uint32_t CDCApp::DocCommand55() { return DocumentCommand(kCmdGroupObjs); }
 
 uint32_t CDCApp::WhiteboardOp7() { return Report(kHostEventRosterReport, 0, 0); }
 uint32_t CDCApp::WhiteboardOp10() { return Report(kHostEventViewReport, 0, 0); }
@@ -783,7 +792,11 @@ uint32_t CDCApp::JoinSdkDocument(uint32_t role, const JoinTexts& texts) {
     return kFailed;
   }
   sdk_client_->FlushBuffers();
-  uint32_t result = doc_ != nullptr ? doc_->SetSDKDocument(sdk_client_.get(), document) : kFailed;
+  uint32_t result = kFailed;
+  if (doc_ != nullptr) {
+    doc_->BindSDKDocument(sdk_client_.get(), document);
+    result = 0;
+  }
   if (clock_ != nullptr) clock_->SetCurrent(new CWbDocJoiningTransaction(this));
   if (view_ == nullptr) return kFailed;
   view_->SetDocId(texts.doc_id);
@@ -876,11 +889,8 @@ void CDCApp::OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& 
 }
 
 void CDCApp::OnDocSizeLimit(uint64_t size) {
-  if (doc_ == nullptr || doc_->Observer() == nullptr) return;
-  DCDocEventData data;
-  data.flag = 1;
-  data.value_a = size >> 20;  // MiB
-  doc_->Observer()->OnDocEvent(kDCDocEventSizeLimit, data);
+  if (doc_ == nullptr) return;
+  CDCDoc::NotifyDocSizeLimit(doc_->Observer(), static_cast<uint32_t>(size >> 20));  // MiB
 }
 
 void CDCApp::FlushSdkBuffers() {
@@ -892,13 +902,13 @@ void CDCApp::ExpireIndicators() {
 }
 
 bool CDCApp::ApplyNextQueuedDocEntry() {
-  if (doc_ == nullptr || doc_->QueuedEntryCount() == 0) return false;
+  if (doc_ == nullptr || doc_->QueuedRenderRequestCount() == 0) return false;
   DCDocEventData data;
-  data.entry = doc_->OldestQueuedEntry();
+  data.entry = doc_->OldestRenderRequest();
   if (CDCDocObserver* observer = doc_->Observer(); observer != nullptr) {
     observer->OnDocEvent(kDCDocEventQueuedEntry, data);
   }
   // The view may have closed the document meanwhile.
-  if (doc_ != nullptr) doc_->PopQueuedEntry();
+  if (doc_ != nullptr) doc_->PopRenderRequest();
   return true;
 }

@@ -85,7 +85,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   const AnnoSessionSettings& Settings() const { return settings_; }
   bool RelayMode() const;
   CDCView* View() const { return view_.get(); }
-  CDCAppDoc* Document() const { return doc_.get(); }
+  CDCDoc* Document() const { return doc_.get(); }
   CAnnoToolSet* Tools() const { return tools_.get(); }
   wbsdk::CWBSDKClient* SdkClient() const { return sdk_client_.get(); }
   CWbAppClock* Clock() const { return clock_.get(); }
@@ -417,13 +417,18 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t SendDownloadRequest(const PageDownloadRecord& record);
   uint32_t SubscribeUserActivity();
   // The two branches of an image resource answer, once its object is on the active page.
+  // page: the active page, whose count of image resources taken the answer changes.
   void TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
-                         wbsdk::data::IWBObjImage& image);
+                         wbsdk::data::IWBObjImage& image, CDCPage& page);
   void TakeObjectResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
-                          wbsdk::data::IWBObj& object);
+                          const std::shared_ptr<wbsdk::data::IWBObj>& object, CDCObj& drawable,
+                          CDCPage& page);
   void TakeObjectFile(const tagAnnoImageResourceAnswer& answer, uint32_t kind,
-                      const std::string& text, wbsdk::data::IWBObj& object);
-  void ResetDrawableTransform(uint64_t object_id);
+                      const std::string& text, const std::shared_ptr<wbsdk::data::IWBObj>& object,
+                      CDCPage& page);
+  // The SDK document's object of that id on the page of that id; null when either is missing.
+  std::shared_ptr<wbsdk::data::IWBObj> FindSdkObject(uint64_t page_id, uint64_t object_id);
+  void ResetDrawableTransform(const std::shared_ptr<wbsdk::data::IWBObj>& object);
   void NoteObjectChanged(uint64_t object_id);
 
   // ---- Users (dc_app_user_observer.cpp) ----
@@ -456,7 +461,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   std::atomic<bool> receive_paused_{false};
   bool roster_request_ = false;
   std::unique_ptr<CDCView> view_;
-  std::unique_ptr<CDCAppDoc> doc_;
+  std::unique_ptr<CDCDoc> doc_;  // its observer is the view
   std::set<std::string> pending_answer_keys_;
   std::map<std::string, std::wstring> cached_answers_;
   AnnoSessionSettings settings_;

@@ -7,8 +7,10 @@
 #include "engine/anno_log.h"
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "whiteboard/app/dc_app.h"
+#include "whiteboard/app/dc_app_sdk_scope.h"
 #include "whiteboard/app/dc_host_texts.h"
 #include "whiteboard/app/dc_vector_image_text.h"
+#include "whiteboard/objs/dc_obj.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ constexpr uint64_t kCaptureBufferLimit = 0x21C0000;
 // transform states, and how many resources a page takes (fewer than 101 before this one).
 constexpr uint32_t kImageResourceType = 8;
 constexpr uint32_t kImageWaiting = 2, kImageLoaded = 3, kImageFailed = 4;
-constexpr uint32_t kTransformWaiting = 2, kTransformLoaded = 3, kTransformFailed = 4;
+constexpr uint32_t kTransformIdle = 0, kTransformAsked = 1, kTransformWaiting = 2;
+constexpr uint32_t kTransformLoaded = 3, kTransformFailed = 4;
 constexpr uint32_t kMaxImageResourcesTaken = 100;
 constexpr uint32_t kVectorImageSource = 1;
 
@@ -291,7 +294,7 @@ uint32_t CDCApp::SetViewport(const tagAnnoViewport* viewport) {
     }
   }
   if (!(rect[2] - rect[0] > 0) || !(rect[3] - rect[1] > 0)) return kFailed;
-  if (doc_id != doc_->SDKDocumentId()) return kFailed;
+  if (doc_id != GetWBDocId(doc_->SDKDocument())) return kFailed;
   uint64_t page_id = 0;
   if (!ParseHostPageId(page_text, &page_id)) {
     ANNO_LOG_WARNING("[CDCApp::SetViewport] the page id is no page id");
@@ -302,11 +305,11 @@ uint32_t CDCApp::SetViewport(const tagAnnoViewport* viewport) {
 
 uint32_t CDCApp::GetViewport(tagAnnoViewport* viewport) {
   if (view_ == nullptr || viewport == nullptr || doc_ == nullptr) return kFailed;
-  uint64_t page_id = 0;
-  if (!doc_->ActivePageId(&page_id)) return kFailed;
+  const uint64_t page_id = doc_->GetActivePageID();
+  if (page_id == kDCNoElementId) return kFailed;
   const CDCView::Geometry geometry = view_->CanvasGeometry();
   if (!(geometry.scale > 0) || !std::isfinite(geometry.scale)) return kFailed;
-  viewport_doc_id_ = doc_->SDKDocumentId();
+  viewport_doc_id_ = GetWBDocId(doc_->SDKDocument());
   viewport_page_id_ = std::to_string(page_id);
   viewport->doc_id = {viewport_doc_id_.data(), viewport_doc_id_.size(), 0};
   viewport->page_id = {viewport_page_id_.data(), viewport_page_id_.size(), 0};
@@ -326,6 +329,7 @@ uint32_t CDCApp::WhiteboardOp64(void* answer) {
 uint32_t CDCApp::OnImageResource(const tagAnnoImageResourceAnswer* answer) {
   if (ReceivePaused()) return 0;
   if (doc_ == nullptr || answer == nullptr || doc_->SDKDocument() == nullptr) return kFailed;
+  const CDCAppSdkScope scope(doc_->SDKClient());
   std::string page_text, path;
   uint64_t page_id = 0;
   if (!ReadHostRecordText(answer->page_id, "page id", &page_text) ||
@@ -334,20 +338,33 @@ uint32_t CDCApp::OnImageResource(const tagAnnoImageResourceAnswer* answer) {
     ANNO_LOG_WARNING("[CDCApp::OnImageResource] refused an answer without a readable page id or path");
     return kFailed;
   }
-  const std::shared_ptr<wbsdk::data::IWBObj> object = doc_->FindSDKObject(page_id, answer->object_id);
-  uint64_t active_page = 0;
-  if (object == nullptr || !doc_->ActivePageId(&active_page)) return kFailed;
-  if (page_id != active_page || !doc_->HasDrawable(answer->object_id)) return 0;
+  const std::shared_ptr<wbsdk::data::IWBObj> object = FindSdkObject(page_id, answer->object_id);
+  const std::shared_ptr<CDCPage> active = doc_->GetActivePage();
+  if (object == nullptr || active == nullptr) return kFailed;
+  if (page_id != doc_->GetActivePageID()) return 0;
+  const std::shared_ptr<CDCObj> drawable = CreateDCObjFromElement(object);
+  if (drawable == nullptr) return 0;
   uint32_t object_type = 0;
   object->GetObjType(object_type);
   const std::shared_ptr<wbsdk::data::IWBObjImage> image = object->QueryImage();
   if (answer->resource_type == kImageResourceType && object_type == kImageResourceType &&
       image != nullptr) {
-    TakeImageResource(*answer, path, *image);
+    TakeImageResource(*answer, path, *image, *active);
   } else {
-    TakeObjectResource(*answer, path, *object);
+    TakeObjectResource(*answer, path, object, *drawable, *active);
   }
   return 0;
+}
+
+std::shared_ptr<wbsdk::data::IWBObj> CDCApp::FindSdkObject(uint64_t page_id, uint64_t object_id) {
+  wbsdk::data::CWBDoc* document = doc_->DataDoc();
+  std::shared_ptr<wbsdk::data::IWBPage> page;
+  if (document == nullptr || document->GetPageByID(page_id, page) != 0 || page == nullptr) {
+    return nullptr;
+  }
+  std::shared_ptr<wbsdk::data::IWBObj> object;
+  if (page->GetObjByID(object_id, object) != 0) return nullptr;
+  return object;
 }
 
 namespace {
@@ -377,8 +394,8 @@ bool LocalTagText(uint32_t kind, const std::string& path, std::string* text) {
 }  // namespace
 
 void CDCApp::TakeImageResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
-                               wbsdk::data::IWBObjImage& image) {
-  const uint32_t taken = doc_->ActivePageImageCount();
+                               wbsdk::data::IWBObjImage& image, CDCPage& page) {
+  const uint32_t taken = page.ImageRequestCount();
   if (taken > kMaxImageResourcesTaken) return;
   uint32_t state = 0;
   image.GetImageLocalState(state);
@@ -397,69 +414,74 @@ void CDCApp::TakeImageResource(const tagAnnoImageResourceAnswer& answer, const s
   } else {
     image.SetImageLocalState(kImageFailed);
   }
-  doc_->SetActivePageImageCount(taken + 1);
+  page.SetImageRequestCount(taken + 1);
 }
 
 void CDCApp::TakeObjectResource(const tagAnnoImageResourceAnswer& answer, const std::string& path,
-                                wbsdk::data::IWBObj& object) {
+                                const std::shared_ptr<wbsdk::data::IWBObj>& object,
+                                CDCObj& drawable, CDCPage& page) {
   const uint64_t id = answer.object_id;
-  if (doc_->IsRenderable(id)) {
-    doc_->SetDrawableTransformState(id, 0);
-    if (doc_->IsTransformCaptured(id)) NoteObjectChanged(id);
+  if (drawable.IsRenderable()) {
+    // Dropping the state lets the captured transform go, so whether one was held is read first.
+    const bool was_captured = drawable.IsTransformCaptured();
+    drawable.SetTransformState(kTransformIdle);
+    if (was_captured) NoteObjectChanged(id);
     return;
   }
   const uint32_t kind = SourceKind(answer.origin);
   std::string text;
   if (answer.status == 0 && !path.empty()) {
     uint32_t state = 0;
-    object.GetTransformState(state);
+    object->GetTransformState(state);
     if (state != kTransformWaiting) return;
     // A vector image file that cannot be read whole is a failed answer.
     if (LocalTagText(kind, path, &text)) {
-      TakeObjectFile(answer, kind, text, object);
+      TakeObjectFile(answer, kind, text, object, page);
       return;
     }
   }
-  object.SetTransformState(kTransformFailed);
-  ResetDrawableTransform(id);
+  object->SetTransformState(kTransformFailed);
+  ResetDrawableTransform(object);
 }
 
 void CDCApp::TakeObjectFile(const tagAnnoImageResourceAnswer& answer, uint32_t kind,
-                            const std::string& text, wbsdk::data::IWBObj& object) {
-  const uint64_t id = answer.object_id;
-  object.SetLocalTag(kind, text);
+                            const std::string& text,
+                            const std::shared_ptr<wbsdk::data::IWBObj>& object, CDCPage& page) {
+  wbsdk::data::IWBObj& data = *object;
+  data.SetLocalTag(kind, text);
   wbsdk::data::WBObjRect rect;
   static_assert(sizeof(rect.left) * 4 == sizeof(answer.size));
   std::memcpy(&rect.left, answer.size, sizeof(float));
   std::memcpy(&rect.top, reinterpret_cast<const uint8_t*>(answer.size) + 4, sizeof(float));
   std::memcpy(&rect.right, reinterpret_cast<const uint8_t*>(answer.size) + 8, sizeof(float));
   std::memcpy(&rect.bottom, reinterpret_cast<const uint8_t*>(answer.size) + 12, sizeof(float));
-  object.SetLocalRect(rect);
-  object.SetTransformState(kTransformLoaded);
+  data.SetLocalRect(rect);
+  data.SetTransformState(kTransformLoaded);
   if (answer.origin == 0) {
     // The pictures the earlier text embedded no longer count for the page.
     uint32_t pictures = 0;
-    object.GetLocalValue(pictures);
-    const uint32_t taken = doc_->ActivePageImageCount();
-    doc_->SetActivePageImageCount(taken > pictures ? taken - pictures : 0);
-    object.ClearLocalStrings();
+    data.GetLocalValue(pictures);
+    const uint32_t taken = page.ImageRequestCount();
+    page.SetImageRequestCount(taken > pictures ? taken - pictures : 0);
+    data.ClearLocalStrings();
   }
-  object.SetLocalOffset(0, 0);
+  data.SetLocalOffset(0, 0);
   bool flag_b = false;
-  object.GetLocalFlagB(flag_b);
-  if (flag_b) ResetDrawableTransform(id);
-  NoteObjectChanged(id);
+  data.GetLocalFlagB(flag_b);
+  if (flag_b) ResetDrawableTransform(object);
+  NoteObjectChanged(answer.object_id);
 }
 
 // The drawable made anew: its transform captured again unless it renders without.
-void CDCApp::ResetDrawableTransform(uint64_t object_id) {
-  if (!doc_->HasDrawable(object_id)) return;
-  if (doc_->IsRenderable(object_id)) {
-    doc_->SetDrawableTransformState(object_id, 0);
+void CDCApp::ResetDrawableTransform(const std::shared_ptr<wbsdk::data::IWBObj>& object) {
+  const std::shared_ptr<CDCObj> drawable = CreateDCObjFromElement(object);
+  if (drawable == nullptr) return;
+  if (drawable->IsRenderable()) {
+    drawable->SetTransformState(kTransformIdle);
     return;
   }
-  doc_->SetDrawableTransformState(object_id, 1);
-  doc_->CaptureObjectTransform(object_id);
+  drawable->SetTransformState(kTransformAsked);
+  doc_->CaptureObjectTransform(drawable.get());
 }
 
 void CDCApp::NoteObjectChanged(uint64_t object_id) {

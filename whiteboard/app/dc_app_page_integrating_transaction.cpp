@@ -11,7 +11,7 @@ CWbPageIntegratingTransaction::CWbPageIntegratingTransaction(CDCApp* app)
     : CWbLoadingTransaction(kKind, app, kTimeoutMs), app_(app) {}
 
 uint32_t CWbPageIntegratingTransaction::Execute() {
-  CDCAppDoc* document = app_ != nullptr ? app_->Document() : nullptr;
+  CDCDoc* document = app_ != nullptr ? app_->Document() : nullptr;
   if (document == nullptr) return kFailed;
   if (document->LoadedPages().empty()) return ReportTimeout(kTimeoutCode);
   return 0;

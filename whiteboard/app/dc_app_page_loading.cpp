@@ -69,10 +69,9 @@ uint32_t CWbLoadingExpectPageTransaction::Execute() {
   if (clock == nullptr) return kFailed;
   const auto* current = dynamic_cast<const CWbLoadingTransaction*>(clock->Current());
   if (current == nullptr || current->Kind() == 0) return 0;
-  CDCAppDoc* document = app_->Document();
+  CDCDoc* document = app_->Document();
   if (document == nullptr) return kFailed;
-  uint64_t active = 0;
-  if (document->ActivePageId(&active)) return 0;
+  if (document->GetActivePageID() != kDCNoElementId) return 0;
   const std::unordered_set<uint64_t>& loaded = document->LoadedPages();
   if (loaded.empty()) return kFailed;
   const uint64_t expected = app_->ExpectedPage();
@@ -110,15 +109,17 @@ uint32_t CDCApp::ReportLoadingResult(uint32_t code) {
 
 uint32_t CDCApp::SendLoadingReport(uint32_t code) {
   if (observer_ == nullptr || sending_stopped_) return kFailed;
-  const std::string doc_id = doc_->SDKDocumentId();
-  const std::unordered_set<uint64_t>& loaded = doc_->LoadedPages();
+  const std::string doc_id = GetWBDocId(doc_->SDKDocument());
   const std::map<uint64_t, std::string>& packages = doc_->PackageTable();
   static const std::string kNoPackage;
+  std::vector<DCPageState> states;
+  doc_->GetPageStates(states);
   std::vector<tagAnnoLoadedPage> pages;
-  for (uint64_t page_id : doc_->PageOrder()) {
-    const auto package = packages.find(page_id);
+  for (const DCPageState& state : states) {
+    const auto package = packages.find(state.page_id);
     const std::string& ref = package != packages.end() ? package->second : kNoPackage;
-    pages.push_back({page_id, loaded.count(page_id) != 0 ? kAnnoPageLoaded : kAnnoPageNotLoaded,
+    pages.push_back({state.page_id,
+                     state.state == kDCPageLoaded ? kAnnoPageLoaded : kAnnoPageNotLoaded,
                      AsAnnoText(ref)});
   }
   tagAnnoLoadingReport report{};
@@ -251,8 +252,8 @@ uint32_t CDCApp::StartPackageDownload(uint64_t page_id, const std::string& packa
   if (clock_ == nullptr) return kFailed;
   if (DownloadPending(page_id)) return 0;
   if (doc_ == nullptr) return kFailed;
-  PageDownloadRecord record{request_ids_.Take(), doc_->SDKDocumentId(), page_id, package_ref,
-                            dcs_token_, doc_->Attribute59Value()};
+  PageDownloadRecord record{request_ids_.Take(), GetWBDocId(doc_->SDKDocument()), page_id,
+                            package_ref, dcs_token_, doc_->Attribute59Value()};
   std::vector<PageDownloadRecord>& records = download_table_[page_id];
   records.push_back(record);
   const auto download = CAnnoRefPtr<CWbPackageDownloadingTransaction>::AddRef(
@@ -291,8 +292,7 @@ uint32_t CDCApp::SwitchPage(uint64_t page_id, bool keep) {
       CallBridgeMain(kMainObserverFlag, {*flag});
     }
   }
-  uint64_t active = 0;
-  if (doc_->ActivePageId(&active)) return result;
+  if (doc_->GetActivePageID() != kDCNoElementId) return result;
   const auto step =
       CAnnoRefPtr<CWbSwitchPageTransaction>::AddRef(new CWbSwitchPageTransaction(this, page_id));
   return result | AddPendingRequest(clock_.get(), request_ids_.Take(), step.Get());

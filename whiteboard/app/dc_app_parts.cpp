@@ -1,5 +1,5 @@
-// The built-in parts of the whiteboard application: the tool set, the clock's timer and the start
-// of the RTP link; the view and the document come with their own code.
+// The built-in parts of the whiteboard application: the document, the tool set, the clock's timer
+// and the start of the RTP link; the view comes with its own code.
 #include "whiteboard/app/dc_app_parts.h"
 
 #include "anno/tools/anno_tool_set_impl.h"
@@ -13,7 +13,9 @@ class CBuiltInDCAppParts final : public CDCAppPartsFactory {
     return std::make_unique<CAnnoToolSetImpl>(&settings);
   }
   std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings&) override { return nullptr; }
-  std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t) override { return nullptr; }
+  std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) override {
+    return std::make_unique<CDCDoc>(app_id);
+  }
   std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) override {
     return CreateAnnoTimer(period_ms);
   }

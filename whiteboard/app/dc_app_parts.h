@@ -1,17 +1,15 @@
 // What the whiteboard application is made of but does not make itself: its view (with the
 // controller that talks to the whiteboard bundle), its document, its tool set, the clock's timer
-// and the start of its RTP link. Each is the least interface the application's own operations
-// call; the built-in factory makes the tool set, the timer and the link, and no view or document
-// yet, so a start reports 1 for them. Tests install factories of recording stand-ins.
+// and the start of its RTP link. The view is the least interface the application's own operations
+// call; the built-in factory makes the document, the tool set, the timer and the link, and no
+// view yet, so a start reports 1 for it. Tests install factories of recording stand-ins.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "anno/tools/anno_tool_set.h"
@@ -27,74 +25,8 @@
 #include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "wbsdk/src/wb_sdk_client.h"
 #include "whiteboard/app/dc_app_async_request_transaction.h"
+#include "whiteboard/doc/dc_doc.h"
 #include "whiteboard/doc/dc_doc_observer.h"
-
-// ---- The document -------------------------------------------------------------------------------
-
-class CDCAppDoc {
- public:
-  virtual ~CDCAppDoc() = default;
-
-  // The view the document reports to; null unlinks it.
-  virtual void SetObserver(CDCDocObserver* observer) = 0;
-  virtual CDCDocObserver* Observer() const = 0;
-
-  // A numbered document command (29 undo, 30 redo, 55, 56, ...).
-  virtual uint32_t DoCommand(uint32_t code, uint64_t argument) = 0;
-  // A change the data model reports, turned into drawable objects and events for the view.
-  virtual uint32_t ApplySyncChanges(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) = 0;
-  // The joined document: the SDK client (not owned) and its document.
-  virtual uint32_t SetSDKDocument(wbsdk::CWBSDKClient* client,
-                                  std::shared_ptr<wbsdk::data::IWBDoc> document) = 0;
-  virtual std::shared_ptr<wbsdk::data::IWBDoc> SDKDocument() const = 0;
-  // Leaving: the SDK document and client, the object maps and lists and the id are forgotten.
-  virtual void ForgetSDKDocument() = 0;
-
-  // The queue of entries waiting to be shown, oldest first; the clock hands them to the view.
-  virtual size_t QueuedEntryCount() const = 0;
-  virtual const void* OldestQueuedEntry() const = 0;
-  // Takes the oldest entry out of the pending table and the queue.
-  virtual void PopQueuedEntry() = 0;
-
-  // The default page background (colour 0x00BBGGRR and its alpha).
-  virtual uint32_t SetPageBackground(uint32_t color, float alpha) = 0;
-  virtual uint32_t GetPageBackground(uint32_t* color, float* alpha) = 0;
-  // The local user's id, from which the document's object ids are made.
-  virtual uint32_t SetUserId(uint32_t user_id) = 0;
-
-  // ---- Bridge, downloads and viewports ----
-  // The SDK document's own id, empty without one.
-  virtual std::string SDKDocumentId() const = 0;
-  // The active page's id; false without an active page.
-  virtual bool ActivePageId(uint64_t* page_id) const = 0;
-
-  // ---- Image resources ----
-  // The SDK document's object of that id on the page of that id; null when either is missing.
-  virtual std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) = 0;
-  // How many image resources the active page has taken (0 without an active page).
-  virtual uint32_t ActivePageImageCount() const = 0;
-  virtual void SetActivePageImageCount(uint32_t count) = 0;
-  // The drawable object of the SDK object (made anew for each call; false when none is made),
-  // whether it renders without its transform captured, whether its transform is captured, its
-  // transform state, and capturing its transform.
-  virtual bool HasDrawable(uint64_t object_id) = 0;
-  virtual bool IsRenderable(uint64_t object_id) = 0;
-  virtual bool IsTransformCaptured(uint64_t object_id) = 0;
-  virtual void SetDrawableTransformState(uint64_t object_id, uint32_t state) = 0;
-  virtual uint32_t CaptureObjectTransform(uint64_t object_id) = 0;
-
-  // ---- Users: what the user observer and the page-integrating step read ----
-  // The ids of the pages whose content has arrived.
-  virtual const std::unordered_set<uint64_t>& LoadedPages() const = 0;
-
-  // ---- Loading: what decides which page packages are still to be fetched ----
-  // The document's page ids in page order.
-  virtual const std::vector<uint64_t>& PageOrder() const = 0;
-  // The package reference of each page that has one ("{empty}" and "{pending}" name none yet).
-  virtual const std::map<uint64_t, std::string>& PackageTable() const = 0;
-  // The value of document attribute 59; empty until the document has it.
-  virtual const std::string& Attribute59Value() const = 0;
-};
 
 // ---- Controller events (bridge operations) ------------------------------------------------------
 
@@ -156,7 +88,7 @@ class CDCView : public CDCDocObserver {
  public:
   // The application's view-observer face; null unlinks it.
   virtual void SetAppObserver(CAnnoViewObserver* observer) = 0;
-  virtual void SetDocument(CDCAppDoc* document) = 0;
+  virtual void SetDocument(CDCDoc* document) = 0;
   virtual CAnnoWindow* CanvasWindow() = 0;
   virtual CAnnoWBController& Controller() = 0;
 
@@ -233,7 +165,7 @@ class CDCView : public CDCDocObserver {
   };
   virtual Geometry CanvasGeometry() = 0;
   // The file saver saves the document; 1 without a file saver.
-  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCAppDoc* document) = 0;
+  virtual uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) = 0;
   // The capturer the view keeps (null for none), its observer face, and the frame size given.
   virtual CAnnoCapturer* Capturer() = 0;
   virtual void SetCapturer(std::unique_ptr<CAnnoCapturer> capturer) = 0;
@@ -277,7 +209,7 @@ class CDCAppPartsFactory {
   // The parts keep a pointer to settings, which outlives them. Null when the part cannot be made.
   virtual std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) = 0;
   virtual std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings& settings) = 0;
-  virtual std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t app_id) = 0;
+  virtual std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) = 0;
   // The clock's periodic timer, already running.
   virtual std::unique_ptr<CAnnoTimer> CreateClockTimer(uint32_t period_ms) = 0;
   // Gives the communicator its channels (CAnnoRtpCommunicator::Start with the engine worker);

@@ -171,8 +171,8 @@ void CDCApp::OnUserActivity(
 void CDCApp::OnUserCursors(const WbUserCursors& cursors) {
   if (view_ == nullptr || doc_ == nullptr) return;
   CWbIndicatorMgr* indicators = view_->IndicatorMgr();
-  uint64_t active_page = kNoPage;
-  if (indicators == nullptr || !doc_->ActivePageId(&active_page)) return;
+  const uint64_t active_page = doc_->GetActivePageID();
+  if (indicators == nullptr || active_page == kDCNoElementId) return;
   WbShowUserCursors(*indicators, active_page, cursors);
 }
 

@@ -46,6 +46,15 @@ class DCAppBridgeTest : public DCAppTest {
     ResetWhiteboardBundleForTesting();
   }
   uint32_t Open(CDCApp& app) { return app.OpenBridge(&window_); }
+  // Document "doc-1" open, its page 9 waiting for its package "ref9", whose download is asked for
+  // (not as the current step). The request id of the download.
+  uint32_t StartDownloadOfPage9(CDCApp& app) {
+    EXPECT_TRUE(OpenDocument(app));
+    SetRemotePageOrder({9});
+    SetRemotePackageTable({{9, "ref9"}});
+    EXPECT_EQ(app.StartPackageDownload(9, "ref9", false), 0u);
+    return app.DownloadTable().at(9).back().request_id;
+  }
   RecordingController& Controller() {
     return static_cast<RecordingController&>(parts_.view->Controller());
   }
@@ -300,15 +309,6 @@ TEST_F(DCAppBridgeTest, TheControllerFlagsGoToTheOptionObject) {
 
 // ---- Page packages -------------------------------------------------------------------------------
 
-// Page 9 of the document waits for its package "ref9"; its download is asked for (not as the
-// current step). The request id of the download.
-uint32_t StartDownloadOfPage9(CDCApp& app, RecordingDCDoc& doc) {
-  doc.page_order = {9};
-  doc.package_table = {{9, "ref9"}};
-  EXPECT_EQ(app.StartPackageDownload(9, "ref9", false), 0u);
-  return app.DownloadTable().at(9).back().request_id;
-}
-
 TEST_F(DCAppBridgeTest, PagePackageAnswers) {
   CDCApp& app = StartApp();
   const uint8_t bytes[3] = {1, 2, 3};
@@ -316,9 +316,9 @@ TEST_F(DCAppBridgeTest, PagePackageAnswers) {
   EXPECT_EQ(app.OnPagePackage(nullptr), 1u);
   EXPECT_EQ(app.OnPagePackage(&answer), 1u);  // nothing was requested as 7
 
-  const uint32_t id = StartDownloadOfPage9(app, *parts_.doc);
+  const uint32_t id = StartDownloadOfPage9(app);
   answer.request_id = id;
-  parts_.doc->loaded_pages = {9};  // the package brings the page
+  MarkPagesLoaded({9});  // the package brings the page
   EXPECT_EQ(app.WhiteboardOp66(&answer), 0u);
   EXPECT_EQ(app.Clock()->FindRequest(id), nullptr);
   // The record stays: it counts the page's attempts while the document is open.
@@ -341,7 +341,7 @@ TEST_F(DCAppBridgeTest, APackageAnswerWithoutDataStillChecksTheLoading) {
     SCOPED_TRACE(c.name);
     app.LeaveDoc();
     observer_.downloads.clear();
-    tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app, *parts_.doc), c.status, c.data, c.size};
+    tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app), c.status, c.data, c.size};
     EXPECT_EQ(app.OnPagePackage(&answer), 0u);
     // The page is still missing: the next attempt goes out at once.
     EXPECT_EQ(app.DownloadTable().at(9).size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(DCAppBridgeTest, APackageAnswerWithoutDataStillChecksTheLoading) {
 
 TEST_F(DCAppBridgeTest, PagePackagePausedOrWithoutClock) {
   CDCApp& app = StartApp();
-  tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app, *parts_.doc), 0, nullptr, 0};
+  tagAnnoPagePackageAnswer answer{StartDownloadOfPage9(app), 0, nullptr, 0};
   app.SetReceivePaused(true);
   EXPECT_EQ(app.OnPagePackage(&answer), 0u);
   EXPECT_NE(app.Clock()->FindRequest(answer.request_id), nullptr);
@@ -366,7 +366,7 @@ TEST_F(DCAppBridgeTest, PagePackagePausedOrWithoutClock) {
 
 TEST_F(DCAppBridgeTest, LeavingForgetsTheDownloadTable) {
   CDCApp& app = StartApp();
-  StartDownloadOfPage9(app, *parts_.doc);
+  StartDownloadOfPage9(app);
   app.LeaveDoc();
   EXPECT_TRUE(app.DownloadTable().empty());
 }
@@ -475,7 +475,7 @@ class ViewportRecord {
 
 TEST_F(DCAppBridgeTest, SetViewportShowsTheRectangleOfTheOpenDocumentsPage) {
   CDCApp& app = StartApp();
-  parts_.doc->sdk_document_id = "doc-1";
+  ASSERT_TRUE(OpenDocument(app));
   ViewportRecord good("doc-1", "18446744073709551614", 10, 20, 110, 220);
   EXPECT_EQ(app.WhiteboardOp76(good.Record()), 0u);
   ASSERT_EQ(parts_.view->shown_rects.size(), 1u);
@@ -515,7 +515,7 @@ TEST_F(DCAppBridgeTest, SetViewportShowsTheRectangleOfTheOpenDocumentsPage) {
 
 TEST_F(DCAppBridgeTest, SetViewportRefusesTextsThatClaimMoreThanTheyHold) {
   CDCApp& app = StartApp();
-  parts_.doc->sdk_document_id = "doc-1";
+  ASSERT_TRUE(OpenDocument(app));
   ViewportRecord record("doc-1", "18", 0, 0, 10, 10);
   tagAnnoViewport* without_bytes = record.Record();
   without_bytes->page_id.bytes = nullptr;
@@ -529,10 +529,10 @@ TEST_F(DCAppBridgeTest, SetViewportRefusesTextsThatClaimMoreThanTheyHold) {
 
 TEST_F(DCAppBridgeTest, GetViewportGivesTheVisibleRectangleInPageCoordinates) {
   CDCApp& app = StartApp();
-  parts_.doc->sdk_document_id = "doc-1";
+  ASSERT_TRUE(OpenDocument(app));
   tagAnnoViewport out{};
   EXPECT_EQ(app.WhiteboardOp77(&out), 1u);  // no active page
-  parts_.doc->active_page = 18;
+  ShowPage(18);
   parts_.view->geometry = {-100, -50, 800, 600, 2};
   EXPECT_EQ(app.WhiteboardOp77(&out), 0u);
   EXPECT_EQ(std::string(out.doc_id.bytes, out.doc_id.length), "doc-1");
@@ -548,7 +548,8 @@ TEST_F(DCAppBridgeTest, GetViewportGivesTheVisibleRectangleInPageCoordinates) {
 // infinities or NaNs as coordinates.
 TEST_F(DCAppBridgeTest, GetViewportWithoutAUsableScaleAnswersOne) {
   CDCApp& app = StartApp();
-  parts_.doc->active_page = 18;
+  ASSERT_TRUE(OpenDocument(app));
+  ShowPage(18);
   for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
                       std::numeric_limits<float>::infinity()}) {
     SCOPED_TRACE(scale);

@@ -1,7 +1,8 @@
-// A whiteboard application made over journalled stand-ins of its view, controller, document and
-// clock timer (the tool set and canvas window are the annotation side's recording ones), a host
-// sink whose cipher leaves the bytes as they are (kind 1) and that records every packet, and a
-// recording engine face.
+// A whiteboard application made over journalled stand-ins of its view, controller and clock timer
+// (the tool set and canvas window are the annotation side's recording ones) and its real document,
+// a host sink whose cipher leaves the bytes as they are (kind 1) and that records every packet, a
+// recording engine face, and the ways a test changes the joined document as its own user or as
+// another participant would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <deque>
 #include <optional>
 #include <functional>
+#include <initializer_list>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +28,11 @@
 #include "engine/worker_thread.h"
 #include "port/rt/thread_id.h"
 #include "port/test/port_test.h"
+#include "wbsdk/src/data/wb_data_event.h"
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
+#include "wbsdk/src/util/wb_sdk_context.h"
 #include "whiteboard/app/dc_app.h"
 // After the application interface, which it relies on.
 #include "tests/engine/recording_app_parts.h"
@@ -319,7 +326,7 @@ class RecordingDCView final : public CDCView {
   DCViewState view_state;
   bool local_user_flag3 = false;
   void SetAppObserver(CAnnoViewObserver* observer) override { app_observer = observer; }
-  void SetDocument(CDCAppDoc* document) override { this->document = document; }
+  void SetDocument(CDCDoc* document) override { this->document = document; }
   CAnnoWindow* CanvasWindow() override { return window_.get(); }
   CAnnoWBController& Controller() override { return controller_; }
   uint32_t CreateFileSaver() override {
@@ -460,7 +467,7 @@ class RecordingDCView final : public CDCView {
     return 0;
   }
   Geometry CanvasGeometry() override { return geometry; }
-  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCAppDoc* document) override {
+  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) override {
     saves.push_back({request.save_kind, request.path, document});
     return save_result;
   }
@@ -487,7 +494,7 @@ class RecordingDCView final : public CDCView {
   struct Save {
     uint32_t save_kind;
     std::wstring path;
-    CDCAppDoc* document;
+    CDCDoc* document;
   };
   std::vector<HostWindow> host_windows;
   bool canvas_set_up = false;
@@ -517,7 +524,7 @@ class RecordingDCView final : public CDCView {
   anno_test::RecordingWindow& Window() { return *window_; }
 
   CAnnoViewObserver* app_observer = nullptr;
-  CDCAppDoc* document = nullptr;
+  CDCDoc* document = nullptr;
   bool file_saver = false;
   CAnnoTool* current_tool = nullptr;
   bool can_use_shortcuts = true;
@@ -553,107 +560,25 @@ class RecordingDCView final : public CDCView {
   std::unique_ptr<anno_test::RecordingWindow> window_;
 };
 
-class RecordingDCDoc final : public CDCAppDoc {
+// The real document, its destruction journalled.
+class JournalDCDoc final : public CDCDoc {
  public:
-  explicit RecordingDCDoc(Journal& journal) : journal_(journal) {}
-  ~RecordingDCDoc() override { journal_.push_back("doc.destroyed"); }
-
-  void SetObserver(CDCDocObserver* observer) override { observer_ = observer; }
-  CDCDocObserver* Observer() const override { return observer_; }
-  uint32_t DoCommand(uint32_t code, uint64_t) override {
-    commands.push_back(code);
-    return 0;
-  }
-  uint32_t ApplySyncChanges(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override {
-    changes.push_back(event);
-    return 0;
-  }
-  uint32_t SetSDKDocument(wbsdk::CWBSDKClient* client,
-                          std::shared_ptr<wbsdk::data::IWBDoc> document) override {
-    sdk_client = client;
-    sdk_document = std::move(document);
-    return 0;
-  }
-  std::shared_ptr<wbsdk::data::IWBDoc> SDKDocument() const override { return sdk_document; }
-  void ForgetSDKDocument() override {
-    journal_.push_back("doc.ForgetSDKDocument");
-    sdk_client = nullptr;
-    sdk_document.reset();
-  }
-  size_t QueuedEntryCount() const override { return queue.size(); }
-  const void* OldestQueuedEntry() const override { return queue.empty() ? nullptr : &queue.front(); }
-  void PopQueuedEntry() override { queue.pop_front(); }
-  uint32_t SetPageBackground(uint32_t color, float alpha) override {
-    background = {color, alpha};
-    return 0;
-  }
-  uint32_t GetPageBackground(uint32_t* color, float* alpha) override {
-    *color = background.first;
-    *alpha = background.second;
-    return 0;
-  }
-  uint32_t SetUserId(uint32_t user_id) override {
-    this->user_id = user_id;
-    return 0;
-  }
-  // Bridge operations.
-  std::string SDKDocumentId() const override { return sdk_document_id; }
-  // Users: the active page and the loaded pages as the tests set them.
-  bool ActivePageId(uint64_t* page_id) const override {
-    if (!active_page) return false;
-    *page_id = *active_page;
-    return true;
-  }
-  std::string sdk_document_id;
-  std::optional<uint64_t> active_page;
-  // Image resources: SDK objects by (page, object id); drawables by object id.
-  std::shared_ptr<wbsdk::data::IWBObj> FindSDKObject(uint64_t page_id, uint64_t object_id) override {
-    auto found = sdk_objects.find({page_id, object_id});
-    return found != sdk_objects.end() ? found->second : nullptr;
-  }
-  uint32_t ActivePageImageCount() const override { return active_page ? image_count : 0; }
-  void SetActivePageImageCount(uint32_t count) override { image_count = count; }
-  bool HasDrawable(uint64_t object_id) override { return drawables.count(object_id) != 0; }
-  bool IsRenderable(uint64_t object_id) override { return drawables[object_id].renderable; }
-  bool IsTransformCaptured(uint64_t object_id) override {
-    return drawables[object_id].transform_captured;
-  }
-  void SetDrawableTransformState(uint64_t object_id, uint32_t state) override {
-    drawables[object_id].transform_states.push_back(state);
-  }
-  uint32_t CaptureObjectTransform(uint64_t object_id) override {
-    journal_.push_back("doc.CaptureObjectTransform " + std::to_string(object_id));
-    return 0;
-  }
-  struct Drawable {
-    bool renderable = false;
-    bool transform_captured = false;
-    std::vector<uint32_t> transform_states;
-  };
-  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<wbsdk::data::IWBObj>> sdk_objects;
-  std::map<uint64_t, Drawable> drawables;
-  uint32_t image_count = 0;
-  const std::unordered_set<uint64_t>& LoadedPages() const override { return loaded_pages; }
-  // Loading: the page order, package table and attribute 59 value as the tests set them.
-  const std::vector<uint64_t>& PageOrder() const override { return page_order; }
-  const std::map<uint64_t, std::string>& PackageTable() const override { return package_table; }
-  const std::string& Attribute59Value() const override { return attribute59; }
-  std::vector<uint64_t> page_order;
-  std::map<uint64_t, std::string> package_table;
-  std::string attribute59;
-
-  std::vector<uint32_t> commands;
-  std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> changes;
-  wbsdk::CWBSDKClient* sdk_client = nullptr;
-  std::shared_ptr<wbsdk::data::IWBDoc> sdk_document;
-  std::deque<std::string> queue;
-  std::pair<uint32_t, float> background{0x123456, 0.5f};
-  uint32_t user_id = 0;
-  std::unordered_set<uint64_t> loaded_pages;
+  JournalDCDoc(uint32_t app_id, Journal& journal) : CDCDoc(app_id), journal_(journal) {}
+  ~JournalDCDoc() override { journal_.push_back("doc.destroyed"); }
 
  private:
   Journal& journal_;
-  CDCDocObserver* observer_ = nullptr;
+};
+
+// Every data event an SDK client's registry reports to its document observers, kept: what the
+// application's document-observer face hears.
+class DataEventRecorder final : public wbsdk::data::IWBDocObserver {
+ public:
+  void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override {
+    events.push_back(event);
+  }
+  void OnDocSizeLimit(uint64_t) override {}
+  std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> events;
 };
 
 class RecordingDCAppParts final : public CDCAppPartsFactory {
@@ -670,9 +595,9 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
     view = made.get();
     return made;
   }
-  std::unique_ptr<CDCAppDoc> CreateDoc(uint32_t) override {
+  std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) override {
     ++docs_made;
-    auto made = std::make_unique<RecordingDCDoc>(journal);
+    auto made = std::make_unique<JournalDCDoc>(app_id, journal);
     doc = made.get();
     return made;
   }
@@ -701,7 +626,7 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
   std::vector<uint32_t> timer_periods;
   anno_test::RecordingToolSet* tools = nullptr;
   RecordingDCView* view = nullptr;
-  RecordingDCDoc* doc = nullptr;
+  CDCDoc* doc = nullptr;
 };
 
 inline CAnnoAppSettings WhiteboardSettings(uint32_t app_id, uint32_t flags = 0) {
@@ -786,6 +711,108 @@ class DCAppTest : public port::test::PortTest {
     ASSERT_TRUE(EngineWorker()->wait_idle(10000));
     pump();
   }
+
+  // ---- The application's document ----
+  // The SDK client makes document doc_id and the application's document takes it, as a join
+  // hands it over (without the user's join and the joining step); false when that fails.
+  bool OpenDocument(CDCApp& app, const std::string& doc_id = "doc-1") {
+    if (app.SdkClient() == nullptr || app.Document() == nullptr) return false;
+    wbsdk::data::DocMeta_s meta;
+    meta.doc_id = doc_id;
+    std::shared_ptr<wbsdk::data::IWBDoc> document;
+    if (app.SdkClient()->CreateDocument(meta, document) != 0 || document == nullptr) return false;
+    app.Document()->BindSDKDocument(app.SdkClient(), document);
+    return true;
+  }
+  // The SDK document the application's document holds, as the data model's; null without one.
+  std::shared_ptr<wbsdk::data::CWBDoc> DataDoc() const {
+    return parts_.doc != nullptr
+               ? std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(parts_.doc->SDKDocument())
+               : nullptr;
+  }
+  // The application's SDK client's context, current for the scope the result lives in.
+  wbsdk::ScopedWBSdkContext SdkScope() const {
+    return wbsdk::ScopedWBSdkContext(app_->SdkClient()->Context());
+  }
+  // A change of the SDK document made as received changes are: the data model reports it to the
+  // application as another participant's.
+  template <typename Change>
+  void AsRemote(Change&& change) {
+    const std::shared_ptr<wbsdk::data::CWBDoc> document = DataDoc();
+    ASSERT_NE(document, nullptr);
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    document->SetReceivingRemoteEvent(true);
+    change(*document);
+    document->SetReceivingRemoteEvent(false);
+  }
+  // Another participant's change of the element of the open document, handed to the application
+  // as the sync client hands it on, without the data model changing.
+  void HandRemoteEvent(wbsdk::data::WBDataEventType type, uint64_t element_id,
+                       std::set<uint32_t> keys = {}, uint64_t page_id = 0) {
+    auto event = std::make_shared<wbsdk::data::CWBData_Event>(type, element_id, nullptr, 0);
+    event->attr_keys_ = std::move(keys);
+    event->page_id_ = page_id;
+    event->remote_ = true;
+    event->doc_id_ = GetWBDocId(parts_.doc->SDKDocument());
+    app_->OnDocumentEvent(event);
+  }
+  // The document's page order, package table and attribute 59 as another participant's change
+  // of them sets them (the pages in the order need not be held).
+  void SetRemotePageOrder(const std::list<uint64_t>& pages) {
+    AsRemote([&](wbsdk::data::CWBDoc& document) { document.SetChildren(pages, false); });
+  }
+  void SetRemotePackageTable(const std::map<uint64_t, std::string>& table) {
+    AsRemote([&](wbsdk::data::CWBDoc& document) {
+      document.UpdateMapAttr(kPackageTableKey, table, false);
+    });
+  }
+  void SetRemoteAttribute59(const std::string& value) {
+    AsRemote([&](wbsdk::data::CWBDoc& document) {
+      document.UpdateStringAttr(kAttribute59Key, value, false);
+    });
+  }
+  // The pages' content arrived (their page-added events, the pages themselves not held).
+  void MarkPagesLoaded(std::initializer_list<uint64_t> pages) {
+    for (uint64_t page : pages) HandRemoteEvent(wbsdk::data::WBDataEventType::kAddPage, page);
+  }
+  // A page of that id added by the local user and made the active one.
+  void ShowPage(uint64_t page_id) {
+    const std::shared_ptr<wbsdk::data::CWBDoc> document = DataDoc();
+    ASSERT_NE(document, nullptr);
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    std::shared_ptr<wbsdk::data::IWBPage> page;
+    if (document->GetPageByID(page_id, page) != 0 || page == nullptr) {
+      ASSERT_EQ(document->CreateAndAddPageWithID(page_id), 0u);
+    }
+    ASSERT_EQ(document->SetActivePage(page_id), 0u);
+  }
+  // An object of the type on the page, made through the SDK client's registry (with that id
+  // unless it is 0) by the local user.
+  std::shared_ptr<wbsdk::data::CWBObj> AddDataObj(uint32_t type, uint64_t page_id,
+                                                  uint64_t id = 0) {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    std::shared_ptr<wbsdk::data::IWBObj> made;
+    EXPECT_EQ(parts_.doc->DataRegistry()->CreateWBObj(type, made), 0u);
+    auto object = std::dynamic_pointer_cast<wbsdk::data::CWBObj>(made);
+    if (object == nullptr) return nullptr;
+    if (id != 0) object->SetElementID(id);
+    std::shared_ptr<wbsdk::data::IWBPage> page;
+    EXPECT_EQ(DataDoc()->GetPageByID(page_id, page), 0u);
+    auto data_page = std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
+    if (data_page == nullptr) return nullptr;
+    EXPECT_EQ(data_page->AddObj(made), 0u);
+    return object;
+  }
+  // The same, of a kind the drawables do not draw themselves (as one loaded with attributes this
+  // client does not know): its picture is made outside.
+  std::shared_ptr<wbsdk::data::CWBObj> AddFallbackDrawnObj(uint64_t page_id, uint64_t id = 0) {
+    std::shared_ptr<wbsdk::data::CWBObj> object = AddDataObj(kShapeObjType, page_id, id);
+    if (object != nullptr) object->SetLocalFlagA(false);
+    return object;
+  }
+  static constexpr uint32_t kShapeObjType = 3;
+  static constexpr int32_t kPackageTableKey = 52;
+  static constexpr int32_t kAttribute59Key = 59;
 
   RecordingDCAppParts parts_;
   IdentitySink sink_;

@@ -3,6 +3,7 @@
 // the file as their local tag and have their drawable's transform captured again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,17 +12,13 @@
 #include "tests/whiteboard/app/wb_app_test_context.h"
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "whiteboard/app/dc_vector_image_text.h"
+#include "whiteboard/objs/dc_obj.h"
 
 namespace dc_app_test {
 namespace {
 
 constexpr uint64_t kPage = 18, kOtherPage = 19, kObject = 0x501;
-
-// An SDK document the stand-in document hands out; only its presence is read.
-class EmptySdkDoc final : public wbsdk::data::IWBDoc {
- public:
-  std::shared_ptr<wbsdk::data::IWBElement> QueryElement() override { return nullptr; }
-};
+constexpr uint32_t kImageType = 8;
 
 // A file in the test's scratch folder, removed at the end.
 class ScratchFile {
@@ -61,36 +58,68 @@ class ImageAnswer {
   tagAnnoImageResourceAnswer record_{};
 };
 
+// The factory makes no drawable of any kind while installed.
+class NoDrawables final : public CDCObjMaker {
+ public:
+  NoDrawables() { SetDCObjMaker(this); }
+  ~NoDrawables() override { SetDCObjMaker(nullptr); }
+  std::shared_ptr<CDCObj> Make(const std::shared_ptr<wbsdk::data::IWBObj>&, uint32_t) override {
+    return nullptr;
+  }
+};
+
+// The application with document "doc-1" open, page 18 shown and page 19 beside it.
 class DCAppImageResourceTest : public DCAppTest {
  protected:
   CDCApp& Start() {
     CDCApp& app = StartApp();
-    parts_.doc->sdk_document = std::make_shared<EmptySdkDoc>();
-    parts_.doc->active_page = kPage;
-    parts_.doc->drawables[kObject] = {};
+    EXPECT_TRUE(OpenDocument(app));
+    ShowPage(kOtherPage);
+    ShowPage(kPage);
+    parts_.view->doc_events.clear();
     return app;
   }
-  std::shared_ptr<wbsdk::data::CWBObjImage> AddImage(uint32_t state = 2, uint64_t page = kPage) {
-    auto image = std::make_shared<wbsdk::data::CWBObjImage>();
-    image->SetObjType(8);
+  std::shared_ptr<wbsdk::data::IWBObjImage> AddImage(uint32_t state = 2, uint64_t page = kPage) {
+    std::shared_ptr<wbsdk::data::IWBObjImage> image =
+        AddDataObj(kImageType, page, kObject)->QueryImage();
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
     image->SetImageLocalState(state);
-    parts_.doc->sdk_objects[{page, kObject}] = image;
     return image;
   }
-  std::shared_ptr<wbsdk::data::CWBObjGeneric> AddObject(uint32_t transform_state = 2) {
-    auto object = std::make_shared<wbsdk::data::CWBObjGeneric>();
-    object->SetObjType(3);
+  // An object that the drawables do not draw themselves, in that transform state.
+  std::shared_ptr<wbsdk::data::CWBObj> AddObject(uint32_t transform_state = 2) {
+    std::shared_ptr<wbsdk::data::CWBObj> object = AddFallbackDrawnObj(kPage, kObject);
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
     object->SetTransformState(transform_state);
-    parts_.doc->sdk_objects[{kPage, kObject}] = object;
     return object;
   }
+  // The image resources the active page took (all ones without an active page).
+  uint32_t Taken() {
+    const std::shared_ptr<CDCPage> page = parts_.doc->GetActivePage();
+    EXPECT_NE(page, nullptr);
+    return page != nullptr ? page->ImageRequestCount() : ~0u;
+  }
+  void SetTaken(uint32_t count) {
+    const std::shared_ptr<CDCPage> page = parts_.doc->GetActivePage();
+    ASSERT_NE(page, nullptr);
+    page->SetImageRequestCount(count);
+  }
+  // The object's transform captures asked of the document: its render requests.
+  size_t CapturesQueued() const { return parts_.doc->QueuedRenderRequestCount(); }
   std::vector<uint32_t> DocEvents() const {
     std::vector<uint32_t> kinds;
     for (const auto& event : parts_.view->doc_events) {
       kinds.push_back(event.kind);
-      EXPECT_EQ(event.data.id, kObject);
+      if (event.kind == kDCDocEventObjectChanged) {
+        EXPECT_EQ(event.data.id, kObject);
+      }
     }
     return kinds;
+  }
+  // The document events of the kind the view was told.
+  size_t Told(uint32_t kind) const {
+    const std::vector<uint32_t> kinds = DocEvents();
+    return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
   }
   static std::pair<uint32_t, std::string> Tag(wbsdk::data::IWBObjImage& image) {
     uint32_t kind = 0;
@@ -101,6 +130,11 @@ class DCAppImageResourceTest : public DCAppTest {
   static uint32_t State(wbsdk::data::IWBObjImage& image) {
     uint32_t state = 0;
     image.GetImageLocalState(state);
+    return state;
+  }
+  static uint32_t TransformState(const wbsdk::data::IWBObj& object) {
+    uint32_t state = 0;
+    object.GetTransformState(state);
     return state;
   }
 
@@ -121,13 +155,14 @@ TEST_F(DCAppImageResourceTest, AWaitingPictureTakesItsFileByOrigin) {
     SCOPED_TRACE(c.origin);
     CDCApp& app = Start();
     auto image = AddImage();
-    parts_.doc->image_count = 7;
+    SetTaken(7);
+    parts_.view->doc_events.clear();
     ImageAnswer answer(c.origin, c.path);
     EXPECT_EQ(app.WhiteboardOp64(answer.Record()), 0u);
     EXPECT_EQ(Tag(*image), c.tag);
     EXPECT_EQ(State(*image), 3u);
     EXPECT_EQ(DocEvents(), std::vector<uint32_t>{kDCDocEventObjectChanged});
-    EXPECT_EQ(parts_.doc->image_count, 8u);
+    EXPECT_EQ(Taken(), 8u);
     app_.reset();
     pump();
   }
@@ -138,11 +173,12 @@ TEST_F(DCAppImageResourceTest, AFailedOrEmptyAnswerMarksThePictureFailedAndCount
     std::unique_ptr<ImageAnswer> owned(answer);
     CDCApp& app = Start();
     auto image = AddImage();
+    parts_.view->doc_events.clear();
     EXPECT_EQ(app.OnImageResource(answer->Record()), 0u);
     EXPECT_EQ(State(*image), 4u);
     EXPECT_EQ(Tag(*image), (std::pair<uint32_t, std::string>{0, ""}));
-    EXPECT_TRUE(DocEvents().empty());
-    EXPECT_EQ(parts_.doc->image_count, 1u);
+    EXPECT_EQ(Told(kDCDocEventObjectChanged), 0u);
+    EXPECT_EQ(Taken(), 1u);
     app_.reset();
     pump();
   }
@@ -156,10 +192,11 @@ TEST_F(DCAppImageResourceTest, AnUnreadableOrTooLongVectorImageIsAFailedAnswer) 
     SCOPED_TRACE(path);
     CDCApp& app = Start();
     auto image = AddImage();
+    parts_.view->doc_events.clear();
     EXPECT_EQ(app.OnImageResource(ImageAnswer(0, path).Record()), 0u);
     EXPECT_EQ(State(*image), 4u);
     EXPECT_TRUE(Tag(*image).second.empty());
-    EXPECT_TRUE(DocEvents().empty());
+    EXPECT_EQ(Told(kDCDocEventObjectChanged), 0u);
     app_.reset();
     pump();
   }
@@ -170,10 +207,10 @@ TEST_F(DCAppImageResourceTest, APageTakesPicturesWhileFewerThan101WereTaken) {
     SCOPED_TRACE(taken);
     CDCApp& app = Start();
     auto image = AddImage();
-    parts_.doc->image_count = taken;
+    SetTaken(taken);
     EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 0u);
     EXPECT_EQ(State(*image), taken == 100 ? 3u : 2u);
-    EXPECT_EQ(parts_.doc->image_count, 101u);
+    EXPECT_EQ(Taken(), 101u);
     app_.reset();
     pump();
   }
@@ -185,12 +222,13 @@ TEST_F(DCAppImageResourceTest, APictureNotWaitingKeepsItsStateButCounts) {
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 0u);
   EXPECT_EQ(State(*image), 3u);
   EXPECT_TRUE(Tag(*image).second.empty());
-  EXPECT_EQ(parts_.doc->image_count, 1u);
+  EXPECT_EQ(Taken(), 1u);
 }
 
 TEST_F(DCAppImageResourceTest, AnswersThatChangeNothing) {
   CDCApp& app = Start();
   auto image = AddImage(2, kOtherPage);
+  parts_.view->doc_events.clear();
   // Another page than the active one.
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "19").Record()), 0u);
   EXPECT_EQ(State(*image), 2u);
@@ -198,27 +236,42 @@ TEST_F(DCAppImageResourceTest, AnswersThatChangeNothing) {
   app.SetReceivePaused(true);
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "19").Record()), 0u);
   app.SetReceivePaused(false);
-  // No drawable object for it.
+  EXPECT_EQ(Taken(), 0u);
+  EXPECT_TRUE(DocEvents().empty());
+}
+
+TEST_F(DCAppImageResourceTest, AnAnswerForAnObjectWithoutDrawableChangesNothing) {
+  CDCApp& app = Start();
   auto on_page = AddImage();
-  parts_.doc->drawables.clear();
+  parts_.view->doc_events.clear();
+  const NoDrawables none;
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 0u);
   EXPECT_EQ(State(*on_page), 2u);
-  EXPECT_EQ(parts_.doc->image_count, 0u);
+  EXPECT_EQ(Taken(), 0u);
   EXPECT_TRUE(DocEvents().empty());
 }
 
 TEST_F(DCAppImageResourceTest, AnswersWithoutDocumentObjectOrActivePageAnswerOne) {
-  CDCApp& app = Start();
+  CDCApp& app = StartApp();
   EXPECT_EQ(app.OnImageResource(nullptr), 1u);
-  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);  // no such object
+  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);  // no SDK document
+  ASSERT_TRUE(OpenDocument(app));
+  {
+    // Page 18 is there but shown is none.
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    ASSERT_EQ(DataDoc()->CreateAndAddPageWithID(kPage), 0u);
+  }
   AddImage();
+  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);  // no active page
+  ShowPage(kPage);
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "x18").Record()), 1u);
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18446744073709551615").Record()), 1u);
-  parts_.doc->active_page.reset();
-  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);
-  parts_.doc->active_page = kPage;
-  parts_.doc->sdk_document.reset();
-  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);
+  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "77").Record()), 1u);  // no such page
+  ImageAnswer other_object(1, "p");
+  other_object.Record()->object_id = kObject + 1;
+  EXPECT_EQ(app.OnImageResource(other_object.Record()), 1u);  // no such object
+  app.LeaveDoc();
+  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 1u);  // left: no SDK document
 
   CDCApp relay(WhiteboardSettings(kAppId + 1, CDCApp::kRelayModeFlag),
                port::rt::current_thread_id(), parts_);
@@ -227,19 +280,31 @@ TEST_F(DCAppImageResourceTest, AnswersWithoutDocumentObjectOrActivePageAnswerOne
 
 // ---- Other objects -------------------------------------------------------------------------------
 
+// A drawable that draws itself (here an image answered as another kind of resource) only drops
+// its transform state; the view hears of it when a captured transform was held before (state 3
+// holds one, state 2 does not).
 TEST_F(DCAppImageResourceTest, ARenderableDrawableOnlyDropsItsTransformState) {
-  for (bool captured : {false, true}) {
-    SCOPED_TRACE(captured);
+  for (uint32_t before : {2u, 3u}) {
+    SCOPED_TRACE(before);
     CDCApp& app = Start();
-    auto object = AddObject();
-    parts_.doc->drawables[kObject].renderable = true;
-    parts_.doc->drawables[kObject].transform_captured = captured;
+    auto image = AddImage(2);
+    auto object = std::dynamic_pointer_cast<wbsdk::data::CWBObj>(image);
+    ASSERT_NE(object, nullptr);
+    {
+      const wbsdk::ScopedWBSdkContext scope = SdkScope();
+      object->SetTransformState(before);
+    }
+    parts_.view->doc_events.clear();
     EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
-    EXPECT_EQ(parts_.doc->drawables[kObject].transform_states, std::vector<uint32_t>{0});
-    EXPECT_EQ(DocEvents().size(), captured ? 1u : 0u);
-    uint32_t state = 0;
-    object->GetTransformState(state);
-    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(TransformState(*object), 0u);
+    EXPECT_FALSE(object->IsTransformCaptured());
+    EXPECT_EQ(Told(kDCDocEventObjectChanged), before == 3 ? 1u : 0u);
+    EXPECT_EQ(State(*image), 2u);  // the picture's own state is not the answer's
+    uint32_t kind = 9;
+    std::string text = "x";
+    object->GetLocalTag(kind, text);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(CapturesQueued(), 0u);
     app_.reset();
     pump();
   }
@@ -248,11 +313,15 @@ TEST_F(DCAppImageResourceTest, ARenderableDrawableOnlyDropsItsTransformState) {
 TEST_F(DCAppImageResourceTest, AnObjectWaitingTakesItsFileAsLocalTagAndRect) {
   CDCApp& app = Start();
   auto object = AddObject();
-  object->SetLocalOffset(5, 6);
-  object->SetLocalFlagB();
-  parts_.journal.clear();
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    object->SetLocalOffset(5, 6);
+    object->SetLocalFlagB();
+  }
+  parts_.view->doc_events.clear();
+  const size_t queued = CapturesQueued();
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
-  uint32_t kind = 0, state = 0;
+  uint32_t kind = 0;
   std::string text;
   object->GetLocalTag(kind, text);
   EXPECT_EQ(kind, 2u);
@@ -260,29 +329,46 @@ TEST_F(DCAppImageResourceTest, AnObjectWaitingTakesItsFileAsLocalTagAndRect) {
   wbsdk::data::WBObjRect rect;
   object->GetLocalRect(rect);
   EXPECT_EQ(rect, (wbsdk::data::WBObjRect{1, 2, 30, 40}));
-  object->GetTransformState(state);
-  EXPECT_EQ(state, 3u);
   float x = 1, y = 1;
   object->GetLocalOffset(x, y);
   EXPECT_EQ(std::pair(x, y), std::pair(0.0f, 0.0f));
-  // Local flag B: the drawable's transform is captured again.
-  EXPECT_EQ(parts_.doc->drawables[kObject].transform_states, std::vector<uint32_t>{1});
-  EXPECT_EQ(parts_.journal, Journal{"doc.CaptureObjectTransform " + std::to_string(kObject)});
-  EXPECT_EQ(DocEvents(), std::vector<uint32_t>{kDCDocEventObjectChanged});
+  // Local flag B: the drawable made anew asks for its transform's picture again, so the state
+  // goes from 3 through 1 to 2 (waiting) and the document queues one request for it.
+  EXPECT_EQ(TransformState(*object), 2u);
+  ASSERT_EQ(CapturesQueued(), queued + 1);
+  EXPECT_EQ(parts_.doc->OldestRenderRequest()->object_id, kObject);
+  EXPECT_EQ(parts_.doc->OldestRenderRequest()->kind, kDCRenderKindTransform);
+  EXPECT_EQ(Told(kDCDocEventObjectChanged), 1u);
+}
+
+TEST_F(DCAppImageResourceTest, AnObjectWithoutTheRecaptureMarkIsLeftLoaded) {
+  CDCApp& app = Start();
+  auto object = AddObject();
+  parts_.view->doc_events.clear();
+  const size_t queued = CapturesQueued();
+  EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
+  EXPECT_EQ(TransformState(*object), 3u);
+  EXPECT_EQ(CapturesQueued(), queued);
+  EXPECT_EQ(Told(kDCDocEventObjectChanged), 1u);
 }
 
 TEST_F(DCAppImageResourceTest, AnObjectNotWaitingIsLeftAsItIs) {
   CDCApp& app = Start();
   auto object = AddObject(3);
+  parts_.view->doc_events.clear();
+  const size_t queued = CapturesQueued();
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
   uint32_t kind = 9;
   std::string text = "x";
   object->GetLocalTag(kind, text);
   EXPECT_TRUE(text.empty());
-  EXPECT_TRUE(parts_.doc->drawables[kObject].transform_states.empty());
+  EXPECT_EQ(TransformState(*object), 3u);
+  EXPECT_EQ(CapturesQueued(), queued);
   EXPECT_TRUE(DocEvents().empty());
 }
 
+// A failed answer marks the object failed (4), and the drawable made anew asks for the picture
+// again: 1, then 2 as the document queues the request.
 TEST_F(DCAppImageResourceTest, AFailedAnswerForAnObjectMarksItFailedAndRecapturesTheDrawable) {
   const ScratchFile longer("object-long.svg", "");
   longer.Resize(kMaxVectorImageTextBytes + 1);
@@ -291,13 +377,11 @@ TEST_F(DCAppImageResourceTest, AFailedAnswerForAnObjectMarksItFailedAndRecapture
     std::unique_ptr<ImageAnswer> owned(answer);
     CDCApp& app = Start();
     auto object = AddObject();
-    parts_.journal.clear();
+    const size_t queued = CapturesQueued();
     EXPECT_EQ(app.OnImageResource(answer->Record()), 0u);
-    uint32_t state = 0;
-    object->GetTransformState(state);
-    EXPECT_EQ(state, 4u);
-    EXPECT_EQ(parts_.doc->drawables[kObject].transform_states, std::vector<uint32_t>{1});
-    EXPECT_EQ(parts_.journal, Journal{"doc.CaptureObjectTransform " + std::to_string(kObject)});
+    EXPECT_EQ(TransformState(*object), 2u);
+    ASSERT_EQ(CapturesQueued(), queued + 1);
+    EXPECT_EQ(parts_.doc->OldestRenderRequest()->object_id, kObject);
     app_.reset();
     pump();
   }
@@ -307,13 +391,16 @@ TEST_F(DCAppImageResourceTest, AVectorImageObjectNoLongerCountsItsEarlierPicture
   const ScratchFile svg("object.svg", "<svg/>");
   CDCApp& app = Start();
   auto object = AddObject();
-  object->SetLocalString(0, L"old-0");
-  object->SetLocalString(1, L"old-1");
   uint32_t pictures = 0;
-  object->GetLocalValue(pictures);
-  parts_.doc->image_count = 10;
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    object->SetLocalString(0, L"old-0");
+    object->SetLocalString(1, L"old-1");
+    object->GetLocalValue(pictures);
+  }
+  SetTaken(10);
   EXPECT_EQ(app.OnImageResource(ImageAnswer(0, svg.Path(), 0, "18", 3).Record()), 0u);
-  EXPECT_EQ(parts_.doc->image_count, 10u - pictures);
+  EXPECT_EQ(Taken(), 10u - pictures);
   std::wstring left;
   object->GetLocalString(0, left);
   EXPECT_TRUE(left.empty());

@@ -45,8 +45,9 @@ TEST_F(DCAppTest, TheJoinAnnouncesTheUserAndStartsTheJoiningStep) {
   EXPECT_EQ(observer_.events[0].data, 0u);
   EXPECT_EQ(observer_.events[0].value, 0u);
   EXPECT_EQ(parts_.view->doc_id, "doc-1");
-  ASSERT_NE(parts_.doc->sdk_document, nullptr);
-  EXPECT_EQ(parts_.doc->sdk_client, app.SdkClient());
+  ASSERT_NE(parts_.doc->SDKDocument(), nullptr);
+  EXPECT_EQ(GetWBDocId(parts_.doc->SDKDocument()), "doc-1");
+  EXPECT_EQ(parts_.doc->SDKClient(), app.SdkClient());
 
   EXPECT_EQ(CurrentKind(app), 2u);
   advance(29'800);
@@ -108,6 +109,8 @@ TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
   ASSERT_EQ(AddPendingRequest(app.Clock(), 1, new JournalTransaction("request", parts_.journal)),
             0u);
   ASSERT_EQ(app.SelectTool(1, nullptr), 0u);
+  // The document's page background (no page is shown, so its default one).
+  ASSERT_EQ(app.SetPageBackground(0x123456, 0, 0, 0.5f), 0u);
   parts_.journal.clear();
 
   for (int round = 0; round < 2; ++round) {
@@ -121,13 +124,14 @@ TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
     EXPECT_TRUE(app.ConnectionId().empty());
     EXPECT_EQ(app.Clock()->RequestCount(), 0u);
     EXPECT_EQ(app.Clock()->Current(), nullptr);
-    EXPECT_EQ(parts_.doc->sdk_document, nullptr);
+    EXPECT_EQ(parts_.doc->SDKDocument(), nullptr);
+    EXPECT_EQ(parts_.doc->SDKClient(), nullptr);
   }
   EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "request.destroyed"), 1);
   EXPECT_EQ(parts_.view->current_tool->ToolType(), 0u);
   // The content layer is cleared to the document's page background.
   ASSERT_FALSE(parts_.view->cleared_to.empty());
-  EXPECT_EQ(parts_.view->cleared_to.back().first, 0x123456u);
+  EXPECT_EQ(parts_.view->cleared_to.back(), (std::pair<uint32_t, float>{0x123456, 0.5f}));
 
   // The document can be joined again.
   EXPECT_EQ(app.JoinDoc(join.Bytes()), 0u);

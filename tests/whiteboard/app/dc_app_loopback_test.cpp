@@ -9,6 +9,7 @@
 
 #include "tests/whiteboard/app/dc_app_fixture.h"
 #include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
 
 namespace dc_app_test {
@@ -30,6 +31,7 @@ class DCAppLoopbackTest : public DCAppTest {
     peer_->SetObserver(&peer_observer_);
     EXPECT_EQ(peer_->StartRtpCommunicator(&peer_sink_, &peer_sink_, &peer_sink_), 0u);
     EXPECT_EQ(peer_->StartWhiteboard(), 0u);
+    peer_->SdkClient()->GetWBData()->AddDocObserver(&peer_changes_);
     return *peer_;
   }
 
@@ -48,6 +50,7 @@ class DCAppLoopbackTest : public DCAppTest {
   RecordingDCAppParts peer_parts_;
   IdentitySink peer_sink_;
   RecordingObserver peer_observer_;
+  DataEventRecorder peer_changes_;  // outlives the peer's SDK client
   std::unique_ptr<CDCApp> peer_;
 };
 
@@ -61,27 +64,36 @@ TEST_F(DCAppLoopbackTest, APageMadeInOneDocumentReachesThePeersDocumentAfterATic
   sink_.TakePackets();
   peer_sink_.TakePackets();
 
-  auto document = std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(parts_.doc->sdk_document);
+  auto document = DataDoc();
   ASSERT_NE(document, nullptr);
+  uint64_t page_id = 0;
   {
     wbsdk::ScopedWBSdkContext scope(app.SdkClient()->Context());
     std::shared_ptr<wbsdk::data::IWBPage> page;
     ASSERT_EQ(document->CreateAndAddPage(page), 0u);
+    page_id = std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page)->GetID();
   }
   ASSERT_TRUE(sink_.TakePackets().empty());  // the change waits for the clock
-  const size_t changes_before = peer_parts_.doc->changes.size();
+  const size_t changes_before = peer_changes_.events.size();
+  peer_parts_.view->doc_events.clear();
   advance(CWbAppClock::kTickMs);
   Relay(sink_, peer);
   Settle(&peer);
 
   // The page and what its making changed in the document, each a message of its own.
   EXPECT_GE(peer.ReceivedCount(), 1u);
-  const auto& changes = peer_parts_.doc->changes;
+  const auto& changes = peer_changes_.events;
   ASSERT_GT(changes.size(), changes_before);
   EXPECT_TRUE(std::any_of(changes.begin() + static_cast<std::ptrdiff_t>(changes_before),
                           changes.end(), [](const auto& change) {
                             return change->type_ == wbsdk::data::WBDataEventType::kAddPage;
                           }));
+  // The peer's document took the page: it counts as arrived and the view heard of it.
+  EXPECT_EQ(peer_parts_.doc->LoadedPages().count(page_id), 1u);
+  const auto& told = peer_parts_.view->doc_events;
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const RecordingDCView::DocEvent& event) {
+    return event.kind == kDCDocEventPageAdded && event.data.id == page_id;
+  }));
 }
 
 }  // namespace

@@ -56,13 +56,16 @@ struct MeetingSide {
   // The SDK client's document, as the application handed it to its document.
   std::shared_ptr<wbsdk::data::CWBDoc> SdkDocument() const {
     return parts.doc != nullptr
-               ? std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(parts.doc->sdk_document)
+               ? std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(parts.doc->SDKDocument())
                : nullptr;
   }
-  wbsdk::CWBSDKClient* SdkClient() const { return parts.doc != nullptr ? parts.doc->sdk_client : nullptr; }
+  wbsdk::CWBSDKClient* SdkClient() const {
+    return parts.doc != nullptr ? parts.doc->SDKClient() : nullptr;
+  }
 
   const uint32_t id;
   RecordingDCAppParts parts;  // outlives the application made of it
+  DataEventRecorder changes;  // what the SDK client's registry reported; outlives the client
   port::test::FakeHostSink sink;
   AnnoEngine* engine = nullptr;
   AnnoBase* base = nullptr;
@@ -121,6 +124,9 @@ class DCAppMeeting {
     SetDCAppPartsFactory(nullptr);
     side.app = side.parts.view != nullptr ? dynamic_cast<CDCApp*>(side.parts.view->app_observer)
                                           : nullptr;
+    if (side.app != nullptr && side.app->SdkClient() != nullptr) {
+      side.app->SdkClient()->GetWBData()->AddDocObserver(&side.changes);
+    }
     return result;
   }
   uint32_t StopWhiteboard(MeetingSide& side) {

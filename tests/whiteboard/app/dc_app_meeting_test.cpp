@@ -19,10 +19,10 @@ namespace {
 using PacketResult = wbservice::WBStandInRtpService::PacketResult;
 using wbsdk::data::WBDataEventType;
 
-// The changes the document seam took from the index on.
-std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> ChangesSince(const RecordingDCDoc& doc,
-                                                                      size_t from) {
-  return {doc.changes.begin() + static_cast<std::ptrdiff_t>(from), doc.changes.end()};
+// The changes the SDK client reported to the application from the index on.
+std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>> ChangesSince(
+    const DataEventRecorder& changes, size_t from) {
+  return {changes.events.begin() + static_cast<std::ptrdiff_t>(from), changes.events.end()};
 }
 
 bool HasRemoteChange(const std::vector<std::shared_ptr<wbsdk::data::CWBData_Event>>& changes,
@@ -36,7 +36,7 @@ bool HasRemoteChange(const std::vector<std::shared_ptr<wbsdk::data::CWBData_Even
 TEST_F(DCAppMeetingTest, APageAndAStrokeMadeInOneDocumentReachThePeersDocumentATickLater) {
   ASSERT_TRUE(meeting_->StartAndJoinBoth());
   const size_t a_sent = a().SentPackets();
-  const size_t b_changes = b().parts.doc->changes.size();
+  const size_t b_changes = b().changes.events.size();
 
   const DrawnStroke drawn = meeting_->DrawStroke(a(), DCAppMeeting::Zigzag(40));
   ASSERT_NE(drawn.page_id, 0u);
@@ -45,18 +45,20 @@ TEST_F(DCAppMeetingTest, APageAndAStrokeMadeInOneDocumentReachThePeersDocumentAT
   advance(CDCApp::CWbAppClock::kTickMs - 1);
   Settle();
   EXPECT_EQ(a().SentPackets(), a_sent);
-  EXPECT_EQ(b().parts.doc->changes.size(), b_changes);
+  EXPECT_EQ(b().changes.events.size(), b_changes);
 
   advance(1);
   EXPECT_GT(a().SentPackets(), a_sent) << "the tick flushes the changes";
   Settle();
-  const auto changes = ChangesSince(*b().parts.doc, b_changes);
+  const auto changes = ChangesSince(b().changes, b_changes);
   EXPECT_TRUE(HasRemoteChange(changes, WBDataEventType::kAddPage, drawn.page_id));
   EXPECT_TRUE(HasRemoteChange(changes, WBDataEventType::kAddObj, drawn.stroke_id));
+  // The peer's document took the page as arrived.
+  EXPECT_EQ(b().parts.doc->LoadedPages().count(drawn.page_id), 1u);
   // The peer's SDK document holds the stroke itself, with its points.
-  wbsdk::ScopedWBSdkContext scope(b().parts.doc->sdk_client->Context());
+  wbsdk::ScopedWBSdkContext scope(b().SdkClient()->Context());
   std::shared_ptr<wbsdk::data::IWBElement> element;
-  ASSERT_EQ(b().parts.doc->sdk_client->GetWBData()->GetElement(drawn.stroke_id, element), 0u);
+  ASSERT_EQ(b().SdkClient()->GetWBData()->GetElement(drawn.stroke_id, element), 0u);
   const auto stroke = std::dynamic_pointer_cast<wbsdk::data::CWBObj>(element);
   ASSERT_NE(stroke, nullptr);
   ASSERT_NE(stroke->QueryScribble(), nullptr);

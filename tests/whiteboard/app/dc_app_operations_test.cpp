@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/whiteboard/app/dc_app_fixture.h"
+#include "whiteboard/objs/dc_obj.h"
 
 namespace dc_app_test {
 namespace {
@@ -164,17 +165,37 @@ TEST_F(DCAppTest, TheDocumentSizeLimitReachesTheViewInMebibytes) {
   EXPECT_EQ(parts_.view->doc_events[0].data.value_a, 500u);
 }
 
+// Two objects whose pictures are made outside ask for them in turn; the clock hands the oldest
+// request to the view, which the document then forgets.
 TEST_F(DCAppTest, TheClockHandsTheOldestQueuedEntryToTheViewAsEventSeventeen) {
   CDCApp& app = StartApp();
   EXPECT_FALSE(app.ApplyNextQueuedDocEntry());
-  parts_.doc->queue = {"first", "second"};
-  const void* oldest = &parts_.doc->queue.front();
+  ASSERT_TRUE(OpenDocument(app));
+  ShowPage(18);
+  const auto first = AddFallbackDrawnObj(18);
+  const auto second = AddFallbackDrawnObj(18);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    for (const auto& object : {first, second}) {
+      const std::shared_ptr<CDCObj> drawable = CreateDCObjFromElement(object);
+      ASSERT_NE(drawable, nullptr);
+      parts_.doc->CaptureObjectTransform(drawable.get());
+    }
+  }
+  ASSERT_EQ(parts_.doc->QueuedRenderRequestCount(), 2u);
+  const DCRenderRequest* oldest = parts_.doc->OldestRenderRequest();
+  EXPECT_EQ(oldest->object_id, first->GetID());
+  parts_.view->doc_events.clear();
+
   EXPECT_TRUE(app.ApplyNextQueuedDocEntry());
   ASSERT_EQ(parts_.view->doc_events.size(), 1u);
   EXPECT_EQ(parts_.view->doc_events[0].kind, 17u);
   EXPECT_EQ(parts_.view->doc_events[0].data.id, ~uint64_t{0});
   EXPECT_EQ(parts_.view->doc_events[0].data.entry, oldest);
-  EXPECT_EQ(parts_.doc->queue, std::deque<std::string>{"second"});
+  ASSERT_EQ(parts_.doc->QueuedRenderRequestCount(), 1u);
+  EXPECT_EQ(parts_.doc->OldestRenderRequest()->object_id, second->GetID());
 }
 
 }  // namespace

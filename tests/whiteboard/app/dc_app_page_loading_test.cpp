@@ -2,6 +2,7 @@
 // loading with and without pages, the time-outs and the loading report.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,17 @@ constexpr uint32_t kFailedStatus = 1;
 
 class PageLoadingTest : public DCAppTest {
  protected:
-  // A started application whose document lists pages, each with a usable package reference.
+  // A started application with document "doc-1" open, whose page order (another participant's
+  // change) lists pages, each with a usable package reference and none of them arrived.
   CDCApp& StartWithPages(const Pages& pages) {
     CDCApp& app = StartApp();
     parts_.view->Controller().SetBridgeProxy(bridge_.Proxy());
     bridge_.calls.clear();
-    parts_.doc->page_order = pages;
-    for (uint64_t page : pages) parts_.doc->package_table[page] = "ref" + std::to_string(page);
+    EXPECT_TRUE(OpenDocument(app));
+    SetRemotePageOrder({pages.begin(), pages.end()});
+    std::map<uint64_t, std::string> table;
+    for (uint64_t page : pages) table[page] = "ref" + std::to_string(page);
+    SetRemotePackageTable(table);
     return app;
   }
   Pages DownloadedPages() const {
@@ -39,6 +44,10 @@ class PageLoadingTest : public DCAppTest {
   }
   // The host answers the latest download with a failure.
   uint32_t FailLatestDownload(CDCApp& app) {
+    if (observer_.downloads.empty()) {
+      ADD_FAILURE() << "no download was asked for";
+      return 1;
+    }
     tagAnnoPagePackageAnswer answer{observer_.downloads.back().request_id, kFailedStatus, nullptr, 0};
     return app.OnPagePackage(&answer);
   }
@@ -62,7 +71,7 @@ TEST_F(PageLoadingTest, APageWithoutUsablePackageIsNeverAskedFor) {
   for (const char* ref : {"{pending}", "{empty}", ""}) {
     SCOPED_TRACE(ref);
     CDCApp& app = StartWithPages({5});
-    parts_.doc->package_table[5] = ref;
+    SetRemotePackageTable({{5, ref}});
     EXPECT_EQ(app.CheckPageLoading(), 0u);
     EXPECT_EQ(app.StartPackageDownload(5, ref, false), 0u);  // asked directly it goes out
     observer_.downloads.clear();
@@ -83,8 +92,7 @@ TEST_F(PageLoadingTest, EachMissingPageIsAskedForThreeTimesInPageOrder) {
 
 TEST_F(PageLoadingTest, TheDownloadRecordCarriesTheDocumentAndThePackage) {
   CDCApp& app = StartWithPages({1});
-  parts_.doc->sdk_document_id = "doc-1";
-  parts_.doc->attribute59 = "attr";
+  SetRemoteAttribute59("attr");
   EXPECT_EQ(app.StartPackageDownload(1, "ref1", false), 0u);
   ASSERT_EQ(observer_.downloads.size(), 1u);
   const RecordingObserver::Download& sent = observer_.downloads[0];
@@ -159,7 +167,7 @@ TEST_F(PageLoadingTest, TheDownloadsTimeOutAfter30000MsAlsoAcrossTheClocksWrap) 
 
 TEST_F(PageLoadingTest, SwitchingWithAPageShownReportsTheEndAndPokesTheBridgeOnly) {
   CDCApp& app = StartWithPages({7});
-  parts_.doc->active_page = 7;
+  ShowPage(7);
   const size_t requests = app.Clock()->RequestCount();
   // The answer also carries the user client's subscription, which needs a joined document.
   app.SwitchPage(7, false);
@@ -183,10 +191,9 @@ TEST_F(PageLoadingTest, SwitchingWithNoPageShownGoesToThePageAtTheNextTick) {
 
 TEST_F(PageLoadingTest, TheReportListsThePagesInPageOrder) {
   CDCApp& app = StartWithPages({1, 2, 3});
-  parts_.doc->package_table = {{1, "a"}, {2, "b"}};
-  parts_.doc->loaded_pages = {2};
-  parts_.doc->sdk_document_id = "doc-1";
-  parts_.doc->attribute59 = "attr";
+  SetRemotePackageTable({{1, "a"}, {2, "b"}});
+  MarkPagesLoaded({2});
+  SetRemoteAttribute59("attr");
   app.ReportLoadingResult(0);
   ASSERT_EQ(observer_.reports.size(), 1u);
   const RecordingObserver::LoadingReport& report = observer_.reports[0];
@@ -197,6 +204,22 @@ TEST_F(PageLoadingTest, TheReportListsThePagesInPageOrder) {
   EXPECT_EQ(report.pages, (std::vector<Page>{{1, 3, "a"}, {2, 1, "b"}, {3, 3, ""}}));
   EXPECT_NE(std::find(parts_.journal.begin(), parts_.journal.end(), "view.EndDocLoading 0"),
             parts_.journal.end());
+}
+
+// The report lists the document's pages as they stand, not the order first received: a page the
+// local user added since is there, loaded.
+TEST_F(PageLoadingTest, TheReportListsPagesAddedAfterTheFirstOrder) {
+  CDCApp& app = StartWithPages({1, 2});
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    ASSERT_EQ(DataDoc()->CreateAndAddPageWithID(4), 0u);
+  }
+  EXPECT_EQ(parts_.doc->PageOrder(), (std::vector<uint64_t>{1, 2}));
+  app.ReportLoadingResult(0);
+  ASSERT_EQ(observer_.reports.size(), 1u);
+  using Page = RecordingObserver::LoadedPage;
+  EXPECT_EQ(observer_.reports[0].pages,
+            (std::vector<Page>{{1, 3, "ref1"}, {2, 3, "ref2"}, {4, 1, ""}}));
 }
 
 TEST_F(PageLoadingTest, AnArrivingPageEndsTheWaitOrWaitsForTheExpectedOne) {

@@ -92,11 +92,13 @@ class UserObserverTest : public DCAppTest {
     return OpsOf(bridge_.CallsTo(AnnoWBBridgePart::kMain));
   }
 
-  // The view gets an indicator manager; the document shows kActivePage.
-  CWbIndicatorMgr& UseIndicators() {
+  // The view gets an indicator manager; the document opens "doc-1" and, with show_page, shows
+  // kActivePage.
+  CWbIndicatorMgr& UseIndicators(bool show_page = true) {
     indicators_ = std::make_unique<CWbIndicatorMgr>(&compositor_, &canvas_);
     parts_.view->indicator_mgr = indicators_.get();
-    parts_.doc->active_page = kActivePage;
+    EXPECT_TRUE(OpenDocument(*app_));
+    if (show_page) ShowPage(kActivePage);
     return *indicators_;
   }
 
@@ -317,9 +319,10 @@ TEST_F(UserObserverTest, ThePageIntegratingStepReports124004AtItsTimeOutWithNoPa
 
 TEST_F(UserObserverTest, ThePageIntegratingStepEndsQuietlyOnceAPageIsLoaded) {
   CDCApp& app = StartApp();
+  ASSERT_TRUE(OpenDocument(app));
   app.LoadDoc();
   app.OnMyPrivilege("conn-7");
-  parts_.doc->loaded_pages = {kActivePage};
+  MarkPagesLoaded({kActivePage});
   advance(30'000);
   EXPECT_TRUE(observer_.statuses.empty());
   EXPECT_EQ(app.Clock()->Current(), nullptr);
@@ -474,11 +477,10 @@ TEST_F(UserObserverTest, AShownUserMovesAndAHiddenIndicatorIsHandedToANewcomer) 
 
 TEST_F(UserObserverTest, CursorsChangeNothingWithoutActivePageOrWithIndicatorsOff) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators();
-  parts_.doc->active_page.reset();
+  CWbIndicatorMgr& indicators = UseIndicators(/*show_page=*/false);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
-  parts_.doc->active_page = kActivePage;
+  ShowPage(kActivePage);
   indicators.SetEnabled(false);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
@@ -510,6 +512,7 @@ TEST_F(UserObserverTest, CursorsAtPointsThatAreNotFiniteAreSkipped) {
   app.OnUserCursors(Cursors({{kActivePage, 2, kNaN, 50}, {kActivePage, 3, 10, infinity}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
+  ASSERT_NE(indicators.FindByUser(2), nullptr);
   indicators.SetShown(*indicators.FindByUser(2), false);
   app.OnUserCursors(Cursors({{kActivePage, 3, kNaN, 50}}));
   EXPECT_EQ(indicators.FindByUser(3), nullptr);
