@@ -426,6 +426,17 @@ TEST_F(DCDocPageCommandsTest, RemovingTheActivePageShowsThePageBeforeElseTheOneA
   EXPECT_GE(view_.Count(kDCDocEventUndoState), 2u);
 }
 
+// Of [P1, P2, P3] with P1 shown, the page after it is P2, not the last one.
+TEST_F(DCDocPageCommandsTest, RemovingTheFirstPageShowsTheOneRightAfterIt) {
+  ASSERT_EQ(ActiveId(), PageId(first_page_));
+  bool handled = false;
+  EXPECT_EQ(RemovePage(first_page_, &handled), 0u);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(ActiveId(), PageId(second_));
+  EXPECT_TRUE(IsDeleted(first_page_));
+  EXPECT_FALSE(IsDeleted(third_));
+}
+
 TEST_F(DCDocPageCommandsTest, RemovingAPageThatIsNotShownKeepsTheActivePage) {
   AddObj(kShape, {0, 0, 10, 10}, third_);
   bool handled = false;

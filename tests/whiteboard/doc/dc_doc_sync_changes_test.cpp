@@ -18,6 +18,7 @@
 #include "tests/whiteboard/doc/dc_doc_test_support.h"
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_obj_kinds.h"
+#include "wbsdk/src/proto/wbsdk.pb.h"
 
 namespace dc_doc_test {
 namespace {
@@ -138,6 +139,14 @@ TEST_F(DCDocObjAddedTest, APeersObjectTheDrawablesCannotDrawAsksForItsPicture) {
   EXPECT_EQ(view_.Codes(), Codes{kDCDocEventObjAdded});
   EXPECT_EQ(TransformState(obj), 2u);
   ExpectOneRequest(kDCRenderKindTransform, kDCRenderTypeObject, ObjId(obj));
+  // The picture is made from the data event that would add the object.
+  wbsdk::proto::WBMessage message;
+  ASSERT_TRUE(message.ParseFromString(doc_.OldestRenderRequest()->payload));
+  ASSERT_TRUE(message.has_data_event());
+  EXPECT_EQ(message.data_event().data_event_type(), 2u);
+  EXPECT_EQ(message.data_event().doc_id(), "doc-1");
+  ASSERT_EQ(message.data_event().elements_size(), 1);
+  EXPECT_EQ(message.data_event().elements(0).id(), ObjId(obj));
 }
 
 TEST_F(DCDocObjAddedTest, APeersImageAsksForItsImage) {

@@ -188,6 +188,25 @@ TEST_F(DCPageObjsTest, ConnectorFollowsTheRemovalOfWhatItJoins) {
   EXPECT_FALSE(OnPage(line));
 }
 
+// The end that stays attached is routed anew: to the left side of b (connection point 2), though
+// the stored point lay elsewhere; the detached start stays where it was.
+TEST_F(DCPageObjsTest, AConnectorLosingOneEndIsReroutedToTheOther) {
+  auto a = AddObj(1, {0, 0, 20, 20});
+  auto b = AddObj(1, {100, 0, 120, 20});
+  auto line = AddConnector(a, b, {10, 10}, {150, 40});
+  line->QueryLine()->SetAttr55(2);
+  ASSERT_EQ(ActivePage()->RemoveDataObj(a), 0u);
+  auto drawable = std::dynamic_pointer_cast<CDCObjLine>(CreateDCObjFromElement(line));
+  ASSERT_NE(drawable, nullptr);
+  std::vector<tagAnnoPointF> points;
+  ASSERT_EQ(drawable->GetPoints(points), 0u);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_FLOAT_EQ(points.front().x, 10.0f);
+  EXPECT_FLOAT_EQ(points.front().y, 10.0f);
+  EXPECT_FLOAT_EQ(points.back().x, 100.0f);
+  EXPECT_FLOAT_EQ(points.back().y, 10.0f);
+}
+
 // A connector that goes with the group it lies in is not looked at again afterwards.
 TEST_F(DCPageObjsTest, AConnectorRemovedWithItsGroupIsNoFailure) {
   auto a = AddObj(1, {0, 0, 20, 20});

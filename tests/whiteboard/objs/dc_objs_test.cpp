@@ -129,6 +129,7 @@ TEST_F(DCObjsLiftTest, MembersInsideAFallbackGroupAreLiftedOrDropped) {
       {"the outer fallback group around a renderable one", {d}, 1, {ObjId(g2)}},
       {"group first, then its child", {g, a}, 1, {ObjId(g)}},
       {"child first, then its group", {a, g}, 1, {ObjId(g)}},
+      {"a listed group at its own place", {a, e, g}, 1, {ObjId(e), ObjId(g)}},
       {"group kept in mode 0", {a, g}, 0, {ObjId(g)}},
       {"top-level renderable objects stay", {e, c, r}, 1, {ObjId(e), ObjId(c), ObjId(r)}},
       {"empty", {}, 1, {}},
