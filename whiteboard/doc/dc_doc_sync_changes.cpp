@@ -191,6 +191,7 @@ void CDCDoc::ApplyAttributesUpdated(const CWBData_Event& event) {
   };
   bool object_attrs_changed = false;
   for (uint32_t key : event.attr_keys_) {  // ascending
+    if (DataDoc() == nullptr) return;  // the view left the document on an earlier key's event
     if (IsUnreportedKey(key)) continue;
     switch (key) {
       case kChildrenKey: ApplyChildrenChanged(event); break;
@@ -205,7 +206,7 @@ void CDCDoc::ApplyAttributesUpdated(const CWBData_Event& event) {
         break;
     }
   }
-  if (!object_attrs_changed) return;
+  if (!object_attrs_changed || DataDoc() == nullptr) return;
   // The view, told of what the walk changed, may have made another page active meanwhile.
   if (active && DataDoc()->ActivePageId() != active_id) {
     active.reset();

@@ -493,6 +493,26 @@ TEST_F(DCDocObjAttributesTest, APeersChangeEndsAHeldTransform) {
 
 // The view, told that a held transform ended, shows another page: the change is no longer on
 // the active page and is not redrawn there.
+// A view that acts when told one event (as a real view may), while the document is still
+// walking the change; it records everything as the fixture's view does.
+class ActingView final : public CDCDocObserver {
+ public:
+  ActingView(RecordingDocObserver& record, uint32_t on_code, std::function<void()> action)
+      : record_(record), on_code_(on_code), action_(std::move(action)) {}
+  DCViewState GetViewTransform() override { return {}; }
+  uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) override {
+    if (code == on_code_) action_();
+    return record_.OnDocEvent(code, data);
+  }
+  tagAnnoRectF GetVisiblePageRect() override { return {0, 0, 0, 0}; }
+  bool IsLocalUserFlag3Set() override { return false; }
+
+ private:
+  RecordingDocObserver& record_;
+  uint32_t on_code_;
+  std::function<void()> action_;
+};
+
 TEST_F(DCDocObjAttributesTest, APageSwitchByTheViewDuringTheWalkIsSeen) {
   class SwitchingView final : public CDCDocObserver {
    public:
@@ -514,10 +534,21 @@ TEST_F(DCDocObjAttributesTest, APageSwitchByTheViewDuringTheWalkIsSeen) {
   Quietly([&] { second = AddPage(); });
   auto obj = QuietObj(kShape);
   obj->SetTransformState(3);
-  SwitchingView view(view_, [&] { Quietly([&] { data_doc_->SetActivePage(PageId(second)); }); });
+  ActingView view(view_, kDCDocEventObjectChanged,
+                  [&] { Quietly([&] { data_doc_->SetActivePage(PageId(second)); }); });
   doc_.SetObserver(&view);
   doc_.ApplySyncChanges(PeerEvent(WBDataEventType::kUpdateAttribute, ObjId(obj), {21}));
   EXPECT_EQ(view_.Codes(), Codes{kDCDocEventObjectChanged});
+  doc_.SetObserver(&view_);
+}
+
+TEST_F(DCDocObjAttributesTest, AViewLeavingTheDocumentDuringTheWalkEndsIt) {
+  ActingView view(view_, kDCDocEventPageOrder, [&] { doc_.ForgetSDKDocument(); });
+  doc_.SetObserver(&view);
+  // The children come first (ascending keys); the keys after them need the document.
+  doc_.ApplySyncChanges(PeerEvent(WBDataEventType::kUpdateAttribute, data_doc_->GetID(),
+                                  {7, 10, 21, 52, 59, 74}));
+  EXPECT_EQ(view_.Codes(), Codes{kDCDocEventPageOrder});
   doc_.SetObserver(&view_);
 }
 
