@@ -93,18 +93,28 @@ void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
 
 void CDCObjs::LiftToTopLevel(uint32_t mode) {
   const bool lift = (mode & 0xFF) == 1;
+  std::vector<uint64_t> ids;
+  std::vector<std::shared_ptr<CDCObj>> groups;
+  ids.reserve(members_.size());
+  groups.reserve(members_.size());
   std::unordered_map<uint64_t, std::shared_ptr<CDCObj>> group_of;
-  std::unordered_set<uint64_t> placed;
   for (const auto& member : members_) {
-    auto group = GetTopLevelGroup(member);
-    if (group) group_of.emplace(member->GetObjID(), group);
-    if (!group && !member->IsRenderable()) placed.insert(member->GetObjID());
+    ids.push_back(member->GetObjID());
+    groups.push_back(GetTopLevelGroup(member));
+    if (groups.back()) group_of.emplace(ids.back(), groups.back());
+  }
+  // Without an enclosing group every member keeps its place.
+  if (group_of.empty()) return;
+  // A fallback-drawn member outside any group already stands for itself.
+  std::unordered_set<uint64_t> placed;
+  for (size_t i = 0; i < members_.size(); ++i) {
+    if (!groups[i] && !members_[i]->IsRenderable()) placed.insert(ids[i]);
   }
   std::vector<std::shared_ptr<CDCObj>> lifted;
-  for (const auto& member : members_) {
-    auto it = group_of.find(member->GetObjID());
+  for (size_t i = 0; i < members_.size(); ++i) {
+    auto it = group_of.find(ids[i]);
     if (it == group_of.end()) {
-      lifted.push_back(member);
+      lifted.push_back(members_[i]);
     } else if (lift && placed.insert(it->second->GetObjID()).second) {
       lifted.push_back(it->second);
     }
