@@ -1,12 +1,13 @@
 // Benchmarks of the whiteboard document on pages of 3,000 objects, with drawing stubbed (every
 // drawable answers "drawn" without drawing), so that what is timed is the document's and the
 // page's own walk: collecting the objects of a 1920x1080 view that holds all of them and one that
-// holds 100, switching between two such pages, and a peer's drag (transform updates of one
-// object, received as the sync client hands them over) applied by the data model alone and by the
-// data model with the document told of every change. The difference of the last two is the
-// document's cost per event.
+// holds 100 (and the data model's own query of the first, for comparison), switching between two
+// such pages, and a peer's drag (transform updates of one object, received as the sync client
+// hands them over) applied by the data model alone and by the data model with the document told
+// of every change. The difference of the last two is the document's cost per event.
 #include <benchmark/benchmark.h>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,19 @@ void BM_CollectObjsViewHolding100(benchmark::State& state) {
   CollectObjsOfView(state, kViewWidth / 10, kViewHeight / 10);
 }
 BENCHMARK(BM_CollectObjsViewHolding100)->Unit(benchmark::kMicrosecond);
+
+// The data model's own query of the view that holds all: the part of collecting them that the
+// document does not do itself.
+void BM_DataPageQueryViewHoldingAll(benchmark::State& state) {
+  Board board(kViewWidth / 60, kViewHeight / 50);
+  const WBObjRect view{0, 0, kViewWidth, kViewHeight};
+  for (auto _ : state) {
+    std::list<std::shared_ptr<IWBObj>> objs;
+    board.pages[0]->GetObjsIntersectingRect(view, objs);
+    benchmark::DoNotOptimize(objs.size());
+  }
+}
+BENCHMARK(BM_DataPageQueryViewHoldingAll)->Unit(benchmark::kMicrosecond);
 
 // Each switch makes the other page active and prepares its 3,000 objects; the document hears the
 // data model's change of the active page.

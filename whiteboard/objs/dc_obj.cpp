@@ -56,12 +56,17 @@ bool LineTouches(const std::shared_ptr<IWBObj>& candidate, const std::shared_ptr
 
 }  // namespace
 
-CDCObj::CDCObj(std::shared_ptr<IWBObj> obj) : obj_(std::move(obj)) {}
+CDCObj::CDCObj(std::shared_ptr<IWBObj> obj)
+    : obj_(std::move(obj)), element_(obj_ ? obj_->QueryElement() : nullptr) {}
 
 // Drawing comes with the drawables' own code; until then nothing is drawn.
 uint32_t CDCObj::DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) { return 1; }
 
-uint64_t CDCObj::GetObjID() const { return ObjElementId(obj_); }
+uint64_t CDCObj::GetObjID() const {
+  uint64_t id = kDCNoObjId;
+  if (element_) element_->GetElementID(id);
+  return id;
+}
 
 bool CDCObj::IsRenderable() const { return IsObjRenderable(obj_); }
 
@@ -193,9 +198,8 @@ std::vector<std::shared_ptr<CDCObjLine>> CDCObj::GetConnectedLines() const {
 }
 
 std::shared_ptr<CDCObj> CDCObj::GetParent() const {
-  auto element = obj_ ? obj_->QueryElement() : nullptr;
   std::shared_ptr<IWBElement> parent;
-  if (!element || element->GetParent(parent) != 0 || !parent) return nullptr;
+  if (!element_ || element_->GetParent(parent) != 0 || !parent) return nullptr;
   uint32_t type = 0;
   if (parent->GetElementType(type) != 0 || type != kObjElementType) return nullptr;
   auto parent_obj = parent->QueryObj();

@@ -89,8 +89,15 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   // The parent group's drawable; empty at the top of the page.
   virtual std::shared_ptr<CDCObj> GetParent() const;
 
+  // The data object's element face, taken once: walks over many drawables ask for ids and
+  // parents of each. Empty without data object or element.
+  const std::shared_ptr<wbsdk::data::IWBElement>& Element() const { return element_; }
+
  protected:
   const std::shared_ptr<wbsdk::data::IWBObj> obj_;
+
+ private:
+  const std::shared_ptr<wbsdk::data::IWBElement> element_;
 };
 
 // The drawable of a data object, from the one factory; empty when the kind has none (0, 4 rich

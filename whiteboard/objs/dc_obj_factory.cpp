@@ -82,6 +82,7 @@ void SetDCObjMaker(CDCObjMaker* maker) { g_maker = maker; }
 
 std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<IWBObj>>& objs) {
   auto collection = std::make_shared<CDCObjs>();
+  collection->Reserve(objs.size());
   for (const auto& obj : objs) collection->Add(CreateDCObjFromElement(obj));
   return collection;
 }

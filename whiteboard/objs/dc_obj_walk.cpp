@@ -2,6 +2,8 @@
 // enclosing groups, each guarded against loops in peer data.
 #include "whiteboard/objs/dc_obj_walk.h"
 
+#include <algorithm>
+
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
@@ -70,12 +72,22 @@ bool DCObjWalk::Enter(uint64_t id) {
     LogOnce("nest deeper than the walk goes", id);
     return false;
   }
-  if (!entered_.insert(id).second) {
+  if (!Insert(id)) {
     LogOnce("lie on a loop", id);
     return false;
   }
   ++depth_;
   return true;
+}
+
+bool DCObjWalk::Insert(uint64_t id) {
+  const auto inline_end = inline_ids_.begin() + static_cast<std::ptrdiff_t>(inline_count_);
+  if (std::find(inline_ids_.begin(), inline_end, id) != inline_end) return false;
+  if (inline_count_ < kInlineIds) {
+    inline_ids_[inline_count_++] = id;
+    return true;
+  }
+  return spilled_.insert(id).second;
 }
 
 void DCObjWalk::LogOnce(const char* reason, uint64_t id) {
@@ -126,11 +138,13 @@ std::shared_ptr<IWBObj> SingleWBObj(const CDCObj& obj) {
 }
 
 std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj) {
+  // Most objects sit on the page itself: no group, and no walk to guard.
+  auto parent = obj.GetParent();
+  if (!parent) return nullptr;
   DCObjWalk walk("group lookup");
   walk.Enter(obj.GetObjID());
   std::shared_ptr<CDCObj> outermost;
-  for (auto parent = obj.GetParent(); parent && walk.Enter(parent->GetObjID());
-       parent = parent->GetParent()) {
+  for (; parent && walk.Enter(parent->GetObjID()); parent = parent->GetParent()) {
     if (!parent->IsRenderable()) outermost = parent;
   }
   return outermost;

@@ -2,6 +2,7 @@
 // data (parent chains, child lists) from looping, the renderability test and the page lookup.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,16 @@ class DCObjWalk {
   void LogOnce(const char* reason, uint64_t id);
 
  private:
+  // Most walks enter a few objects (a parent chain, a small group): those ids stay inline and
+  // only a longer walk spills into the set, so a walk costs no allocation in the common case.
+  static constexpr size_t kInlineIds = 8;
+  // False when the id was entered already; else it is entered.
+  bool Insert(uint64_t id);
+
   const char* what_;
-  std::unordered_set<uint64_t> entered_;
+  std::array<uint64_t, kInlineIds> inline_ids_{};
+  size_t inline_count_ = 0;
+  std::unordered_set<uint64_t> spilled_;
   size_t depth_ = 0;
   bool logged_ = false;
 };

@@ -14,8 +14,7 @@ using wbsdk::data::WBIdSet;
 namespace {
 
 // Elements flagged with bit value 2 are left out of what a collection draws.
-bool IsObjFlag2Set(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
-  auto element = obj ? obj->QueryElement() : nullptr;
+bool IsFlag2Set(const std::shared_ptr<wbsdk::data::IWBElement>& element) {
   bool set = false;
   return element && element->IsFlag2Set(set) == 0 && set;
 }
@@ -58,8 +57,7 @@ uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t /
                                       uint32_t /*flags*/) {
   uint32_t result = 0;
   for (const auto& member : members_) {
-    auto obj = member->GetWBObj();
-    if (IsObjFlag2Set(obj) || IsInLocalTransform(obj)) continue;
+    if (IsFlag2Set(member->Element()) || IsInLocalTransform(member->GetWBObj())) continue;
     result |= member->DrawWithDecorations(session, 0, 0);
   }
   return result;
@@ -93,18 +91,33 @@ void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
 
 void CDCObjs::LiftToTopLevel(uint32_t mode) {
   const bool lift = (mode & 0xFF) == 1;
-  std::unordered_map<uint64_t, std::shared_ptr<CDCObj>> group_of;
-  std::unordered_set<uint64_t> placed;
+  std::vector<std::shared_ptr<CDCObj>> groups;
+  groups.reserve(members_.size());
+  bool any_group = false;
   for (const auto& member : members_) {
-    auto group = GetTopLevelGroup(member);
-    if (group) group_of.emplace(member->GetObjID(), group);
-    if (!group && !member->IsRenderable()) placed.insert(member->GetObjID());
+    groups.push_back(GetTopLevelGroup(member));
+    any_group = any_group || groups.back() != nullptr;
+  }
+  // Without an enclosing group every member keeps its place.
+  if (!any_group) return;
+  std::vector<uint64_t> ids;
+  ids.reserve(members_.size());
+  std::unordered_map<uint64_t, std::shared_ptr<CDCObj>> group_of;
+  // A fallback-drawn member outside any group already stands for itself.
+  std::unordered_set<uint64_t> placed;
+  for (size_t i = 0; i < members_.size(); ++i) {
+    ids.push_back(members_[i]->GetObjID());
+    if (groups[i]) {
+      group_of.emplace(ids[i], groups[i]);
+    } else if (!members_[i]->IsRenderable()) {
+      placed.insert(ids[i]);
+    }
   }
   std::vector<std::shared_ptr<CDCObj>> lifted;
-  for (const auto& member : members_) {
-    auto it = group_of.find(member->GetObjID());
+  for (size_t i = 0; i < members_.size(); ++i) {
+    auto it = group_of.find(ids[i]);
     if (it == group_of.end()) {
-      lifted.push_back(member);
+      lifted.push_back(members_[i]);
     } else if (lift && placed.insert(it->second->GetObjID()).second) {
       lifted.push_back(it->second);
     }

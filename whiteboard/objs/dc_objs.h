@@ -30,6 +30,8 @@ class CDCObjs : public CDCObj {
 
   // Appends a drawable; an empty one is skipped, a collection adds its members instead.
   void Add(const std::shared_ptr<CDCObj>& obj);
+  // Room for that many members, for a collection built from a list of known length.
+  void Reserve(size_t count) { members_.reserve(count); }
   const std::vector<std::shared_ptr<CDCObj>>& Members() const { return members_; }
   size_t Count() const { return members_.size(); }
 

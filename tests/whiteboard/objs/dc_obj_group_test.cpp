@@ -2,6 +2,10 @@
 // commit of a new group's pending members, and child lists and parent chains that loop.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
 
 namespace dc_obj_test {
@@ -166,6 +170,64 @@ TEST_F(DCObjLoopTest, AParentChainThatLoopsEndsTheGroupLookup) {
   EXPECT_EQ(MemberIds(*objs), (std::vector<uint64_t>{ObjId(b)}));
   EXPECT_EQ(Wrap(child)->MoveForward(), 1u);  // no page at the end of the chain
 }
+
+// Loops that close only after many groups, onto the first one or onto one entered late: long
+// walks keep every id they entered, however many.
+struct LongLoop {
+  size_t groups;    // a chain g0 > g1 > ... of this many groups
+  size_t loops_to;  // the index of the group the last one names again
+};
+
+class DCObjLongLoopTest : public DCObjLoopTest, public ::testing::WithParamInterface<LongLoop> {
+ protected:
+  std::vector<std::shared_ptr<wbsdk::data::IWBObj>> Chain(size_t count) {
+    std::vector<std::shared_ptr<wbsdk::data::IWBObj>> chain;
+    for (size_t i = 0; i < count; ++i) chain.push_back(AddObj(5, kBox));
+    return chain;
+  }
+};
+
+TEST_P(DCObjLongLoopTest, AChildListLoopEndsTheDescendantList) {
+  const LongLoop loop = GetParam();
+  const auto chain = Chain(loop.groups);
+  std::vector<uint64_t> expected;
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    Element(chain[i]).SetChildren({ObjId(chain[i + 1])});
+    expected.push_back(ObjId(chain[i + 1]));
+  }
+  Element(chain.back()).SetChildren({ObjId(chain[loop.loops_to])});
+  expected.push_back(ObjId(chain[loop.loops_to]));
+  const size_t before = DrawableLogLines();
+
+  EXPECT_EQ(CollectDescendantIds(Wrap(chain.front())), expected);
+  EXPECT_EQ(DrawableLogLines(), before + 1);
+  EXPECT_EQ(WrapGroup(chain.front())->FindChildById(0x7777), nullptr);
+}
+
+TEST_P(DCObjLongLoopTest, AParentChainLoopEndsTheGroupLookup) {
+  const LongLoop loop = GetParam();
+  auto child = AddShape();
+  std::vector<std::shared_ptr<wbsdk::data::IWBObj>> chain{AddGroup({child})};
+  while (chain.size() < loop.groups) chain.push_back(AddGroup({chain.back()}));
+  for (const auto& group : chain) MakeFallback(group);
+  Element(chain.back()).SetParentIDEx(ObjId(chain[loop.loops_to]), false);
+
+  // The walk goes up to the last group, then meets a group it entered already.
+  auto top = GetTopLevelGroup(Wrap(child));
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetWBObj(), chain.back());
+  auto objs = MakeDCObjs({child, chain.front()});
+  objs->LiftToTopLevel(1);
+  EXPECT_EQ(MemberIds(*objs), (std::vector<uint64_t>{ObjId(chain.back())}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, DCObjLongLoopTest,
+                         ::testing::Values(LongLoop{2, 0}, LongLoop{9, 0}, LongLoop{12, 0},
+                                           LongLoop{12, 9}, LongLoop{12, 11}),
+                         [](const ::testing::TestParamInfo<LongLoop>& info) {
+                           return "Chain" + std::to_string(info.param.groups) + "BackTo" +
+                                  std::to_string(info.param.loops_to);
+                         });
 
 }  // namespace
 }  // namespace dc_obj_test

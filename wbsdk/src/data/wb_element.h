@@ -35,11 +35,17 @@ class IWBEnableSharedFromThisBase
   virtual ~IWBEnableSharedFromThisBase() = default;
 };
 
+// T's own face of the node. Only T (directly, or through a face template made for T) derives
+// from IWBEnableSharedFromThis<T>, so this subobject always lies within a T: the pointer is
+// adjusted statically and shares the node's ownership, where a dynamic cast from the shared
+// base would search the whole class graph on every query.
 template <typename T>
 class IWBEnableSharedFromThis : public virtual IWBEnableSharedFromThisBase {
  public:
   std::shared_ptr<T> SharedFromThis() {
-    return std::dynamic_pointer_cast<T>(weak_from_this().lock());
+    std::shared_ptr<IWBEnableSharedFromThisBase> owner = weak_from_this().lock();
+    if (!owner) return nullptr;
+    return std::shared_ptr<T>(std::move(owner), static_cast<T*>(this));
   }
 };
 

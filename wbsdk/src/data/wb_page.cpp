@@ -53,8 +53,9 @@ std::shared_ptr<IWBPage> CWBPage::QueryPage() {
   return IWBEnableSharedFromThis<IWBPage>::SharedFromThis();
 }
 
+// The element face of a page is its own CWBElement base: no search of the class graph needed.
 std::shared_ptr<CWBElement> CWBPage::Self() {
-  return std::dynamic_pointer_cast<CWBElement>(IWBEnableSharedFromThis<IWBElement>::SharedFromThis());
+  return std::static_pointer_cast<CWBElement>(IWBEnableSharedFromThis<IWBElement>::SharedFromThis());
 }
 
 uint32_t CWBPage::GetObjByID(uint64_t id, std::shared_ptr<IWBObj>& obj) {
