@@ -10,16 +10,10 @@
 
 using wbsdk::data::IWBObj;
 using wbsdk::data::WBMatrix;
+using wbsdk::data::kWBObjImage;
 
 namespace {
 
-// Capture states, shared by transforms and images.
-constexpr uint32_t kCaptureIdle = 0;
-constexpr uint32_t kCaptureAsked = 1;
-constexpr uint32_t kCaptureWaiting = 2;
-constexpr uint32_t kCaptureFailed = 4;
-
-constexpr uint32_t kObjTypeImage = 8;
 // Past this many image pictures on one visit of a page, images wait for the next visit.
 constexpr uint32_t kMaxImageRequestsPerPage = 100;
 
@@ -27,13 +21,13 @@ constexpr uint32_t kMaxImageRequestsPerPage = 100;
 template <typename GetState, typename SetState>
 bool EnterWaiting(GetState get_state, SetState set_state) {
   uint32_t state = get_state();
-  if (state == kCaptureIdle || state == kCaptureFailed) {
-    set_state(kCaptureAsked);
-    state = kCaptureAsked;
+  if (state == kDCCaptureIdle || state == kDCCaptureFailed) {
+    set_state(kDCCaptureAsked);
+    state = kDCCaptureAsked;
   }
   // Waiting already, or the picture is there.
-  if (state != kCaptureAsked) return false;
-  set_state(kCaptureWaiting);
+  if (state != kDCCaptureAsked) return false;
+  set_state(kDCCaptureWaiting);
   return true;
 }
 
@@ -92,7 +86,7 @@ void CDCDoc::QueueRenderRequest(CDCObj* obj, uint32_t kind) {
                                      request.payload) != 0) {
       request.payload.clear();
     }
-  } else if (obj->GetObjType() == kObjTypeImage) {
+  } else if (obj->GetObjType() == kWBObjImage) {
     const std::shared_ptr<CDCPage> active = GetActivePage();
     if (active == nullptr || active->ImageRequestCount() > kMaxImageRequestsPerPage) return;
     const std::shared_ptr<IWBObj> data = obj->GetWBObj();

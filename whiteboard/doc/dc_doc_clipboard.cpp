@@ -16,12 +16,12 @@ using wbsdk::data::CWBDoc;
 using wbsdk::data::IWBObj;
 using wbsdk::data::IWBPage;
 using wbsdk::data::kWBNoObj;
+using wbsdk::data::kWBObjGroup;
+using wbsdk::data::kWBObjLine;
 
 namespace {
 
 constexpr uint32_t kFailed = 1;
-constexpr uint32_t kLineType = 2;
-constexpr uint32_t kGroupType = 5;
 constexpr uint32_t kCurvedLine = 3;
 constexpr float kIdentityTolerance = 1e-6f;
 
@@ -70,7 +70,7 @@ std::shared_ptr<CDCObjs> ChildCollectionOf(const CDCObjGroup& group) {
 // A connector between two objects is copied only with at least one of them.
 bool LeftOutOfCopy(const std::shared_ptr<CDCObj>& source, const DCCloneIdMap& ids) {
   auto line = std::dynamic_pointer_cast<CDCObjLine>(source);
-  if (!line || source->GetObjType() != kLineType) return false;
+  if (!line || source->GetObjType() != kWBObjLine) return false;
   auto start = line->GetStartObj();
   auto end = line->GetEndObj();
   if (!start || !end) return false;
@@ -134,7 +134,7 @@ std::shared_ptr<CDCObj> CDCDoc::CloneObj(const std::shared_ptr<CDCObj>& source, 
   auto source_obj = source->GetWBObj();
   if (!source_obj) return nullptr;
   std::shared_ptr<CDCObj> clone;
-  if (source->GetObjType() == kGroupType) {
+  if (source->GetObjType() == kWBObjGroup) {
     auto group = std::dynamic_pointer_cast<CDCObjGroup>(source);
     if (!group) return nullptr;
     clone = CloneGroup(*group, ids);
@@ -154,7 +154,7 @@ std::shared_ptr<CDCObj> CDCDoc::CloneObj(const std::shared_ptr<CDCObj>& source, 
 std::shared_ptr<CDCObj> CDCDoc::CloneGroup(const CDCObjGroup& source, DCCloneIdMap& ids) {
   auto children = source.GetChildren();
   std::shared_ptr<IWBObj> group_obj;
-  if (DataRegistry()->CreateWBObj(kGroupType, group_obj) != 0 || !group_obj) return nullptr;
+  if (DataRegistry()->CreateWBObj(kWBObjGroup, group_obj) != 0 || !group_obj) return nullptr;
   auto group = std::dynamic_pointer_cast<CDCObjGroup>(CreateDCObjFromElement(group_obj));
   if (!group || !children) return nullptr;
   auto clones = std::make_shared<CDCObjs>();
@@ -186,7 +186,7 @@ uint32_t CDCDoc::RelinkConnectors(const std::shared_ptr<CDCObj>& obj, DCCloneIdM
   if (obj->IsObjs()) {
     members = std::static_pointer_cast<CDCObjs>(obj);
   } else if (auto group = std::dynamic_pointer_cast<CDCObjGroup>(obj);
-             group && obj->GetObjType() == kGroupType) {
+             group && obj->GetObjType() == kWBObjGroup) {
     members = ChildCollectionOf(*group);
     if (!members) return kFailed;
   } else {
@@ -203,11 +203,11 @@ uint32_t CDCDoc::RelinkConnectors(const std::shared_ptr<CDCObj>& obj, DCCloneIdM
 uint32_t CDCDoc::RelinkConnector(const std::shared_ptr<CDCObj>& obj, DCCloneIdMap& ids) {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (!obj) return kFailed;
-  if (obj->GetObjType() == kGroupType) return RelinkConnectors(obj, ids);
+  if (obj->GetObjType() == kWBObjGroup) return RelinkConnectors(obj, ids);
   auto line = std::dynamic_pointer_cast<CDCObjLine>(obj);
   auto data = obj->GetWBObj();
   auto line_face = data ? data->QueryLine() : nullptr;
-  if (!line || !line_face || obj->GetObjType() != kLineType) return 0;
+  if (!line || !line_face || obj->GetObjType() != kWBObjLine) return 0;
   uint64_t start_id = kWBNoObj;
   uint64_t end_id = kWBNoObj;
   if (line_face->GetStartObjID(start_id) != 0) start_id = kWBNoObj;
@@ -292,7 +292,7 @@ uint32_t CDCDoc::PasteObjToPage(const std::shared_ptr<CDCObj>& obj) {
   auto page = GetActivePage();
   if (!page || !obj) return kFailed;
   uint32_t result = Failed(page->AddObj(obj));
-  if (obj->GetObjType() != kGroupType) return result;
+  if (obj->GetObjType() != kWBObjGroup) return result;
   auto group = std::dynamic_pointer_cast<CDCObjGroup>(obj);
   if (!group) return kFailed;
   return result | Failed(group->CommitPendingGroup(page->Page()));

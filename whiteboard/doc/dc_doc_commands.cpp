@@ -16,11 +16,11 @@ using wbsdk::data::IWBObj;
 using wbsdk::data::IWBPage;
 using wbsdk::data::WBObjPoint;
 using wbsdk::data::WBObjRect;
+using wbsdk::data::kWBObjGroup;
 
 namespace {
 
 constexpr uint32_t kFailed = 1;
-constexpr uint32_t kGroupType = 5;
 // The hit tolerance in display points, before the display and view scales.
 constexpr int32_t kHitTolerancePoints = 5;
 constexpr uint32_t kLastCode = 66;
@@ -338,7 +338,7 @@ uint32_t CDCDoc::GroupSelection() {
   const ObjList selected = page->GetSelectedObjs();
   if (selected.size() < 2) return kFailed;
   std::shared_ptr<IWBObj> group_obj;
-  if (data_page->CreateAndAddObj(kGroupType, group_obj) != 0 || !group_obj) return kFailed;
+  if (data_page->CreateAndAddObj(kWBObjGroup, group_obj) != 0 || !group_obj) return kFailed;
   auto group = CreateDCObjFromElement(group_obj);
   if (!group) return kFailed;
   auto group_face = group_obj->QueryGroup();

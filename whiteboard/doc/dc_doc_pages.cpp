@@ -10,12 +10,9 @@
 using wbsdk::data::CWBDoc;
 using wbsdk::data::IWBElement;
 using wbsdk::data::IWBPage;
+using wbsdk::data::kWBObjImage;
 
 namespace {
-
-constexpr uint32_t kObjTypeImage = 8;
-constexpr uint32_t kTransformCaptureAsked = 1;
-constexpr uint32_t kTransformIdle = 0;
 
 bool IsHidden(const IWBElement& element) {
   bool hidden = false;
@@ -108,14 +105,14 @@ uint32_t CDCDoc::SwitchToPage(const std::shared_ptr<IWBPage>& page) {
     // What a non-renderable group holds is drawn in the group's picture.
     if (obj == nullptr || GetTopLevelGroup(obj) != nullptr) continue;
     if (!obj->IsRenderable()) {
-      obj->SetTransformState(kTransformCaptureAsked);
+      obj->SetTransformState(kDCCaptureAsked);
       CaptureObjectTransform(obj.get());
-    } else if (obj->GetObjType() == kObjTypeImage) {
-      SetObjImageLocalState(data, kTransformCaptureAsked);
+    } else if (obj->GetObjType() == kWBObjImage) {
+      SetObjImageLocalState(data, kDCCaptureAsked);
       CaptureImage(obj.get());
     } else {
       const bool was_captured = obj->IsTransformCaptured();
-      obj->SetTransformState(kTransformIdle);
+      obj->SetTransformState(kDCCaptureIdle);
       if (was_captured) Notify(kDCDocEventObjectChanged, {});
     }
   }

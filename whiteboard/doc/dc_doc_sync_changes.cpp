@@ -19,13 +19,9 @@ using wbsdk::data::CWBDoc;
 using wbsdk::data::IWBElement;
 using wbsdk::data::IWBPage;
 using wbsdk::data::WBDataEventType;
+using wbsdk::data::kWBObjImage;
 
 namespace {
-
-// Capture states of an object's transform (the same values serve an image's picture).
-constexpr uint32_t kCaptureAsked = 1;
-constexpr uint32_t kCaptureWaiting = 2;
-constexpr uint32_t kImageObjType = 8;
 
 // Attribute keys with a meaning of their own for the document.
 constexpr uint32_t kChildrenKey = wbsdk::data::WBAttr::kElementChildren;
@@ -71,21 +67,21 @@ void PrepareArrivedObj(CDCDoc& doc, const std::shared_ptr<CDCObj>& obj) {
   std::shared_ptr<CDCObj> group = GetTopLevelGroup(obj);
   if (group == nullptr) {
     if (!obj->IsRenderable()) {
-      obj->SetTransformState(kCaptureAsked);
+      obj->SetTransformState(kDCCaptureAsked);
       doc.CaptureObjectTransform(obj.get());
-    } else if (obj->GetObjType() == kImageObjType) {
+    } else if (obj->GetObjType() == kWBObjImage) {
       doc.CaptureImage(obj.get());
     }
     return;
   }
   const uint32_t state = group->GetTransformState();
-  if (group->GetLocalFlagB() || state == kCaptureAsked) return;
-  if (state == kCaptureWaiting) {
+  if (group->GetLocalFlagB() || state == kDCCaptureAsked) return;
+  if (state == kDCCaptureWaiting) {
     // The picture on its way misses this object: it is asked again once it arrives.
     group->SetLocalFlagB();
     return;
   }
-  group->SetTransformState(kCaptureAsked);
+  group->SetTransformState(kDCCaptureAsked);
   doc.CaptureObjectTransform(group.get());
 }
 

@@ -19,14 +19,13 @@ using wbsdk::data::IWBObj;
 using wbsdk::data::IWBPage;
 using wbsdk::data::WBMatrix;
 using wbsdk::data::WBObjWalk;
+using wbsdk::data::kWBObjGroup;
+using wbsdk::data::kWBObjImage;
+using wbsdk::data::kWBObjShape;
+using wbsdk::data::kWBObjStickyNote;
+using wbsdk::data::kWBObjText;
 
 namespace {
-
-constexpr uint32_t kObjTypeShape = 1;
-constexpr uint32_t kObjTypeText = 3;
-constexpr uint32_t kObjTypeGroup = 5;
-constexpr uint32_t kObjTypeStickyNote = 7;
-constexpr uint32_t kObjTypeImage = 8;
 
 uint32_t ObjType(const IWBObj& obj) {
   uint32_t type = 0;
@@ -36,8 +35,8 @@ uint32_t ObjType(const IWBObj& obj) {
 
 // Connector ends attach only to these kinds.
 bool IsConnectable(uint32_t type) {
-  return type == kObjTypeShape || type == kObjTypeText || type == kObjTypeStickyNote ||
-         type == kObjTypeImage;
+  return type == kWBObjShape || type == kWBObjText || type == kWBObjStickyNote ||
+         type == kWBObjImage;
 }
 
 uint64_t ElementId(const std::shared_ptr<IWBElement>& element) {
@@ -124,7 +123,7 @@ uint32_t RemoveTree(CWBPage& page, const std::shared_ptr<IWBObj>& obj, DCDetache
   const uint32_t type = ObjType(*obj);
   if (IsConnectable(type)) {
     result |= DetachConnectedLines(obj, lines);
-  } else if (type == kObjTypeGroup) {
+  } else if (type == kWBObjGroup) {
     ++walk.depth;
     const bool emptied = RemoveGroupChildren(page, obj, lines, walk, result);
     --walk.depth;
@@ -152,7 +151,7 @@ bool PlanGroupDissolution(IWBPage& page, const std::shared_ptr<IWBObj>& obj,
   const uint64_t obj_id = ObjId(obj);
   std::shared_ptr<IWBElement> group_element = ParentElement(obj->QueryElement());
   std::shared_ptr<IWBObj> group = group_element != nullptr ? group_element->QueryObj() : nullptr;
-  if (group == nullptr || ObjType(*group) != kObjTypeGroup) return false;
+  if (group == nullptr || ObjType(*group) != kWBObjGroup) return false;
   std::list<uint64_t> members;
   group_element->GetChildren(members);
   if (members.size() != 2) return false;
@@ -324,7 +323,7 @@ std::list<std::shared_ptr<IWBObj>> CDCPage::GetSelectedObjs() const {
   page->GetSelectedObjs(selected);
   std::vector<std::shared_ptr<CDCObjGroup>> groups;
   for (const std::shared_ptr<IWBObj>& obj : selected) {
-    if (obj == nullptr || ObjType(*obj) != kObjTypeGroup) continue;
+    if (obj == nullptr || ObjType(*obj) != kWBObjGroup) continue;
     if (auto group = std::dynamic_pointer_cast<CDCObjGroup>(CreateDCObjFromElement(obj))) {
       groups.push_back(std::move(group));
     }

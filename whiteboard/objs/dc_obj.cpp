@@ -125,17 +125,17 @@ bool CDCObj::OnTransformUpdated(CDCDoc* document, bool from_member) {
   }
   if (IsRenderable()) {
     const bool captured = IsTransformCaptured();
-    SetTransformState(0);
+    SetTransformState(kDCCaptureIdle);
     return captured;
   }
   const uint32_t state = GetTransformState();
-  if (GetLocalFlagB() || state == 1) return false;
-  if (state == 2) {
+  if (GetLocalFlagB() || state == kDCCaptureAsked) return false;
+  if (state == kDCCaptureWaiting) {
     // A capture is under way: mark the object to be captured again when it ends.
     SetLocalFlagB();
     return false;
   }
-  SetTransformState(1);
+  SetTransformState(kDCCaptureAsked);
   if (document != nullptr) document->CaptureObjectTransform(this);
   return false;
 }

@@ -20,6 +20,16 @@ class CDCObjLine;
 // GetObjID of an object without data object or element.
 inline constexpr uint64_t kDCNoObjId = ~uint64_t{0};
 
+// Where a picture of an object the drawables do not draw stands (its transform state, or an
+// image's picture state).
+enum DCCaptureState : uint32_t {
+  kDCCaptureIdle = 0,
+  kDCCaptureAsked = 1,
+  kDCCaptureWaiting = 2,
+  kDCCapturePresent = 3,
+  kDCCaptureFailed = 4,
+};
+
 // An outline: corners top-left, top-right, bottom-right, bottom-left of the object's own frame.
 struct CDCObjOutline {
   std::vector<tagAnnoPointF> points;

@@ -54,24 +54,25 @@ std::shared_ptr<CDCObj> CreateDCObjFromElement(const std::shared_ptr<IWBObj>& ob
 }
 
 std::shared_ptr<CDCObj> MakeBuiltInDCObj(const std::shared_ptr<IWBObj>& obj, uint32_t type) {
+  using namespace wbsdk::data;  // the object kinds
   switch (type) {
     case 0:
-    case 4:
-    case 9:
+    case kWBObjRichText:
+    case kWBObjComment:
       return nullptr;
-    case 1:
+    case kWBObjShape:
       return std::make_shared<CDCObjShape>(obj, IsTextEditableShape(obj));
-    case 2:
+    case kWBObjLine:
       return std::make_shared<CDCObjLine>(obj);
-    case 3:
+    case kWBObjText:
       return std::make_shared<CDCObjText>(obj);
-    case 5:
+    case kWBObjGroup:
       return std::make_shared<CDCObjGroup>(obj);
-    case 6:
+    case kWBObjScribble:
       return std::make_shared<CDCObjScribble>(obj);
-    case 7:
+    case kWBObjStickyNote:
       return std::make_shared<CDCObjNote>(obj);
-    case 8:
+    case kWBObjImage:
       return std::make_shared<CDCObjImage>(obj);
     default:
       return std::make_shared<CDCObjUnknown>(obj);

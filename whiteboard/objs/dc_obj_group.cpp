@@ -10,10 +10,9 @@
 
 using wbsdk::data::CWBPage;
 using wbsdk::data::IWBObj;
+using wbsdk::data::kWBObjGroup;
 
 namespace {
-
-constexpr uint32_t kGroupType = 5;
 
 bool IsIdentity(const tagAnnoTransform& t) {
   const float values[] = {t.a - 1, t.b, t.c, t.d - 1, t.tx, t.ty};
@@ -38,7 +37,7 @@ std::shared_ptr<CDCObj> FindInMembers(const CDCObjs& members, uint64_t id, DCObj
   for (const auto& member : members.Members()) {
     if (member->GetObjID() == id) return member;
     const auto* group = dynamic_cast<const CDCObjGroup*>(member.get());
-    if (group == nullptr || member->GetObjType() != kGroupType) continue;
+    if (group == nullptr || member->GetObjType() != kWBObjGroup) continue;
     if (auto found = FindBelowGroup(*group, id, walk)) return found;
   }
   return nullptr;
@@ -56,7 +55,7 @@ uint32_t CommitMembers(const CDCObjs& pending, const std::shared_ptr<wbsdk::data
   for (const auto& member : pending.Members()) {
     auto data = member->GetWBObj();
     data_page->AddObj(data);
-    if (member->GetObjType() == kGroupType) {
+    if (member->GetObjType() == kWBObjGroup) {
       auto* nested = dynamic_cast<CDCObjGroup*>(member.get());
       if (nested == nullptr) {
         result = 1;

@@ -103,10 +103,12 @@ bool IsObjRenderable(const std::shared_ptr<IWBObj>& obj) {
   bool known_attributes = false;
   if (obj->GetObjType(type) != 0 || !IsDrawnObjType(type)) return false;
   if (obj->GetLocalFlagA(known_attributes) != 0 || !known_attributes) return false;
-  if (type == 2 && !IsDrawnLine(*obj)) return false;
-  if (type == 6 && !IsDrawnScribble(*obj)) return false;
-  if (type == 1 && !IsDrawnShape(*obj)) return false;
-  if ((type == 1 || type == 3 || type == 7) && !IsDrawnText(*obj)) return false;
+  using namespace wbsdk::data;  // the object kinds
+  if (type == kWBObjLine && !IsDrawnLine(*obj)) return false;
+  if (type == kWBObjScribble && !IsDrawnScribble(*obj)) return false;
+  if (type == kWBObjShape && !IsDrawnShape(*obj)) return false;
+  const bool holds_text = type == kWBObjShape || type == kWBObjText || type == kWBObjStickyNote;
+  if (holds_text && !IsDrawnText(*obj)) return false;
   return true;
 }
 

@@ -66,6 +66,19 @@ bool IsInvertibleMatrix(const WBMatrix& m);
 // The inverse of an invertible matrix.
 WBMatrix InvertMatrix(const WBMatrix& m);
 
+// The object kinds (attribute 19).
+enum WBObjType : uint32_t {
+  kWBObjShape = 1,
+  kWBObjLine = 2,
+  kWBObjText = 3,
+  kWBObjRichText = 4,
+  kWBObjGroup = 5,
+  kWBObjScribble = 6,
+  kWBObjStickyNote = 7,
+  kWBObjImage = 8,
+  kWBObjComment = 9,
+};
+
 // The kind interfaces an object may implement; each kind answers the casts to its own.
 class IWBObjGroup;
 class IWBObjImage;
