@@ -14,6 +14,14 @@ bool IsFinite(const tagAnnoTransform& t) {
 
 }  // namespace
 
+bool IsNearIdentityAffine(const tagAnnoTransform& m) {
+  const float offsets[] = {m.a - 1, m.b, m.c, m.d - 1, m.tx, m.ty};
+  for (float v : offsets) {
+    if (!(std::fabs(v) < kZeroTolerance)) return false;  // NaN is no identity
+  }
+  return true;
+}
+
 bool InvertAffine(tagAnnoTransform& m, const tagAnnoTransform& n) {
   if (!IsFinite(n)) return false;
   // Copies of both: m may be n, and every result reads the old m.

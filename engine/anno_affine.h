@@ -2,6 +2,8 @@
 // by the inverse of the second); the identity divided by N is N's inverse.
 #pragma once
 
+#include "anno/anno_engine.h"
+
 // Maps a point (x, y) to (a·x + c·y + tx, b·x + d·y + ty).
 struct tagAnnoTransform {
   float a;
@@ -19,3 +21,11 @@ inline constexpr tagAnnoTransform kAnnoIdentityTransform{1, 0, 0, 1, 0, 0};
 // cannot be inverted: its determinant a·d − b·c counts as zero (within 1e-6) or n holds a value
 // that is not finite. m and n may be the same matrix.
 bool InvertAffine(tagAnnoTransform& m, const tagAnnoTransform& n);
+
+// The point mapped through m, in float arithmetic.
+inline tagAnnoPointF ApplyAffine(const tagAnnoTransform& m, tagAnnoPointF p) {
+  return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+}
+
+// Every coefficient lies within 1e-6 of the identity's.
+bool IsNearIdentityAffine(const tagAnnoTransform& m);

@@ -129,4 +129,18 @@ TEST(InvertAffine, ADeterminantJustAboveTheToleranceIsInverted) {
   EXPECT_NEAR(m.d, 1000.0f, 1e-2f);
 }
 
+TEST(AffineHelpers, NearIdentityAndPointMapping) {
+  EXPECT_TRUE(IsNearIdentityAffine(kAnnoIdentityTransform));
+  EXPECT_TRUE(IsNearIdentityAffine({1.0000005f, 5e-7f, -5e-7f, 0.9999995f, 5e-7f, 0}));
+  const tagAnnoTransform not_identity[] = {
+      {1.00001f, 0, 0, 1, 0, 0}, {1, 2e-6f, 0, 1, 0, 0}, {1, 0, 0, 1, 0, -0.5f},
+      {kNaN, 0, 0, 1, 0, 0},     {1, 0, 0, 1, kInfinity, 0},
+  };
+  for (const tagAnnoTransform& m : not_identity) EXPECT_FALSE(IsNearIdentityAffine(m));
+
+  const tagAnnoPointF p = ApplyAffine({2, 1, -1, 3, 10, 20}, {4, 5});
+  EXPECT_FLOAT_EQ(p.x, 2 * 4 - 1 * 5 + 10);
+  EXPECT_FLOAT_EQ(p.y, 1 * 4 + 3 * 5 + 20);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 // The object clipboard: copying the selection as clones that wait, already offset, for the next
 // paste; pasting them onto the active page; and keeping connectors on the objects they join.
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -23,22 +22,8 @@ namespace {
 
 constexpr uint32_t kFailed = 1;
 constexpr uint32_t kCurvedLine = 3;
-constexpr float kIdentityTolerance = 1e-6f;
 
 uint32_t Failed(uint32_t result) { return result != 0 ? kFailed : 0; }
-
-bool IsIdentity(const tagAnnoTransform& m) {
-  const float have[] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
-  const float identity[] = {1, 0, 0, 1, 0, 0};
-  for (int i = 0; i < 6; ++i) {
-    if (!(std::fabs(have[i] - identity[i]) <= kIdentityTolerance)) return false;
-  }
-  return true;
-}
-
-tagAnnoPointF Apply(const tagAnnoTransform& m, tagAnnoPointF p) {
-  return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
-}
 
 // The inverse of m; false when it has none.
 bool Inverse(const tagAnnoTransform& m, tagAnnoTransform* inverse) {
@@ -51,14 +36,6 @@ uint32_t Offset(const std::shared_ptr<CDCObj>& clone) {
   world.tx += kDCCopyOffset;
   world.ty += kDCCopyOffset;
   return clone->SetWorldTransform(world) != 0 ? kFailed : 0;
-}
-
-uint64_t IdOf(const std::shared_ptr<IWBObj>& obj) {
-  uint64_t id = kWBNoObj;
-  if (auto element = obj ? obj->QueryElement() : nullptr) {
-    if (element->GetElementID(id) != 0) return kWBNoObj;
-  }
-  return id;
 }
 
 // The members a group clone carries before it is on a page, else the group's children.
@@ -140,7 +117,7 @@ std::shared_ptr<CDCObj> CDCDoc::CloneObj(const std::shared_ptr<CDCObj>& source, 
     clone = CloneGroup(*group, ids);
   } else {
     std::shared_ptr<IWBObj> copy;
-    const uint64_t source_id = IdOf(source_obj);
+    const uint64_t source_id = ObjElementId(source_obj);
     if (registry->CopyWBObj(source_obj, copy) != 0 || !copy || source_id == kWBNoObj) {
       return nullptr;
     }
@@ -232,9 +209,9 @@ uint32_t CDCDoc::RerouteToUncopiedEnd(CDCObjLine& line, bool start_moved,
   line.GetPoints(points);
   if (points.size() < 2) return 0;
   const tagAnnoTransform world = line.GetWorldTransform();
-  const bool mapped = !IsIdentity(world);
+  const bool mapped = !IsNearIdentityAffine(world);
   if (mapped) {
-    for (auto& p : points) p = Apply(world, p);
+    for (auto& p : points) p = ApplyAffine(world, p);
   }
   auto page = GetActivePage();
   auto other = page ? page->FindObj(other_id) : nullptr;
@@ -251,7 +228,7 @@ uint32_t CDCDoc::RerouteToUncopiedEnd(CDCObjLine& line, bool start_moved,
   if (mapped) {
     tagAnnoTransform inverse;
     if (!Inverse(world, &inverse)) return kFailed;
-    for (auto& p : points) p = Apply(inverse, p);
+    for (auto& p : points) p = ApplyAffine(inverse, p);
   }
   return Failed(line.SetPoints(points));
 }

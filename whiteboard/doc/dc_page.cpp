@@ -45,10 +45,6 @@ uint64_t ElementId(const std::shared_ptr<IWBElement>& element) {
   return id;
 }
 
-uint64_t ObjId(const std::shared_ptr<IWBObj>& obj) {
-  return obj != nullptr ? ElementId(obj->QueryElement()) : kDCNoObjId;
-}
-
 std::shared_ptr<IWBElement> ParentElement(const std::shared_ptr<IWBElement>& element) {
   std::shared_ptr<IWBElement> parent;
   if (element == nullptr || element->GetParent(parent) != 0) return nullptr;
@@ -100,7 +96,7 @@ bool RemoveGroupChildren(CWBPage& page, const std::shared_ptr<IWBObj>& group,
     if (walk.entered.count(child_id) != 0) {
       ANNO_LOG_WARNING("[CDCPage::RemoveDataObjTree] skipped object %llu, named again below group "
                        "%llu", static_cast<unsigned long long>(child_id),
-                       static_cast<unsigned long long>(ObjId(group)));
+                       static_cast<unsigned long long>(ObjElementId(group)));
       continue;
     }
     const std::shared_ptr<IWBObj> child = ObjOnPage(page, child_id);
@@ -115,10 +111,10 @@ uint32_t RemoveTree(CWBPage& page, const std::shared_ptr<IWBObj>& obj, DCDetache
   if (obj == nullptr) return 1;
   if (walk.depth >= WBObjWalk::kMaxDepth) {
     ANNO_LOG_WARNING("[CDCPage::RemoveDataObjTree] groups nested deeper than %zu: object %llu kept",
-                     WBObjWalk::kMaxDepth, static_cast<unsigned long long>(ObjId(obj)));
+                     WBObjWalk::kMaxDepth, static_cast<unsigned long long>(ObjElementId(obj)));
     return 1;
   }
-  walk.entered.insert(ObjId(obj));
+  walk.entered.insert(ObjElementId(obj));
   uint32_t result = 0;
   const uint32_t type = ObjType(*obj);
   if (IsConnectable(type)) {
@@ -148,7 +144,7 @@ struct GroupDissolution {
 // a parent's children list and whose other member is on the page.
 bool PlanGroupDissolution(IWBPage& page, const std::shared_ptr<IWBObj>& obj,
                           GroupDissolution& plan) {
-  const uint64_t obj_id = ObjId(obj);
+  const uint64_t obj_id = ObjElementId(obj);
   std::shared_ptr<IWBElement> group_element = ParentElement(obj->QueryElement());
   std::shared_ptr<IWBObj> group = group_element != nullptr ? group_element->QueryObj() : nullptr;
   if (group == nullptr || ObjType(*group) != kWBObjGroup) return false;
@@ -330,7 +326,7 @@ std::list<std::shared_ptr<IWBObj>> CDCPage::GetSelectedObjs() const {
   }
   // A selected group stands for what it holds.
   selected.remove_if([&groups](const std::shared_ptr<IWBObj>& obj) {
-    const uint64_t id = ObjId(obj);
+    const uint64_t id = ObjElementId(obj);
     for (const auto& group : groups) {
       if (group->GetObjID() != id && group->FindChildById(id) != nullptr) return true;
     }

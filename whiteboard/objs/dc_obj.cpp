@@ -70,6 +70,13 @@ uint64_t CDCObj::GetObjID() const {
 
 bool CDCObj::IsRenderable() const { return IsObjRenderable(obj_); }
 
+uint64_t ObjElementId(const std::shared_ptr<IWBObj>& obj) {
+  auto element = obj ? obj->QueryElement() : nullptr;
+  uint64_t id = kDCNoObjId;
+  if (element) element->GetElementID(id);
+  return id;
+}
+
 std::shared_ptr<IWBElement> CDCObj::GetParentElement() const {
   auto obj = SingleWBObj(*this);
   auto element = obj ? obj->QueryElement() : nullptr;

@@ -110,6 +110,10 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   const std::shared_ptr<wbsdk::data::IWBElement> element_;
 };
 
+// The data object's element id; kDCNoObjId without data object or element, or when it cannot
+// be read.
+uint64_t ObjElementId(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+
 // The drawable of a data object, from the one factory; empty when the kind has none (0, 4 rich
 // text, 9 comment) or the argument is empty.
 std::shared_ptr<CDCObj> CreateDCObjFromElement(const std::shared_ptr<wbsdk::data::IWBObj>& obj);

@@ -2,7 +2,6 @@
 // through nested groups, and the commit of a new group with its pending members.
 #include "whiteboard/objs/dc_obj_group.h"
 
-#include <cmath>
 
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -13,14 +12,6 @@ using wbsdk::data::IWBObj;
 using wbsdk::data::kWBObjGroup;
 
 namespace {
-
-bool IsIdentity(const tagAnnoTransform& t) {
-  const float values[] = {t.a - 1, t.b, t.c, t.d - 1, t.tx, t.ty};
-  for (float v : values) {
-    if (!(std::fabs(v) < 1e-6f)) return false;
-  }
-  return true;
-}
 
 std::shared_ptr<CDCObj> FindInMembers(const CDCObjs& members, uint64_t id, DCObjWalk& walk);
 
@@ -83,7 +74,7 @@ uint32_t CommitGroup(CDCObjGroup& group, const std::shared_ptr<wbsdk::data::IWBP
 
   // Members keep their world transforms only when grouped under an untransformed group.
   const tagAnnoTransform transform = group.GetTransform();
-  const bool restore = !IsIdentity(transform);
+  const bool restore = !IsNearIdentityAffine(transform);
   if (restore) group.SetTransform(kAnnoIdentityTransform);
   group_face->Group(members);
   if (restore) group.SetTransform(transform);

@@ -11,10 +11,6 @@ using wbsdk::data::WBObjPoint;
 
 namespace {
 
-tagAnnoPointF Apply(const tagAnnoTransform& m, const tagAnnoPointF& p) {
-  return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
-}
-
 std::shared_ptr<CDCObj> WrapEnd(const std::shared_ptr<IWBObjLine>& line, bool start) {
   std::shared_ptr<IWBObj> obj;
   if (!line || (start ? line->GetStartObj(obj) : line->GetEndObj(obj)) != 0 || !obj) {
@@ -126,11 +122,11 @@ void CDCObjLine::Reroute(bool /*commit*/) {
   const tagAnnoTransform world = GetWorldTransform();
   tagAnnoTransform inverse = kAnnoIdentityTransform;
   InvertAffine(inverse, world);
-  for (auto& p : points) p = Apply(world, p);
+  for (auto& p : points) p = ApplyAffine(world, p);
   MoveToConnectionPoint(start, line, true, points.front());
   MoveToConnectionPoint(end, line, false, points.back());
   RouteConnectorForObjs(start, end, GetLineType(), points);
-  for (auto& p : points) p = Apply(inverse, p);
+  for (auto& p : points) p = ApplyAffine(inverse, p);
   SetPoints(points);
 }
 

@@ -112,13 +112,6 @@ bool IsObjRenderable(const std::shared_ptr<IWBObj>& obj) {
   return true;
 }
 
-uint64_t ObjElementId(const std::shared_ptr<IWBObj>& obj) {
-  auto element = obj ? obj->QueryElement() : nullptr;
-  uint64_t id = kDCNoObjId;
-  if (element) element->GetElementID(id);
-  return id;
-}
-
 std::shared_ptr<IWBPage> FindObjPage(const std::shared_ptr<IWBObj>& obj) {
   DCObjWalk walk("page lookup");
   auto current = obj;

@@ -43,8 +43,6 @@ class DCObjWalk {
 
 // Whether the drawables draw the object themselves; a null data object counts as renderable.
 bool IsObjRenderable(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
-// The data object's element id; kDCNoObjId without data object or element.
-uint64_t ObjElementId(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 // The page holding the object, through the chain of its enclosing objects; empty when none.
 std::shared_ptr<wbsdk::data::IWBPage> FindObjPage(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 // The one data object a drawable stands for: its own, or the only member's for a collection of
