@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 
 #include "anno/anno_engine.h"
@@ -14,6 +15,8 @@
 #include "render/anno_layer_desc.h"
 
 class CAnnoNameTag;
+class CDCObj;
+class CDCObjs;
 
 // Tool commands: the first argument of CAnnoCmdObserver::OnCmd. Codes below 31, 35 and 38 to 48
 // reach the document as document commands with the parameter unchanged; the others are requests
@@ -76,6 +79,11 @@ class CAnnoCmdObserver {
   virtual CAnnoNameTag* GetNameTag(uint32_t user_id) = 0;
   virtual tagAnnoOwnerInfo QueryInfo() { return {}; }
   virtual tagAnnoOwnerInfo QueryInfoEx(bool /*flag*/) { return {}; }
+  // The whiteboard owner's: a new drawable of that object type (made in the data model, on no
+  // page yet), and the current selection (flag: as the document's selection query takes it).
+  // Empty in a classic owner.
+  virtual std::shared_ptr<CDCObj> CreateDCObj(uint32_t /*object_type*/) { return nullptr; }
+  virtual std::shared_ptr<CDCObjs> GetDCSelection(bool /*flag*/) { return nullptr; }
   // Document to view coordinates and back, in place.
   virtual void DocToView(tagAnnoPoint& point) = 0;
   virtual void ViewToDoc(tagAnnoPoint& point) = 0;

@@ -43,15 +43,16 @@ uint32_t CAnnoTool::ReservedFirst() { return 0; }
 uint32_t CAnnoTool::OnEditStateChanged(uint32_t) { return 0; }
 uint32_t CAnnoTool::DrawOverlay(CAnnoLayerDrawSession&) { return 0; }
 uint32_t CAnnoTool::ReservedSecond() { return 0; }
-uint32_t CAnnoTool::EndEditing() { return 0; }
-uint32_t CAnnoTool::HideEditorOverlay() { return 0; }
+uint32_t CAnnoTool::EndEditing(CAnnoTool*) { return 0; }
+uint32_t CAnnoTool::EndTextEditing() { return 0; }
+uint32_t CAnnoTool::SelectAll() { return 0; }
 uint32_t CAnnoTool::ClearEditFeedback() { return 0; }
 uint32_t CAnnoTool::ClearSelection() { return 0; }
-uint32_t CAnnoTool::SelectObjects(const void*) { return 0; }
-uint32_t CAnnoTool::PickerExtraA() { return 0; }
-uint32_t CAnnoTool::SelectAndEdit() { return 0; }
+uint32_t CAnnoTool::SelectObjects(const std::shared_ptr<CDCObj>&) { return 0; }
+uint32_t CAnnoTool::OnObjectRemoved(uint64_t) { return 0; }
+uint32_t CAnnoTool::BeginTextEditing(const std::shared_ptr<CDCObj>&) { return 0; }
 uint32_t CAnnoTool::PickerExtraB() { return 0; }
-uint32_t CAnnoTool::PickerExtraC() { return 0; }
+uint32_t CAnnoTool::OnConnectorAdded(const std::shared_ptr<CDCObjLine>&, bool&) { return 0; }
 uint32_t CAnnoTool::UpdateCursor() { return 0; }
 uint32_t CAnnoTool::InitFormat() { return 0; }
 uint32_t CAnnoTool::InitFlags() { return 0; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool_format.h"
@@ -14,6 +15,8 @@
 
 class CAnnoDeviceContext;
 class CAnnoLayerDrawSession;
+class CDCObj;
+class CDCObjLine;
 
 // Receives edit-state changes (0 to 4) from the object editor and the text editor.
 class CAnnoEditObserver {
@@ -65,18 +68,22 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   // Kept free as ReservedFirst.
   virtual uint32_t ReservedSecond();
   // Commits whatever the tool is editing (an open text box, a selected shape).
-  virtual uint32_t EndEditing();
-  // The operations from here to PickerExtraC are the pickers'; the whiteboard picker alone
-  // fills HideEditorOverlay, SelectObjects, SelectAndEdit and the three extras.
-  virtual uint32_t HideEditorOverlay();
+  // next: the tool the view switches to, null when none follows.
+  virtual uint32_t EndEditing(CAnnoTool* next = nullptr);
+  // The operations from here to OnConnectorAdded are the pickers'; the classic picker fills
+  // ClearEditFeedback, the whiteboard picker the others. All answer 0 by default.
+  virtual uint32_t EndTextEditing();
   virtual uint32_t ClearEditFeedback();
+  virtual uint32_t SelectAll();
   virtual uint32_t ClearSelection();
-  // objects: the whiteboard's selection to take (not owned, may be null).
-  virtual uint32_t SelectObjects(const void* objects);
-  virtual uint32_t PickerExtraA();
-  virtual uint32_t SelectAndEdit();
+  // The whiteboard's selection to take (may be empty).
+  virtual uint32_t SelectObjects(const std::shared_ptr<CDCObj>& objects);
+  // The element of that id (a page or an object) was deleted.
+  virtual uint32_t OnObjectRemoved(uint64_t element_id);
+  virtual uint32_t BeginTextEditing(const std::shared_ptr<CDCObj>& object);
   virtual uint32_t PickerExtraB();
-  virtual uint32_t PickerExtraC();
+  // A connector attached to objects was added; handled is set when the tool takes it over.
+  virtual uint32_t OnConnectorAdded(const std::shared_ptr<CDCObjLine>& line, bool& handled);
   virtual uint32_t UpdateCursor();
   virtual uint32_t InitFormat();
   virtual uint32_t InitFlags();

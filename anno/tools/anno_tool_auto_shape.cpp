@@ -199,7 +199,7 @@ uint32_t CAnnoToolAutoShape::OnEditStateChanged(uint32_t edit_state) {
   return result;
 }
 
-uint32_t CAnnoToolAutoShape::EndEditing() { return editor_.Finish() | text_edit_.EndEditing(); }
+uint32_t CAnnoToolAutoShape::EndEditing(CAnnoTool*) { return editor_.Finish() | text_edit_.EndEditing(); }
 
 uint32_t CAnnoToolAutoShape::OnFormatChanged(const tagAnnoRect& /*size*/,
                                              const tagAnnoToolFormat& /*format*/) {

@@ -34,7 +34,7 @@ class CAnnoToolAutoShape : public CAnnoTool {
   // owner, 0 for other states.
   uint32_t OnEditStateChanged(uint32_t edit_state) override;
   // Commits a drag of the selected shape and gives it up, and ends the typing.
-  uint32_t EndEditing() override;
+  uint32_t EndEditing(CAnnoTool* next = nullptr) override;
   // A format the host sets while text is typed reaches the editor; a selected shape keeps its own.
   uint32_t OnFormatChanged(const tagAnnoRect& size, const tagAnnoToolFormat& format) override;
   // Hands the tool's format to the text editor's editor while typing; always 0.

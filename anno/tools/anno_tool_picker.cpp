@@ -99,7 +99,7 @@ uint32_t CAnnoToolPicker::OnEditStateChanged(uint32_t edit_state) {
   }
 }
 
-uint32_t CAnnoToolPicker::EndEditing() { return editor_.Finish() | text_edit_.EndEditing(); }
+uint32_t CAnnoToolPicker::EndEditing(CAnnoTool*) { return editor_.Finish() | text_edit_.EndEditing(); }
 
 uint32_t CAnnoToolPicker::OnFormatChanged(const tagAnnoRect& /*size*/,
                                           const tagAnnoToolFormat& /*format*/) {

@@ -30,7 +30,7 @@ class CAnnoToolPicker final : public CAnnoTool {
   // Turns the editor's edit states into drawing states.
   uint32_t OnEditStateChanged(uint32_t edit_state) override;
   // Commits a drag in progress and gives up the selection, and ends the typing.
-  uint32_t EndEditing() override;
+  uint32_t EndEditing(CAnnoTool* next = nullptr) override;
   // A format the host sets while text is typed reaches the editor.
   uint32_t OnFormatChanged(const tagAnnoRect& size, const tagAnnoToolFormat& format) override;
   // Hands the tool's format to the text editor's editor while typing; always 0.

@@ -33,7 +33,7 @@ uint32_t CAnnoToolTextbox::InitFormat() {
   return SetFormat({}, format);
 }
 
-uint32_t CAnnoToolTextbox::EndEditing() { return input_.EndEditing(); }
+uint32_t CAnnoToolTextbox::EndEditing(CAnnoTool*) { return input_.EndEditing(); }
 
 uint32_t CAnnoToolTextbox::OnFormatChanged(const tagAnnoRect& /*size*/,
                                            const tagAnnoToolFormat& /*format*/) {

@@ -22,7 +22,7 @@ class CAnnoToolTextbox final : public CAnnoTool, public CAnnoTextInputObserver {
   ~CAnnoToolTextbox() override;
 
   // Ends the typing (which adds the text box): the editor's result, 0 without one.
-  uint32_t EndEditing() override;
+  uint32_t EndEditing(CAnnoTool* next = nullptr) override;
   // Font Verdana at 12 points; no line and no fill.
   uint32_t InitFormat() override;
   // 0x201 opens an editor at the press, or while typing ends the typing; 0x205 while typing ends

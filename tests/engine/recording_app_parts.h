@@ -25,7 +25,7 @@ class RecordingTool final : public CAnnoTool {
       : CAnnoTool(type, nullptr), type_(type), journal_(journal) {}
   ~RecordingTool() override { Note("destroyed"); }
 
-  uint32_t EndEditing() override { return Note("EndEditing"); }
+  uint32_t EndEditing(CAnnoTool* = nullptr) override { return Note("EndEditing"); }
   uint32_t Activate() override { return Note("Activate"); }
   uint32_t Deactivate() override { return Note("Deactivate"); }
   uint32_t Reset() override { return Note("Reset"); }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "anno/anno_engine.h"
 #include "render/anno_draw_types.h"
 
 class CDCObj;
@@ -28,7 +30,16 @@ enum DCDocEvent : uint32_t {
   kDCDocEventQueuedEntry = 17,      // entry -> const DCRenderRequest
   kDCDocEventDeleted = 18,          // flag, value -> const uint64_t: the deleted element's id
   kDCDocEventSizeLimit = 19,        // flag 1, value_a: the document size in MiB
+  kDCDocEventExportImage = 20,      // value -> DCImageExportRecord
   kDCDocEventAttribute74 = 21,      // value -> const uint32_t
+};
+
+// An image to write to a file (event 20): the view fills in the path it wrote.
+struct DCImageExportRecord {
+  std::wstring result_path;     // written by the view when the file was written
+  std::wstring name;            // the file's name without folder and extension
+  const std::string* base64 = nullptr;  // the PNG bytes as Base64 text; null for none
+  uint64_t owner_id = 0;        // the object the written file is cached for
 };
 
 inline constexpr uint64_t kDCNoElementId = ~uint64_t{0};
@@ -45,17 +56,22 @@ struct DCDocEventData {
   const void* value = nullptr;      // the event's value, typed as its code says (not owned)
 };
 
-// The view's frame (canvas pixels), offset and scale.
-struct DCViewState {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  float offset_x = 0, offset_y = 0;
-  float scale = 1;
+// The view's viewport, shared with the canvas window (which keeps a pointer to it): the parent
+// value handed to the window with the frame, the frame in window points, the offset in view
+// pixels and the scale. A view starts with the frame (0, 0, 10, 10), no offset and scale 1.
+struct DCViewState : tagAnnoWindow {
+  DCViewState() : DCViewState(0, 0, 10, 10) {}
+  DCViewState(int32_t left, int32_t top, int32_t right, int32_t bottom)
+      : tagAnnoWindow{nullptr, {left, top, right, bottom}, {0, 0}, 1.0f, 0} {}
+  int32_t Width() const { return rect.right - rect.left; }
+  int32_t Height() const { return rect.bottom - rect.top; }
 };
 
 class CDCDocObserver {
  public:
   virtual ~CDCDocObserver() = default;
-  virtual DCViewState GetViewTransform() = 0;
+  // The view state (a DCViewState), as the tools' owner face gives it too.
+  virtual tagAnnoWindow GetViewTransform() = 0;
   virtual uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) = 0;
   virtual tagAnnoRectF GetVisiblePageRect() = 0;
   // The local user's flag 3: whether a page the user adds is recorded for undo.

@@ -160,9 +160,9 @@ tagAnnoRectF CDCDoc::GetPageViewRect(uint64_t page_id) {
   float width = 0;
   float height = 0;
   if (observer_ != nullptr) {
-    const DCViewState view = observer_->GetViewTransform();
-    width = static_cast<float>(view.right) - static_cast<float>(view.left);
-    height = static_cast<float>(view.bottom) - static_cast<float>(view.top);
+    const tagAnnoWindow view = observer_->GetViewTransform();
+    width = static_cast<float>(view.rect.right) - static_cast<float>(view.rect.left);
+    height = static_cast<float>(view.rect.bottom) - static_cast<float>(view.rect.top);
   }
   const float s = state.scale;
   const float left = -state.offset_x / s;

@@ -51,6 +51,10 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   // Draws the object with its decorations into the session; 0 drawn, 1 nothing drawn.
   virtual uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t mode,
                                        uint32_t flags);
+  // Draws the selection marks (and, unless decorations_only, the object) for a tool's feedback;
+  // hovered_point: the connection point under the pointer, null for none. 0 drawn, 1 nothing.
+  virtual uint32_t DrawInteractive(CAnnoLayerDrawSession& session, bool decorations_only,
+                                   const uint32_t* hovered_point, bool rotate_hot);
   // Whether connector ends can attach to the object (text, shape, sticky note, image).
   virtual bool HasConnectionPoints() const { return true; }
 
@@ -62,8 +66,13 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   // Whether the object's kind and attributes lie within what the drawables draw themselves;
   // the others are shown from a picture made outside (the fallback image).
   virtual bool IsRenderable() const;
+  // The one data object this drawable stands for: its own, or a collection's only member's;
+  // empty for a collection of any other size.
+  virtual std::shared_ptr<wbsdk::data::IWBObj> GetSingleWBObj() const;
   // The parent element of the data object (a page or a group); empty when none.
   virtual std::shared_ptr<wbsdk::data::IWBElement> GetParentElement() const;
+  // The parent element as a group; empty at the top of the page.
+  virtual std::shared_ptr<wbsdk::data::IWBObjGroup> GetParentGroup() const;
   virtual bool HasData() const { return obj_ != nullptr; }
   // WBObjType; 0 without data object.
   virtual uint32_t GetObjType() const;
@@ -73,6 +82,11 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   virtual uint32_t SetTransform(const tagAnnoTransform& transform);
   virtual tagAnnoTransform GetWorldTransform() const;
   virtual tagAnnoTransform GetTransform() const;
+  // The object's outline widened by the selection margin (3 points, display-scaled) on every
+  // side; the marks are drawn around it.
+  virtual CDCObjOutline GetPaddedOutline() const;
+  // The padded outline turned with the object: what the marks are hit-tested against.
+  virtual CDCObjOutline GetSelectionOutline() const;
   // The four corners of the local box in world coordinates (four (0, 0) without data object).
   virtual CDCObjOutline GetTransformedOrientedBounds() const;
 

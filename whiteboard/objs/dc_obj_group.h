@@ -30,3 +30,6 @@ class CDCObjGroup : public CDCObj {
  private:
   std::shared_ptr<CDCObjs> pending_;
 };
+
+// The frame drawn around the group a selected member belongs to (its selection marks alone).
+uint32_t DrawGroupFrame(CDCObjGroup& group, CAnnoLayerDrawSession& session);

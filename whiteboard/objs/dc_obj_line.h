@@ -41,3 +41,7 @@ class CDCObjLine : public CDCObjText {
   void Reroute(bool commit);
   void UpdateAttachments();
 };
+
+// Whether the data-model line starts or ends at an object; false for a null object or one that
+// is no line.
+bool IsLineAttached(const std::shared_ptr<wbsdk::data::IWBObj>& line);

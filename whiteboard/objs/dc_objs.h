@@ -21,6 +21,12 @@ class CDCObjs : public CDCObj {
   uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t mode,
                                uint32_t flags) override;
   std::shared_ptr<wbsdk::data::IWBObj> GetWBObj() const override { return nullptr; }
+  // The only member's data object; empty with none or several.
+  std::shared_ptr<wbsdk::data::IWBObj> GetSingleWBObj() const override;
+  // The bounding quad of the members' selection outlines, widened by the collection margin
+  // (13.5 points, display-scaled) when there are two or more.
+  CDCObjOutline GetPaddedOutline() const override;
+  CDCObjOutline GetSelectionOutline() const override { return GetPaddedOutline(); }
   uint64_t GetObjID() const override { return kDCNoObjId; }
   // The members moved together; 1 when one of them cannot move.
   uint32_t MoveForward() override;

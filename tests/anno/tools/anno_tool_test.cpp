@@ -393,16 +393,18 @@ TEST_F(AnnoToolTest, SlotsOnlyWhiteboardToolsFillAnswerZeroAndTouchNothing) {
   tool.SetOwner(&owner_);
   ASSERT_EQ(tool.SetFormat({1, 2, 3, 4}, SampleFormat()), 0u);
   const Bytes format_before = FormatBytes(tool.Format());
-  int objects = 0;  // stands for a whiteboard selection
+  bool handled = false;
   EXPECT_EQ(tool.ReservedFirst(), 0u);
   EXPECT_EQ(tool.ReservedSecond(), 0u);
-  EXPECT_EQ(tool.HideEditorOverlay(), 0u);
-  EXPECT_EQ(tool.SelectObjects(&objects), 0u);
+  EXPECT_EQ(tool.EndEditing(&tool), 0u);
+  EXPECT_EQ(tool.EndTextEditing(), 0u);
+  EXPECT_EQ(tool.SelectAll(), 0u);
   EXPECT_EQ(tool.SelectObjects(nullptr), 0u);
-  EXPECT_EQ(tool.PickerExtraA(), 0u);
-  EXPECT_EQ(tool.SelectAndEdit(), 0u);
+  EXPECT_EQ(tool.OnObjectRemoved(7), 0u);
+  EXPECT_EQ(tool.BeginTextEditing(nullptr), 0u);
   EXPECT_EQ(tool.PickerExtraB(), 0u);
-  EXPECT_EQ(tool.PickerExtraC(), 0u);
+  EXPECT_EQ(tool.OnConnectorAdded(nullptr, handled), 0u);
+  EXPECT_FALSE(handled);
   EXPECT_EQ(tool.HandlePointerMessageEx(), 0u);
   EXPECT_EQ(FormatBytes(tool.Format()), format_before);
   EXPECT_EQ(tool.DrawingState(), kAnnoToolIdle);

@@ -320,7 +320,7 @@ class RecordingDCView final : public CDCView {
     doc_events.push_back({kind, data});
     return 0;
   }
-  DCViewState GetViewTransform() override { return view_state; }
+  tagAnnoWindow GetViewTransform() override { return view_state; }
   tagAnnoRectF GetVisiblePageRect() override { return {0, 0, 0, 0}; }
   bool IsLocalUserFlag3Set() override { return local_user_flag3; }
   DCViewState view_state;

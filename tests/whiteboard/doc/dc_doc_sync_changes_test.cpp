@@ -499,7 +499,7 @@ class ActingView final : public CDCDocObserver {
  public:
   ActingView(RecordingDocObserver& record, uint32_t on_code, std::function<void()> action)
       : record_(record), on_code_(on_code), action_(std::move(action)) {}
-  DCViewState GetViewTransform() override { return {}; }
+  tagAnnoWindow GetViewTransform() override { return {}; }
   uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) override {
     if (code == on_code_) action_();
     return record_.OnDocEvent(code, data);
@@ -518,7 +518,7 @@ TEST_F(DCDocObjAttributesTest, APageSwitchByTheViewDuringTheWalkIsSeen) {
    public:
     SwitchingView(RecordingDocObserver& record, std::function<void()> on_changed)
         : record_(record), on_changed_(std::move(on_changed)) {}
-    DCViewState GetViewTransform() override { return {}; }
+    tagAnnoWindow GetViewTransform() override { return {}; }
     uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) override {
       if (code == kDCDocEventObjectChanged) on_changed_();
       return record_.OnDocEvent(code, data);

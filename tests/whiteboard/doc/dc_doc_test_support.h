@@ -34,7 +34,7 @@ class RecordingDocObserver final : public CDCDocObserver {
     std::optional<uint32_t> number;
   };
 
-  DCViewState GetViewTransform() override { return view_state; }
+  tagAnnoWindow GetViewTransform() override { return view_state; }
   uint32_t OnDocEvent(uint32_t code, const DCDocEventData& data) override {
     Event event{code, data, {}, {}, {}};
     if (data.value != nullptr) {

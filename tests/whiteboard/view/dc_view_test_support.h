@@ -1,0 +1,345 @@
+// The whiteboard view over a fake canvas window (800 × 600 points by default, the backing scale
+// the test sets) and a compositor that presents nothing, a real document bound to a real SDK
+// client with one active page, stand-in drawables that fill their box (so redraws can be read
+// back as pixels), a recording view observer, tool and bundle bridge, on the manual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/anno_device_context.h"
+#include "render/anno_layer_draw_session.h"
+#include "tests/anno/view/anno_local_view_fixture.h"
+#include "tests/platform/mac/fake_wb_bridge.h"
+#include "tests/wbsdk/data/wb_test_element.h"
+#include "tests/wbsdk/sync/wb_sync_test_support.h"
+#include "tests/whiteboard/objs/dc_obj_test_support.h"
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_obj_shape.h"
+#include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/wb_sdk_client.h"
+#include "whiteboard/doc/dc_doc.h"
+#include "whiteboard/objs/dc_obj_group.h"
+#include "whiteboard/objs/dc_obj_kinds.h"
+#include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/view/dc_view.h"
+
+namespace dc_view_test {
+
+using anno_view_test::FakeWindow;
+using anno_view_test::Journal;
+using anno_view_test::Pixel;
+using anno_view_test::QuietCompositor;
+using anno_view_test::RecordingViewObserver;
+using wb_bridge_test::BridgeCall;
+using wb_bridge_test::FakeWBBridge;
+
+inline constexpr int kFrameWidth = 800;
+inline constexpr int kFrameHeight = 600;
+
+// ---- Stand-in drawables ---------------------------------------------------------------------
+
+// The built-in kind of an object whose drawing fills its box (the transformed oriented bounds) in
+// the maker's colour and whose marks are journalled; its outline can be set by the test.
+template <typename Kind>
+class StandIn final : public Kind {
+ public:
+  template <typename... Args>
+  StandIn(Journal* journal, uint32_t rgb, Args&&... args)
+      : Kind(std::forward<Args>(args)...), journal_(journal), rgb_(rgb) {}
+
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t mode,
+                               uint32_t flags) override {
+    journal_->push_back("draw " + std::to_string(this->GetObjID()) + " " + std::to_string(mode) +
+                        " " + std::to_string(flags));
+    return FillBox(session);
+  }
+  uint32_t DrawInteractive(CAnnoLayerDrawSession&, bool decorations_only, const uint32_t*,
+                           bool) override {
+    journal_->push_back("marks " + std::to_string(this->GetObjID()) + " " +
+                        (decorations_only ? "1" : "0"));
+    return 0;
+  }
+
+ private:
+  uint32_t FillBox(CAnnoLayerDrawSession& session) {
+    CAnnoDeviceContext* context = session.DeviceContext();
+    const CDCObjOutline box = this->GetTransformedOrientedBounds();
+    if (context == nullptr || box.points.size() < 4) return 1;
+    const tagAnnoRectF rect{box.points[0].x, box.points[0].y, box.points[2].x, box.points[2].y};
+    AnnoDCColor* color = context->CreateColor(&rgb_, 1.0f);
+    const uint32_t result = context->FillRectangle(rect, color);
+    context->InvalidateDrawnRect(rect, 0);
+    context->ReleaseColor(&color);
+    return result;
+  }
+
+  Journal* journal_;
+  uint32_t rgb_;
+};
+
+// Makes stand-ins of every built-in kind (so kind checks such as "is a line" still hold).
+class StandInMaker final : public CDCObjMaker {
+ public:
+  std::shared_ptr<CDCObj> Make(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
+                               uint32_t type) override {
+    auto built_in = MakeBuiltInDCObj(obj, type);
+    if (!built_in) return nullptr;
+    switch (type) {
+      case 1:
+        return std::make_shared<StandIn<CDCObjShape>>(&journal, rgb, obj,
+                                                      built_in->IsTextEditable());
+      case 2:
+        return std::make_shared<StandIn<CDCObjLine>>(&journal, rgb, obj);
+      case 3:
+        return std::make_shared<StandIn<CDCObjText>>(&journal, rgb, obj);
+      case 5:
+        return std::make_shared<StandIn<CDCObjGroup>>(&journal, rgb, obj);
+      case 6:
+        return std::make_shared<StandIn<CDCObjScribble>>(&journal, rgb, obj);
+      case 7:
+        return std::make_shared<StandIn<CDCObjNote>>(&journal, rgb, obj);
+      case 8:
+        return std::make_shared<StandIn<CDCObjImage>>(&journal, rgb, obj);
+      default:
+        return std::make_shared<StandIn<CDCObjUnknown>>(&journal, rgb, obj);
+    }
+  }
+
+  Journal journal;
+  uint32_t rgb = 0x0000FF;  // 0x00BBGGRR: red
+};
+
+// ---- A tool that records what the view asks of it ------------------------------------------
+
+class RecordingWBTool final : public CAnnoTool {
+ public:
+  RecordingWBTool(uint32_t type, Journal& journal) : CAnnoTool(type, nullptr), journal_(journal) {}
+
+  uint32_t EndEditing(CAnnoTool* next = nullptr) override {
+    return Note("EndEditing " + (next != nullptr ? std::to_string(next->ToolType())
+                                                 : std::string("none")));
+  }
+  uint32_t Activate() override { return Note("Activate"); }
+  uint32_t Deactivate() override { return Note("Deactivate"); }
+  uint32_t Reset() override { return Note("Reset"); }
+  uint32_t SelectObjects(const std::shared_ptr<CDCObj>& objects) override {
+    selected.push_back(objects);
+    return Note("SelectObjects");
+  }
+  uint32_t OnObjectRemoved(uint64_t element_id) override {
+    removed.push_back(element_id);
+    return Note("OnObjectRemoved " + std::to_string(element_id));
+  }
+  uint32_t OnConnectorAdded(const std::shared_ptr<CDCObjLine>& line, bool& handled) override {
+    connectors.push_back(line);
+    handled = takes_connectors;
+    return Note("OnConnectorAdded");
+  }
+  // Presses the tool as a button down does.
+  void SetPressedForTest() {
+    bool handled = false;
+    HandleMouseEvent({0x201, 0, 0}, handled);
+  }
+
+  bool takes_connectors = false;
+  std::vector<std::shared_ptr<CDCObj>> selected;
+  std::vector<uint64_t> removed;
+  std::vector<std::shared_ptr<CDCObjLine>> connectors;
+
+ private:
+  uint32_t Note(const std::string& what) {
+    journal_.push_back("tool" + std::to_string(ToolType()) + "." + what);
+    return 0;
+  }
+  Journal& journal_;
+};
+
+// ---- The fixture -----------------------------------------------------------------------------
+
+struct DCViewSetup {
+  double backing_scale = 1.0;
+  tagAnnoRect content_rect{0, 0, kFrameWidth, kFrameHeight};
+  bool make_window = true;
+  uint32_t mode = kAnnoModeWhiteboard;
+  uint32_t session_flags = 0;  // the settings' third word
+  uint32_t user_id = 0x1C00;
+};
+
+class DCViewTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    ResetPlatformFactsForTesting();
+    ResetDpiScaleForTesting();
+    SetDCObjMaker(&maker_);
+  }
+  void TearDown() override {
+    if (view_ != nullptr) doc_->SetObserver(nullptr);
+    view_.reset();
+    doc_.reset();
+    SetDCObjMaker(nullptr);
+    ResetDpiScaleForTesting();
+    ResetPlatformFactsForTesting();
+    PortTest::TearDown();
+  }
+
+  // The document "doc-1" with one active page, and the view over it (no canvas yet). The
+  // view's frame is the window's content rectangle.
+  void Build(const DCViewSetup& setup = {}) {
+    ASSERT_TRUE(port::ui::set_main_screen_backing_scale_factor(setup.backing_scale));
+    settings_.mode = setup.mode;
+    settings_.third_word = setup.session_flags;
+    settings_.user_id = setup.user_id;
+    BuildDocument();
+    tagDCViewFactories factories;
+    factories.window = [this, setup](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
+      journal_.push_back("window.made");
+      if (!setup.make_window) return nullptr;
+      auto made = std::make_unique<FakeWindow>(journal_);
+      made->content_rect = setup.content_rect;
+      window_ = made.get();
+      return made;
+    };
+    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* view) {
+      auto made = std::make_unique<QuietCompositor>(owner, view, journal_);
+      compositor_ = made.get();
+      return std::unique_ptr<CAnnoCompositor>(std::move(made));
+    };
+    view_ = std::make_unique<CDCView>(settings_, factories);
+    view_->SetAppObserver(&observer_);
+    view_->SetDocument(doc_.get());
+    doc_->SetObserver(view_.get());
+    DCViewState state(setup.content_rect.left, setup.content_rect.top, setup.content_rect.right,
+                      setup.content_rect.bottom);
+    view_->SetViewState(state);
+    Forget();
+  }
+  // Build, then the canvas window with its layers.
+  void BuildWithCanvas(const DCViewSetup& setup = {}) {
+    Build(setup);
+    ASSERT_EQ(view_->CreateLayers(), 0u);
+    Forget();
+  }
+  // The bundle's proxy given to the view's controller (the recording bridge).
+  void ConnectBridge() { view_->Controller().SetBridgeProxy(bridge_.Proxy()); }
+
+  void Forget() {
+    journal_.clear();
+    observer_.events.clear();
+    maker_.journal.clear();
+    bridge_.calls.clear();
+  }
+
+  CDCView& View() { return *view_; }
+  CAnnoLayer* Layer(uint32_t id) const {
+    return compositor_ != nullptr ? compositor_->FindLayer(id) : nullptr;
+  }
+  CAnnoLayer* ContentLayer() const { return Layer(view_->ContentLayerId()); }
+  CAnnoLayer* FeedbackLayer() const { return Layer(view_->FeedbackLayerId()); }
+  // The layer's pixel at (x, y) of its bitmap context; {9, 9, 9, 9} without one.
+  static Pixel PixelOf(CAnnoLayer* layer, int x, int y) {
+    if (layer == nullptr || layer->Target() == nullptr) return {9, 9, 9, 9};
+    auto context = layer->Target()->RetainBitmapContext();
+    if (!context) return {9, 9, 9, 9};
+    return context->pixel_bytes(x, y);
+  }
+
+  // ---- The document ----
+  wbsdk::data::CWBData& Data() { return *client_->GetWBData(); }
+  static uint64_t IdOf(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
+    uint64_t id = 0;
+    obj->QueryElement()->GetElementID(id);
+    return id;
+  }
+  std::shared_ptr<wbsdk::data::CWBPage> AddPage() {
+    std::shared_ptr<wbsdk::data::IWBPage> page;
+    EXPECT_EQ(data_doc_->CreateAndAddPage(page), 0u);
+    return std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
+  }
+  std::shared_ptr<wbsdk::data::CWBPage> ActiveDataPage() {
+    std::shared_ptr<wbsdk::data::IWBPage> page;
+    data_doc_->GetActivePage(page);
+    return std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
+  }
+  // A new object of the type whose box spans the rectangle (page coordinates), not on a page.
+  std::shared_ptr<wbsdk::data::IWBObj> MakeObj(uint32_t type, const wbsdk::data::WBObjRect& r) {
+    std::shared_ptr<wbsdk::data::IWBObj> obj;
+    EXPECT_EQ(Data().CreateWBObj(type, obj), 0u);
+    auto* base = dynamic_cast<wbsdk::data::CWBObj*>(obj.get());
+    base->UpdateFloatPairAttr(wbsdk::data::WBAttr::kSize, {r.right - r.left, r.bottom - r.top},
+                              false);
+    base->SetTransformEx({1, 0, 0, 1, (r.left + r.right) / 2, (r.top + r.bottom) / 2}, false);
+    if (auto shape = obj->QueryShape()) shape->SetShapeType(1);
+    return obj;
+  }
+  // The same, added to the page (the active page when none is given).
+  std::shared_ptr<wbsdk::data::IWBObj> AddObj(uint32_t type, const wbsdk::data::WBObjRect& r,
+                                             std::shared_ptr<wbsdk::data::CWBPage> page = nullptr) {
+    auto obj = MakeObj(type, r);
+    if (!page) page = ActiveDataPage();
+    EXPECT_EQ(page->AddObj(obj), 0u);
+    return obj;
+  }
+  // A tool kept alive for the fixture's life.
+  RecordingWBTool& Tool(uint32_t type) {
+    tools_.push_back(std::make_unique<RecordingWBTool>(type, journal_));
+    return *tools_.back();
+  }
+
+  // The data model's events go to the document as the application forwards them.
+  class EventForwarder final : public wbsdk::data::IWBDocObserver {
+   public:
+    void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override {
+      if (document != nullptr) document->ApplySyncChanges(event);
+    }
+    void OnDocSizeLimit(uint64_t) override {}
+    CDCDoc* document = nullptr;
+  };
+
+  void BuildDocument() {
+    doc_ = std::make_unique<CDCDoc>(0x12345400);
+    forwarder_.document = doc_.get();
+    wbsdk::data::DocMeta_s meta;
+    meta.doc_id = "doc-1";
+    std::shared_ptr<wbsdk::data::IWBDoc> doc;
+    ASSERT_EQ(client_->CreateDocument(meta, doc), 0u);
+    data_doc_ = std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(doc);
+    doc_->BindSDKDocument(client_.get(), doc);
+    first_page_ = AddPage();
+    data_doc_->SetActivePage(first_page_->GetID());
+    data_doc_->CommitOperations();
+  }
+
+  wbsdk::WBSdkContext test_context_;
+  wbsdk::ScopedWBSdkContext scope_{test_context_};
+  wbsdk::data::test::CapturingLogger logger_;
+  wbsdk::test::RecordingTransport comm_;
+  EventForwarder forwarder_;
+  struct ClientDeleter {
+    void operator()(wbsdk::CWBSDKClient* client) const { wbsdk::DestroyWBSDKClient(client); }
+  };
+  std::unique_ptr<wbsdk::CWBSDKClient, ClientDeleter> client_{
+      wbsdk::CreateWBSDKClient(&comm_, &forwarder_, nullptr, nullptr, &logger_)};
+  wbsdk::ScopedWBSdkContext client_scope_{client_->Context()};
+  std::unique_ptr<CDCDoc> doc_;
+  std::shared_ptr<wbsdk::data::CWBDoc> data_doc_;
+  std::shared_ptr<wbsdk::data::CWBPage> first_page_;
+
+  Journal journal_;
+  StandInMaker maker_;
+  FakeWBBridge bridge_;
+  RecordingViewObserver observer_{journal_};
+  CAnnoAppSettings settings_;
+  std::vector<std::unique_ptr<RecordingWBTool>> tools_;
+  FakeWindow* window_ = nullptr;            // owned by the view
+  QuietCompositor* compositor_ = nullptr;  // owned by the view
+  std::unique_ptr<CDCView> view_;
+};
+
+}  // namespace dc_view_test

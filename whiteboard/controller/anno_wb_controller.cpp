@@ -1,0 +1,105 @@
+// The whiteboard controller's records, its proxy and its simple reports to the bundle's objects.
+#include "whiteboard/controller/anno_wb_controller.h"
+
+#include "engine/anno_log.h"
+#include "wbsdk/src/user/wb_user_client.h"
+
+namespace {
+
+constexpr uint32_t kProxyUnregister = kBridgeProxyUnregister;
+constexpr uint32_t kSessionFlagBridgeOff = 1u << 0;
+
+// 14, 16, 18, 24, 41, then 47 to 69, then 71, 72, 70, then 73 to 92.
+std::vector<uint32_t> MakeShapeToolTypes() {
+  std::vector<uint32_t> types = {14, 16, 18, 24, 41};
+  for (uint32_t type = 47; type <= 69; ++type) types.push_back(type);
+  for (uint32_t type : {71u, 72u, 70u}) types.push_back(type);
+  for (uint32_t type = 73; type <= 92; ++type) types.push_back(type);
+  return types;
+}
+
+}  // namespace
+
+CAnnoWBController::CAnnoWBController(CAnnoAppSettings* settings)
+    : settings_(settings),
+      shape_tool_types_(MakeShapeToolTypes()),
+      line_tool_types_({11, 12, 20, 42}) {}
+
+CAnnoWBController::~CAnnoWBController() { ReleaseMainProxy(); }
+
+uint32_t CAnnoWBController::ReleaseMainProxy() {
+  if (proxy_ != nullptr) {
+    AnnoWBBridgeCall(proxy_, kProxyUnregister);
+    AnnoWBReleaseMainProxy(proxy_);
+    proxy_ = nullptr;
+  }
+  recent_tools_.clear();
+  GetSyncMsgObservers().Remove(this);
+  return 0;
+}
+
+uint32_t CAnnoWBController::NoteDocLoading() {
+  doc_loading_announced_ = true;
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 1;
+  AnnoWBBridgeCall(main, kBridgeMainDocLoading, {1, 0});
+  return 0;
+}
+
+uint32_t CAnnoWBController::PostBridgeNotice(uint32_t code, uint64_t a, uint64_t b) {
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 1;
+  AnnoWBBridgeCall(main, kBridgeMainNotice, {code, a, b});
+  return 0;
+}
+
+uint32_t CAnnoWBController::ReportScalePercent(int32_t percent) {
+  AnnoWBBridgeObject* toolbar = BridgePart(AnnoWBBridgePart::kToolbar);
+  if (toolbar == nullptr) return 1;
+  return static_cast<uint32_t>(AnnoWBBridgeCall(
+      toolbar, kBridgeToolbarScalePercent, {static_cast<uint64_t>(static_cast<int64_t>(percent))}));
+}
+
+uint32_t CAnnoWBController::ClearSelectionReport() {
+  AnnoWBBridgeObject* panel = BridgePart(AnnoWBBridgePart::kObjectPanel);
+  if (panel == nullptr) return 1;
+  selected_object_.reset();
+  AnnoWBBridgeCall(panel, kBridgePanelClose);
+  return 0;
+}
+
+void CAnnoWBController::SetBridgeOptionA(bool flag) {
+  AnnoWBBridgeCall(BridgePart(AnnoWBBridgePart::kOption), kBridgeOptionA, {flag ? 1u : 0u});
+}
+
+void CAnnoWBController::SetBridgeFlag(bool flag) {
+  AnnoWBBridgeObject* option = BridgePart(AnnoWBBridgePart::kOption);
+  if (option == nullptr) return;
+  AnnoWBBridgeCall(option, kBridgeOptionFlag, {flag ? 1u : 0u});
+  if (settings_ != nullptr && settings_->mode == kAnnoModeWhiteboard) {
+    settings_->third_word = flag ? (settings_->third_word & ~kSessionFlagBridgeOff)
+                                 : (settings_->third_word | kSessionFlagBridgeOff);
+  }
+}
+
+uint32_t CAnnoWBController::ResetUserState() {
+  local_user_.reset();
+  followed_user_.reset();
+  follow_state_ = kDCFollowNone;
+  users_.clear();
+  pending_roster_indices_.clear();
+  pending_roster_value_ = 0;
+  return 0;
+}
+
+void CAnnoWBController::OnSyncMsg(int32_t, uint64_t, uint64_t) {}
+
+uint32_t CAnnoWBController::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) {
+  bridge_data_[type].assign(data, data + (data != nullptr ? size : 0));
+  return 0;
+}
+
+const std::vector<uint8_t>* CAnnoWBController::BridgeData(uint32_t type) const {
+  const auto found = bridge_data_.find(type);
+  return found != bridge_data_.end() ? &found->second : nullptr;
+}

@@ -1,0 +1,159 @@
+// CAnnoWBController: the whiteboard front end's face towards the host's whiteboard bundle. It
+// keeps the bundle's proxy, the users the bundle shows, the follow state and the selected object,
+// reports the view's state to the bundle's objects, and posts the bundle's wishes to its observer
+// (the view) as controller events.
+//
+// This is the part the application and the view use: the proxy, the records and the reports.
+// The faces the bundle calls (tools and pages, users and permissions, the handle face) come with
+// the controller's own operations.
+//
+// Results: 0 success, 1 when the observer, the proxy or the bundle object needed is missing.
+// Main thread only; no lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/anno_app_settings.h"
+#include "platform/mac/anno_wb_bridge_proxy.h"
+#include "whiteboard/app/dc_app_sync_msg_registry.h"
+#include "whiteboard/controller/anno_wb_controller_observer.h"
+#include "whiteboard/controller/dc_user.h"
+
+class CAnnoTool;
+class CDCObj;
+namespace wbsdk::user {
+struct UserInfo_s;
+}
+
+// Follow states.
+inline constexpr uint32_t kDCFollowNone = 0;
+inline constexpr uint32_t kDCFollowing = 1;
+inline constexpr uint32_t kDCLeading = 2;
+
+// Operations of the bundle's objects the controller calls.
+inline constexpr uint32_t kBridgeMainDocLoading = 6;    // (1, 0)
+inline constexpr uint32_t kBridgeMainNotice = 11;       // (code, a, b)
+inline constexpr uint32_t kBridgeToolbarToolType = 0;
+inline constexpr uint32_t kBridgeToolbarSizeLevel = 1;
+inline constexpr uint32_t kBridgeToolbarWidth = 2;
+inline constexpr uint32_t kBridgeToolbarColour = 3;
+inline constexpr uint32_t kBridgeToolbarScalePercent = 5;
+inline constexpr uint32_t kBridgePanelClose = 11;
+inline constexpr uint32_t kBridgeOptionA = 0;
+inline constexpr uint32_t kBridgeOptionFlag = 1;
+
+class CAnnoWBController : public CDCSyncMsgSink {
+ public:
+  // settings: the owner's session record (read, and session flag bit 0 written), outlives it.
+  explicit CAnnoWBController(CAnnoAppSettings* settings);
+  // The proxy goes back to the bundle and the sink leaves the sync-message registry.
+  ~CAnnoWBController();
+  CAnnoWBController(const CAnnoWBController&) = delete;
+  CAnnoWBController& operator=(const CAnnoWBController&) = delete;
+
+  // ---- Observer and proxy ----
+  CAnnoWBControllerObserver* Observer() const { return observer_; }
+  void SetObserver(CAnnoWBControllerObserver* observer) { observer_ = observer; }
+  // The controller stops reporting to the view.
+  void ClearObserver() { observer_ = nullptr; }
+  // The bundle's main proxy (null for none), stored as it is (the caller registers it).
+  AnnoWBBridgeObject* BridgeProxy() const { return proxy_; }
+  void SetBridgeProxy(AnnoWBBridgeObject* proxy) { proxy_ = proxy; }
+  // The proxy's object of that part, asked again for every use; null for none.
+  AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) const {
+    return AnnoWBBridgeGet(proxy_, part);
+  }
+  // The face the proxy's register operation receives.
+  void* HandleApi() { return &handle_api_; }
+  // Unregisters from the proxy and gives it back to the bundle (nothing without one), empties the
+  // recent tools and leaves the sync-message registry. 0.
+  uint32_t ReleaseMainProxy();
+
+  // ---- Document ----
+  // A document starts loading: marked (for good) and the main object told (1, 0); 1 without it.
+  uint32_t NoteDocLoading();
+  bool IsDocLoadingAnnounced() const { return doc_loading_announced_; }
+  void ClearDocLoadingAnnounced() { doc_loading_announced_ = false; }
+  const std::string& DocId() const { return doc_id_; }
+  void SetDocId(const std::string& doc_id) { doc_id_ = doc_id; }
+
+  // ---- Reports to the bundle ----
+  // The main object's notice operation with the code and two values; 1 without it.
+  uint32_t PostBridgeNotice(uint32_t code, uint64_t a, uint64_t b);
+  // The tool's type and format to the toolbar (0 without tool, 1 without toolbar).
+  uint32_t ReportToolFormat(CAnnoTool* tool);
+  // The view's scale in percent to the toolbar; its result, 1 without toolbar.
+  uint32_t ReportScalePercent(int32_t percent);
+  // The selection to the object panel, at the view's offset and scale; it becomes the selected
+  // object. ClearSelectionReport drops it and closes the panel (1 without panel: kept).
+  uint32_t ReportSelection(const std::shared_ptr<CDCObj>& object, const float (&offset)[2],
+                           float scale);
+  uint32_t ClearSelectionReport();
+  const std::shared_ptr<CDCObj>& SelectedObject() const { return selected_object_; }
+  // Option object operation 0 and 1; the flag also sets session flag bit 0 to its inverse in
+  // the whiteboard's mode. Nothing without option object.
+  void SetBridgeOptionA(bool flag);
+  void SetBridgeFlag(bool flag);
+  uint32_t CurrentToolType() const { return current_tool_type_; }
+
+  // ---- Users and follow mode ----
+  const std::shared_ptr<CDCUser>& LocalUser() const { return local_user_; }
+  void SetLocalUser(std::shared_ptr<CDCUser> user) { local_user_ = std::move(user); }
+  std::vector<CDCUser>& Users() { return users_; }
+  // Roster indices (with one value) collected while no local user is known.
+  std::set<uint32_t>& PendingRosterIndices() { return pending_roster_indices_; }
+  uint32_t PendingRosterValue() const { return pending_roster_value_; }
+  void SetPendingRosterValue(uint32_t value) { pending_roster_value_ = value; }
+  uint32_t FollowState() const { return follow_state_; }
+  void SetFollowState(uint32_t state) { follow_state_ = state; }
+  const std::shared_ptr<const wbsdk::user::UserInfo_s>& FollowedUser() const {
+    return followed_user_;
+  }
+  void SetFollowedUser(std::shared_ptr<const wbsdk::user::UserInfo_s> user) {
+    followed_user_ = std::move(user);
+  }
+  // The document is left: local user, followed user, follow state, user list and pending
+  // indices go; the bundle's users object hears nothing. 0.
+  uint32_t ResetUserState();
+
+  // ---- Tool lists ----
+  // The tool types of the shape list and of the line list, in list order.
+  const std::vector<uint32_t>& ShapeToolTypes() const { return shape_tool_types_; }
+  const std::vector<uint32_t>& LineToolTypes() const { return line_tool_types_; }
+  const std::vector<uint32_t>& RecentTools() const { return recent_tools_; }
+
+  // ---- The bundle's data and the sync messages ----
+  // The controller's receiver of the document's sync messages.
+  CDCSyncMsgSink* SyncMsgSink() { return this; }
+  void OnSyncMsg(int32_t code, uint64_t a, uint64_t b) override;
+  // The bundle's data of types 3 to 6, kept for the face the bundle drives the whiteboard
+  // through; the last of each type.
+  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size);
+  const std::vector<uint8_t>* BridgeData(uint32_t type) const;
+
+ private:
+  CAnnoWBControllerObserver* observer_ = nullptr;
+  AnnoWBBridgeObject* proxy_ = nullptr;
+  CAnnoAppSettings* settings_;
+  uint32_t current_tool_type_ = 0;
+  std::shared_ptr<CDCObj> selected_object_;
+  std::shared_ptr<CDCUser> local_user_;
+  std::string doc_id_;
+  std::vector<uint32_t> recent_tools_;
+  bool doc_loading_announced_ = false;
+  uint32_t follow_state_ = kDCFollowNone;
+  std::shared_ptr<const wbsdk::user::UserInfo_s> followed_user_;
+  std::vector<CDCUser> users_;
+  std::set<uint32_t> pending_roster_indices_;
+  uint32_t pending_roster_value_ = 0;
+  std::vector<uint32_t> shape_tool_types_;
+  std::vector<uint32_t> line_tool_types_;
+  std::map<uint32_t, std::vector<uint8_t>> bridge_data_;
+  int handle_api_ = 0;  // stands for the handle face until the bundle's faces are here
+};
