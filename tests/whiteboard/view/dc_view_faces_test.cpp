@@ -71,7 +71,7 @@ TEST_F(DCViewFacesTest, LayersByNumberAndById) {
 
 TEST_F(DCViewFacesTest, WithoutCanvasThereIsNoLayerWindowOrCaptureLayer) {
   Build();
-  const tagAnnoLayerDesc desc{{0, 0, 10, 10}, 0, 1, 0, 0, 0, 0};
+  const tagAnnoLayerDesc desc{{0, 0, 10, 10}, kAnnoPixelFormatBgra, 1, 0, 0, 0, 0};
   EXPECT_EQ(Owner().CreateLayer(desc), nullptr);
   EXPECT_EQ(Owner().GetWindowHandle(), nullptr);
   EXPECT_EQ(Owner().GetLayer(CDCView::kContentLayerKind, 0), nullptr);
@@ -86,7 +86,7 @@ TEST_F(DCViewFacesTest, WithoutCanvasThereIsNoLayerWindowOrCaptureLayer) {
 TEST_F(DCViewFacesTest, TheCanvasGivesLayersItsViewAndTheCaptureLayer) {
   BuildWithCanvas();
   ASSERT_NE(window_, nullptr);
-  const tagAnnoLayerDesc desc{{0, 0, 10, 10}, 0, 1, 0, 0, 0, 0};
+  const tagAnnoLayerDesc desc{{0, 0, 10, 10}, kAnnoPixelFormatBgra, 1, 0, 0, 0, 0};
 
   CAnnoLayer* made = Owner().CreateLayer(desc);
 
