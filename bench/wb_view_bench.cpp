@@ -3,7 +3,8 @@
 // ellipses stroked with a line width) all in view of a 1920 x 1080 point canvas, at backing
 // scale 1 and 2. Timed to presented pixels: the full redraw, a pan frame (offset step (5, 3)
 // through ApplyViewTransform), a scale step (1 to 1.5 about the centre) and one object changed
-// (the document's redraw event for one square object of 50, 100 or 400 points moved a little).
+// (the document's redraw event for one square object of 50, 100 or 400 points moved a little), and
+// the frame that presents a change of one pixel, which every figure includes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "port/ui/screen.h"
 #include "render/anno_compositor.h"
 #include "render/anno_device_context.h"
+#include "render/anno_layer.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_path_sink.h"
 #include "wbsdk/src/data/wb_data.h"
@@ -198,7 +200,10 @@ class ManualTimeProcess {
 // 1080 points, drawn and presented once.
 class ViewBoard {
  public:
-  explicit ViewBoard(double backing_scale) : process_(backing_scale) {
+  // presented: whether frames present the canvas; without, the compositor is stopped once the
+  // page was presented, and what is timed is the view's own drawing.
+  ViewBoard(double backing_scale, bool presented)
+      : process_(backing_scale), presented_(presented) {
     context_.EnterClientMode();
     SetDCObjMaker(&maker_);
     data_.SetSDKClient(&client_);
@@ -217,6 +222,7 @@ class ViewBoard {
     doc_.SetObserver(view_.get());
     view_->SetViewState(DCViewState(0, 0, kCanvasWidth, kCanvasHeight));
     ready_ = MakeCanvas(backing_scale);
+    if (ready_ && !presented_) ready_ = view_->Compositor()->Stop() == 0;
   }
   ~ViewBoard() {
     if (view_ != nullptr) view_->DestroyLayers();
@@ -234,6 +240,7 @@ class ViewBoard {
   // One frame, and true when the compositor has presented every change of the layers.
   bool TurnAndPresent() {
     if (!Turn()) return false;
+    if (!presented_) return true;
     tagAnnoRect area = kAnnoEmptyArea;
     return !view_->Compositor()->CollectDirtyArea(&area);
   }
@@ -306,18 +313,28 @@ class ViewBoard {
   CDCDoc doc_{0};
   CAnnoAppSettings settings_;
   std::unique_ptr<CDCView> view_;
+  bool presented_;
   bool ready_ = false;
 };
 
 double BackingScaleOf(const benchmark::State& state) {
   return static_cast<double>(state.range(0));
 }
+bool PresentedOf(const benchmark::State& state) { return state.range(1) != 0; }
+
+// Backing scales 1 and 2, each to presented pixels and to the layer alone.
+void BackingAndPresented(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"backing", "presented"});
+  for (int64_t backing : {1, 2}) {
+    for (int64_t presented : {1, 0}) benchmark->Args({backing, presented});
+  }
+}
 
 // ---- Full redraw ------------------------------------------------------------------------------
 
 // RedrawContent of the whole page and the frame that presents it.
 void BM_ViewFullRedraw(benchmark::State& state) {
-  ViewBoard board(BackingScaleOf(state));
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
   for (auto _ : state) {
     const uint32_t drawn = board.View().RedrawContent();
@@ -326,9 +343,27 @@ void BM_ViewFullRedraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPageObjects);
 }
 BENCHMARK(BM_ViewFullRedraw)
-    ->ArgName("backing")
-    ->Arg(1)
-    ->Arg(2)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor under every figure here: one frame that presents the canvas after a change of one
+// pixel of the content layer (the compositor composes and presents the whole canvas each time).
+void BM_ViewPresentOnly(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  CAnnoLayer* layer = board.View().Compositor()->FindLayer(board.View().ContentLayerId());
+  if (layer == nullptr) return state.SkipWithError("the view has no content layer");
+  for (auto _ : state) {
+    layer->DeviceContext()->UniteDirtyRect({0, 0, 1, 1});
+    layer->MarkDirty();
+    if (!board.TurnAndPresent()) return state.SkipWithError("the frame was not presented");
+  }
+}
+BENCHMARK(BM_ViewPresentOnly)
+    ->ArgNames({"backing", "presented"})
+    ->Args({1, 1})
+    ->Args({2, 1})
     ->MinTime(kMinSeconds)
     ->Unit(benchmark::kMillisecond);
 
@@ -337,7 +372,7 @@ BENCHMARK(BM_ViewFullRedraw)
 // One pan frame: the offset moves (5, 3) points through the view state and ApplyViewTransform,
 // and the frame presents it; 40 steps one way, then 40 back, so that the page stays in view.
 void BM_ViewPanFrame(benchmark::State& state) {
-  ViewBoard board(BackingScaleOf(state));
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
   constexpr int kStepsEachWay = 40;
   int step = 0;
@@ -354,9 +389,7 @@ void BM_ViewPanFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewPanFrame)
-    ->ArgName("backing")
-    ->Arg(1)
-    ->Arg(2)
+    ->Apply(BackingAndPresented)
     ->MinTime(kMinSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -372,7 +405,7 @@ bool SettleRefresh(ViewBoard& board) {
 // One scale step from 1 to 1.5 about the canvas centre and the frame that presents it (timed),
 // then back to 1 and the frames that settle it (not timed).
 void BM_ViewScaleStep(benchmark::State& state) {
-  ViewBoard board(BackingScaleOf(state));
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
   constexpr float kScale = 1.5f;
   const float centre_x = kCanvasWidth / 2.0f;
@@ -390,9 +423,7 @@ void BM_ViewScaleStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewScaleStep)
-    ->ArgName("backing")
-    ->Arg(1)
-    ->Arg(2)
+    ->Apply(BackingAndPresented)
     ->MinTime(kMinSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -404,7 +435,7 @@ BENCHMARK(BM_ViewScaleStep)
 // coalescing wait is left out: the frames up to the next refresh tick are turned untimed, and
 // what a tick then draws is timed with them only when the view left it for the tick.
 void BM_ViewOneObjectChanged(benchmark::State& state) {
-  ViewBoard board(/*backing_scale=*/1.0);
+  ViewBoard board(/*backing_scale=*/1.0, PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
   const auto side = static_cast<float>(state.range(0));
   const std::shared_ptr<CWBObj> square = board.AddSquare(side);
@@ -427,10 +458,8 @@ void BM_ViewOneObjectChanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewOneObjectChanged)
-    ->ArgName("side")
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(400)
+    ->ArgNames({"side", "presented"})
+    ->ArgsProduct({{50, 100, 400}, {1, 0}})
     ->MinTime(kMinSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
