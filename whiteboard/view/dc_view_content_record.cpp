@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/anno_ref_ptr.h"
 #include "render/anno_bitmap.h"
@@ -128,14 +129,21 @@ uint32_t DrawAreaThroughScratch(CAnnoDeviceContext& target, const tagAnnoRect& a
   if (!target_pixels || area.left >= area.right || area.top >= area.bottom) {
     return kDCAreaNotDrawn;
   }
-  CAnnoDeviceContextQuartz scratch;
-  CAnnoBitmap* made = nullptr;
   // The scratch spans the target's whole rows: drawn at the same columns, antialiased edges come
-  // out exactly as on the target (a scratch moved sideways rounds some of them differently).
-  if (scratch.CreateBitmap(AnnoPackSize(target_pixels->width(), area.bottom - area.top),
-                           target_bitmap->GetPixelFormat(), &made) != 0 ||
-      scratch.SetTarget(made) != 0) {
-    if (made != nullptr && made->RefCount() == 0) made->Destroy();
+  // out exactly as on the target (a scratch moved sideways rounds some of them differently). Its
+  // memory is left as it comes, since the clearing below covers all of it.
+  const int32_t rows = area.bottom - area.top;
+  const size_t bytes_per_row = target_pixels->bytes_per_row();
+  const std::unique_ptr<uint8_t[]> memory(new (std::nothrow)
+                                              uint8_t[bytes_per_row * static_cast<size_t>(rows)]);
+  if (!memory) return kDCAreaNotDrawn;
+  CAnnoBitmap* made = nullptr;
+  std::shared_ptr<port::gfx::BitmapContext> pixels(port::gfx::BitmapContext::create_with_data(
+      memory.get(), target_pixels->width(), rows, bytes_per_row, target_pixels->pixel_format()));
+  if (!pixels || CAnnoBitmapQuartz::CreateForContext(pixels, &made) != 0) return kDCAreaNotDrawn;
+  CAnnoDeviceContextQuartz scratch;
+  if (scratch.SetTarget(made) != 0) {
+    made->Destroy();
     return kDCAreaNotDrawn;
   }
   CAnnoTransform transform;
@@ -143,16 +151,16 @@ uint32_t DrawAreaThroughScratch(CAnnoDeviceContext& target, const tagAnnoRect& a
   tagAnnoTransform moved = transform.Matrix();
   moved.ty -= static_cast<float>(area.top);
   if (scratch.SetTransform(CAnnoTransform(moved)) != 0) return kDCAreaNotDrawn;
-  uint32_t result = scratch.Clear(&color, alpha);
+  // Uncleared memory must never reach the target.
+  if (scratch.Clear(&color, alpha) != 0) return kDCAreaNotDrawn;
+  uint32_t result = 0;
   {
     CAnnoLayerDrawSession session(&scratch);
     result |= draw(session);
   }
-  const std::shared_ptr<port::gfx::BitmapContext> scratch_pixels =
-      scratch.Target()->RetainBitmapContext();
-  if (!scratch_pixels || !CopyIntoTarget(*scratch_pixels, *target_pixels, area)) {
-    return kDCAreaNotDrawn;
-  }
+  const bool copied = CopyIntoTarget(*pixels, *target_pixels, area);
+  scratch.SetTarget(nullptr);
+  if (!copied) return kDCAreaNotDrawn;
   target.UniteDirtyRect(area);
   return result;
 }

@@ -1,7 +1,7 @@
 // The whiteboard view's drawing: the active page into the content layer (recording what each
-// object covered), one changed object's areas drawn again under a device clip, the selection's
-// marks into the feedback layer, and the coalesced refresh that redraws the content at the next
-// tick.
+// object covered), a changed object's old and new areas drawn again at the next tick, the
+// selection's marks into the feedback layer, and the coalesced refresh that redraws the content
+// at the next tick.
 #include <algorithm>
 #include <list>
 #include <optional>
