@@ -53,8 +53,13 @@ uint32_t CDCView::CreateLayers() {
   CAnnoCanvasView* canvas_view = window_->GetCanvasView();
   compositor_ = factories_.compositor(&settings_, canvas_view);
   if (compositor_ == nullptr) {
+    // A window without compositor would answer every later call as made already while nothing
+    // can ever be drawn: it goes again, and the next call tries anew.
     ANNO_LOG_WARNING("[CDCView::CreateLayers] no compositor for the canvas");
-    return result | kFailed;
+    window_->DisposeCanvas();
+    window_->SetObserver(nullptr);
+    window_.reset();
+    return kFailed;
   }
   result |= static_cast<uint32_t>(compositor_->Start());
   result |= static_cast<uint32_t>(compositor_->Resize(PackFrameSize(view_state_)));

@@ -207,6 +207,33 @@ TEST_F(DCViewLayersTest, CreateLayersWithoutWindowFails) {
   EXPECT_TRUE(observer_.events.empty());
 }
 
+TEST_F(DCViewLayersTest, CreateLayersWithoutCompositorKeepsNoWindowAndTriesAgain) {
+  Build();
+  bool compositor_available = false;
+  tagDCViewFactories factories;
+  factories.window = [this](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
+    return std::make_unique<FakeWindow>(journal_);
+  };
+  factories.compositor = [&](const CAnnoAppSettings* owner,
+                             port::ui::View* view) -> std::unique_ptr<CAnnoCompositor> {
+    if (!compositor_available) return nullptr;
+    return std::make_unique<QuietCompositor>(owner, view, journal_);
+  };
+  CDCView view(settings_, factories);
+  view.SetAppObserver(&observer_);
+  view.SetDocument(doc_.get());
+  view.SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
+
+  EXPECT_EQ(view.CreateLayers(), 1u);
+  EXPECT_EQ(view.CanvasWindow(), nullptr);
+  EXPECT_EQ(view.IndicatorMgr(), nullptr);
+  compositor_available = true;
+  EXPECT_EQ(view.CreateLayers(), 0u);
+  EXPECT_NE(view.Compositor(), nullptr);
+  EXPECT_NE(view.ContentLayerId(), CDCView::kNoLayer);
+  EXPECT_NE(view.FeedbackLayerId(), CDCView::kNoLayer);
+}
+
 TEST_F(DCViewLayersTest, CreateLayerOfAKnownIdSetsItsTransformAndRefusesAnUnknownOne) {
   BuildWithCanvas();
   View().SetViewState(StateOf(3, 7, 0));
