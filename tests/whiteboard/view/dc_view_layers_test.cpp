@@ -293,7 +293,8 @@ TEST_F(DCViewLayersTest, DestroyLayersEndsTheToolThenTearsEverythingDown) {
 
 TEST_F(DCViewLayersTest, DestroyLayersWithoutWindowKeepsTheTool) {
   Build();
-  RecordingWBTool& pen = Tool(1);
+  // The pan tool is taken up without making the canvas.
+  RecordingWBTool& pen = Tool(CDCView::kPanToolType);
   View().SetCurrentTool(&pen);
   Forget();
   EXPECT_EQ(View().DestroyLayers(), 0u);
