@@ -129,8 +129,9 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
     case 13:
       return RedrawContent();
     case kDCDocEventPageOrder: {
+      if (app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
-      if (page_list == nullptr || app_observer_ == nullptr) return 1;
+      if (page_list == nullptr) return 1;
       AnnoWBBridgeCall(page_list, kPageListOrder, {AddressWord(&data.ids)});
       return SendViewEvent(kEventPageOrder, 0, AddressWord(&data.ids));
     }
@@ -144,8 +145,9 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       return 0;
     }
     case kDCDocEventPageAdded: {
+      if (data.id == kDCNoElementId || app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
-      if (data.id == kDCNoElementId || page_list == nullptr || app_observer_ == nullptr) return 1;
+      if (page_list == nullptr) return 1;
       AnnoWBBridgeCall(page_list, kPageListAdded, {data.id, 1});
       return SendViewEvent(kEventSwitchToPage, 0, AddressWord(&data.id));
     }
