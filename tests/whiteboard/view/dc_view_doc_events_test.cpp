@@ -67,6 +67,13 @@ class DCViewDocEventsTest : public DCViewTest {
     View().SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
     Forget();
   }
+  // What setting up drew or asked (the document reports added objects to the view) done and
+  // forgotten, a pending refresh included.
+  void Settle() {
+    advance(CDCView::kRefreshPeriodMs);
+    pump();
+    Forget();
+  }
   size_t DrawsOf(uint64_t id) const {
     size_t n = 0;
     for (const std::string& line : maker_.journal) {
@@ -83,6 +90,7 @@ TEST_F(DCViewDocEventsTest, CodesOfNoConcernDoNothing) {
   ConnectBridge();
   UseTool();
   const auto object = Wrap(AddObj(1, {0, 0, 10, 10}));
+  Settle();
   for (uint32_t code : {1u, 2u, 4u, 22u, 50u, 0xFFFFFFFFu}) {
     DCDocEventData data = WithObject(object);
     data.id = first_page_->GetID();
@@ -128,6 +136,7 @@ TEST_F(DCViewDocEventsTest, WithoutApplicationTheEventSendingCodesDoNothing) {
 TEST_F(DCViewDocEventsTest, AnArrivingObjectIsDrawnIntoTheContentLayer) {
   BuildWithCanvas();
   const auto shape = Wrap(AddObj(1, {100, 100, 200, 150}));
+  Settle();
   ASSERT_NE(ContentLayer(), nullptr);
   ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(shape)), 0u);
@@ -147,6 +156,7 @@ TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolTakesIsNotDrawn) {
   RecordingWBTool& tool = UseTool();
   tool.takes_connectors = true;
   const auto line = AddAttachedLine();
+  Settle();
   ASSERT_NE(ContentLayer(), nullptr);
   ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
@@ -160,6 +170,7 @@ TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolLeavesIsDrawn) {
   BuildWithCanvas();
   RecordingWBTool& tool = UseTool();
   const auto line = AddAttachedLine();
+  Settle();
   ASSERT_NE(ContentLayer(), nullptr);
   ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
@@ -173,6 +184,7 @@ TEST_F(DCViewDocEventsTest, AFreeLineIsDrawnWithoutAskingTheTool) {
   RecordingWBTool& tool = UseTool();
   tool.takes_connectors = true;
   const auto line = Wrap(AddObj(2, {100, 100, 200, 150}));
+  Settle();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
   EXPECT_TRUE(tool.connectors.empty());
   EXPECT_EQ(DrawsOf(line->GetObjID()), 1u);
@@ -185,6 +197,7 @@ TEST_F(DCViewDocEventsTest, ACollectionOfOneAttachedLineOffersThatLine) {
   const auto line = AddAttachedLine();
   auto objs = std::make_shared<CDCObjs>();
   objs->Add(line);
+  Settle();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(objs)), 0u);
   ASSERT_EQ(tool.connectors.size(), 1u);
   EXPECT_EQ(tool.connectors[0], line);
@@ -197,6 +210,7 @@ TEST_F(DCViewDocEventsTest, ACollectionOfTwoLinesIsIgnored) {
   auto objs = std::make_shared<CDCObjs>();
   objs->Add(AddAttachedLine());
   objs->Add(Wrap(AddObj(2, {300, 300, 400, 350})));
+  Settle();
   ASSERT_NE(ContentLayer(), nullptr);
   ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(objs)), 1u);
@@ -212,6 +226,7 @@ TEST_F(DCViewDocEventsTest, APastedCollectionOfShapesIsDrawn) {
   const auto second = Wrap(AddObj(1, {100, 100, 150, 150}));
   objs->Add(first);
   objs->Add(second);
+  Settle();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(objs)), 0u);
   EXPECT_EQ(DrawsOf(first->GetObjID()), 1u);
   EXPECT_EQ(DrawsOf(second->GetObjID()), 1u);
@@ -230,6 +245,7 @@ TEST_F(DCViewDocEventsTest, RedrawCodesGiveTheRedrawsResultExceptCode3) {
 TEST_F(DCViewDocEventsTest, RedrawCodesRedrawThePageAtOnce) {
   BuildWithCanvas();
   const auto shape = AddObj(1, {100, 100, 200, 150});
+  Settle();
   for (uint32_t code : {3u, 6u, 13u}) {
     maker_.journal.clear();
     EXPECT_EQ(Send(code), 0u) << code;
@@ -240,6 +256,7 @@ TEST_F(DCViewDocEventsTest, RedrawCodesRedrawThePageAtOnce) {
 TEST_F(DCViewDocEventsTest, ARedrawRequestRedrawsAtTheNextTick) {
   BuildWithCanvas();
   const auto shape = AddObj(1, {100, 100, 200, 150});
+  Settle();
   EXPECT_EQ(Send(kDCDocEventRedrawPage), 0u);
   EXPECT_EQ(DrawsOf(IdOf(shape)), 0u);
   advance(CDCView::kRefreshPeriodMs);
@@ -620,6 +637,7 @@ TEST_F(DCViewRenderRequestTest, ADeletedObjectLeavesTheToolAndTheCaches) {
   ASSERT_EQ(View().CacheImage(L"pictures/kept.png", id + 1), 0u);
   ASSERT_TRUE(CachedInEveryLayer(L"pictures/gone.png", id));
   const auto shape = AddObj(1, {0, 0, 10, 10});
+  Settle();
   DCDocEventData data;
   data.value = &id;
   EXPECT_EQ(Send(kDCDocEventDeleted, data), 0u);
@@ -826,6 +844,7 @@ TEST_F(DCViewDocEventsTest, TheWindowMovesOnlyToAnotherValidFrame) {
 TEST_F(DCViewDocEventsTest, TheLayersTakeTheNewTransformAndRedrawAtTheNextTick) {
   BuildWithCanvas();
   const auto shape = AddObj(1, {100, 100, 200, 150});
+  Settle();
   DCViewState state = View().ViewState();
   state.scale = 2;
   state.offset = {10, 20};
