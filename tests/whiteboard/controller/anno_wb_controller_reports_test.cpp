@@ -139,7 +139,7 @@ TEST_F(AnnoWBControllerReportsTest, TheWhiteboardReportsTheFormatAsTheToolHoldsI
   EXPECT_EQ(ToolbarCalls()[2], (std::pair<uint32_t, uint64_t>{2, 3}));
 }
 
-TEST_F(AnnoWBControllerReportsTest, ToolbarResultsAreOredAndMissingPiecesAnswered) {
+TEST_F(AnnoWBControllerReportsTest, ToolbarResultsAreOredAndAMissingToolOrToolbarAnswered) {
   FormattedTool line(11, LineFormat(5, 0, 1.0f));
   bridge_.SetAnswer(AnnoWBBridgePart::kToolbar, 2, 4);
   bridge_.SetAnswer(AnnoWBBridgePart::kToolbar, 3, 8);
