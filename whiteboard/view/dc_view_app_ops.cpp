@@ -128,9 +128,10 @@ std::optional<uint32_t> CDCView::FollowedUserIndex() const {
 }
 
 std::optional<uint8_t> CDCView::ControllerObserverFlag() {
-  if (document_ == nullptr) return std::nullopt;
+  CAnnoWBControllerObserver* observer = controller_.Observer();
+  if (observer == nullptr) return std::nullopt;
   bool value = false;
-  GetDocAttr62(&value);  // false when the attribute cannot be read
+  observer->GetDocAttr62(&value);  // false when the attribute cannot be read
   return static_cast<uint8_t>(value ? 1 : 0);
 }
 

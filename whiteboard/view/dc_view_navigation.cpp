@@ -106,7 +106,8 @@ bool CDCView::CanUseShortcuts() {
 
 uint32_t CDCView::OnCmd(uint32_t code, uint64_t argument) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  if (document_ == nullptr) return kFailed;
+  if (app_observer_ == nullptr) return kFailed;
+  if (document_ == nullptr) return 0;
   bool handled = false;
   return document_->DoCommand(code, &argument, &handled);
 }

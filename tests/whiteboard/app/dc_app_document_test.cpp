@@ -17,15 +17,6 @@ using wbsdk::data::WBDataEventType;
 
 class DCAppDocumentTest : public DCAppTest {
  protected:
-  // The document events the view was told, by kind, in order.
-  std::vector<const RecordingDCView::DocEvent*> Told(uint32_t kind) const {
-    std::vector<const RecordingDCView::DocEvent*> told;
-    for (const RecordingDCView::DocEvent& event : parts_.view->doc_events) {
-      if (event.kind == kind) told.push_back(&event);
-    }
-    return told;
-  }
-
   WbAppTestContext context_;
 };
 
@@ -70,7 +61,7 @@ TEST_F(DCAppDocumentTest, UndoAndRedoGoThroughTheDocumentAndReportTheUndoState) 
     document->GetPageCount(pages);
   }
   ASSERT_EQ(pages, 1u);
-  parts_.view->doc_events.clear();
+  TapDocEvents();
 
   EXPECT_EQ(app.Undo(), 0u);
   document->GetPageCount(pages);
@@ -119,9 +110,7 @@ TEST_F(DCAppDocumentTest, ThePageBackgroundIsTheDocumentsDefault) {
   ASSERT_EQ(app.GetPageBackground(&color, &alpha), 0u);
   EXPECT_EQ(std::pair(color, alpha), std::pair(0x00FFFFFFu, 1.0f));  // white, opaque at first
 
-  parts_.journal.clear();
-  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 0.25f), 0u);
-  EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "view.Refresh"), 1);
+  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 0.25f), 0u);  // nothing shown yet
   ASSERT_EQ(app.GetPageBackground(&color, &alpha), 0u);
   EXPECT_EQ(std::pair(color, alpha), std::pair(0x00336699u, 0.25f));
   EXPECT_EQ(app.GetPageBackground(nullptr, &alpha), 1u);
@@ -139,6 +128,16 @@ TEST_F(DCAppDocumentTest, ThePageBackgroundIsTheDocumentsDefault) {
   EXPECT_EQ(relay.GetPageBackground(&color, &alpha), 1u);  // no document
   CDCApp unstarted(WhiteboardSettings(kAppId + 2), port::rt::current_thread_id(), parts_);
   EXPECT_EQ(unstarted.SetPageBackground(0, 0, 0, 1.0f), 0u);  // no view: nothing to do
+}
+
+// Once the canvas shows, a new background is drawn into the content layer at once.
+TEST_F(DCAppDocumentTest, ANewPageBackgroundIsShownAtOnce) {
+  CDCApp& app = StartApp();
+  ASSERT_EQ(parts_.view->CreateLayers(), 0u);
+  parts_.journal.clear();
+  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 1.0f), 0u);
+  EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "window.SetOpaqueness 1"), 1);
+  EXPECT_EQ(ContentPixel(3, 3), (std::array<uint8_t, 4>{0x33, 0x66, 0x99, 0xFF}));
 }
 
 // The document's id keeps its own low ten bits and takes the rest from the new user id.
@@ -161,7 +160,7 @@ TEST_F(DCAppDocumentTest, ANewUserIdRebuildsTheDocumentsIdBase) {
 TEST_F(DCAppDocumentTest, TheDataModelsEventsReachTheDocumentAndThroughItTheView) {
   CDCApp& app = StartApp();
   ASSERT_TRUE(OpenDocument(app));
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   HandRemoteEvent(WBDataEventType::kAddPage, 9);
   EXPECT_EQ(parts_.doc->LoadedPages().count(9), 1u);
   const auto told = Told(kDCDocEventPageAdded);
