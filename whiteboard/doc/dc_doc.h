@@ -168,6 +168,9 @@ class CDCDoc : public CAnnoDocId {
   void SetPageViewState(uint64_t page_id, float scale, float offset_x, float offset_y);
   // The stored view state; scale 1 and offset (0, 0) for a page without one.
   DCPageViewState GetPageViewState(uint64_t page_id) const;
+  // ---- Pages: whether a view state is stored (a page shown without one is fitted) ----
+  bool HasPageViewState(uint64_t page_id) const { return page_view_states_.count(page_id) != 0; }
+  // ---- end ----
   // The page rectangle the view shows of the page.
   tagAnnoRectF GetPageViewRect(uint64_t page_id);
 

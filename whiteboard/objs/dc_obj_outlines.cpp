@@ -87,6 +87,8 @@ CDCObjOutline CDCObjs::GetPaddedOutline() const {
   for (const std::shared_ptr<CDCObj>& member : members_) {
     if (!member) continue;
     const CDCObjOutline outline = member->GetSelectionOutline();
+    // A member whose bounds could not be read has only a stand-in at the origin.
+    if (!outline.closed) continue;
     if (!result.closed) {
       result.points = outline.points;
       result.closed = outline.closed;

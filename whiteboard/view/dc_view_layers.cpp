@@ -1,26 +1,316 @@
-// PENDING: layers, the viewport transform, resizing, image caches, page images (owner: core).
+// The whiteboard view's canvas: making and tearing down the window, compositor, layers and
+// indicators, the viewport transform from page coordinates to layer pixels, resizing, the layers'
+// image caches and the offscreen page images.
+#include <cmath>
+
+#include "anno/doc/anno_float_convert.h"
+#include "engine/anno_dpi_scale.h"
+#include "engine/anno_log.h"
+#include "engine/anno_ref_ptr.h"
+#include "platform/mac/anno_canvas_view.h"
+#include "render/anno_bitmap.h"
+#include "render/anno_device_context_quartz.h"
+#include "wbsdk/src/util/wb_thread_check.h"
+#include "whiteboard/text/dc_text_input.h"
+#include "whiteboard/view/dc_page_to_context.h"
 #include "whiteboard/view/dc_view.h"
 
-uint32_t CDCView::CreateLayers() { return 0; }
-uint32_t CDCView::DestroyLayers() { return 0; }
-uint32_t CDCView::CreateLayer(uint32_t, uint32_t*) { return 1; }
-void CDCView::RemoveLayer(uint32_t*) {}
-tagAnnoTransform CDCView::GetDeviceTransform() const { return {1, 0, 0, 1, 0, 0}; }
-tagAnnoTransform CDCView::GetPageDeviceTransform(float, const tagAnnoPointF&) const {
-  return {1, 0, 0, 1, 0, 0};
+namespace {
+
+constexpr uint32_t kOk = 0;
+constexpr uint32_t kFailed = 1;
+constexpr tagAnnoTransform kIdentity{1, 0, 0, 1, 0, 0};
+// Layers start transparent; the content layer is cleared to the page colour when drawn.
+constexpr uint32_t kLayerClearColor = 0xFFFFFF;
+constexpr float kLayerClearAlpha = 0.0f;
+// View event 0: the canvas view the host embeds (0 when it goes).
+constexpr uint32_t kViewEventCanvasView = 0;
+
+// A scale factor that can multiply or divide: finite and not counting as zero.
+bool IsUsableFactor(float value) { return std::isfinite(value) && !CountsAsZero(value); }
+
+float BackingScale() { return GetDpiScale().BackingScale(); }
+
+uint64_t PackFrameSize(const DCViewState& state) {
+  return AnnoPackSize(state.Width(), state.Height());
 }
-void CDCView::SetLayerTransform(uint32_t, const tagAnnoTransform&) {}
-uint32_t CDCView::ApplyViewTransform() { return 0; }
-DCCanvasSize CDCView::GetCanvasPixelSize() const { return {}; }
-void CDCView::ResizeLayers() {}
-uint32_t CDCView::ResizeCapture() { return 0; }
-std::vector<CAnnoLayer*> CDCView::GetLayerObjects() { return {}; }
-uint32_t CDCView::CacheImage(const std::wstring&, uint64_t) { return 0; }
-uint32_t CDCView::RenderPageImage(uint64_t, const std::shared_ptr<CDCPage>&, uint32_t*, uint64_t) {
-  return 1;
+
+}  // namespace
+
+// ---- Canvas window, compositor and layers -------------------------------------------------------
+
+uint32_t CDCView::CreateLayers() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (window_ != nullptr) return kOk;
+  window_ = factories_.window(settings_);
+  if (window_ == nullptr) {
+    ANNO_LOG_WARNING("[CDCView::CreateLayers] no canvas window could be made");
+    return kFailed;
+  }
+  window_->SetObserver(static_cast<CAnnoWindowObserver*>(this));
+  uint32_t result = window_->CreateCanvas(&view_state_);
+  result |= GetDpiScale().SetScale(view_state_.scale);
+  CAnnoCanvasView* canvas_view = window_->GetCanvasView();
+  compositor_ = factories_.compositor(&settings_, canvas_view);
+  if (compositor_ == nullptr) {
+    ANNO_LOG_WARNING("[CDCView::CreateLayers] no compositor for the canvas");
+    return result | kFailed;
+  }
+  result |= static_cast<uint32_t>(compositor_->Start());
+  result |= static_cast<uint32_t>(compositor_->Resize(PackFrameSize(view_state_)));
+  indicator_mgr_ = std::make_unique<CWbIndicatorMgr>(compositor_.get(),
+                                                     static_cast<CWbIndicatorMgrObserver*>(this));
+  result |= CreateLayer(kFeedbackLayerKind, &feedback_layer_id_);
+  result |= CreateLayer(kContentLayerKind, &content_layer_id_);
+  if (canvas_view != nullptr) {
+    result |= SendViewEvent(kViewEventCanvasView, 0, reinterpret_cast<uintptr_t>(canvas_view));
+  }
+  return result;
 }
-uint32_t CDCView::StopCaptureThread() { return 0; }
-tagAnnoRectF CDCView::GetVisiblePageRect() { return {0, 0, 0, 0}; }
-void CDCView::DocToView(tagAnnoPoint&) {}
+
+uint32_t CDCView::DestroyLayers() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (window_ == nullptr) return kOk;
+  uint32_t result = kOk;
+  if (current_tool_ != nullptr) {
+    result |= current_tool_->EndEditing();
+    result |= current_tool_->Deactivate();
+    result |= current_tool_->Reset();
+    current_tool_->ClearPressed();
+    current_tool_->SetOwner(nullptr);
+  }
+  if (CDCTextInput* input = CurrentTextInput()) input->SetOwner(nullptr);
+  current_tool_ = nullptr;
+  result |= SendViewEvent(kViewEventCanvasView, 0, 0);
+  if (indicator_mgr_ != nullptr) {
+    // The indicators' layers belong to the compositor: they go before it does.
+    indicator_mgr_->DestroyLayers();
+    indicator_mgr_.reset();
+  }
+  RemoveLayer(&content_layer_id_);
+  RemoveLayer(&third_layer_id_);
+  RemoveLayer(&feedback_layer_id_);
+  if (compositor_ != nullptr) {
+    result |= static_cast<uint32_t>(compositor_->Stop());
+    compositor_->RemoveAllLayers();
+    compositor_.reset();
+  }
+  result |= window_->DisposeCanvas();
+  window_->SetObserver(nullptr);
+  window_.reset();
+  return result;
+}
+
+uint32_t CDCView::CreateLayer(uint32_t kind, uint32_t* id) {
+  if (compositor_ == nullptr || id == nullptr) return kFailed;
+  if (*id == kNoLayer) {
+    const DCCanvasSize size = GetCanvasPixelSize();
+    // A window of no pixels yet: the layer is made once it has some.
+    if (CountsAsZero(size.width) || CountsAsZero(size.height)) return kFailed;
+    const tagAnnoLayerDesc desc{.rect = {0, 0, size.width, size.height},
+                                .pixel_format = kAnnoPixelFormatBgra,
+                                .z_order = kind,
+                                .clear_color = kLayerClearColor,
+                                .clear_alpha = kLayerClearAlpha,
+                                .hidden = 0,
+                                .scalable = 1};
+    CAnnoLayer* layer = compositor_->CreateLayer(&desc);
+    if (layer == nullptr) {
+      ANNO_LOG_WARNING("[CDCView::CreateLayer] no layer of kind %u for %f x %f pixels", kind,
+                       size.width, size.height);
+      return kFailed;
+    }
+    *id = layer->LayerId();
+    layer->SetObserver(static_cast<CAnnoLayerObserver*>(this));
+  } else if (FindLayer(*id) == nullptr) {
+    return kFailed;
+  }
+  SetLayerTransform(*id, GetDeviceTransform());
+  return kOk;
+}
+
+void CDCView::RemoveLayer(uint32_t* id) {
+  if (id == nullptr || *id == kNoLayer) return;
+  if (CAnnoLayer* layer = FindLayer(*id)) {
+    layer->SetObserver(nullptr);
+    compositor_->DestroyLayer(*id);
+  }
+  *id = kNoLayer;
+}
+
+std::vector<CAnnoLayer*> CDCView::GetLayerObjects() {
+  std::vector<CAnnoLayer*> layers;
+  for (uint32_t id : {content_layer_id_, feedback_layer_id_, third_layer_id_}) {
+    if (CAnnoLayer* layer = FindLayer(id)) layers.push_back(layer);
+  }
+  return layers;
+}
+
+// ---- The viewport transform ---------------------------------------------------------------------
+
+tagAnnoTransform CDCView::GetDeviceTransform() const {
+  return GetPageDeviceTransform(view_state_.scale, view_state_.offset);
+}
+
+tagAnnoTransform CDCView::GetPageDeviceTransform(float scale, const tagAnnoPointF& offset) const {
+  if (!IsUsableFactor(scale) || !IsUsableFactor(magnification_)) return kIdentity;
+  const float factor = scale * magnification_;
+  tagAnnoTransform transform{factor, 0, 0, factor, offset.x, offset.y};
+  if (window_ == nullptr) return transform;
+  const float b = BackingScale();
+  if (!IsUsableFactor(b)) return transform;
+  // Layers are bitmaps whose y axis points up: flip about the canvas height, in pixels.
+  const auto height = static_cast<float>(window_->GetContentRect().bottom -
+                                         window_->GetContentRect().top);
+  transform.tx = offset.x * b;
+  transform.ty = height * b - offset.y * b;
+  transform.a = factor * b;
+  transform.d = -b * factor;
+  return transform;
+}
+
+void CDCView::SetLayerTransform(uint32_t layer_id, const tagAnnoTransform& transform) {
+  CAnnoLayer* layer = FindLayer(layer_id);
+  if (layer == nullptr || layer->DeviceContext() == nullptr) return;
+  layer->DeviceContext()->SetTransform(CAnnoTransform(transform));
+}
+
+uint32_t CDCView::ApplyViewTransform() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (document_ != nullptr) {
+    if (std::shared_ptr<CDCPage> page = document_->GetActivePage()) {
+      document_->SetPageViewState(GetWBPageId(page->Page()), view_state_.scale,
+                                  view_state_.offset.x, view_state_.offset.y);
+      if (wbsdk::data::CWBPage* data_page = page->DataPage()) data_page->SetDirty(true);
+    }
+  }
+  const tagAnnoTransform transform = GetDeviceTransform();
+  for (uint32_t id : {feedback_layer_id_, third_layer_id_, content_layer_id_}) {
+    SetLayerTransform(id, transform);
+  }
+  uint32_t result = RedrawSelection();
+  result |= RedrawContent();
+  CDCTextInput* input = CurrentTextInput();
+  if (input != nullptr && input->IsEditing()) result |= input->UpdateMagnification(view_state_);
+  result |= GetDpiScale().SetScale(view_state_.scale);
+  // The bundle may not be there (yet): its report does not make the step fail.
+  const std::optional<int32_t> percent = FloatToInt32(view_state_.scale * 100.0);
+  if (percent) {
+    controller_.ReportScalePercent(*percent);
+  } else {
+    ANNO_LOG_WARNING("[CDCView::ApplyViewTransform] scale %f has no percent to report",
+                     view_state_.scale);
+  }
+  return result;
+}
+
+// ---- Page and view coordinates ------------------------------------------------------------------
+
+tagAnnoRectF CDCView::GetVisiblePageRect() {
+  const float factor = view_state_.scale * magnification_;
+  // Without a usable factor the layers show the page unscaled (the identity transform).
+  if (!IsUsableFactor(factor)) return {0, 0, FrameWidth(), FrameHeight()};
+  const float left = -view_state_.offset.x / factor;
+  const float top = -view_state_.offset.y / factor;
+  return {left, top, left + FrameWidth() / factor, top + FrameHeight() / factor};
+}
+
+void CDCView::DocToView(float* x, float* y) {
+  if (x == nullptr || y == nullptr) return;
+  if (!IsUsableFactor(view_state_.scale) || !IsUsableFactor(magnification_)) return;
+  const float factor = view_state_.scale * magnification_;
+  *x = *x * factor + view_state_.offset.x;
+  *y = *y * factor + view_state_.offset.y;
+}
+
+void CDCView::DocToView(tagAnnoPoint& point) {
+  float x = static_cast<float>(point.x);
+  float y = static_cast<float>(point.y);
+  DocToView(&x, &y);
+  const std::optional<int32_t> view_x = FloatToInt32(x);
+  const std::optional<int32_t> view_y = FloatToInt32(y);
+  if (!view_x || !view_y) return;  // beyond the integer range: left as it was
+  point = {*view_x, *view_y};
+}
+
+// The tools work in page coordinates already; nothing to map back.
 void CDCView::ViewToDoc(tagAnnoPoint&) {}
-void CDCView::DocToView(float*, float*) {}
+
+// ---- Sizes --------------------------------------------------------------------------------------
+
+DCCanvasSize CDCView::GetCanvasPixelSize() const {
+  if (window_ == nullptr) return {};
+  const tagAnnoRect content = window_->GetContentRect();
+  DCCanvasSize size{static_cast<float>(content.right - content.left),
+                    static_cast<float>(content.bottom - content.top)};
+  const float b = BackingScale();
+  if (CountsAsZero(b)) return size;
+  size.width *= b;
+  size.height *= b;
+  return size;
+}
+
+void CDCView::ResizeLayers() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (compositor_ == nullptr) return;
+  compositor_->Resize(PackFrameSize(view_state_));
+  const DCCanvasSize size = GetCanvasPixelSize();
+  if (CountsAsZero(size.width) || CountsAsZero(size.height)) return;
+  for (uint32_t id : {feedback_layer_id_, third_layer_id_, content_layer_id_}) {
+    // A layer's resize observer redraws and may change layers: each one is looked up afresh.
+    if (CAnnoLayer* layer = FindLayer(id)) layer->SetRect({0, 0, size.width, size.height});
+  }
+}
+
+uint32_t CDCView::ResizeCapture() {
+  if (capturer_ == nullptr) return kOk;
+  const tagAnnoSize frame{view_state_.Width(), view_state_.Height()};
+  if (frame.width < 1 || frame.height < 1) return kOk;
+  const tagAnnoSize size = AnnoCaptureSizeForCanvas(frame);
+  return static_cast<uint32_t>(capturer_->SetCaptureSize(&size));
+}
+
+// ---- Image caches, page images and the capturer -------------------------------------------------
+
+uint32_t CDCView::CacheImage(const std::wstring& key, uint64_t owner_id) {
+  for (CAnnoLayer* layer : GetLayerObjects()) {
+    CAnnoDeviceContext* context = layer->DeviceContext();
+    if (context == nullptr) return kFailed;
+    context->FindOrAddCachedImage(key, owner_id);
+  }
+  return kOk;
+}
+
+uint32_t CDCView::RenderPageImage(uint64_t page_id, const std::shared_ptr<CDCPage>& page,
+                                  uint32_t* colour, uint64_t value) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (colour != nullptr) *colour = GetPageBackgroundColor(page ? page->Page() : nullptr);
+  CAnnoFileSaverObserver* size_source = file_saver_ ? file_saver_->Observer() : nullptr;
+  if (size_source == nullptr || document_ == nullptr) return kFailed;
+  const tagAnnoRectF visible = document_->GetPageViewRect(page_id);
+  const DCPageViewState seen = document_->GetPageViewState(page_id);
+  const tagAnnoTransform transform =
+      GetPageDeviceTransform(seen.scale, {seen.offset_x, seen.offset_y});
+  uint64_t size = 0;
+  uint32_t result = size_source->GetSaveSize(size);
+  CAnnoDeviceContextQuartz context;
+  CAnnoBitmap* created = nullptr;
+  if (context.CreateBitmap(size, kAnnoPixelFormatBgra, &created) != kOk || created == nullptr) {
+    return kFailed;
+  }
+  // Our own reference keeps the bitmap while the context lets go of it.
+  CAnnoRefPtr<CAnnoBitmap> bitmap = CAnnoRefPtr<CAnnoBitmap>::AddRef(created);
+  result |= context.SetTarget(bitmap.Get());
+  result |= context.SetTransform(CAnnoTransform(transform));
+  result |= DrawPageToContext(context, page, visible);
+  result |= file_saver_->DrawImage(bitmap.Get(), reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
+  return result | context.SetTarget(nullptr);
+}
+
+uint32_t CDCView::StopCaptureThread() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (capturer_ == nullptr) return kOk;
+  capturer_->Stop();
+  capturer_.reset();
+  return kOk;
+}

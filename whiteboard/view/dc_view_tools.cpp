@@ -1,7 +1,60 @@
-// PENDING: tool switching (owner: tools and users).
+// Switching the view's current tool: the previous tool is put to rest, the canvas made ready for
+// the new one, which then takes the view as its owner and has its format shown in the toolbar.
 #include "whiteboard/view/dc_view.h"
 
+#include "wbsdk/src/util/wb_thread_check.h"
+#include "whiteboard/text/dc_text_input.h"
+
+namespace {
+
+// Event 6: the canvas takes input (1) or no longer does (0).
+constexpr uint32_t kEventCanvasInput = 6;
+// Event 0: the canvas view the host embeds.
+constexpr uint32_t kEventCanvasView = 0;
+
+void SetTextInputOwner(CAnnoCmdObserver* owner) {
+  if (CDCTextInput* input = CurrentTextInput()) input->SetOwner(owner);
+}
+
+// Ends what the tool was doing and detaches it from the view; next is the tool that follows.
+uint32_t ReleaseTool(CAnnoTool& tool, CAnnoTool* next) {
+  uint32_t result = tool.EndEditing(next);
+  result |= tool.Deactivate();
+  result |= tool.Reset();
+  tool.ClearPressed();
+  tool.SetOwner(nullptr);
+  SetTextInputOwner(nullptr);
+  return result;
+}
+
+}  // namespace
+
 uint32_t CDCView::SetCurrentTool(CAnnoTool* tool) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (tool == current_tool_) return 0;
+  if (current_tool_ != nullptr) {
+    saved_tool_type_ = current_tool_->ToolType();
+    ReleaseTool(*current_tool_, tool);
+  }
   current_tool_ = tool;
-  return 0;
+  if (tool == nullptr) return 0;
+
+  uint32_t result = 0;
+  // The pan tool only moves the viewport: it needs neither the layers nor the canvas's input.
+  if (tool->ToolType() != kPanToolType) {
+    result |= CreateLayers();
+    if (window_ != nullptr) {
+      result |= window_->SetVisible(true);
+      result |= window_->RunInput();
+      result |= SendViewEvent(kEventCanvasInput, 1, 0);
+      result |= SendViewEvent(kEventCanvasView, 0, AnnoWBBridgeWord(window_->GetCanvasView()));
+    }
+  }
+  tool->SetOwner(this);
+  SetTextInputOwner(this);
+  result |= tool->Activate();
+  if (window_ != nullptr) result |= window_->SetToolCursor(tool->ToolType());
+  // The bundle may not be there; the switch stands without its toolbar.
+  controller_.ReportToolFormat(tool);
+  return result;
 }

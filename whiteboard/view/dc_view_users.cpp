@@ -1,17 +1,202 @@
-// PENDING: users, asynchronous results, loading end (owner: tools and users).
+// The participants as the view hands them to the bundle: the local user, users joining, leaving
+// and changing, the results of the host's asynchronous requests, and the end of a document's
+// loading.
 #include "whiteboard/view/dc_view.h"
 
-void CDCView::SetLocalUser(const wbsdk::user::UserInfo_s& user) {
-  controller_.SetLocalUser(std::make_shared<CDCUser>(user, kDCUserStateLocal));
+#include <algorithm>
+
+#include "engine/anno_log.h"
+#include "wbsdk/src/util/wb_thread_check.h"
+
+namespace {
+
+// Operations of the bundle's users object.
+constexpr uint32_t kUsersPendingIndex = 3;  // (user index, roster value)
+constexpr uint32_t kUsersKeyResult = 6;
+constexpr uint32_t kUsersListResult = 7;
+constexpr uint32_t kUsersSecondListResult = 10;
+constexpr uint32_t kUsersThirdListResult = 11;
+constexpr uint32_t kUsersPairResult = 12;
+constexpr uint32_t kUsersTextListResult = 13;
+constexpr uint32_t kUsersLocalUserSet = 14;
+constexpr uint32_t kUsersPlainResult = 15;
+constexpr uint32_t kUsersAdded = 17;
+constexpr uint32_t kUsersRemoved = 18;
+constexpr uint32_t kUsersChanged = 19;  // (first CDCUser, count)
+// Operations of the bundle's main and option objects.
+constexpr uint32_t kMainDocLoading = kBridgeMainDocLoading;  // (0, value) when loading ended
+constexpr uint32_t kOptionLocalUser = kBridgeOptionA;         // (flag, flag)
+
+// Session flag bit 3 lets privileged users of the whiteboard session manage it.
+constexpr uint32_t kSessionFlagManage = 1u << 3;
+// Roles below this one are privileged.
+constexpr uint32_t kFirstUnprivilegedRole = 3;
+// Bit 3 of the third privilege value.
+constexpr size_t kFlag3Privilege = 2;
+constexpr uint32_t kFlag3Bit = 1u << 3;
+
+// A list of texts in the host's layout, as the text-list result hands it to the bundle.
+struct DCBridgeTextList {
+  const tagAnnoText* texts;
+  uint64_t count;
+};
+
+tagAnnoText HostText(const std::string& text) { return {text.data(), text.size(), 0}; }
+
+std::vector<tagAnnoText> HostTexts(const std::vector<std::string>& texts) {
+  std::vector<tagAnnoText> host;
+  host.reserve(texts.size());
+  for (const std::string& text : texts) host.push_back(HostText(text));
+  return host;
 }
-void CDCView::OnUsersAdded(const std::vector<wbsdk::user::UserRecord>&) {}
-void CDCView::OnUsersRemoved(const std::vector<uint32_t>&) {}
-void CDCView::OnUsersChanged(const std::vector<wbsdk::user::UserRecord>&) {}
-uint32_t CDCView::EndDocLoading(uint32_t) { return 0; }
-void CDCView::ForwardAsyncResult(uint32_t, const std::wstring&, const std::string&) {}
-void CDCView::ForwardAsyncResult(DCAsyncRequestKind, uint32_t, const DCAsyncRequestItems&) {}
-void CDCView::ForwardAsyncResult(uint32_t, const std::string&, uint32_t, uint32_t) {}
-void CDCView::ForwardAsyncResult(uint32_t, const std::string&, const std::vector<std::string>&) {}
-void CDCView::ForwardAsyncResult(uint32_t) {}
-bool CDCView::IsLocalUserFlag3Set() { return false; }
-uint32_t CDCView::GetLocalUserIndex() { return 0; }
+
+// The items in the host's layout; their texts point into items, which outlives the copy.
+std::vector<tagAnnoRequestItem> HostItems(const DCAsyncRequestItems& items) {
+  std::vector<tagAnnoRequestItem> host;
+  host.reserve(items.size());
+  for (const DCAsyncRequestItem& item : items) {
+    host.push_back({HostText(item.text1), HostText(item.text2), HostText(item.text3), item.value,
+                    HostText(item.text4)});
+  }
+  return host;
+}
+
+uint32_t ListResultOp(DCAsyncRequestKind which) {
+  switch (which) {
+    case kDCAsyncListRequest:
+      return kUsersListResult;
+    case kDCAsyncSecondListRequest:
+      return kUsersSecondListResult;
+    case kDCAsyncThirdListRequest:
+      return kUsersThirdListResult;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void CDCView::SetLocalUser(const wbsdk::user::UserInfo_s& user) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  controller_.SetLocalUser(std::make_shared<CDCUser>(user, kDCUserStateLocal));
+  AnnoWBBridgeObject* users = controller_.BridgePart(AnnoWBBridgePart::kUsers);
+  AnnoWBBridgeObject* option = controller_.BridgePart(AnnoWBBridgePart::kOption);
+  if (users != nullptr && option != nullptr) {
+    const bool manages = settings_.mode == kAnnoModeWhiteboard &&
+                         (settings_.third_word & kSessionFlagManage) != 0 &&
+                         user.role < kFirstUnprivilegedRole;
+    AnnoWBBridgeCall(option, kOptionLocalUser, {manages ? 1u : 0u, manages ? 1u : 0u});
+    AnnoWBBridgeCall(users, kUsersLocalUserSet);
+  }
+  std::set<uint32_t>& pending = controller_.PendingRosterIndices();
+  // Without the users object the indices stay: they are the bundle's, and nothing else reads them.
+  if (pending.empty() || users == nullptr) return;
+  for (uint32_t index : pending) {
+    AnnoWBBridgeCall(users, kUsersPendingIndex, {index, controller_.PendingRosterValue()});
+  }
+  pending.clear();
+  controller_.SetPendingRosterValue(0);
+}
+
+void CDCView::OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  for (const wbsdk::user::UserRecord& user : users) {
+    if (user != nullptr) controller_.Users().emplace_back(*user);
+  }
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersAdded);
+  // A leader's viewport reaches the newcomers; the step sends nothing unless leading.
+  viewport_merge_->SetPending();
+}
+
+void CDCView::OnUsersRemoved(const std::vector<uint32_t>& user_indexes) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  std::vector<CDCUser>& list = controller_.Users();
+  std::erase_if(list, [&](const CDCUser& user) {
+    return std::find(user_indexes.begin(), user_indexes.end(), user.user_index) !=
+           user_indexes.end();
+  });
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersRemoved);
+}
+
+void CDCView::OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
+  std::vector<CDCUser> changed;
+  for (const wbsdk::user::UserRecord& user : users) {
+    if (user == nullptr) continue;
+    if (local != nullptr && user->user_index == local->user_index) continue;
+    changed.emplace_back(*user);
+  }
+  if (changed.empty()) return;
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersChanged,
+                   {AnnoWBBridgeWord(changed.data()), changed.size()});
+}
+
+uint32_t CDCView::EndDocLoading(uint32_t value) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  controller_.ClearDocLoadingAnnounced();
+  AnnoWBBridgeObject* main = controller_.BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 1;
+  AnnoWBBridgeCall(main, kMainDocLoading, {0, value});
+  return 0;
+}
+
+// The results' texts go to the bundle in the host's own layouts; they point into the view's
+// arguments, which outlive the call.
+
+void CDCView::ForwardAsyncResult(uint32_t code, const std::wstring& value,
+                                 const std::string& key) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const tagAnnoWideText host_value{value.data(), value.size(), 0};
+  const tagAnnoText host_key = HostText(key);
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersKeyResult,
+                   {code, AnnoWBBridgeWord(&host_value), AnnoWBBridgeWord(&host_key)});
+}
+
+void CDCView::ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
+                                 const DCAsyncRequestItems& list) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const uint32_t op = ListResultOp(which);
+  if (op == 0) {
+    ANNO_LOG_WARNING("[CDCView::ForwardAsyncResult] request kind %u carries no list",
+                     static_cast<unsigned>(which));
+    return;
+  }
+  const std::vector<tagAnnoRequestItem> items = HostItems(list);
+  const tagAnnoRequestItemList host_list{items.empty() ? nullptr : items.data(), items.size()};
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), op,
+                   {code, AnnoWBBridgeWord(&host_list)});
+}
+
+void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text, uint32_t value_a,
+                                 uint32_t value_b) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const tagAnnoText host_text = HostText(text);
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersPairResult,
+                   {code, AnnoWBBridgeWord(&host_text), value_a, value_b});
+}
+
+void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text,
+                                 const std::vector<std::string>& texts) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const tagAnnoText host_text = HostText(text);
+  const std::vector<tagAnnoText> host_texts = HostTexts(texts);
+  const DCBridgeTextList list{host_texts.empty() ? nullptr : host_texts.data(), host_texts.size()};
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersTextListResult,
+                   {code, AnnoWBBridgeWord(&host_text), AnnoWBBridgeWord(&list)});
+}
+
+void CDCView::ForwardAsyncResult(uint32_t code) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersPlainResult, {code});
+}
+
+bool CDCView::IsLocalUserFlag3Set() {
+  const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
+  return local != nullptr && (local->privileges[kFlag3Privilege] & kFlag3Bit) != 0;
+}
+
+uint32_t CDCView::GetLocalUserIndex() {
+  const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
+  return local != nullptr ? local->user_index : 0;
+}

@@ -91,6 +91,17 @@ class FakeWindow final : public CAnnoWindow {
     return Note(flag ? "window.SetFlagData 1" : "window.SetFlagData 0");
   }
   void SetTitle(const wchar_t* text) override { title = text; }
+  // ---- Where the whiteboard view moves the window (kept apart from the journal) ----
+  uint32_t SetWindowFrame(const tagAnnoRect& rect, void* parent) override {
+    frames.push_back({rect, parent});
+    return 0;
+  }
+  struct FrameMove {
+    tagAnnoRect rect;
+    void* parent;
+  };
+  std::vector<FrameMove> frames;
+  // ---- end ----
 
   CAnnoCanvasView* CanvasView() const { return canvas_view_.get(); }
 

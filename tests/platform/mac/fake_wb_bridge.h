@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,6 +92,10 @@ class FakeWBBridge {
   }
 
   std::vector<BridgeCall> calls;
+  // ---- Reading what the call's pointer arguments point to while they are valid ----
+  // Called with each call as it is made, after it is journalled.
+  std::function<void(const BridgeCall&)> on_call;
+  // ---- end ----
   int loads = 0;
   std::vector<AnnoWBBridgeObject*> released;
 
@@ -116,6 +121,7 @@ class FakeWBBridge {
       call.rects.push_back({index, rect});
     }
     calls.push_back(std::move(call));
+    if (on_call) on_call(calls.back());
     if (object.part == kProxyPart && objects_.count(op) != 0 && unavailable_.count(op) == 0) {
       return AnnoWBBridgeWord(objects_.at(op).get());
     }

@@ -52,6 +52,9 @@ class CWBDoc : public IWBDoc, public CWBElement {
   uint32_t GetAttr59(std::string& value) const;
   uint32_t SetAttr59(const std::string& value);
   uint32_t GetAttr74(uint32_t& value) const;
+  // ---- The document flag the bundle reads through the view (attribute 62) ----
+  uint32_t GetAttr62(bool& value) const;
+  // ---- end ----
   uint32_t SetAttr74(uint32_t value);
 
   // Pages.

@@ -1,5 +1,5 @@
 // The document attributes the front end reads and peers write: the title text (10), the page
-// package table (52), the text page downloads carry (59) and the number 74.
+// package table (52), the text page downloads carry (59), the flag 62 and the number 74.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t kTitle = 10;
 constexpr int32_t kPackageTable = 52;
 constexpr int32_t kDownloadText = 59;
+constexpr int32_t kAttr62 = 62;
 constexpr int32_t kAttr74 = 74;
 
 }  // namespace
@@ -33,6 +34,8 @@ uint32_t CWBDoc::GetAttr59(std::string& value) const { return GetTypedAttr(kDown
 uint32_t CWBDoc::SetAttr59(const std::string& value) {
   return UpdateStringAttr(kDownloadText, value, true);
 }
+
+uint32_t CWBDoc::GetAttr62(bool& value) const { return GetTypedAttr(kAttr62, value); }
 
 uint32_t CWBDoc::GetAttr74(uint32_t& value) const { return GetTypedAttr(kAttr74, value); }
 
