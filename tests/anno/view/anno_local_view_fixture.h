@@ -105,16 +105,6 @@ class FakeWindow final : public CAnnoWindow {
 
   CAnnoCanvasView* CanvasView() const { return canvas_view_.get(); }
 
-  // ---- For the whiteboard application's tests: where the window was placed, in order ----
-  uint32_t SetWindowFrame(const tagAnnoRect& rect, void* parent) override {
-    frames.push_back(rect);
-    parents.push_back(parent);
-    return 0;
-  }
-  std::vector<tagAnnoRect> frames;
-  std::vector<void*> parents;
-  // ---- end of the whiteboard application's block ----
-
   CAnnoWindowObserver* observer = nullptr;
   bool canvas_created = false;
   tagAnnoRect content_rect{0, 0, kCanvasWidth, kCanvasHeight};

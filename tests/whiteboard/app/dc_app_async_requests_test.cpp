@@ -42,28 +42,94 @@ constexpr uint32_t kPairResult = 12, kTextListResult = 13, kPlainResult = 15;
 class DCAppAsyncTest : public DCAppTest {
  protected:
   using Results = std::vector<std::pair<uint32_t, uint64_t>>;
+  // One result the view handed the bundle's users object, read during the call.
+  struct Delivered {
+    uint32_t op = 0;
+    uint64_t code = 0;
+    std::wstring value;
+    std::string text;
+    DCAsyncRequestItems list;
+    std::vector<std::string> texts;
+    uint64_t value_a = 0;
+    uint64_t value_b = 0;
+  };
 
+  void SetUp() override {
+    DCAppTest::SetUp();
+    bridge_.on_call = [this](const wb_bridge_test::BridgeCall& call) { Read(call); };
+  }
   // Started, its view's controller holding the recording bridge's proxy.
   CDCApp& StartApp(uint32_t flags = 0) {
     CDCApp& app = DCAppTest::StartApp(flags);
     if (app.View() != nullptr) app.View()->Controller().SetBridgeProxy(bridge_.Proxy());
     return app;
   }
-  // The results the view handed the bundle's users object, as (operation, status), in order.
+  // The results delivered, as (operation, status), in order.
   Results Forwarded() const {
     Results found;
-    for (const wb_bridge_test::BridgeCall& call : bridge_.CallsTo(AnnoWBBridgePart::kUsers)) {
-      switch (call.op) {
-        case kKeyResult: case kList2Result: case kList4Result: case kList5Result:
-        case kPairResult: case kTextListResult: case kPlainResult:
-          found.push_back({call.op, call.args.empty() ? ~uint64_t{0} : call.args[0]});
-          break;
-        default:
-          break;
-      }
-    }
+    for (const Delivered& result : delivered_) found.push_back({result.op, result.code});
     return found;
   }
+
+  wb_bridge_test::FakeWBBridge bridge_;
+  std::vector<Delivered> delivered_;
+
+ private:
+  static std::string TextOf(uint64_t word) {
+    const auto* text = reinterpret_cast<const tagAnnoText*>(word);
+    return text->bytes != nullptr ? std::string(text->bytes, text->length) : std::string();
+  }
+  // The layout the view hands a list of texts in.
+  struct TextList {
+    const tagAnnoText* texts;
+    uint64_t count;
+  };
+  void Read(const wb_bridge_test::BridgeCall& call) {
+    if (call.part != static_cast<uint32_t>(AnnoWBBridgePart::kUsers)) return;
+    const std::vector<uint64_t>& a = call.args;
+    Delivered result;
+    result.op = call.op;
+    result.code = a.empty() ? ~uint64_t{0} : a[0];
+    switch (call.op) {
+      case kKeyResult: {
+        const auto* value = reinterpret_cast<const tagAnnoWideText*>(a.at(1));
+        if (value->chars != nullptr) result.value.assign(value->chars, value->length);
+        result.text = TextOf(a.at(2));
+        break;
+      }
+      case kList2Result: case kList4Result: case kList5Result: {
+        const auto* list = reinterpret_cast<const tagAnnoRequestItemList*>(a.at(1));
+        for (uint64_t i = 0; i < list->count; ++i) {
+          const tagAnnoRequestItem& item = list->items[i];
+          result.list.push_back({std::string(item.text1.bytes, item.text1.length),
+                                 std::string(item.text2.bytes, item.text2.length),
+                                 std::string(item.text3.bytes, item.text3.length), item.value,
+                                 std::string(item.text4.bytes, item.text4.length)});
+        }
+        break;
+      }
+      case kPairResult:
+        result.text = TextOf(a.at(1));
+        result.value_a = a.at(2);
+        result.value_b = a.at(3);
+        break;
+      case kTextListResult: {
+        result.text = TextOf(a.at(1));
+        const auto* list = reinterpret_cast<const TextList*>(a.at(2));
+        for (uint64_t i = 0; i < list->count; ++i) {
+          result.texts.emplace_back(list->texts[i].bytes, list->texts[i].length);
+        }
+        break;
+      }
+      case kPlainResult:
+        break;
+      default:
+        return;  // not a result
+    }
+    delivered_.push_back(std::move(result));
+  }
+
+ protected:
 
   uint32_t AskKey(CDCApp& app, const std::string& key, tagAnnoKeyRequest* record) {
     keys_.push_back(key);
@@ -92,7 +158,6 @@ class DCAppAsyncTest : public DCAppTest {
   }
 
   WbAppTestContext context_;
-  wb_bridge_test::FakeWBBridge bridge_;
   std::deque<std::string> keys_;  // the texts the records point at
 };
 
@@ -118,7 +183,8 @@ TEST_F(DCAppAsyncTest, AKeyIsAskedOnceAnsweredCachedAndThenServedFromTheCache) {
   EXPECT_EQ(AnswerKey(app, 0, 0, "k", L"v"), 0u);
   EXPECT_EQ(app.CachedAnswers().at("k"), L"v");
   EXPECT_TRUE(app.PendingAnswerKeys().empty());
-  EXPECT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  EXPECT_EQ(delivered_[0].value, L"v");
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 
   // Cached now: an id is written, the host hears nothing, the next tick delivers from the cache.
@@ -126,9 +192,11 @@ TEST_F(DCAppAsyncTest, AKeyIsAskedOnceAnsweredCachedAndThenServedFromTheCache) {
   EXPECT_EQ(AskKey(app, "k", &cached), 0u);
   EXPECT_EQ(cached.request_id, 1u);
   EXPECT_EQ(RequestEvents().size(), 1u);
-  bridge_.calls.clear();
+  delivered_.clear();
   Tick();
-  EXPECT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  EXPECT_EQ(delivered_[0].value, L"v");
+  EXPECT_EQ(delivered_[0].text, "k");
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 }
 
@@ -152,7 +220,9 @@ TEST_F(DCAppAsyncTest, AnUnansweredKeyTimesOutWithCodeTwoAndIsFreed) {
   advance(29'800);
   EXPECT_TRUE(Forwarded().empty());
   advance(200);
-  EXPECT_EQ(Forwarded(), (Results{{kKeyResult, kTimedOut}}));
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, kTimedOut}}));
+  EXPECT_EQ(delivered_[0].value, L"");
+  EXPECT_EQ(delivered_[0].text, "k");
   EXPECT_TRUE(app.PendingAnswerKeys().empty());
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 }
@@ -192,7 +262,7 @@ TEST_F(DCAppAsyncTest, EachKindTimesOutWithItsOwnDelivery) {
     WbAppTestContext fresh;
     CDCApp& app = StartApp();
     observer_.events.clear();
-    bridge_.calls.clear();
+    delivered_.clear();
     app.SetRosterRequested(true);
     EXPECT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
     EXPECT_EQ(*static_cast<uint32_t*>(c.record), 0u);  // the id written
@@ -221,7 +291,20 @@ TEST_F(DCAppAsyncTest, EachKindTimesOutWithItsOwnDelivery) {
       EXPECT_EQ(app.RosterRequested(), c.kind != 11);
       continue;
     }
-    EXPECT_EQ(Forwarded(), (Results{{c.delivery, kTimedOut}}));
+    ASSERT_EQ(Forwarded(), (Results{{c.delivery, kTimedOut}}));
+    const Delivered& result = delivered_[0];
+    if (c.kind == 2 || c.kind == 4 || c.kind == 5) {
+      EXPECT_EQ(result.list, copied);
+    }
+    if (c.kind == 6) {
+      EXPECT_EQ(result.text, "");
+      EXPECT_EQ(result.value_a, 3u);
+      EXPECT_EQ(result.value_b, 4u);
+    }
+    if (c.kind == 9) {
+      EXPECT_EQ(result.text, "doc-1");
+      EXPECT_TRUE(result.texts.empty());
+    }
   }
 }
 
@@ -354,10 +437,22 @@ TEST_F(DCAppAsyncTest, AnswersDeliverWhatTheirKindCarries) {
     SCOPED_TRACE(c.kind);
     WbAppTestContext fresh;
     CDCApp& app = StartApp();
+    delivered_.clear();
     ASSERT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
     EXPECT_EQ(Answer(app, c.kind, c.answer), 0u);
     EXPECT_EQ(app.Clock()->RequestCount(), 0u);
-    EXPECT_EQ(Forwarded(), (Results{{c.delivery, c.status}}));
+    ASSERT_EQ(Forwarded(), (Results{{c.delivery, c.status}}));
+    const Delivered& result = delivered_[0];
+    if (c.kind == 2 || c.kind == 5) {
+      EXPECT_EQ(result.list, (DCAsyncRequestItems{{"a", "b", "c", 5, "d"}}));
+    } else if (c.kind == 6) {
+      EXPECT_EQ(result.text, "answer");
+      EXPECT_EQ(result.value_a, 8u);
+      EXPECT_EQ(result.value_b, 9u);
+    } else {
+      EXPECT_EQ(result.text, "doc-1");
+      EXPECT_EQ(result.texts, std::vector<std::string>{"answer"});
+    }
   }
 }
 

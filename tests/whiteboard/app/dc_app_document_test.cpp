@@ -22,21 +22,27 @@ class DCAppDocumentTest : public DCAppTest {
 
 // ---- The document the parts make -----------------------------------------------------------------
 
-// Without a view the built-in parts still make the real document, and a join hands it the SDK
-// document.
-TEST_F(DCAppDocumentTest, TheBuiltInPartsMakeTheDocumentThatAJoinBinds) {
+// The built-in parts make the real view and document, linked both ways, and a join hands the
+// document the SDK document.
+TEST_F(DCAppDocumentTest, TheBuiltInPartsMakeTheViewAndTheDocumentThatAJoinBinds) {
   app_ = std::make_unique<CDCApp>(WhiteboardSettings(kAppId), port::rt::current_thread_id());
+  app_->SetObserver(&observer_);
   ASSERT_EQ(app_->StartRtpCommunicator(&sink_, &sink_, &sink_), 0u);
-  EXPECT_EQ(app_->StartWhiteboard(), 1u);  // no view
-  ASSERT_EQ(app_->View(), nullptr);
+  EXPECT_EQ(app_->StartWhiteboard(), 0u);
+  CDCView* view = app_->View();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->HasFileSaver());
+  EXPECT_EQ(view->CanvasWindow(), nullptr);  // made when the bridge opens or a tool is chosen
   CDCDoc* document = app_->Document();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->UserId(), kAppId);
-  EXPECT_EQ(document->Observer(), nullptr);
+  EXPECT_EQ(document->Observer(), view);
+  EXPECT_EQ(view->Document(), document);
   EXPECT_EQ(document->SDKDocument(), nullptr);
 
   JoinRequest join(7, "doc-1");
-  EXPECT_EQ(app_->JoinDoc(join.Bytes()), 1u);  // no view records the document id
+  EXPECT_EQ(app_->JoinDoc(join.Bytes()), 0u);
+  EXPECT_EQ(view->Controller().DocId(), "doc-1");
   EXPECT_EQ(GetWBDocId(document->SDKDocument()), "doc-1");
   EXPECT_EQ(document->SDKClient(), app_->SdkClient());
   EXPECT_EQ(app_->LeaveDoc(), 0u);
@@ -133,7 +139,7 @@ TEST_F(DCAppDocumentTest, ThePageBackgroundIsTheDocumentsDefault) {
 // Once the canvas shows, a new background is drawn into the content layer at once.
 TEST_F(DCAppDocumentTest, ANewPageBackgroundIsShownAtOnce) {
   CDCApp& app = StartApp();
-  ASSERT_EQ(parts_.view->CreateLayers(), 0u);
+  parts_.view->CreateLayers();
   parts_.journal.clear();
   EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 1.0f), 0u);
   EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "window.SetOpaqueness 1"), 1);

@@ -26,8 +26,11 @@
 #include "engine/anno_app_factory.h"
 #include "engine/anno_transaction.h"
 #include "engine/worker_thread.h"
+#include "engine/anno_dpi_scale.h"
+#include "platform/mac/anno_platform_facts.h"
 #include "port/rt/thread_id.h"
 #include "port/test/port_test.h"
+#include "port/ui/screen.h"
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -471,10 +474,16 @@ class DCAppTest : public port::test::PortTest {
   void SetUp() override {
     PortTest::SetUp();
     ASSERT_NE(EnsureEngineWorker(), nullptr);
+    // The canvas's pixels are its points: backing scale 1.
+    ResetPlatformFactsForTesting();
+    ResetDpiScaleForTesting();
+    ASSERT_TRUE(port::ui::set_main_screen_backing_scale_factor(1.0));
   }
   void TearDown() override {
     app_.reset();
     pump();
+    ResetDpiScaleForTesting();
+    ResetPlatformFactsForTesting();
     PortTest::TearDown();
   }
 

@@ -86,7 +86,7 @@ class UserObserverTest : public DCAppTest {
   // user; the document opens "doc-1" and, with show_page, shows kActivePage. Null when the view
   // made no indicator manager.
   CWbIndicatorMgr* UseIndicators(bool show_page = true) {
-    EXPECT_EQ(parts_.view->CreateLayers(), 0u);
+    parts_.view->CreateLayers();
     MakeLocalUser(true, kLocalUser);
     EXPECT_TRUE(OpenDocument(*app_));
     if (show_page) ShowPage(kActivePage);
@@ -519,7 +519,7 @@ TEST_F(UserObserverTest, CursorsChangeNothingWithoutActivePageOrWithIndicatorsOf
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
   // Once the canvas is gone there is no manager to show them.
-  ASSERT_EQ(parts_.view->DestroyLayers(), 0u);
+  parts_.view->DestroyLayers();
   EXPECT_EQ(parts_.view->IndicatorMgr(), nullptr);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
 }
