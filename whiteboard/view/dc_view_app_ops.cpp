@@ -8,6 +8,7 @@
 #include "render/anno_device_context.h"
 #include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/util/wb_thread_check.h"
+#include "whiteboard/view/dc_page_to_context.h"
 #include "whiteboard/view/dc_view.h"
 
 namespace {
@@ -51,9 +52,7 @@ uint32_t CDCView::SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) {
   const AnnoSavePageDrawer draw = [document](uint32_t page_number, CAnnoDeviceContext& context) {
     const std::shared_ptr<CDCPage> page = document->GetPageByVisibleIndex(page_number);
     if (page == nullptr) return kFailed;
-    CAnnoLayerDrawSession session(&context);
-    page->CollectObjs(session, document->GetPageViewRect(GetWBPageId(page->Page())));
-    return session.End();
+    return DrawPageToContext(context, page, document->GetPageViewRect(GetWBPageId(page->Page())));
   };
   const tagAnnoSavePageView seen{view_state_.scale, {view_state_.offset.x, view_state_.offset.y}};
   return file_saver_->Save(request, VisiblePageCount(*document), draw, seen);
