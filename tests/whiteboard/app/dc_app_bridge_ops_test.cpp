@@ -539,11 +539,20 @@ class ViewportRecord {
 // The view's frame 800 × 600 points.
 DCViewState Frame800x600() { return DCViewState(0, 0, 800, 600); }
 
-TEST_F(DCAppBridgeTest, SetViewportShowsTheRectangleOfTheOpenDocumentsPage) {
-  CDCApp& app = StartApp();
-  ASSERT_TRUE(OpenDocument(app));
-  ShowPage(18);
-  parts_.view->SetViewState(Frame800x600());
+class DCAppViewportTest : public DCAppBridgeTest {
+ protected:
+  // Started with "doc-1" open, page 18 shown in an 800 × 600 frame.
+  CDCApp& StartShowingPage18() {
+    CDCApp& app = StartApp();
+    EXPECT_TRUE(OpenDocument(app));
+    ShowPage(18);
+    parts_.view->SetViewState(Frame800x600());
+    return app;
+  }
+};
+
+TEST_F(DCAppViewportTest, SetViewportShowsTheRectangleOfTheOpenDocumentsPage) {
+  CDCApp& app = StartShowingPage18();
   // 100 × 200 into 800 × 600: scale min(8, 3) = 3; offset ((800 - 300) / 2 - 30, (600 - 600) / 2
   // - 60) = (220, -60).
   ViewportRecord good("doc-1", "18", 10, 20, 110, 220);
@@ -591,22 +600,16 @@ TEST_F(DCAppBridgeTest, SetViewportShowsTheRectangleOfTheOpenDocumentsPage) {
 
 // The page id is the host's decimal text of 64 bits: one just below all ones is a page too (one
 // the document does not hold: its view state is kept for when it arrives).
-TEST_F(DCAppBridgeTest, SetViewportOfAPageNotYetHeldKeepsItsViewState) {
-  CDCApp& app = StartApp();
-  ASSERT_TRUE(OpenDocument(app));
-  ShowPage(18);
-  parts_.view->SetViewState(Frame800x600());
+TEST_F(DCAppViewportTest, SetViewportOfAPageNotYetHeldKeepsItsViewState) {
+  CDCApp& app = StartShowingPage18();
   ViewportRecord far("doc-1", "18446744073709551614", 0, 0, 400, 300);
   app.SetViewport(far.Record());
   EXPECT_EQ(parts_.doc->GetPageViewState(18446744073709551614ull).scale, 2.0f);
   EXPECT_EQ(parts_.view->ViewState().scale, 1.0f);  // the page shown is another
 }
 
-TEST_F(DCAppBridgeTest, SetViewportRefusesTextsThatClaimMoreThanTheyHold) {
-  CDCApp& app = StartApp();
-  ASSERT_TRUE(OpenDocument(app));
-  ShowPage(18);
-  parts_.view->SetViewState(Frame800x600());
+TEST_F(DCAppViewportTest, SetViewportRefusesTextsThatClaimMoreThanTheyHold) {
+  CDCApp& app = StartShowingPage18();
   ViewportRecord record("doc-1", "18", 0, 0, 10, 10);
   tagAnnoViewport* without_bytes = record.Record();
   without_bytes->page_id.bytes = nullptr;
