@@ -31,7 +31,6 @@ constexpr uint32_t kToolNone = 0;
 // panel's 11.
 constexpr uint32_t kBridgeMainLeaving = 4;
 constexpr uint32_t kBridgeMainUsersLeft = 10;
-constexpr uint32_t kBridgePanelClose = 11;
 constexpr uint32_t kToolFirstPen = 1;
 // The mode BeginAnnotate starts.
 constexpr uint32_t kModeSecondAnnotation = 1;
@@ -822,8 +821,11 @@ void CDCApp::HandBackBridgeIds() {
   AnnoWBBridgeCall(view_->Controller().BridgePart(AnnoWBBridgePart::kMain), kBridgeMainUsersLeft);
   const std::vector<uint32_t>& ids = view_->BridgeIds();
   if (ids.empty()) return;
-  const DCControllerIdList list{static_cast<uint32_t>(ids.size() * sizeof(uint32_t)), ids.data()};
-  view_->OnControllerEvent(kDCControllerEventBridgeIds, &list);
+  CAnnoWBControllerObserver* observer = view_->Controller().Observer();
+  if (observer == nullptr) return;
+  const DCBridgeIdList list{static_cast<uint32_t>(ids.size() * sizeof(uint32_t)), ids.data()};
+  observer->OnWBControllerEvent(kControllerEventBridgeIds,
+                                {list.byte_length, AnnoWBBridgeWord(&list)});
 }
 
 uint32_t CDCApp::LeaveDoc() {

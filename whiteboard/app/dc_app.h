@@ -62,6 +62,13 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // Session flag of relay mode: only the view is built, received messages go to the host.
   static constexpr uint32_t kRelayModeFlag = 0x40;
   static constexpr uint64_t kNoPage = ~uint64_t{0};
+  // Controller event 28 (a = the list's byte length, b = the address of this record): the user
+  // ids the bundle gave, handed back to the view's controller observer when a document is left.
+  static constexpr uint32_t kControllerEventBridgeIds = 28;
+  struct DCBridgeIdList {
+    uint32_t byte_length = 0;
+    const uint32_t* ids = nullptr;
+  };
 
   // settings: the engine's copy of the host's start record; app_id its user id. parts must
   // outlive the application.
@@ -91,6 +98,9 @@ class CDCApp final : public CAnnoWhiteboardApp,
   CWbAppClock* Clock() const { return clock_.get(); }
   CAnnoRtpCommunicator* Communicator() const { return communicator_.get(); }
   CWbAsyncReqIdGenerator& RequestIds() { return request_ids_; }
+  // The default tool formats, each as controller event 4 to the view's controller observer
+  // (OpenBridge sends them once the bridge is connected); 1 without view or observer.
+  uint32_t SendDefaultToolFormats();
 
   // View event 33: while set, received packets are dropped before any check (answered 0).
   void SetReceivePaused(bool paused) { receive_paused_.store(paused); }
@@ -396,9 +406,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t RespondSession(const std::vector<uint32_t>& users);
   uint32_t DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& request,
                          const void* answer);
-  // Bridge: the default tool formats to the view's controller observer, the main proxy loaded
-  // and given the controller's face.
-  uint32_t SendDefaultToolFormats();
+  // Bridge: the main proxy loaded and given the controller's face.
   uint32_t ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
   uint32_t ShowCanvasAfterBridge(CAnnoWindow* window);
   // ---- Loading ----

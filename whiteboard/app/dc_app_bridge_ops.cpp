@@ -64,6 +64,16 @@ void SetFaceName(tagAnnoFontDescriptor& font, std::u16string_view name) {
 
 uint64_t Word(const void* pointer) { return AnnoWBBridgeWord(pointer); }
 
+// One tool's default format, as controller event 4 carries it.
+struct DefaultToolFormat {
+  uint32_t tool_type = 0;
+  AnnoToolFormatChange change{};
+};
+
+DefaultToolFormat MakeDefaultFormat(uint32_t tool_type, const tagAnnoToolFormat& format) {
+  return {tool_type, {format, 0}};
+}
+
 }  // namespace
 
 bool CDCApp::BridgeFlag() { return g_bridge_flag.load(); }
@@ -84,6 +94,8 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
   uint32_t result = view_->CreateLayers();
   result |= Report(kHostEventCanvasWindow, kCanvasWindowCreated, WindowNumber());
   view_->LinkControllerObserver();
+  // The view makes its canvas window with its layers: the first open finds it only now.
+  canvas = view_->CanvasWindow();
   if (canvas == nullptr) {
     return result | Report(kHostEventCanvasWindow, kCanvasWindowShown, 0) | kFailed;
   }
@@ -126,35 +138,39 @@ uint32_t CDCApp::ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView*
 }
 
 uint32_t CDCApp::SendDefaultToolFormats() {
+  if (view_ == nullptr) return kFailed;
   constexpr uint32_t kInk = 0x302A25;
-  std::vector<DCControllerToolFormat> formats;
-  formats.push_back({1, LineFormat(2, kInk, 1.0f)});
-  formats.push_back({2, LineFormat(8, kInk, 0.38f)});
+  std::vector<DefaultToolFormat> formats;
+  formats.push_back(MakeDefaultFormat(1, LineFormat(2, kInk, 1.0f)));
+  formats.push_back(MakeDefaultFormat(2, LineFormat(8, kInk, 0.38f)));
   CAnnoWBController& controller = view_->Controller();
-  for (const std::vector<uint32_t>& list : {controller.ShapeToolTypes(), controller.LineToolTypes()}) {
-    for (uint32_t type : list) {
-      DCControllerToolFormat shape{type, LineFormat(2, kInk, 1.0f)};
-      shape.format.font.descriptor.size = 24;
-      formats.push_back(shape);
+  for (const std::vector<uint32_t>* list : {&controller.ShapeToolTypes(), &controller.LineToolTypes()}) {
+    for (uint32_t type : *list) {
+      tagAnnoToolFormat shape = LineFormat(2, kInk, 1.0f);
+      shape.font.descriptor.size = 24;
+      formats.push_back(MakeDefaultFormat(type, shape));
     }
   }
-  DCControllerToolFormat note{40, LineFormat(1, 0xFFFFFF, 1.0f)};
-  note.format.fill.kind = 1;
-  note.format.fill.color_fill.color = 0x99EBFF;
-  note.format.fill.color_fill.alpha = 0.4f;
-  note.format.font.descriptor.size = 24;
-  formats.push_back(note);
-  DCControllerToolFormat text{5, BlankToolFormat()};
-  text.format.font.kind = 1;
-  text.format.font.descriptor.size = 16;
-  text.format.font.descriptor.field12 = kInk;
-  text.format.font.descriptor.field16 = 1.0f;
-  SetFaceName(text.format.font.descriptor, u"Verdana");
-  formats.push_back(text);
+  tagAnnoToolFormat note = LineFormat(1, 0xFFFFFF, 1.0f);
+  note.fill.kind = 1;
+  note.fill.color_fill.color = 0x99EBFF;
+  note.fill.color_fill.alpha = 0.4f;
+  note.font.descriptor.size = 24;
+  formats.push_back(MakeDefaultFormat(40, note));
+  tagAnnoToolFormat text = BlankToolFormat();
+  text.font.kind = 1;
+  text.font.descriptor.size = 16;
+  text.font.descriptor.field12 = kInk;
+  text.font.descriptor.field16 = 1.0f;
+  SetFaceName(text.font.descriptor, u"Verdana");
+  formats.push_back(MakeDefaultFormat(5, text));
 
+  CAnnoWBControllerObserver* observer = controller.Observer();
+  if (observer == nullptr) return kFailed;
   uint32_t result = 0;
-  for (const DCControllerToolFormat& format : formats) {
-    result |= view_->OnControllerEvent(kDCControllerEventToolFormat, &format);
+  for (const DefaultToolFormat& format : formats) {
+    const AnnoWBControllerEvent event{format.tool_type, Word(&format.change)};
+    result |= observer->OnWBControllerEvent(kAnnoWBControllerEventToolFormat, event);
   }
   return result;
 }
@@ -307,7 +323,7 @@ uint32_t CDCApp::GetViewport(tagAnnoViewport* viewport) {
   if (view_ == nullptr || viewport == nullptr || doc_ == nullptr) return kFailed;
   const uint64_t page_id = doc_->GetActivePageID();
   if (page_id == kDCNoElementId) return kFailed;
-  const CDCView::Geometry geometry = view_->CanvasGeometry();
+  const DCCanvasGeometry geometry = view_->CanvasGeometry();
   if (!(geometry.scale > 0) || !std::isfinite(geometry.scale)) return kFailed;
   viewport_doc_id_ = GetWBDocId(doc_->SDKDocument());
   viewport_page_id_ = std::to_string(page_id);

@@ -12,7 +12,9 @@ class CBuiltInDCAppParts final : public CDCAppPartsFactory {
   std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings& settings) override {
     return std::make_unique<CAnnoToolSetImpl>(&settings);
   }
-  std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings&) override { return nullptr; }
+  std::unique_ptr<CDCView> CreateView(CAnnoAppSettings& settings) override {
+    return std::make_unique<CDCView>(settings);
+  }
   std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) override {
     return std::make_unique<CDCDoc>(app_id);
   }

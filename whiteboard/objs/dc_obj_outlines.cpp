@@ -1,6 +1,7 @@
 // The single data object a drawable stands for, its parent group, the outlines the selection
 // marks go around, and the tests the view makes on connector lines and groups.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/anno_dpi_scale.h"
@@ -54,6 +55,12 @@ CDCObjOutline UnionBounds(const CDCObjOutline& a, const CDCObjOutline& b) {
   return quad;
 }
 
+bool AllCornersFinite(const CDCObjOutline& outline) {
+  return std::all_of(outline.points.begin(), outline.points.end(), [](const tagAnnoPointF& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  });
+}
+
 }  // namespace
 
 // The marks come with the drawables' own drawing; until then nothing is drawn.
@@ -87,8 +94,9 @@ CDCObjOutline CDCObjs::GetPaddedOutline() const {
   for (const std::shared_ptr<CDCObj>& member : members_) {
     if (!member) continue;
     const CDCObjOutline outline = member->GetSelectionOutline();
-    // A member whose bounds could not be read has only a stand-in at the origin.
-    if (!outline.closed) continue;
+    // A member whose bounds could not be read has only a stand-in at the origin, and one with a
+    // corner that is not finite would spread over the whole plane (or vanish from the box).
+    if (!outline.closed || !AllCornersFinite(outline)) continue;
     if (!result.closed) {
       result.points = outline.points;
       result.closed = outline.closed;

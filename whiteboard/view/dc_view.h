@@ -260,7 +260,7 @@ class CDCView final : public CDCDocObserver,
   // The user index of the followed user; none while no user is followed.
   std::optional<uint32_t> FollowedUserIndex() const;
   // The flag byte of the controller observer's operation 17 (document attribute 62); none
-  // without a document.
+  // without a controller observer.
   std::optional<uint8_t> ControllerObserverFlag();
 
   // ---- CDCDocObserver ------------------------------------------------------------------------

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <list>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +25,10 @@
 #include "whiteboard/view/dc_view.h"
 
 namespace {
+
+// Two more redraws the document may ask for: the first answers 0 whatever the redraw gave.
+constexpr uint32_t kDocEventRedraw = 3;
+constexpr uint32_t kDocEventRedrawChecked = 13;
 
 // The bundle's operations these events call.
 constexpr uint32_t kPageListOrder = 0;     // (address of the page id list)
@@ -120,17 +128,18 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
   switch (code) {
     case kDCDocEventObjAdded:
       return OnObjAdded(data);
-    case 3:
+    case kDocEventRedraw:
       RedrawContent();
       return 0;
     case kDCDocEventSelect:
       return current_tool_ != nullptr ? current_tool_->SelectObjects(data.object) : 1;
     case kDCDocEventObjectChanged:
-    case 13:
+    case kDocEventRedrawChecked:
       return RedrawContent();
     case kDCDocEventPageOrder: {
+      if (app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
-      if (page_list == nullptr || app_observer_ == nullptr) return 1;
+      if (page_list == nullptr) return 1;
       AnnoWBBridgeCall(page_list, kPageListOrder, {AddressWord(&data.ids)});
       return SendViewEvent(kEventPageOrder, 0, AddressWord(&data.ids));
     }
@@ -144,8 +153,9 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       return 0;
     }
     case kDCDocEventPageAdded: {
+      if (data.id == kDCNoElementId || app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
-      if (data.id == kDCNoElementId || page_list == nullptr || app_observer_ == nullptr) return 1;
+      if (page_list == nullptr) return 1;
       AnnoWBBridgeCall(page_list, kPageListAdded, {data.id, 1});
       return SendViewEvent(kEventSwitchToPage, 0, AddressWord(&data.id));
     }
@@ -169,8 +179,7 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
     case kDCDocEventDeleted:
       return ForgetDeletedElement(*this, static_cast<const uint64_t*>(data.value));
     case kDCDocEventSizeLimit:
-      return controller_.PostBridgeNotice(kNoticeSizeLimit, data.value_a, data.value_b) != 0 ? 1
-                                                                                            : 0;
+      return controller_.PostBridgeNotice(kNoticeSizeLimit, data.value_a, data.value_b);
     case kDCDocEventExportImage:
       // The record is the sender's; the view writes only its result path.
       return OnExportImage(static_cast<DCImageExportRecord*>(const_cast<void*>(data.value)));

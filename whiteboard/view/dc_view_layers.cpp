@@ -35,6 +35,25 @@ uint64_t PackFrameSize(const DCViewState& state) {
   return AnnoPackSize(state.Width(), state.Height());
 }
 
+// The window's canvas goes, then the window, which reports to nobody any more.
+uint32_t DisposeWindow(std::unique_ptr<CAnnoWindow>& window) {
+  const uint32_t result = window->DisposeCanvas();
+  window->SetObserver(nullptr);
+  window.reset();
+  return result;
+}
+
+// A tool taken off the canvas: its editing ended, deactivated, reset, with no press held and no
+// owner to report to.
+uint32_t ReleaseTool(CAnnoTool& tool) {
+  uint32_t result = tool.EndEditing();
+  result |= tool.Deactivate();
+  result |= tool.Reset();
+  tool.ClearPressed();
+  tool.SetOwner(nullptr);
+  return result;
+}
+
 }  // namespace
 
 // ---- Canvas window, compositor and layers -------------------------------------------------------
@@ -53,8 +72,11 @@ uint32_t CDCView::CreateLayers() {
   CAnnoCanvasView* canvas_view = window_->GetCanvasView();
   compositor_ = factories_.compositor(&settings_, canvas_view);
   if (compositor_ == nullptr) {
+    // A window without compositor would answer every later call as made already while nothing
+    // can ever be drawn: it goes again, and the next call tries anew.
     ANNO_LOG_WARNING("[CDCView::CreateLayers] no compositor for the canvas");
-    return result | kFailed;
+    DisposeWindow(window_);
+    return kFailed;
   }
   result |= static_cast<uint32_t>(compositor_->Start());
   result |= static_cast<uint32_t>(compositor_->Resize(PackFrameSize(view_state_)));
@@ -72,13 +94,7 @@ uint32_t CDCView::DestroyLayers() {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (window_ == nullptr) return kOk;
   uint32_t result = kOk;
-  if (current_tool_ != nullptr) {
-    result |= current_tool_->EndEditing();
-    result |= current_tool_->Deactivate();
-    result |= current_tool_->Reset();
-    current_tool_->ClearPressed();
-    current_tool_->SetOwner(nullptr);
-  }
+  if (current_tool_ != nullptr) result |= ReleaseTool(*current_tool_);
   if (CDCTextInput* input = CurrentTextInput()) input->SetOwner(nullptr);
   current_tool_ = nullptr;
   result |= SendViewEvent(kViewEventCanvasView, 0, 0);
@@ -95,10 +111,7 @@ uint32_t CDCView::DestroyLayers() {
     compositor_->RemoveAllLayers();
     compositor_.reset();
   }
-  result |= window_->DisposeCanvas();
-  window_->SetObserver(nullptr);
-  window_.reset();
-  return result;
+  return result | DisposeWindow(window_);
 }
 
 uint32_t CDCView::CreateLayer(uint32_t kind, uint32_t* id) {

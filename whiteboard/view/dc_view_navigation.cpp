@@ -1,10 +1,129 @@
-// PENDING: the navigation and command entries the application calls (owner: application
-// binding).
+// The view's navigation entries the application calls: showing a page rectangle, leading and
+// following other users, sending the viewport while leading, the shortcut right and the page
+// commands. The view's own input handling (controller events, scale steps, key shortcuts) builds
+// on these.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/anno_log.h"
+#include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/view/dc_view.h"
 
-uint32_t CDCView::ShowPageRect(uint64_t, const float (&)[4]) { return 0; }
-void CDCView::SetLeading(bool) {}
-void CDCView::EnterFollowMode(const wbsdk::user::UserInfo_s*) {}
-bool CDCView::CanUseShortcuts() { return true; }
-uint32_t CDCView::OnCmd(uint32_t, uint64_t) { return 0; }
-uint32_t CDCView::SendViewport() { return 0; }
+namespace {
+
+constexpr uint32_t kFailed = 1;
+constexpr uint64_t kNoPageId = ~uint64_t{0};
+constexpr float kMinScale = 0.25f;
+constexpr float kMaxScale = 4.0f;
+constexpr float kNearZero = 1e-6f;
+// View events the navigation raises.
+constexpr uint32_t kViewEventShowUnheldPage = 35;
+constexpr uint32_t kViewEventViewport = 46;
+// The document's page switch.
+constexpr uint32_t kCmdSwitchPage = 42;
+// Bit 1 of the local user's fourth privilege value: the user may change tools by shortcut.
+constexpr size_t kShortcutPrivilege = 3;
+constexpr uint32_t kShortcutPrivilegeBit = 1u << 1;
+
+// The page's id and the part of it shown (left, top, right, bottom in page coordinates), as view
+// events 35 and 46 carry it.
+struct DCViewportRecord {
+  uint64_t page_id = 0;
+  float rect[4] = {0, 0, 0, 0};
+};
+
+// The largest scale that fits the rectangle into the frame, within the view's scale range.
+float FitScale(float frame_width, float frame_height, const float (&rect)[4]) {
+  const float fit = std::min(frame_width / (rect[2] - rect[0]), frame_height / (rect[3] - rect[1]));
+  return std::clamp(fit, kMinScale, kMaxScale);
+}
+
+}  // namespace
+
+uint32_t CDCView::ShowPageRect(uint64_t page_id, const float (&rect)[4]) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (page_id == kNoPageId || document_ == nullptr) return kFailed;
+  for (float value : rect) {
+    if (!std::isfinite(value)) return kFailed;
+  }
+  const float scale = FitScale(FrameWidth(), FrameHeight(), rect);
+  if (!std::isfinite(scale) || std::fabs(scale) <= kNearZero) return kFailed;
+  const float offset_x = (FrameWidth() - (rect[2] - rect[0]) * scale) * 0.5f - rect[0] * scale;
+  const float offset_y = (FrameHeight() - (rect[3] - rect[1]) * scale) * 0.5f - rect[1] * scale;
+  document_->SetPageViewState(page_id, scale, offset_x, offset_y);
+
+  DCViewportRecord record{page_id, {rect[0], rect[1], rect[2], rect[3]}};
+  if (document_->GetPageByID(page_id) == nullptr) {
+    return SendViewEvent(kViewEventShowUnheldPage, 0, reinterpret_cast<uint64_t>(&record));
+  }
+  if (document_->GetActivePageID() == page_id) {
+    view_state_.scale = scale;
+    view_state_.offset.x = offset_x;
+    view_state_.offset.y = offset_y;
+    return ApplyViewTransform();
+  }
+  // Another held page: it is shown with the view state just stored.
+  uint32_t result = current_tool_ != nullptr ? current_tool_->EndEditing() : 0;
+  bool handled = false;
+  result |= document_->DoCommand(kCmdSwitchPage, &record.page_id, &handled);
+  return result;
+}
+
+void CDCView::SetLeading(bool leading) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const uint32_t state = controller_.FollowState();
+  if (leading) {
+    if (state == kDCLeading) return;
+    controller_.SetFollowedUser(nullptr);
+    controller_.SetFollowState(kDCLeading);
+    viewport_merge_->SetPending();
+    return;
+  }
+  if (state != kDCLeading) return;
+  controller_.Users().clear();  // the users who followed this one
+  controller_.SetFollowState(kDCFollowNone);
+}
+
+void CDCView::EnterFollowMode(const wbsdk::user::UserInfo_s* user) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const uint32_t state = controller_.FollowState();
+  if (user == nullptr) {
+    if (state == kDCLeading) return;
+    controller_.SetFollowedUser(nullptr);
+    controller_.SetFollowState(kDCFollowNone);
+    return;
+  }
+  if (state == kDCLeading) controller_.Users().clear();
+  controller_.SetFollowedUser(std::make_shared<const wbsdk::user::UserInfo_s>(*user));
+  controller_.SetFollowState(kDCFollowing);
+}
+
+bool CDCView::CanUseShortcuts() {
+  const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
+  return local != nullptr && (local->privileges[kShortcutPrivilege] & kShortcutPrivilegeBit) != 0;
+}
+
+uint32_t CDCView::OnCmd(uint32_t code, uint64_t argument) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (app_observer_ == nullptr) return kFailed;
+  if (document_ == nullptr) return 0;
+  bool handled = false;
+  return document_->DoCommand(code, &argument, &handled);
+}
+
+uint32_t CDCView::SendViewport() {
+  if (controller_.FollowState() != kDCLeading || document_ == nullptr) return 0;
+  const uint64_t page_id = document_->GetActivePageID();
+  if (page_id == kDCNoElementId) return 0;
+  // The magnification stays local: the others see the page at the scale alone.
+  const float scale = view_state_.scale;
+  if (!std::isfinite(scale) || std::fabs(scale) <= kNearZero) return 0;
+  DCViewportRecord record{page_id, {}};
+  record.rect[0] = -view_state_.offset.x / scale;
+  record.rect[1] = -view_state_.offset.y / scale;
+  record.rect[2] = record.rect[0] + FrameWidth() / scale;
+  record.rect[3] = record.rect[1] + FrameHeight() / scale;
+  SendViewEvent(kViewEventViewport, 0, reinterpret_cast<uint64_t>(&record));
+  return 0;
+}

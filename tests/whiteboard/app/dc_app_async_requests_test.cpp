@@ -35,8 +35,102 @@ std::vector<uint8_t> RosterMessage(uint32_t user_index) {
   return bytes;
 }
 
+// The users-object operation the view hands each result kind to.
+constexpr uint32_t kKeyResult = 6, kList2Result = 7, kList4Result = 10, kList5Result = 11;
+constexpr uint32_t kPairResult = 12, kTextListResult = 13, kPlainResult = 15;
+
 class DCAppAsyncTest : public DCAppTest {
  protected:
+  using Results = std::vector<std::pair<uint32_t, uint64_t>>;
+  // One result the view handed the bundle's users object, read during the call.
+  struct Delivered {
+    uint32_t op = 0;
+    uint64_t code = 0;
+    std::wstring value;
+    std::string text;
+    DCAsyncRequestItems list;
+    std::vector<std::string> texts;
+    uint64_t value_a = 0;
+    uint64_t value_b = 0;
+  };
+
+  void SetUp() override {
+    DCAppTest::SetUp();
+    bridge_.on_call = [this](const wb_bridge_test::BridgeCall& call) { Read(call); };
+  }
+  // Started, its view's controller holding the recording bridge's proxy.
+  CDCApp& StartApp(uint32_t flags = 0) {
+    CDCApp& app = DCAppTest::StartApp(flags);
+    if (app.View() != nullptr) app.View()->Controller().SetBridgeProxy(bridge_.Proxy());
+    return app;
+  }
+  // The results delivered, as (operation, status), in order.
+  Results Forwarded() const {
+    Results found;
+    for (const Delivered& result : delivered_) found.push_back({result.op, result.code});
+    return found;
+  }
+
+  wb_bridge_test::FakeWBBridge bridge_;
+  std::vector<Delivered> delivered_;
+
+ private:
+  static std::string TextOf(uint64_t word) {
+    const auto* text = reinterpret_cast<const tagAnnoText*>(word);
+    return text->bytes != nullptr ? std::string(text->bytes, text->length) : std::string();
+  }
+  // The layout the view hands a list of texts in.
+  struct TextList {
+    const tagAnnoText* texts;
+    uint64_t count;
+  };
+  void Read(const wb_bridge_test::BridgeCall& call) {
+    if (call.part != static_cast<uint32_t>(AnnoWBBridgePart::kUsers)) return;
+    const std::vector<uint64_t>& a = call.args;
+    Delivered result;
+    result.op = call.op;
+    result.code = a.empty() ? ~uint64_t{0} : a[0];
+    switch (call.op) {
+      case kKeyResult: {
+        const auto* value = reinterpret_cast<const tagAnnoWideText*>(a.at(1));
+        if (value->chars != nullptr) result.value.assign(value->chars, value->length);
+        result.text = TextOf(a.at(2));
+        break;
+      }
+      case kList2Result: case kList4Result: case kList5Result: {
+        const auto* list = reinterpret_cast<const tagAnnoRequestItemList*>(a.at(1));
+        for (uint64_t i = 0; i < list->count; ++i) {
+          const tagAnnoRequestItem& item = list->items[i];
+          result.list.push_back({std::string(item.text1.bytes, item.text1.length),
+                                 std::string(item.text2.bytes, item.text2.length),
+                                 std::string(item.text3.bytes, item.text3.length), item.value,
+                                 std::string(item.text4.bytes, item.text4.length)});
+        }
+        break;
+      }
+      case kPairResult:
+        result.text = TextOf(a.at(1));
+        result.value_a = a.at(2);
+        result.value_b = a.at(3);
+        break;
+      case kTextListResult: {
+        result.text = TextOf(a.at(1));
+        const auto* list = reinterpret_cast<const TextList*>(a.at(2));
+        for (uint64_t i = 0; i < list->count; ++i) {
+          result.texts.emplace_back(list->texts[i].bytes, list->texts[i].length);
+        }
+        break;
+      }
+      case kPlainResult:
+        break;
+      default:
+        return;  // not a result
+    }
+    delivered_.push_back(std::move(result));
+  }
+
+ protected:
+
   uint32_t AskKey(CDCApp& app, const std::string& key, tagAnnoKeyRequest* record) {
     keys_.push_back(key);
     *record = {kNotAnId, 0, Text(keys_.back()), Text("")};
@@ -89,10 +183,8 @@ TEST_F(DCAppAsyncTest, AKeyIsAskedOnceAnsweredCachedAndThenServedFromTheCache) {
   EXPECT_EQ(AnswerKey(app, 0, 0, "k", L"v"), 0u);
   EXPECT_EQ(app.CachedAnswers().at("k"), L"v");
   EXPECT_TRUE(app.PendingAnswerKeys().empty());
-  ASSERT_EQ(parts_.view->async_results.size(), 1u);
-  EXPECT_EQ(parts_.view->async_results[0].kind, "key");
-  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
-  EXPECT_EQ(parts_.view->async_results[0].value, L"v");
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  EXPECT_EQ(delivered_[0].value, L"v");
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 
   // Cached now: an id is written, the host hears nothing, the next tick delivers from the cache.
@@ -100,12 +192,11 @@ TEST_F(DCAppAsyncTest, AKeyIsAskedOnceAnsweredCachedAndThenServedFromTheCache) {
   EXPECT_EQ(AskKey(app, "k", &cached), 0u);
   EXPECT_EQ(cached.request_id, 1u);
   EXPECT_EQ(RequestEvents().size(), 1u);
-  parts_.view->async_results.clear();
+  delivered_.clear();
   Tick();
-  ASSERT_EQ(parts_.view->async_results.size(), 1u);
-  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
-  EXPECT_EQ(parts_.view->async_results[0].value, L"v");
-  EXPECT_EQ(parts_.view->async_results[0].text, "k");
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, 0}}));
+  EXPECT_EQ(delivered_[0].value, L"v");
+  EXPECT_EQ(delivered_[0].text, "k");
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 }
 
@@ -127,13 +218,11 @@ TEST_F(DCAppAsyncTest, AnUnansweredKeyTimesOutWithCodeTwoAndIsFreed) {
   tagAnnoKeyRequest record{};
   AskKey(app, "k", &record);
   advance(29'800);
-  EXPECT_TRUE(parts_.view->async_results.empty());
+  EXPECT_TRUE(Forwarded().empty());
   advance(200);
-  ASSERT_EQ(parts_.view->async_results.size(), 1u);
-  EXPECT_EQ(parts_.view->async_results[0].kind, "key");
-  EXPECT_EQ(parts_.view->async_results[0].code, kTimedOut);
-  EXPECT_EQ(parts_.view->async_results[0].value, L"");
-  EXPECT_EQ(parts_.view->async_results[0].text, "k");
+  ASSERT_EQ(Forwarded(), (Results{{kKeyResult, kTimedOut}}));
+  EXPECT_EQ(delivered_[0].value, L"");
+  EXPECT_EQ(delivered_[0].text, "k");
   EXPECT_TRUE(app.PendingAnswerKeys().empty());
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 }
@@ -161,38 +250,49 @@ TEST_F(DCAppAsyncTest, EachKindTimesOutWithItsOwnDelivery) {
   struct Case {
     uint32_t kind;
     void* record;
-    const char* delivery;  // the result kind the view gets; null for none
+    uint32_t delivery;  // the users-object operation of the result; 0 for none
   };
   const Case cases[] = {
-      {2, &list, "list 2"}, {4, &list, "list 4"},       {5, &list, "list 5"},
-      {6, &pair, "pair"},   {9, &text, "text list"},    {10, &wide_text, "plain"},
-      {3, &text, nullptr},  {11, &text, nullptr},
+      {2, &list, kList2Result}, {4, &list, kList4Result},       {5, &list, kList5Result},
+      {6, &pair, kPairResult},  {9, &text, kTextListResult},    {10, &wide_text, kPlainResult},
+      {3, &text, 0},            {11, &text, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     WbAppTestContext fresh;
     CDCApp& app = StartApp();
     observer_.events.clear();
-    parts_.view->async_results.clear();
+    delivered_.clear();
     app.SetRosterRequested(true);
     EXPECT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
     EXPECT_EQ(*static_cast<uint32_t*>(c.record), 0u);  // the id written
     ASSERT_EQ(RequestEvents().size(), 1u);
     EXPECT_EQ(RequestEvents()[0].data, c.kind);
     EXPECT_EQ(RequestEvents()[0].value, reinterpret_cast<uint64_t>(c.record));
-    ASSERT_NE(FindPendingRequest(app.Clock(), 0), nullptr);
-    EXPECT_EQ(FindPendingRequest(app.Clock(), 0)->RequestKind(), c.kind);
+    const auto* request =
+        dynamic_cast<const CWbAsyncRequestTransaction*>(FindPendingRequest(app.Clock(), 0));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->RequestKind(), c.kind);
+    // What the time-out will deliver, copied from the host's record.
+    if (c.kind == 2 || c.kind == 4 || c.kind == 5) {
+      EXPECT_EQ(request->List(c.kind).list, copied);
+    }
+    if (c.kind == 6) {
+      EXPECT_EQ(request->Pair().value_a, 3u);
+      EXPECT_EQ(request->Pair().value_b, 4u);
+    }
+    if (c.kind == 9) {
+      EXPECT_EQ(request->TextList().text, "doc-1");
+    }
     advance(30'000);
     EXPECT_EQ(app.Clock()->RequestCount(), 0u);
-    if (c.delivery == nullptr) {
-      EXPECT_TRUE(parts_.view->async_results.empty());
+    if (c.delivery == 0) {
+      EXPECT_TRUE(Forwarded().empty());
       EXPECT_EQ(app.RosterRequested(), c.kind != 11);
       continue;
     }
-    ASSERT_EQ(parts_.view->async_results.size(), 1u);
-    const RecordingDCView::AsyncResult& result = parts_.view->async_results[0];
-    EXPECT_EQ(result.kind, c.delivery);
-    EXPECT_EQ(result.code, kTimedOut);
+    ASSERT_EQ(Forwarded(), (Results{{c.delivery, kTimedOut}}));
+    const Delivered& result = delivered_[0];
     if (c.kind == 2 || c.kind == 4 || c.kind == 5) {
       EXPECT_EQ(result.list, copied);
     }
@@ -224,7 +324,7 @@ TEST_F(DCAppAsyncTest, KindsThatAreNotMadeAndMissingRecordsOrClock) {
   EXPECT_TRUE(RequestEvents().empty());
   advance(30'000);
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
-  EXPECT_TRUE(parts_.view->async_results.empty());
+  EXPECT_TRUE(Forwarded().empty());
 }
 
 TEST_F(DCAppAsyncTest, WithoutClockNothingIsRequested) {
@@ -294,12 +394,10 @@ TEST_F(DCAppAsyncTest, AnswersNeedViewAndClockAndAKnownRequestOfAKind) {
   EXPECT_EQ(Answer(app, 10, &unknown), 0u);
   EXPECT_EQ(Answer(app, 10, nullptr), 1u);
   EXPECT_EQ(app.OnAsyncResponse(nullptr), 1u);
-  EXPECT_TRUE(parts_.view->async_results.empty());
+  EXPECT_TRUE(Forwarded().empty());
 
   EXPECT_EQ(Answer(app, 10, &head), 0u);
-  ASSERT_EQ(parts_.view->async_results.size(), 1u);
-  EXPECT_EQ(parts_.view->async_results[0].kind, "plain");
-  EXPECT_EQ(parts_.view->async_results[0].code, 0u);
+  EXPECT_EQ(Forwarded(), (Results{{kPlainResult, 0}}));
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
 
   // A request that never took a kind (no record) is refused.
@@ -312,7 +410,7 @@ TEST_F(DCAppAsyncTest, AKeyAnswerWithoutRequestStillCaches) {
   CDCApp& app = StartApp();
   EXPECT_EQ(AnswerKey(app, 5, 0, "late", L"value"), 0u);
   EXPECT_EQ(app.CachedAnswers().at("late"), L"value");
-  EXPECT_TRUE(parts_.view->async_results.empty());
+  EXPECT_TRUE(Forwarded().empty());
 }
 
 TEST_F(DCAppAsyncTest, AnswersDeliverWhatTheirKindCarries) {
@@ -328,23 +426,26 @@ TEST_F(DCAppAsyncTest, AnswersDeliverWhatTheirKindCarries) {
     uint32_t kind;
     void* record;
     const void* answer;
+    uint32_t delivery;
+    uint32_t status;  // the answer's
   };
-  const Case cases[] = {{2, &list, &head}, {5, &list, &head}, {6, &pair, &pair_answer},
-                        {9, &text, &text_answer}};
+  const Case cases[] = {{2, &list, &head, kList2Result, 0},
+                        {5, &list, &head, kList5Result, 0},
+                        {6, &pair, &pair_answer, kPairResult, 1},
+                        {9, &text, &text_answer, kTextListResult, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     WbAppTestContext fresh;
     CDCApp& app = StartApp();
+    delivered_.clear();
     ASSERT_EQ(app.MakeAsyncRequest(c.kind, c.record), 0u);
     EXPECT_EQ(Answer(app, c.kind, c.answer), 0u);
     EXPECT_EQ(app.Clock()->RequestCount(), 0u);
-    ASSERT_EQ(parts_.view->async_results.size(), 1u);
-    const RecordingDCView::AsyncResult& result = parts_.view->async_results[0];
+    ASSERT_EQ(Forwarded(), (Results{{c.delivery, c.status}}));
+    const Delivered& result = delivered_[0];
     if (c.kind == 2 || c.kind == 5) {
-      EXPECT_EQ(result.code, 0u);
       EXPECT_EQ(result.list, (DCAsyncRequestItems{{"a", "b", "c", 5, "d"}}));
     } else if (c.kind == 6) {
-      EXPECT_EQ(result.code, 1u);
       EXPECT_EQ(result.text, "answer");
       EXPECT_EQ(result.value_a, 8u);
       EXPECT_EQ(result.value_b, 9u);
@@ -368,10 +469,10 @@ TEST_F(DCAppAsyncTest, AUserRequestIsAnsweredThroughTheBridgesUsersObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WbAppTestContext fresh;
-    wb_bridge_test::FakeWBBridge bridge;
+    wb_bridge_test::FakeWBBridge& bridge = bridge_;
     bridge.SetAvailable(AnnoWBBridgePart::kUsers, c.users_object);
     CDCApp& app = StartApp();
-    static_cast<RecordingController&>(parts_.view->Controller()).proxy = bridge.Proxy();
+    bridge.calls.clear();
     const std::string doc = "doc-1";
     tagAnnoTextRequest request{0, 0, Text(doc)};
     ASSERT_EQ(app.MakeAsyncRequest(3, &request), 0u);
@@ -464,19 +565,16 @@ class DCAppFollowStepTest : public DCAppAsyncTest {
     }
     return events;
   }
-  bool Journalled(const std::string& line) const {
-    return std::find(parts_.journal.begin(), parts_.journal.end(), line) != parts_.journal.end();
-  }
-
   JoinRequest join_{7, "doc-1"};
 };
 
 TEST_F(DCAppFollowStepTest, StopLeadingEndsTheSessionAndTheLeadingAtTheNextTick) {
   CDCApp& app = JoinedApp();
+  parts_.view->SetLeading(true);
   EXPECT_EQ(app.StopLeadingEvent(), 0u);
-  EXPECT_FALSE(Journalled("view.SetLeading false"));
+  EXPECT_EQ(parts_.view->FollowState(), kDCLeading);
   const std::vector<wbsdk::proto::WBUserEvent> events = UserEventsOfTwoTicks();
-  EXPECT_TRUE(Journalled("view.SetLeading false"));
+  EXPECT_EQ(parts_.view->FollowState(), kDCFollowNone);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(events[0].has_req_end_session());
   EXPECT_EQ(app.Clock()->RequestCount(), 0u);
@@ -496,15 +594,18 @@ TEST_F(DCAppFollowStepTest, StopFollowingDropsTheSessionSubscriptionAndFollowing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    parts_.journal.clear();
     CDCApp& app = JoinedApp();
+    wbsdk::user::UserInfo_s followed;
+    followed.user_index = 9;
+    parts_.view->EnterFollowMode(&followed);
     wbsdk::user::IWBUserClient* users = app.SdkClient()->GetUserClient();
     ASSERT_EQ(users->SubscribeActivity(2, {9}), 0u);  // following user 9
     advance(CWbAppClock::kTickMs);
     sink_.TakePackets();
     EXPECT_EQ(c.raise(app), 0u);
     const std::vector<wbsdk::proto::WBUserEvent> events = UserEventsOfTwoTicks();
-    EXPECT_TRUE(Journalled("view.EnterFollowMode none"));
+    EXPECT_EQ(parts_.view->FollowState(), kDCFollowNone);
+    EXPECT_EQ(parts_.view->FollowedUserIndex(), std::nullopt);
     ASSERT_EQ(events.size(), c.answers ? 2u : 1u);
     if (c.answers) {
       ASSERT_TRUE(events[0].has_req_session());

@@ -17,35 +17,32 @@ using wbsdk::data::WBDataEventType;
 
 class DCAppDocumentTest : public DCAppTest {
  protected:
-  // The document events the view was told, by kind, in order.
-  std::vector<const RecordingDCView::DocEvent*> Told(uint32_t kind) const {
-    std::vector<const RecordingDCView::DocEvent*> told;
-    for (const RecordingDCView::DocEvent& event : parts_.view->doc_events) {
-      if (event.kind == kind) told.push_back(&event);
-    }
-    return told;
-  }
-
   WbAppTestContext context_;
 };
 
 // ---- The document the parts make -----------------------------------------------------------------
 
-// Without a view the built-in parts still make the real document, and a join hands it the SDK
-// document.
-TEST_F(DCAppDocumentTest, TheBuiltInPartsMakeTheDocumentThatAJoinBinds) {
+// The built-in parts make the real view and document, linked both ways, and a join hands the
+// document the SDK document.
+TEST_F(DCAppDocumentTest, TheBuiltInPartsMakeTheViewAndTheDocumentThatAJoinBinds) {
   app_ = std::make_unique<CDCApp>(WhiteboardSettings(kAppId), port::rt::current_thread_id());
+  app_->SetObserver(&observer_);
   ASSERT_EQ(app_->StartRtpCommunicator(&sink_, &sink_, &sink_), 0u);
-  EXPECT_EQ(app_->StartWhiteboard(), 1u);  // no view
-  ASSERT_EQ(app_->View(), nullptr);
+  EXPECT_EQ(app_->StartWhiteboard(), 0u);
+  CDCView* view = app_->View();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->HasFileSaver());
+  EXPECT_EQ(view->CanvasWindow(), nullptr);  // made when the bridge opens or a tool is chosen
   CDCDoc* document = app_->Document();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->UserId(), kAppId);
-  EXPECT_EQ(document->Observer(), nullptr);
+  EXPECT_EQ(document->Observer(), view);
+  EXPECT_EQ(view->Document(), document);
   EXPECT_EQ(document->SDKDocument(), nullptr);
 
   JoinRequest join(7, "doc-1");
-  EXPECT_EQ(app_->JoinDoc(join.Bytes()), 1u);  // no view records the document id
+  EXPECT_EQ(app_->JoinDoc(join.Bytes()), 0u);
+  EXPECT_EQ(view->Controller().DocId(), "doc-1");
   EXPECT_EQ(GetWBDocId(document->SDKDocument()), "doc-1");
   EXPECT_EQ(document->SDKClient(), app_->SdkClient());
   EXPECT_EQ(app_->LeaveDoc(), 0u);
@@ -70,7 +67,7 @@ TEST_F(DCAppDocumentTest, UndoAndRedoGoThroughTheDocumentAndReportTheUndoState) 
     document->GetPageCount(pages);
   }
   ASSERT_EQ(pages, 1u);
-  parts_.view->doc_events.clear();
+  TapDocEvents();
 
   EXPECT_EQ(app.Undo(), 0u);
   document->GetPageCount(pages);
@@ -119,9 +116,7 @@ TEST_F(DCAppDocumentTest, ThePageBackgroundIsTheDocumentsDefault) {
   ASSERT_EQ(app.GetPageBackground(&color, &alpha), 0u);
   EXPECT_EQ(std::pair(color, alpha), std::pair(0x00FFFFFFu, 1.0f));  // white, opaque at first
 
-  parts_.journal.clear();
-  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 0.25f), 0u);
-  EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "view.Refresh"), 1);
+  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 0.25f), 0u);  // nothing shown yet
   ASSERT_EQ(app.GetPageBackground(&color, &alpha), 0u);
   EXPECT_EQ(std::pair(color, alpha), std::pair(0x00336699u, 0.25f));
   EXPECT_EQ(app.GetPageBackground(nullptr, &alpha), 1u);
@@ -139,6 +134,16 @@ TEST_F(DCAppDocumentTest, ThePageBackgroundIsTheDocumentsDefault) {
   EXPECT_EQ(relay.GetPageBackground(&color, &alpha), 1u);  // no document
   CDCApp unstarted(WhiteboardSettings(kAppId + 2), port::rt::current_thread_id(), parts_);
   EXPECT_EQ(unstarted.SetPageBackground(0, 0, 0, 1.0f), 0u);  // no view: nothing to do
+}
+
+// Once the canvas shows, a new background is drawn into the content layer at once.
+TEST_F(DCAppDocumentTest, ANewPageBackgroundIsShownAtOnce) {
+  CDCApp& app = StartApp();
+  parts_.view->CreateLayers();
+  parts_.journal.clear();
+  EXPECT_EQ(app.SetPageBackground(0x00336699, 0, 0, 1.0f), 0u);
+  EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "window.SetOpaqueness 1"), 1);
+  EXPECT_EQ(ContentPixel(3, 3), (std::array<uint8_t, 4>{0x33, 0x66, 0x99, 0xFF}));
 }
 
 // The document's id keeps its own low ten bits and takes the rest from the new user id.
@@ -161,7 +166,7 @@ TEST_F(DCAppDocumentTest, ANewUserIdRebuildsTheDocumentsIdBase) {
 TEST_F(DCAppDocumentTest, TheDataModelsEventsReachTheDocumentAndThroughItTheView) {
   CDCApp& app = StartApp();
   ASSERT_TRUE(OpenDocument(app));
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   HandRemoteEvent(WBDataEventType::kAddPage, 9);
   EXPECT_EQ(parts_.doc->LoadedPages().count(9), 1u);
   const auto told = Told(kDCDocEventPageAdded);

@@ -1,8 +1,8 @@
-// A whiteboard application made over journalled stand-ins of its view, controller and clock timer
-// (the tool set and canvas window are the annotation side's recording ones) and its real document,
-// a host sink whose cipher leaves the bytes as they are (kind 1) and that records every packet, a
-// recording engine face, and the ways a test changes the joined document as its own user or as
-// another participant would.
+// A whiteboard application over its real view (with a fake canvas window and a compositor that
+// presents nothing), a journalled clock timer, the annotation side's recording tool set and its
+// real document, a host sink whose cipher leaves the bytes as they are (kind 1) and that records
+// every packet, a recording engine face, and the ways a test changes the joined document as its
+// own user or as another participant would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,8 +26,11 @@
 #include "engine/anno_app_factory.h"
 #include "engine/anno_transaction.h"
 #include "engine/worker_thread.h"
+#include "engine/anno_dpi_scale.h"
+#include "platform/mac/anno_platform_facts.h"
 #include "port/rt/thread_id.h"
 #include "port/test/port_test.h"
+#include "port/ui/screen.h"
 #include "wbsdk/src/data/wb_data_event.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -36,10 +39,13 @@
 #include "whiteboard/app/dc_app.h"
 // After the application interface, which it relies on.
 #include "tests/engine/recording_app_parts.h"
+#include "tests/anno/view/anno_local_view_fixture.h"
 
 namespace dc_app_test {
 
 using anno_test::Journal;
+using anno_view_test::FakeWindow;
+using anno_view_test::QuietCompositor;
 
 inline constexpr uint32_t kAppId = 5;
 inline constexpr uint32_t kIdentityCipher = 1;
@@ -242,322 +248,92 @@ class JournalTransaction final : public CAnnoTransaction {
   Journal& journal_;
 };
 
-class RecordingController final : public CAnnoWBController {
- public:
-  explicit RecordingController(Journal& journal) : journal_(journal) {}
-  uint32_t ReleaseMainProxy() override { return Note("ReleaseMainProxy"); }
-  void ClearObserver() override { Note("ClearObserver"); }
-  uint32_t NoteDocLoading() override { return Note("NoteDocLoading"); }
-  uint32_t ResetUserState() override { return Note("ResetUserState"); }
-
-  // Bridge: the proxy kept as given; the face is an address of the stand-in's own.
-  AnnoWBBridgeObject* BridgeProxy() override { return proxy; }
-  void SetBridgeProxy(AnnoWBBridgeObject* proxy) override {
-    Note("SetBridgeProxy");
-    this->proxy = proxy;
-  }
-  void* HandleApi() override { return &handle_api; }
-
-  AnnoWBBridgeObject* proxy = nullptr;
-  int handle_api = 0;
-
-  // Bridge operations.
-  std::vector<uint32_t> ShapeToolTypes() const override { return shape_types; }
-  std::vector<uint32_t> LineToolTypes() const override { return line_types; }
-  CDCSyncMsgSink* SyncMsgSink() override { return &sync_sink; }
-  uint32_t SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) override {
-    bridge_data.push_back({type, std::vector<uint8_t>(data, data + (data != nullptr ? size : 0))});
-    return 0;
-  }
-
-  struct SyncSink final : CDCSyncMsgSink {
-    void OnSyncMsg(int32_t code, uint64_t, uint64_t) override { codes.push_back(code); }
-    std::vector<int32_t> codes;
-  };
-  // 51 shape types from 100 and 4 line types from 200, standing for the controller's lists.
-  std::vector<uint32_t> shape_types = Sequence(100, 51);
-  std::vector<uint32_t> line_types = Sequence(200, 4);
-  SyncSink sync_sink;
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> bridge_data;
-
- private:
-  uint32_t Note(const std::string& what) {
-    journal_.push_back("controller." + what);
-    return 0;
-  }
-  static std::vector<uint32_t> Sequence(uint32_t first, uint32_t count) {
-    std::vector<uint32_t> types;
-    for (uint32_t i = 0; i < count; ++i) types.push_back(first + i);
-    return types;
-  }
-  Journal& journal_;
-};
-
-// The view's capturer observer: no layer to capture, nothing delivered.
-class NoLayerCaptureObserver final : public CAnnoCapturerObserver {
- public:
-  CAnnoLayer* GetCaptureLayer() override { return nullptr; }
-  void OnCapturedContent(tagAnnoContent*) override {}
-};
-
-class RecordingDCView final : public CDCView {
+// Forwards what the document reports to its view (the real one) and keeps the events: what the
+// document told the view. Installed by a test in the view's place as the document's observer.
+class DocEventTap final : public CDCDocObserver {
  public:
   struct DocEvent {
     uint32_t kind;
     DCDocEventData data;
   };
-  struct Command {
-    uint32_t code;
-    uint64_t argument;
-  };
-
-  explicit RecordingDCView(Journal& journal) : journal_(journal), controller_(journal) {
-    window_ = std::make_unique<anno_test::RecordingWindow>(journal);
-  }
-  ~RecordingDCView() override { journal_.push_back("view.destroyed"); }
-
+  explicit DocEventTap(CDCView* view) : view_(view) {}
+  tagAnnoWindow GetViewTransform() override { return view_->GetViewTransform(); }
   uint32_t OnDocEvent(uint32_t kind, const DCDocEventData& data) override {
-    doc_events.push_back({kind, data});
-    return 0;
+    events.push_back({kind, data});
+    return view_->OnDocEvent(kind, data);
   }
-  tagAnnoWindow GetViewTransform() override { return view_state; }
-  tagAnnoRectF GetVisiblePageRect() override { return {0, 0, 0, 0}; }
-  bool IsLocalUserFlag3Set() override { return local_user_flag3; }
-  DCViewState view_state;
-  bool local_user_flag3 = false;
-  void SetAppObserver(CAnnoViewObserver* observer) override { app_observer = observer; }
-  void SetDocument(CDCDoc* document) override { this->document = document; }
-  CAnnoWindow* CanvasWindow() override { return window_.get(); }
-  CAnnoWBController& Controller() override { return controller_; }
-  uint32_t CreateFileSaver() override {
-    file_saver = true;
-    return 0;
-  }
-  bool HasFileSaver() const override { return file_saver; }
-  void DestroyFileSaver() override {
-    journal_.push_back("view.DestroyFileSaver");
-    file_saver = false;
-  }
-  uint32_t SetCurrentTool(CAnnoTool* tool) override {
-    current_tool = tool;
-    journal_.push_back("view.SetCurrentTool " +
-                       (tool != nullptr ? std::to_string(tool->ToolType()) : std::string("none")));
-    return 0;
-  }
-  CAnnoTool* CurrentTool() const override { return current_tool; }
-  bool CanUseShortcuts() override { return can_use_shortcuts; }
-  uint32_t OnCmd(uint32_t code, uint64_t argument) override {
-    commands.push_back({code, argument});
-    return 0;
-  }
-  uint32_t StopCaptureThread() override {
-    if (capturer != nullptr) capturer->Stop();
-    return Note("StopCaptureThread");
-  }
-  uint32_t EndDocLoading(uint32_t code) override { return Note("EndDocLoading " + std::to_string(code)); }
-  uint32_t DestroyLayers() override { return Note("DestroyLayers"); }
-  uint32_t Refresh() override { return Note("Refresh"); }
-  void SetShareRect(const uint8_t* record) override {
-    share_rect.assign(record, record + kShareRectRecordSize);
-  }
-  void SetDocId(const std::string& doc_id) override { this->doc_id = doc_id; }
-  void ClearUsers() override { Note("ClearUsers"); }
-  uint32_t ClearContentLayer(uint32_t color, float alpha) override {
-    cleared_to.push_back({color, alpha});
-    return 0;
-  }
-  void ExpireIndicators() override { ++expiries; }
+  tagAnnoRectF GetVisiblePageRect() override { return view_->GetVisiblePageRect(); }
+  bool IsLocalUserFlag3Set() override { return view_->IsLocalUserFlag3Set(); }
 
-  // ---- Asynchronous requests and follow-mode steps ----
-  // One delivery of ForwardAsyncResult: which result kind and what it carried.
-  struct AsyncResult {
-    std::string kind;  // "key", "list 2", "list 4", "list 5", "pair", "text list", "plain"
-    uint32_t code = 0;
-    std::wstring value;
-    std::string text;
-    DCAsyncRequestItems list;
-    std::vector<std::string> texts;
-    uint32_t value_a = 0;
-    uint32_t value_b = 0;
-  };
-  void ForwardAsyncResult(uint32_t code, const std::wstring& value,
-                          const std::string& key) override {
-    AsyncResult& result = NewAsyncResult("key", code);
-    result.value = value;
-    result.text = key;
-  }
-  void ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
-                          const DCAsyncRequestItems& list) override {
-    NewAsyncResult("list " + std::to_string(which), code).list = list;
-  }
-  void ForwardAsyncResult(uint32_t code, const std::string& text, uint32_t value_a,
-                          uint32_t value_b) override {
-    AsyncResult& result = NewAsyncResult("pair", code);
-    result.text = text;
-    result.value_a = value_a;
-    result.value_b = value_b;
-  }
-  void ForwardAsyncResult(uint32_t code, const std::string& text,
-                          const std::vector<std::string>& texts) override {
-    AsyncResult& result = NewAsyncResult("text list", code);
-    result.text = text;
-    result.texts = texts;
-  }
-  void ForwardAsyncResult(uint32_t code) override { NewAsyncResult("plain", code); }
-  AsyncResult& NewAsyncResult(const std::string& kind, uint32_t code) {
-    AsyncResult& result = async_results.emplace_back();
-    result.kind = kind;
-    result.code = code;
-    return result;
-  }
-  void SetLeading(bool leading) override {
-    Note(std::string("SetLeading ") + (leading ? "true" : "false"));
-  }
-  void EnterFollowMode(const wbsdk::user::UserInfo_s* user) override {
-    Note(user != nullptr ? "EnterFollowMode " + std::to_string(user->user_index)
-                         : std::string("EnterFollowMode none"));
-  }
-  std::vector<AsyncResult> async_results;
-
-  // Bridge operations.
-  void SetHostWindow(uint64_t window, const tagAnnoRect& frame) override {
-    host_windows.push_back({window, frame});
-  }
-  uint32_t CreateLayers() override {
-    canvas_set_up = true;
-    return Note("CreateLayers");
-  }
-  bool CanvasSetUp() override { return canvas_set_up; }
-  void LinkControllerObserver() override { Note("LinkControllerObserver"); }
-  uint32_t OnControllerEvent(uint32_t event, const void* record) override {
-    if (event == kDCControllerEventToolFormat) {
-      tool_formats.push_back(*static_cast<const DCControllerToolFormat*>(record));
-    }
-    if (event == kDCControllerEventBridgeIds) {
-      const auto& list = *static_cast<const DCControllerIdList*>(record);
-      handed_back_ids.assign(list.ids, list.ids + list.byte_length / sizeof(uint32_t));
-    }
-    controller_events.push_back(event);
-    return 0;
-  }
-  bool IsDocLoading() override { return doc_loading; }
-  void SetBridgeIds(std::vector<uint32_t> ids) override { bridge_ids = std::move(ids); }
-  const std::vector<uint32_t>& BridgeIds() const override { return bridge_ids; }
-  // Users and follow mode: the state as the tests set it, every call journalled.
-  bool HasLocalUser() const override { return has_local_user; }
-  std::set<uint32_t>& PendingUserIndices() override { return pending_user_indices; }
-  void SetLastRosterIndex(uint32_t roster_index) override { last_roster_index = roster_index; }
-  void SetLocalUser(const wbsdk::user::UserInfo_s& user) override {
-    Note("SetLocalUser " + std::to_string(user.user_index));
-    local_user = user;
-  }
-  void OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) override {
-    Note("OnUsersAdded" + IndexList(users));
-  }
-  void OnUsersRemoved(const std::vector<uint32_t>& user_indexes) override {
-    std::string list;
-    for (uint32_t index : user_indexes) list += " " + std::to_string(index);
-    Note("OnUsersRemoved" + list);
-  }
-  void OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) override {
-    Note("OnUsersChanged" + IndexList(users));
-  }
-  uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]) override {
-    shown_rects.push_back({page_id, {rect[0], rect[1], rect[2], rect[3]}});
-    return 0;
-  }
-  Geometry CanvasGeometry() override { return geometry; }
-  uint32_t SaveToFile(tagAnnoSaveRequest& request, CDCDoc* document) override {
-    saves.push_back({request.save_kind, request.path, document});
-    return save_result;
-  }
-  CAnnoCapturer* Capturer() override { return capturer.get(); }
-  void SetCapturer(std::unique_ptr<CAnnoCapturer> made) override {
-    ++capturers_made;
-    capturer = std::move(made);
-  }
-  CAnnoCapturerObserver* CapturerObserver() override { return &capture_observer; }
-  uint32_t ResizeCapture() override { return Note("ResizeCapture"); }
-  uint32_t SetCaptureParameter(uint64_t first, uint64_t second) override {
-    capture_parameters.push_back({first, second});
-    return 0;
-  }
-
-  struct HostWindow {
-    uint64_t window;
-    tagAnnoRect frame;
-  };
-  struct ShownRect {
-    uint64_t page_id;
-    std::array<float, 4> rect;
-  };
-  struct Save {
-    uint32_t save_kind;
-    std::wstring path;
-    CDCDoc* document;
-  };
-  std::vector<HostWindow> host_windows;
-  bool canvas_set_up = false;
-  std::vector<uint32_t> controller_events;
-  std::vector<DCControllerToolFormat> tool_formats;
-  bool doc_loading = false;
-  std::vector<uint32_t> bridge_ids;
-  std::vector<uint32_t> handed_back_ids;  // controller event 28's list
-  std::vector<ShownRect> shown_rects;
-  Geometry geometry;
-  std::vector<Save> saves;
-  uint32_t save_result = 0;
-  NoLayerCaptureObserver capture_observer;
-  std::unique_ptr<CAnnoCapturer> capturer;
-  int capturers_made = 0;
-  std::vector<std::pair<uint64_t, uint64_t>> capture_parameters;
-  uint32_t FollowState() const override { return follow_state; }
-  std::optional<uint32_t> FollowedUserIndex() const override { return followed_user; }
-  CWbIndicatorMgr* IndicatorMgr() override { return indicator_mgr; }
-  // Loading: the controller observer's flag, journalled when read.
-  std::optional<uint8_t> ControllerObserverFlag() override {
-    Note("ControllerObserverFlag");
-    return controller_observer_flag;
-  }
-  std::optional<uint8_t> controller_observer_flag;
-
-  anno_test::RecordingWindow& Window() { return *window_; }
-
-  CAnnoViewObserver* app_observer = nullptr;
-  CDCDoc* document = nullptr;
-  bool file_saver = false;
-  CAnnoTool* current_tool = nullptr;
-  bool can_use_shortcuts = true;
-  std::vector<DocEvent> doc_events;
-  std::vector<Command> commands;
-  std::vector<uint8_t> share_rect;
-  std::string doc_id;
-  std::vector<std::pair<uint32_t, float>> cleared_to;
-  int expiries = 0;
-  // Users and follow mode.
-  bool has_local_user = false;
-  std::set<uint32_t> pending_user_indices;
-  uint32_t last_roster_index = 0;
-  wbsdk::user::UserInfo_s local_user;
-  uint32_t follow_state = kDCFollowNone;
-  std::optional<uint32_t> followed_user;
-  CWbIndicatorMgr* indicator_mgr = nullptr;  // not owned
+  std::vector<DocEvent> events;
 
  private:
-  static std::string IndexList(const std::vector<wbsdk::user::UserRecord>& users) {
-    std::string list;
-    for (const wbsdk::user::UserRecord& user : users) {
-      list += " " + (user != nullptr ? std::to_string(user->user_index) : std::string("null"));
+  CDCView* view_;
+};
+
+// What a test sees in the view's place as the controller's observer: the controller events kept
+// (tool formats and handed-back id lists copied out), every other question answered 1.
+class RecordingControllerObserver final : public CAnnoWBControllerObserver {
+ public:
+  struct ToolFormat {
+    uint32_t tool_type;
+    AnnoToolFormatChange change;
+  };
+  uint32_t OnWBControllerEvent(uint32_t code, const AnnoWBControllerEvent& event) override {
+    codes.push_back(code);
+    if (code == kAnnoWBControllerEventToolFormat) {
+      const auto* change = reinterpret_cast<const AnnoToolFormatChange*>(event.b);
+      tool_formats.push_back({static_cast<uint32_t>(event.a), *change});
     }
-    return list;
-  }
-  uint32_t Note(const std::string& what) {
-    journal_.push_back("view." + what);
+    if (code == CDCApp::kControllerEventBridgeIds) {
+      const auto* list = reinterpret_cast<const CDCApp::DCBridgeIdList*>(event.b);
+      byte_lengths.push_back(event.a);
+      handed_back_ids.assign(list->ids, list->ids + list->byte_length / sizeof(uint32_t));
+    }
     return 0;
   }
+  uint32_t GetFrameAndCanvasView(tagAnnoRect*, CAnnoCanvasView**) override { return 1; }
+  uint32_t GetPageIds(std::vector<uint64_t>&) override { return 1; }
+  uint32_t GetPageStates(std::vector<DCPageState>&) override { return 1; }
+  uint32_t GetPageState(uint64_t) override { return 1; }
+  uint32_t RenderPageByIndex(uint32_t, uint64_t*, uint32_t*, uint64_t) override { return 1; }
+  uint32_t RenderPageById(uint64_t, uint32_t*, uint64_t) override { return 1; }
+  uint32_t GetViewState(DCViewState*) override { return 1; }
+  uint32_t RequestPage(uint64_t, uint64_t) override { return 1; }
+  uint32_t Report783(uint64_t, uint64_t) override { return 1; }
+  uint32_t GetCachedAnswer(uint64_t, uint64_t) override { return 1; }
+  uint32_t CheckRosterComplete(uint64_t, uint64_t) override { return 1; }
+  uint32_t GetUserInfo(uint64_t, uint64_t) override { return 1; }
+  uint32_t Report781(uint64_t, uint64_t) override { return 1; }
+  uint32_t AppOperation6(uint64_t, uint64_t) override { return 1; }
+  uint32_t SetIndicatorsEnabled(bool) override { return 1; }
+  uint32_t GetIndicatorsEnabled(bool*) override { return 1; }
+  uint32_t GetDocAttr62(bool* value) override {
+    if (!attr62.has_value()) return 1;
+    *value = *attr62;
+    return 0;
+  }
+
+  std::optional<bool> attr62;  // what operation 17 reads; unreadable while unset
+  std::vector<uint32_t> codes;
+  std::vector<ToolFormat> tool_formats;
+  std::vector<uint64_t> byte_lengths;
+  std::vector<uint32_t> handed_back_ids;  // the last event 28's list
+};
+
+// Journals an entry when the last holder lets go of it: riding in the view's factories, it marks
+// the view's destruction.
+class DestructionMark {
+ public:
+  DestructionMark(Journal& journal, std::string entry)
+      : journal_(journal), entry_(std::move(entry)) {}
+  ~DestructionMark() { journal_.push_back(entry_); }
+  DestructionMark(const DestructionMark&) = delete;
+  DestructionMark& operator=(const DestructionMark&) = delete;
+
+ private:
   Journal& journal_;
-  RecordingController controller_;
-  std::unique_ptr<anno_test::RecordingWindow> window_;
+  std::string entry_;
 };
 
 // The real document, its destruction journalled.
@@ -583,17 +359,41 @@ class DataEventRecorder final : public wbsdk::data::IWBDocObserver {
 
 class RecordingDCAppParts final : public CDCAppPartsFactory {
  public:
+  // The canvas window's content: 800 × 600 points.
+  static constexpr tagAnnoRect kCanvasContentRect{0, 0, 800, 600};
+
   std::unique_ptr<CAnnoToolSet> CreateToolSet(const CAnnoAppSettings&) override {
     ++tool_sets_made;
     auto set = std::make_unique<anno_test::RecordingToolSet>(tool_codes, journal);
     tools = set.get();
     return set;
   }
-  std::unique_ptr<CDCView> CreateView(const CAnnoAppSettings&) override {
+  // The real view over a fake canvas window and a compositor that presents nothing, both made
+  // when the view makes its layers.
+  std::unique_ptr<CDCView> CreateView(CAnnoAppSettings& settings) override {
     ++views_made;
-    auto made = std::make_unique<RecordingDCView>(journal);
+    auto mark = std::make_shared<DestructionMark>(journal, "view.destroyed");
+    tagDCViewFactories factories;
+    factories.window = [this, mark](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
+      journal.push_back("window.made");
+      auto made = std::make_unique<FakeWindow>(journal);
+      made->content_rect = kCanvasContentRect;
+      return made;
+    };
+    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* canvas) {
+      return std::unique_ptr<CAnnoCompositor>(
+          std::make_unique<QuietCompositor>(owner, canvas, journal));
+    };
+    auto made = std::make_unique<CDCView>(settings, std::move(factories));
     view = made.get();
     return made;
+  }
+  // The view's canvas window and compositor while they exist; null otherwise.
+  FakeWindow* Window() const {
+    return view != nullptr ? static_cast<FakeWindow*>(view->CanvasWindow()) : nullptr;
+  }
+  QuietCompositor* Compositor() const {
+    return view != nullptr ? static_cast<QuietCompositor*>(view->Compositor()) : nullptr;
   }
   std::unique_ptr<CDCDoc> CreateDoc(uint32_t app_id) override {
     ++docs_made;
@@ -625,7 +425,7 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
   int channel_starts = 0;
   std::vector<uint32_t> timer_periods;
   anno_test::RecordingToolSet* tools = nullptr;
-  RecordingDCView* view = nullptr;
+  CDCView* view = nullptr;  // the application's, while it has one
   CDCDoc* doc = nullptr;
 };
 
@@ -674,10 +474,16 @@ class DCAppTest : public port::test::PortTest {
   void SetUp() override {
     PortTest::SetUp();
     ASSERT_NE(EnsureEngineWorker(), nullptr);
+    // The canvas's pixels are its points: backing scale 1.
+    ResetPlatformFactsForTesting();
+    ResetDpiScaleForTesting();
+    ASSERT_TRUE(port::ui::set_main_screen_backing_scale_factor(1.0));
   }
   void TearDown() override {
     app_.reset();
     pump();
+    ResetDpiScaleForTesting();
+    ResetPlatformFactsForTesting();
     PortTest::TearDown();
   }
 
@@ -710,6 +516,46 @@ class DCAppTest : public port::test::PortTest {
     }
     ASSERT_TRUE(EngineWorker()->wait_idle(10000));
     pump();
+  }
+
+  // ---- The real view ----
+  // The local user the view knows, with the right to change tools (bit 1 of the fourth privilege
+  // value) or without it.
+  void MakeLocalUser(bool may_change_tools = true, uint32_t user_index = 1) {
+    wbsdk::user::UserInfo_s user;
+    user.user_index = user_index;
+    user.user_name = "Ann";
+    user.privileges[3] = may_change_tools ? 2u : 0u;
+    parts_.view->SetLocalUser(user);
+  }
+  // The content layer's pixel at (x, y), memory order blue, green, red, alpha; {9, 9, 9, 9}
+  // without the layer or its bitmap.
+  std::array<uint8_t, 4> ContentPixel(int x, int y) const {
+    CAnnoLayer* layer = parts_.Compositor() != nullptr
+                            ? parts_.Compositor()->FindLayer(parts_.view->ContentLayerId())
+                            : nullptr;
+    if (layer == nullptr || layer->Target() == nullptr) return {9, 9, 9, 9};
+    auto context = layer->Target()->RetainBitmapContext();
+    if (!context) return {9, 9, 9, 9};
+    return context->pixel_bytes(x, y);
+  }
+
+  // From now on the document's reports to the view are kept (they still reach the view); the
+  // events told so far are forgotten.
+  DocEventTap& TapDocEvents() {
+    auto tap = std::make_unique<DocEventTap>(parts_.view);
+    parts_.doc->SetObserver(tap.get());
+    doc_tap_ = std::move(tap);
+    return *doc_tap_;
+  }
+  // The document events the view was told since the tap, by kind, in order.
+  std::vector<const DocEventTap::DocEvent*> Told(uint32_t kind) const {
+    std::vector<const DocEventTap::DocEvent*> told;
+    if (doc_tap_ == nullptr) return told;
+    for (const DocEventTap::DocEvent& event : doc_tap_->events) {
+      if (event.kind == kind) told.push_back(&event);
+    }
+    return told;
   }
 
   // ---- The application's document ----
@@ -817,11 +663,17 @@ class DCAppTest : public port::test::PortTest {
   RecordingDCAppParts parts_;
   IdentitySink sink_;
   RecordingObserver observer_;
+  // Put in the view's place as the controller's observer by the tests that read controller
+  // events; outlives the application.
+  RecordingControllerObserver controller_observer_;
+  // The document's reports to the view, kept from the last TapDocEvents on; outlives the
+  // application.
+  std::unique_ptr<DocEventTap> doc_tap_;
   std::unique_ptr<CDCApp> app_;
 };
 
 // An engine made through AnnoEngineCreate whose whiteboard application is the real one over the
-// stand-in parts, with the identity sink set.
+// fixture's parts, with the identity sink set.
 class DCAppEngineTest : public DCAppTest {
  protected:
   void SetUp() override {

@@ -76,7 +76,7 @@ class DCAppImageResourceTest : public DCAppTest {
     EXPECT_TRUE(OpenDocument(app));
     ShowPage(kOtherPage);
     ShowPage(kPage);
-    parts_.view->doc_events.clear();
+    TapDocEvents();
     return app;
   }
   std::shared_ptr<wbsdk::data::IWBObjImage> AddImage(uint32_t state = 2, uint64_t page = kPage) {
@@ -108,7 +108,8 @@ class DCAppImageResourceTest : public DCAppTest {
   size_t CapturesQueued() const { return parts_.doc->QueuedRenderRequestCount(); }
   std::vector<uint32_t> DocEvents() const {
     std::vector<uint32_t> kinds;
-    for (const auto& event : parts_.view->doc_events) {
+    if (doc_tap_ == nullptr) return kinds;
+    for (const auto& event : doc_tap_->events) {
       kinds.push_back(event.kind);
       if (event.kind == kDCDocEventObjectChanged) {
         EXPECT_EQ(event.data.id, kObject);
@@ -156,7 +157,7 @@ TEST_F(DCAppImageResourceTest, AWaitingPictureTakesItsFileByOrigin) {
     CDCApp& app = Start();
     auto image = AddImage();
     SetTaken(7);
-    parts_.view->doc_events.clear();
+    TapDocEvents();
     ImageAnswer answer(c.origin, c.path);
     EXPECT_EQ(app.WhiteboardOp64(answer.Record()), 0u);
     EXPECT_EQ(Tag(*image), c.tag);
@@ -173,7 +174,7 @@ TEST_F(DCAppImageResourceTest, AFailedOrEmptyAnswerMarksThePictureFailedAndCount
     std::unique_ptr<ImageAnswer> owned(answer);
     CDCApp& app = Start();
     auto image = AddImage();
-    parts_.view->doc_events.clear();
+    TapDocEvents();
     EXPECT_EQ(app.OnImageResource(answer->Record()), 0u);
     EXPECT_EQ(State(*image), 4u);
     EXPECT_EQ(Tag(*image), (std::pair<uint32_t, std::string>{0, ""}));
@@ -192,7 +193,7 @@ TEST_F(DCAppImageResourceTest, AnUnreadableOrTooLongVectorImageIsAFailedAnswer) 
     SCOPED_TRACE(path);
     CDCApp& app = Start();
     auto image = AddImage();
-    parts_.view->doc_events.clear();
+    TapDocEvents();
     EXPECT_EQ(app.OnImageResource(ImageAnswer(0, path).Record()), 0u);
     EXPECT_EQ(State(*image), 4u);
     EXPECT_TRUE(Tag(*image).second.empty());
@@ -228,7 +229,7 @@ TEST_F(DCAppImageResourceTest, APictureNotWaitingKeepsItsStateButCounts) {
 TEST_F(DCAppImageResourceTest, AnswersThatChangeNothing) {
   CDCApp& app = Start();
   auto image = AddImage(2, kOtherPage);
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   // Another page than the active one.
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "19").Record()), 0u);
   EXPECT_EQ(State(*image), 2u);
@@ -243,7 +244,7 @@ TEST_F(DCAppImageResourceTest, AnswersThatChangeNothing) {
 TEST_F(DCAppImageResourceTest, AnAnswerForAnObjectWithoutDrawableChangesNothing) {
   CDCApp& app = Start();
   auto on_page = AddImage();
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   const NoDrawables none;
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p").Record()), 0u);
   EXPECT_EQ(State(*on_page), 2u);
@@ -294,7 +295,7 @@ TEST_F(DCAppImageResourceTest, ARenderableDrawableOnlyDropsItsTransformState) {
       const wbsdk::ScopedWBSdkContext scope = SdkScope();
       object->SetTransformState(before);
     }
-    parts_.view->doc_events.clear();
+    TapDocEvents();
     EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
     EXPECT_EQ(TransformState(*object), 0u);
     EXPECT_FALSE(object->IsTransformCaptured());
@@ -318,7 +319,7 @@ TEST_F(DCAppImageResourceTest, AnObjectWaitingTakesItsFileAsLocalTagAndRect) {
     object->SetLocalOffset(5, 6);
     object->SetLocalFlagB();
   }
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   const size_t queued = CapturesQueued();
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
   uint32_t kind = 0;
@@ -344,7 +345,7 @@ TEST_F(DCAppImageResourceTest, AnObjectWaitingTakesItsFileAsLocalTagAndRect) {
 TEST_F(DCAppImageResourceTest, AnObjectWithoutTheRecaptureMarkIsLeftLoaded) {
   CDCApp& app = Start();
   auto object = AddObject();
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   const size_t queued = CapturesQueued();
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
   EXPECT_EQ(TransformState(*object), 3u);
@@ -355,7 +356,7 @@ TEST_F(DCAppImageResourceTest, AnObjectWithoutTheRecaptureMarkIsLeftLoaded) {
 TEST_F(DCAppImageResourceTest, AnObjectNotWaitingIsLeftAsItIs) {
   CDCApp& app = Start();
   auto object = AddObject(3);
-  parts_.view->doc_events.clear();
+  TapDocEvents();
   const size_t queued = CapturesQueued();
   EXPECT_EQ(app.OnImageResource(ImageAnswer(1, "p", 0, "18", 3).Record()), 0u);
   uint32_t kind = 9;

@@ -44,7 +44,7 @@ TEST_F(DCAppTest, TheJoinAnnouncesTheUserAndStartsTheJoiningStep) {
   EXPECT_EQ(observer_.events[0].code, 784u);
   EXPECT_EQ(observer_.events[0].data, 0u);
   EXPECT_EQ(observer_.events[0].value, 0u);
-  EXPECT_EQ(parts_.view->doc_id, "doc-1");
+  EXPECT_EQ(parts_.view->Controller().DocId(), "doc-1");
   ASSERT_NE(parts_.doc->SDKDocument(), nullptr);
   EXPECT_EQ(GetWBDocId(parts_.doc->SDKDocument()), "doc-1");
   EXPECT_EQ(parts_.doc->SDKClient(), app.SdkClient());
@@ -81,9 +81,9 @@ TEST_F(DCAppTest, AJoinRecordWhoseTextIsNotThereIsRefused) {
 
 TEST_F(DCAppTest, LoadingStartsTheLoadingStepWhichTimesOut) {
   CDCApp& app = StartApp();
-  parts_.journal.clear();
+  EXPECT_FALSE(parts_.view->IsDocLoading());
   EXPECT_EQ(app.LoadDoc(), 0u);
-  EXPECT_EQ(parts_.journal, Journal{"controller.NoteDocLoading"});
+  EXPECT_TRUE(parts_.view->IsDocLoading());
   EXPECT_EQ(CurrentKind(app), 1u);
   advance(30'000);
   EXPECT_EQ(observer_.statuses, std::vector<uint32_t>{124001});
@@ -95,9 +95,8 @@ TEST_F(DCAppTest, LoadingWithoutClockIsRefused) {
   EXPECT_EQ(app.StartWhiteboard(), 1u);  // everything but the clock
   ASSERT_NE(app.View(), nullptr);
   ASSERT_EQ(app.Clock(), nullptr);
-  parts_.journal.clear();
   EXPECT_EQ(app.LoadDoc(), 1u);
-  EXPECT_EQ(parts_.journal, Journal{"controller.NoteDocLoading"});
+  EXPECT_TRUE(parts_.view->IsDocLoading());  // the controller heard of it all the same
 }
 
 TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
@@ -108,9 +107,12 @@ TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
   app.SendToServer(message, 3);
   ASSERT_EQ(AddPendingRequest(app.Clock(), 1, new JournalTransaction("request", parts_.journal)),
             0u);
-  ASSERT_EQ(app.SelectTool(1, nullptr), 0u);
-  // The document's page background (no page is shown, so its default one).
-  ASSERT_EQ(app.SetPageBackground(0x123456, 0, 0, 0.5f), 0u);
+  MakeLocalUser();
+  app.SelectTool(1, nullptr);  // the view's events are not answered yet
+  ASSERT_EQ(parts_.view->CurrentTool()->ToolType(), 1u);
+  ASSERT_EQ(app.SetPageBackground(0x123456, 0, 0, 1.0f), 0u);
+  // The document's page background (no page is shown, so its default one) changes unseen.
+  parts_.doc->SetDefaultPageBackground(0x654321, 1.0f);
   parts_.journal.clear();
 
   for (int round = 0; round < 2; ++round) {
@@ -128,10 +130,11 @@ TEST_F(DCAppTest, LeavingTwiceLeavesTheApplicationAsItsStartDid) {
     EXPECT_EQ(parts_.doc->SDKClient(), nullptr);
   }
   EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "request.destroyed"), 1);
-  EXPECT_EQ(parts_.view->current_tool->ToolType(), 0u);
+  ASSERT_NE(parts_.view->CurrentTool(), nullptr);
+  EXPECT_EQ(parts_.view->CurrentTool()->ToolType(), 0u);
+  EXPECT_EQ(parts_.view->Controller().LocalUser(), nullptr);
   // The content layer is cleared to the document's page background.
-  ASSERT_FALSE(parts_.view->cleared_to.empty());
-  EXPECT_EQ(parts_.view->cleared_to.back(), (std::pair<uint32_t, float>{0x123456, 0.5f}));
+  EXPECT_EQ(ContentPixel(3, 3), (std::array<uint8_t, 4>{0x65, 0x43, 0x21, 0xFF}));
 
   // The document can be joined again.
   EXPECT_EQ(app.JoinDoc(join.Bytes()), 0u);

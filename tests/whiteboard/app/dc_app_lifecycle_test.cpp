@@ -7,10 +7,6 @@
 namespace dc_app_test {
 namespace {
 
-int CountOf(const Journal& journal, const std::string& entry) {
-  return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
-}
-
 // ---- Through the engine -------------------------------------------------------------------------
 
 TEST_F(DCAppEngineTest, OnlyAWhiteboardRecordWithAnIdStartsAndMakesSomething) {
@@ -57,10 +53,11 @@ TEST_F(DCAppTest, StartMakesEveryPartOnceAndAgainMakesNothingNew) {
   EXPECT_NE(app.SdkClient(), nullptr);
   EXPECT_NE(app.Clock(), nullptr);
   // View and document know each other; the view reports to the application.
-  EXPECT_EQ(parts_.view->document, app.Document());
+  EXPECT_EQ(parts_.view->Document(), app.Document());
   EXPECT_EQ(parts_.doc->Observer(), parts_.view);
-  EXPECT_EQ(parts_.view->app_observer, static_cast<CAnnoViewObserver*>(&app));
-  EXPECT_TRUE(parts_.view->file_saver);
+  EXPECT_EQ(parts_.view->AppObserver(), static_cast<CAnnoViewObserver*>(&app));
+  ASSERT_TRUE(parts_.view->HasFileSaver());
+  EXPECT_EQ(parts_.view->FileSaver()->Observer(), parts_.view);
 
   wbsdk::CWBSDKClient* client = app.SdkClient();
   EXPECT_EQ(app.StartWhiteboard(), 0u);
@@ -78,28 +75,31 @@ TEST_F(DCAppTest, RelayModeBuildsOnlyTheViewAndJoiningOnlyRecordsTheChannel) {
   EXPECT_EQ(app.Tools(), nullptr);
   EXPECT_EQ(app.SdkClient(), nullptr);
   EXPECT_EQ(app.Clock(), nullptr);
-  EXPECT_FALSE(parts_.view->file_saver);
+  EXPECT_FALSE(parts_.view->HasFileSaver());
 
   EXPECT_EQ(app.Undo(), 1u);
   EXPECT_EQ(app.WhiteboardOp6(), 1u);  // GetUserInfo
   EXPECT_EQ(app.LoadDoc(), 1u);
 
+  MakeLocalUser();
   JoinRequest join(7, "doc-1");
   EXPECT_EQ(app.JoinDoc(join.Bytes()), 0u);
   EXPECT_EQ(app.ChannelId(), 7u);
-  EXPECT_TRUE(parts_.view->doc_id.empty());
+  EXPECT_TRUE(parts_.view->Controller().DocId().empty());
   EXPECT_TRUE(sink_.TakePackets().empty());
   EXPECT_TRUE(observer_.events.empty());
   EXPECT_EQ(app.LeaveDoc(), 0u);
   EXPECT_EQ(app.ChannelId(), 0u);
-  EXPECT_EQ(CountOf(parts_.journal, "controller.ResetUserState"), 0);
+  EXPECT_NE(parts_.view->Controller().LocalUser(), nullptr);  // the users stay
 }
 
 // ---- Stop ---------------------------------------------------------------------------------------
 
 TEST_F(DCAppTest, StopTearsDownInItsOrderAndKeepsTheCommunicator) {
   CDCApp& app = StartApp();
-  ASSERT_EQ(app.SelectTool(1, nullptr), 0u);
+  MakeLocalUser();
+  app.SelectTool(1, nullptr);  // the view's events are not answered yet
+  ASSERT_NE(parts_.Window(), nullptr);  // the tool's canvas is shown
   auto* current = new JournalTransaction("current", parts_.journal);
   app.Clock()->SetCurrent(current);
   // Held by the table alone: it goes with the table.
@@ -114,13 +114,14 @@ TEST_F(DCAppTest, StopTearsDownInItsOrderAndKeepsTheCommunicator) {
 
   EXPECT_EQ(app.StopWhiteboard(), 0u);
 
+  // The clock, the tool (ended, deactivated, reset), the document, the report, the canvas (its
+  // compositor stopped, its canvas disposed, its window gone), the view, the tools.
   const Journal expected = {
       "timer.ClearModule", "timer.destroyed", "current.destroyed", "request.destroyed",
-      "view.SetCurrentTool none", "doc.destroyed",
-      "event 7/3/" + std::to_string(anno_test::RecordingWindow::kWindowNumber),
-      "view.StopCaptureThread", "view.EndDocLoading 0", "controller.ReleaseMainProxy",
-      "controller.ClearObserver", "view.DestroyLayers", "view.DestroyFileSaver", "view.destroyed",
-      "window.destroyed", "tools.Clear", "tool0.destroyed", "tool1.destroyed", "tool9.destroyed"};
+      "tool1.EndEditing", "tool1.Deactivate", "tool1.Reset", "doc.destroyed",
+      "event 7/3/" + std::to_string(FakeWindow::kWindowNumber), "compositor.Stop",
+      "window.DisposeCanvas", "window.destroyed", "view.destroyed", "tools.Clear",
+      "tool0.destroyed", "tool1.destroyed", "tool9.destroyed"};
   EXPECT_EQ(parts_.journal, expected);
   EXPECT_EQ(app.Clock(), nullptr);
   EXPECT_EQ(app.SdkClient(), nullptr);

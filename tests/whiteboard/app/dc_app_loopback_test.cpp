@@ -75,7 +75,8 @@ TEST_F(DCAppLoopbackTest, APageMadeInOneDocumentReachesThePeersDocumentAfterATic
   }
   ASSERT_TRUE(sink_.TakePackets().empty());  // the change waits for the clock
   const size_t changes_before = peer_changes_.events.size();
-  peer_parts_.view->doc_events.clear();
+  DocEventTap peer_tap(peer_parts_.view);
+  peer_parts_.doc->SetObserver(&peer_tap);
   advance(CWbAppClock::kTickMs);
   Relay(sink_, peer);
   Settle(&peer);
@@ -90,10 +91,11 @@ TEST_F(DCAppLoopbackTest, APageMadeInOneDocumentReachesThePeersDocumentAfterATic
                           }));
   // The peer's document took the page: it counts as arrived and the view heard of it.
   EXPECT_EQ(peer_parts_.doc->LoadedPages().count(page_id), 1u);
-  const auto& told = peer_parts_.view->doc_events;
-  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const RecordingDCView::DocEvent& event) {
+  const auto& told = peer_tap.events;
+  EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const DocEventTap::DocEvent& event) {
     return event.kind == kDCDocEventPageAdded && event.data.id == page_id;
   }));
+  peer_parts_.doc->SetObserver(peer_parts_.view);
 }
 
 }  // namespace

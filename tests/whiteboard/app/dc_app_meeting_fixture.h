@@ -122,7 +122,7 @@ class DCAppMeeting {
     uint32_t flags = 0;
     const uint32_t result = side.base->StartWhiteboard(&record, &flags);
     SetDCAppPartsFactory(nullptr);
-    side.app = side.parts.view != nullptr ? dynamic_cast<CDCApp*>(side.parts.view->app_observer)
+    side.app = side.parts.view != nullptr ? dynamic_cast<CDCApp*>(side.parts.view->AppObserver())
                                           : nullptr;
     if (side.app != nullptr && side.app->SdkClient() != nullptr) {
       side.app->SdkClient()->GetWBData()->AddDocObserver(&side.changes);

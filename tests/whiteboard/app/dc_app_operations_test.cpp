@@ -20,7 +20,8 @@ bool SameEvent(const Event& a, const Event& b) {
 
 TEST_F(DCAppTest, SubTypesMapOneToThreeThroughTheTableAndAllElseToOne) {
   CDCApp& app = StartApp();
-  ASSERT_EQ(app.SelectTool(1, nullptr), 0u);
+  MakeLocalUser();
+  app.SelectTool(1, nullptr);  // the view's events are not answered yet
   struct Case {
     uint32_t sub_mode;
     uint32_t expected;
@@ -37,11 +38,13 @@ TEST_F(DCAppTest, SubTypesMapOneToThreeThroughTheTableAndAllElseToOne) {
 
 TEST_F(DCAppTest, TheCanvasWindowReportNamesWindowTwiceThenTheCanvasView) {
   CDCApp& app = StartApp();
+  parts_.view->CreateLayers();
+  ASSERT_NE(parts_.Window(), nullptr);
   EXPECT_EQ(app.ReportCanvasWindow(), 0u);
-  const uint64_t number = anno_test::RecordingWindow::kWindowNumber;
+  const uint64_t number = FakeWindow::kWindowNumber;
   const std::vector<Event> expected = {
       {7, 0, number, 0}, {7, 1, number, 0},
-      {7, 8, reinterpret_cast<uint64_t>(anno_test::FakeCanvasView()), 0}};
+      {7, 8, reinterpret_cast<uint64_t>(parts_.Window()->CanvasView()), 0}};
   ASSERT_EQ(observer_.events.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(SameEvent(observer_.events[i], expected[i])) << i;
@@ -63,22 +66,26 @@ TEST_F(DCAppTest, StopUninitialisesThenReportsTheStop) {
   EXPECT_EQ(app.Document(), nullptr);
 }
 
+// Pages 18 and 19, 19 shown: the page operations reach the document's page commands.
 TEST_F(DCAppTest, PageOperationsEndTheToolsInputThenGoThroughTheViewsCommands) {
   CDCApp& app = StartApp();
-  ASSERT_EQ(app.SelectTool(1, nullptr), 0u);
+  ASSERT_TRUE(OpenDocument(app));
+  ShowPage(18);
+  ShowPage(19);
+  MakeLocalUser();
+  app.SelectTool(1, nullptr);  // the view's events are not answered yet
   parts_.journal.clear();
+  EXPECT_EQ(app.GotoPage(18), 0u);
+  EXPECT_EQ(parts_.doc->GetActivePageID(), 18u);
+  EXPECT_EQ(app.RemovePage(19), 0u);
+  EXPECT_EQ(parts_.doc->GetPageByID(19), nullptr);
   EXPECT_EQ(app.AddPage(), 0u);
-  EXPECT_EQ(app.RemovePage(4), 0u);
-  EXPECT_EQ(app.PrevPage(), 0u);
-  EXPECT_EQ(app.NextPage(), 0u);
-  EXPECT_EQ(app.GotoPage(2), 0u);
-  const std::vector<std::pair<uint32_t, uint64_t>> expected = {
-      {38, 0}, {39, 4}, {40, 0}, {41, 0}, {42, 2}};
-  ASSERT_EQ(parts_.view->commands.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(parts_.view->commands[i].code, expected[i].first);
-    EXPECT_EQ(parts_.view->commands[i].argument, expected[i].second);
-  }
+  uint32_t pages = 0;
+  DataDoc()->GetPageCount(pages);
+  EXPECT_EQ(pages, 2u);
+  EXPECT_NE(parts_.doc->GetActivePageID(), 18u);  // the new page is shown
+  app.PrevPage();
+  app.NextPage();
   EXPECT_EQ(std::count(parts_.journal.begin(), parts_.journal.end(), "tool1.EndEditing"), 5);
 }
 
@@ -144,25 +151,33 @@ TEST_F(DCAppTest, UpdateToolFormatTakesOnlyTheSelectedGroup) {
   EXPECT_EQ(parts_.tools->set_calls.size(), 3u);
 }
 
+// The right to change tools is bit 1 of the local user's fourth privilege value; without a local
+// user there is none.
 TEST_F(DCAppTest, ASelectionThePrivilegesRefuseMakesToolZeroCurrent) {
   CDCApp& app = StartApp();
-  EXPECT_EQ(app.SelectTool(9, nullptr), 0u);
-  EXPECT_EQ(parts_.view->current_tool->ToolType(), 9u);
-  parts_.view->can_use_shortcuts = false;
-  EXPECT_EQ(app.SelectTool(9, nullptr), 0u);
-  EXPECT_EQ(parts_.view->current_tool->ToolType(), 0u);
-  // A type without tool is refused.
-  parts_.view->can_use_shortcuts = true;
+  app.SelectTool(9, nullptr);
+  ASSERT_NE(parts_.view->CurrentTool(), nullptr);
+  EXPECT_EQ(parts_.view->CurrentTool()->ToolType(), 0u);
+  MakeLocalUser(true);
+  app.SelectTool(9, nullptr);
+  EXPECT_EQ(parts_.view->CurrentTool()->ToolType(), 9u);
+  MakeLocalUser(false);
+  app.SelectTool(9, nullptr);
+  EXPECT_EQ(parts_.view->CurrentTool()->ToolType(), 0u);
+  // A type without tool is refused and changes nothing.
+  MakeLocalUser(true);
   EXPECT_EQ(app.SelectTool(40, nullptr), 1u);
+  EXPECT_EQ(parts_.view->CurrentTool()->ToolType(), 0u);
 }
 
 TEST_F(DCAppTest, TheDocumentSizeLimitReachesTheViewInMebibytes) {
-  CDCApp& app = StartApp();
-  app.OnDocSizeLimit(524'288'000);
-  ASSERT_EQ(parts_.view->doc_events.size(), 1u);
-  EXPECT_EQ(parts_.view->doc_events[0].kind, 19u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.flag, 1u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.value_a, 500u);
+  StartApp();
+  DocEventTap& tap = TapDocEvents();
+  app_->OnDocSizeLimit(524'288'000);
+  ASSERT_EQ(tap.events.size(), 1u);
+  EXPECT_EQ(tap.events[0].kind, 19u);
+  EXPECT_EQ(tap.events[0].data.flag, 1u);
+  EXPECT_EQ(tap.events[0].data.value_a, 500u);
 }
 
 // Two objects whose pictures are made outside ask for them in turn; the clock hands the oldest
@@ -187,13 +202,13 @@ TEST_F(DCAppTest, TheClockHandsTheOldestQueuedEntryToTheViewAsEventSeventeen) {
   ASSERT_EQ(parts_.doc->QueuedRenderRequestCount(), 2u);
   const DCRenderRequest* oldest = parts_.doc->OldestRenderRequest();
   EXPECT_EQ(oldest->object_id, first->GetID());
-  parts_.view->doc_events.clear();
+  DocEventTap& tap = TapDocEvents();
 
   EXPECT_TRUE(app.ApplyNextQueuedDocEntry());
-  ASSERT_EQ(parts_.view->doc_events.size(), 1u);
-  EXPECT_EQ(parts_.view->doc_events[0].kind, 17u);
-  EXPECT_EQ(parts_.view->doc_events[0].data.id, ~uint64_t{0});
-  EXPECT_EQ(parts_.view->doc_events[0].data.entry, oldest);
+  ASSERT_EQ(tap.events.size(), 1u);
+  EXPECT_EQ(tap.events[0].kind, 17u);
+  EXPECT_EQ(tap.events[0].data.id, ~uint64_t{0});
+  EXPECT_EQ(tap.events[0].data.entry, oldest);
   ASSERT_EQ(parts_.doc->QueuedRenderRequestCount(), 1u);
   EXPECT_EQ(parts_.doc->OldestRenderRequest()->object_id, second->GetID());
 }

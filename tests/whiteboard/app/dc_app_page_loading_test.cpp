@@ -172,20 +172,26 @@ TEST_F(PageLoadingTest, SwitchingWithAPageShownReportsTheEndAndPokesTheBridgeOnl
   // The answer also carries the user client's subscription, which needs a joined document.
   app.SwitchPage(7, false);
   EXPECT_EQ(observer_.statuses, std::vector<uint32_t>{0});
-  EXPECT_EQ(MainOps(), (Ops{{9, {}}, {3, {1}}, {3, {2}}, {3, {3}}}));
+  // The view ends its loading (operation 6), then the application's own calls; no controller
+  // observer gives a flag.
+  EXPECT_EQ(MainOps(), (Ops{{6, {0, 0}}, {9, {}}, {3, {1}}, {3, {2}}, {3, {3}}}));
   EXPECT_EQ(app.Clock()->RequestCount(), requests);
 }
 
 TEST_F(PageLoadingTest, SwitchingWithNoPageShownGoesToThePageAtTheNextTick) {
   CDCApp& app = StartWithPages({7});
-  parts_.view->controller_observer_flag = 1;
+  {
+    const wbsdk::ScopedWBSdkContext scope = SdkScope();
+    ASSERT_EQ(DataDoc()->CreateAndAddPageWithID(7), 0u);  // held, not shown
+  }
+  ASSERT_EQ(parts_.doc->GetActivePageID(), kDCNoElementId);
+  controller_observer_.attr62 = true;
+  parts_.view->Controller().SetObserver(&controller_observer_);
   app.SwitchPage(7, false);
-  EXPECT_EQ(MainOps(), (Ops{{9, {}}, {3, {1}}, {3, {2}}, {3, {3}}, {5, {1}}}));
-  EXPECT_TRUE(parts_.view->commands.empty());
+  EXPECT_EQ(MainOps(), (Ops{{6, {0, 0}}, {9, {}}, {3, {1}}, {3, {2}}, {3, {3}}, {5, {1}}}));
+  EXPECT_EQ(parts_.doc->GetActivePageID(), kDCNoElementId);
   advance(CWbAppClock::kTickMs);
-  ASSERT_EQ(parts_.view->commands.size(), 1u);
-  EXPECT_EQ(parts_.view->commands[0].code, 42u);
-  EXPECT_EQ(parts_.view->commands[0].argument, 7u);
+  EXPECT_EQ(parts_.doc->GetActivePageID(), 7u);
   EXPECT_EQ(app.SwitchPage(CDCApp::kNoPage, false), 1u);
 }
 
@@ -202,8 +208,7 @@ TEST_F(PageLoadingTest, TheReportListsThePagesInPageOrder) {
   EXPECT_EQ(report.attribute59, "attr");
   using Page = RecordingObserver::LoadedPage;
   EXPECT_EQ(report.pages, (std::vector<Page>{{1, 3, "a"}, {2, 1, "b"}, {3, 3, ""}}));
-  EXPECT_NE(std::find(parts_.journal.begin(), parts_.journal.end(), "view.EndDocLoading 0"),
-            parts_.journal.end());
+  EXPECT_EQ(MainOps(), (Ops{{6, {0, 0}}}));  // the view ends its loading
 }
 
 // The report lists the document's pages as they stand, not the order first received: a page the

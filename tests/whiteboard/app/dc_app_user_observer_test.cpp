@@ -21,7 +21,6 @@
 #include "engine/anno_ref_ptr.h"
 #include "port/ui/screen.h"
 #include "tests/platform/mac/fake_wb_bridge.h"
-#include "tests/render/quiet_compositor.h"
 #include "tests/whiteboard/app/dc_app_fixture.h"
 #include "tests/whiteboard/app/wb_app_test_context.h"
 
@@ -57,14 +56,6 @@ uint32_t CurrentKind(CDCApp& app) {
   return current != nullptr ? current->Kind() : 0;
 }
 
-// The view's face towards the indicators: the identity mapping on an 800 × 600 canvas.
-class CanvasFace final : public CWbIndicatorMgrObserver {
- public:
-  tagAnnoRectF GetCanvasBounds() override { return {0, 0, 800, 600}; }
-  void DocToView(float*, float*) override {}
-  uint32_t GetLocalUserIndex() override { return kLocalUser; }
-};
-
 class UserObserverTest : public DCAppTest {
  protected:
   void SetUp() override {
@@ -73,7 +64,6 @@ class UserObserverTest : public DCAppTest {
     ResetDpiScaleForTesting();
   }
   void TearDown() override {
-    indicators_.reset();
     DCAppTest::TearDown();
     ResetDpiScaleForTesting();
   }
@@ -92,22 +82,33 @@ class UserObserverTest : public DCAppTest {
     return OpsOf(bridge_.CallsTo(AnnoWBBridgePart::kMain));
   }
 
-  // The view gets an indicator manager; the document opens "doc-1" and, with show_page, shows
-  // kActivePage.
-  CWbIndicatorMgr& UseIndicators(bool show_page = true) {
-    indicators_ = std::make_unique<CWbIndicatorMgr>(&compositor_, &canvas_);
-    parts_.view->indicator_mgr = indicators_.get();
+  // The view's canvas (800 × 600 at scale 1) with its indicator manager, kLocalUser the local
+  // user; the document opens "doc-1" and, with show_page, shows kActivePage. Null when the view
+  // made no indicator manager.
+  CWbIndicatorMgr* UseIndicators(bool show_page = true) {
+    parts_.view->CreateLayers();
+    MakeLocalUser(true, kLocalUser);
     EXPECT_TRUE(OpenDocument(*app_));
     if (show_page) ShowPage(kActivePage);
-    return *indicators_;
+    return parts_.view->IndicatorMgr();
+  }
+  // The page's stored view state as (scale, offset x, offset y).
+  std::tuple<float, float, float> StoredView(uint64_t page_id) const {
+    const DCPageViewState state = parts_.doc->GetPageViewState(page_id);
+    return {state.scale, state.offset_x, state.offset_y};
+  }
+  // The view follows user index (or leads).
+  void Follow(uint32_t user_index) {
+    const UserInfo_s user = *User(user_index);
+    parts_.view->EnterFollowMode(&user);
   }
 
   WbAppTestContext context_;
   FakeWBBridge bridge_;
-  anno_test::QuietCompositor compositor_;
-  CanvasFace canvas_;
-  std::unique_ptr<CWbIndicatorMgr> indicators_;
 };
+
+// The view's frame 800 × 600 points.
+const DCViewState kFrame(0, 0, 800, 600);
 
 WbUserCursors Cursors(std::initializer_list<std::tuple<uint64_t, uint32_t, float, float>> list) {
   WbUserCursors cursors;
@@ -143,27 +144,29 @@ google::protobuf::RepeatedPtrField<wbsdk::proto::WBUserViewport> Viewports(
 
 TEST_F(UserObserverTest, BeforeTheLocalUserIsKnownTheViewCollectsRosterIndices) {
   CDCApp& app = StartWithBridge();
+  CAnnoWBController& controller = parts_.view->Controller();
   app.OnRosterAdded({User(3), User(4)}, 5);
-  EXPECT_EQ(parts_.view->pending_user_indices, (std::set<uint32_t>{3, 4}));
-  EXPECT_EQ(parts_.view->last_roster_index, 5u);
+  EXPECT_EQ(controller.PendingRosterIndices(), (std::set<uint32_t>{3, 4}));
+  EXPECT_EQ(controller.PendingRosterValue(), 5u);
   app.OnRosterRemoved({User(3)}, 4);
-  EXPECT_EQ(parts_.view->pending_user_indices, (std::set<uint32_t>{4}));
-  EXPECT_EQ(parts_.view->last_roster_index, 4u);
+  EXPECT_EQ(controller.PendingRosterIndices(), (std::set<uint32_t>{4}));
+  EXPECT_EQ(controller.PendingRosterValue(), 4u);
   app.OnRosterRemoved({User(4)}, 3);
-  EXPECT_TRUE(parts_.view->pending_user_indices.empty());
-  EXPECT_EQ(parts_.view->last_roster_index, 3u);
+  EXPECT_TRUE(controller.PendingRosterIndices().empty());
+  EXPECT_EQ(controller.PendingRosterValue(), 3u);
   EXPECT_TRUE(UsersOps().empty());
 }
 
 TEST_F(UserObserverTest, OnceTheLocalUserIsKnownTheBridgeHearsEachRosterChange) {
   CDCApp& app = StartWithBridge();
-  parts_.view->has_local_user = true;
+  MakeLocalUser();
+  bridge_.calls.clear();
   app.OnRosterAdded({User(3), User(4)}, 5);
   app.OnRosterRemoved({User(3)}, 4);
   using Ops = std::vector<std::pair<uint32_t, std::vector<uint64_t>>>;
   EXPECT_EQ(UsersOps(), (Ops{{3, {3, 5}}, {3, {4, 5}}, {4, {3, 4}}}));
-  EXPECT_TRUE(parts_.view->pending_user_indices.empty());
-  EXPECT_EQ(parts_.view->last_roster_index, 0u);
+  EXPECT_TRUE(parts_.view->PendingUserIndices().empty());
+  EXPECT_EQ(parts_.view->Controller().PendingRosterValue(), 0u);
 }
 
 TEST_F(UserObserverTest, UpdatedRecordsReachTheBridgeByUserIndex) {
@@ -213,7 +216,9 @@ TEST_F(UserObserverTest, TheLocalUsersRecordGoesToTheViewThenTheHost) {
   EXPECT_EQ(app.OwnUser().email, "a@x");
   EXPECT_EQ(app.OwnUser().privileges, (std::array<uint32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(app.OwnUser().extra_3, 3u);
-  EXPECT_EQ(parts_.view->local_user.user_name, "Ann");
+  ASSERT_NE(parts_.view->Controller().LocalUser(), nullptr);
+  EXPECT_EQ(parts_.view->Controller().LocalUser()->user_name, "Ann");
+  EXPECT_EQ(parts_.view->Controller().LocalUser()->privileges[3], 4u);
   ASSERT_EQ(observer_.events.size(), 1u);
   EXPECT_EQ(observer_.events[0].code, 782u);
   EXPECT_EQ(observer_.events[0].data, 2u);
@@ -223,12 +228,11 @@ TEST_F(UserObserverTest, TheLocalUsersRecordGoesToTheViewThenTheHost) {
 TEST_F(UserObserverTest, WhileLoadingTheLocalUserOnlyReachesTheHost) {
   CDCApp& app = StartApp();
   ASSERT_EQ(app.LoadDoc(), 0u);
-  parts_.journal.clear();
   UserInfo_s me = *User(0, "Ann");
   me.role = 1;
   app.OnMyInfoUpdated({&me});
   EXPECT_EQ(app.OwnUser().user_name, "Ann");
-  EXPECT_EQ(parts_.journal, Journal{});  // no SetLocalUser
+  EXPECT_EQ(parts_.view->Controller().LocalUser(), nullptr);  // the view is not told
   ASSERT_EQ(observer_.events.size(), 1u);
   EXPECT_EQ(observer_.events[0].code, 782u);
   EXPECT_EQ(observer_.events[0].data, 1u);
@@ -248,13 +252,12 @@ TEST_F(UserObserverTest, WithoutSdkClientOrClockTheLocalUserGoesNowhere) {
   record.mode = kAnnoModeWhiteboard;
   record.user_id = kAppId;
   ASSERT_EQ(app.Init(&record, 0, 0, 0), 0u);  // view and document, no SDK client, no clock
-  parts_.journal.clear();
   UserInfo_s me = *User(0, "Ann");
   app.OnMyInfoUpdated({&me});
   EXPECT_EQ(app.OwnUser().user_name, "");
   app.OnMyPrivilege("conn-7");
   EXPECT_EQ(app.ConnectionId(), "conn-7");
-  EXPECT_EQ(parts_.journal, Journal{});
+  EXPECT_EQ(parts_.view->Controller().LocalUser(), nullptr);
   EXPECT_TRUE(observer_.events.empty());
 }
 
@@ -304,7 +307,7 @@ TEST_F(UserObserverTest, PrivilegesWhileLoadingStartThePageIntegratingStep) {
 }
 
 TEST_F(UserObserverTest, ThePageIntegratingStepReports124004AtItsTimeOutWithNoPageLoaded) {
-  CDCApp& app = StartApp();
+  CDCApp& app = StartWithBridge();
   app.LoadDoc();
   app.OnMyPrivilege("conn-7");
   advance(30'000 - CWbAppClock::kTickMs);
@@ -312,8 +315,12 @@ TEST_F(UserObserverTest, ThePageIntegratingStepReports124004AtItsTimeOutWithNoPa
   EXPECT_EQ(CurrentKind(app), 3u);
   advance(CWbAppClock::kTickMs);
   EXPECT_EQ(observer_.statuses, (std::vector<uint32_t>{124004}));
-  EXPECT_NE(std::find(parts_.journal.begin(), parts_.journal.end(), "view.EndDocLoading 124004"),
-            parts_.journal.end());
+  // The view ends its loading with the code (main object operation 6).
+  const auto main_ops = MainOps();
+  EXPECT_NE(std::find(main_ops.begin(), main_ops.end(),
+                      std::pair<uint32_t, std::vector<uint64_t>>{6, {0, 124004}}),
+            main_ops.end());
+  EXPECT_FALSE(parts_.view->IsDocLoading());
   EXPECT_EQ(app.Clock()->Current(), nullptr);
 }
 
@@ -345,23 +352,24 @@ TEST_F(UserObserverTest, PushActivitySetsThePointerIntervalOrTheLeading) {
     uint32_t kind;
     uint32_t value;
     uint32_t interval;
-    Journal journal;
+    bool leading_before;
+    uint32_t follow_state;  // after the report
   };
   const Case cases[] = {
-      {0, 250, 250, {}},
-      {0, 0, 100, {}},
-      {1, 5, 100, {}},
-      {2, 0, 100, {}},
-      {2, 0xFFFFE, 100, {"view.SetLeading true"}},
-      {2, 0xFFFFF, 100, {"view.SetLeading false"}},
+      {0, 250, 250, false, kDCFollowNone},
+      {0, 0, 100, false, kDCFollowNone},
+      {1, 5, 100, false, kDCFollowNone},
+      {2, 0, 100, true, kDCLeading},  // value 0: nothing, not even the end of leading
+      {2, 0xFFFFE, 100, false, kDCLeading},
+      {2, 0xFFFFF, 100, true, kDCFollowNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.kind << ", " << c.value);
     CDCApp& app = StartApp();
-    parts_.journal.clear();
+    if (c.leading_before) parts_.view->SetLeading(true);
     app.OnRequestPushActivity(c.kind, c.value);
     EXPECT_EQ(app.Settings().pointer_interval_ms, c.interval);
-    EXPECT_EQ(parts_.journal, c.journal);
+    EXPECT_EQ(parts_.view->FollowState(), c.follow_state);
   }
 }
 
@@ -384,54 +392,76 @@ TEST_F(UserObserverTest, SessionAnswersReachTheBridgesMainObject) {
 }
 
 TEST_F(UserObserverTest, SessionAndUserListReportsPassToTheView) {
-  CDCApp& app = StartApp();
-  parts_.journal.clear();
+  CDCApp& app = StartWithBridge();
   const UserInfo_s peer = *User(9);
   app.OnSessionChanged(&peer);
+  EXPECT_EQ(parts_.view->FollowState(), kDCFollowing);
+  EXPECT_EQ(parts_.view->FollowedUserIndex(), std::optional<uint32_t>{9});
   app.OnSessionChanged(nullptr);
+  EXPECT_EQ(parts_.view->FollowState(), kDCFollowNone);
+  EXPECT_EQ(parts_.view->FollowedUserIndex(), std::nullopt);
+
+  auto indices = [&] {
+    std::vector<uint32_t> found;
+    for (const CDCUser& user : parts_.view->Controller().Users()) found.push_back(user.user_index);
+    return found;
+  };
   app.OnReqSession({User(2), User(3)});
-  app.OnActivityNotifyAction({4, 5});
+  EXPECT_EQ(indices(), (std::vector<uint32_t>{2, 3}));
+  app.OnActivityNotifyAction({3, 5});
+  EXPECT_EQ(indices(), std::vector<uint32_t>{2});
   app.OnReqSub({User(6)});
-  EXPECT_EQ(parts_.journal,
-            (Journal{"view.EnterFollowMode 9", "view.EnterFollowMode none", "view.OnUsersAdded 2 3",
-                     "view.OnUsersRemoved 4 5", "view.OnUsersChanged 6"}));
+  // The bundle's users object hears of users added (17), removed (18) and changed (19).
+  std::vector<uint32_t> ops;
+  for (const auto& [op, args] : UsersOps()) ops.push_back(op);
+  EXPECT_EQ(ops, (std::vector<uint32_t>{17, 18, 19}));
 }
 
+// A viewport is shown by keeping it as its page's view state: the 2 × 2 rectangle at (21, 22)
+// fills the 800 × 600 frame at the largest scale, 4, centred: offset ((800 - 8) / 2 - 84,
+// (600 - 8) / 2 - 88) = (312, 208).
 TEST_F(UserObserverTest, TheFollowedUsersLastViewportIsShown) {
   CDCApp& app = StartApp();
-  parts_.view->follow_state = kDCFollowing;
-  parts_.view->followed_user = 9;
+  parts_.view->SetViewState(kFrame);
+  Follow(9);
   app.OnUserActivity(Viewports({{9, 5}, {3, 7}, {9, 6}, {4, 8}}));
-  ASSERT_EQ(parts_.view->shown_rects.size(), 1u);
-  EXPECT_EQ(parts_.view->shown_rects[0].page_id, 6u);
-  EXPECT_EQ(parts_.view->shown_rects[0].rect, (std::array<float, 4>{21, 22, 23, 24}));
+  EXPECT_EQ(StoredView(6), std::make_tuple(4.0f, 312.0f, 208.0f));
+  for (uint64_t page : {5u, 7u, 8u}) {
+    EXPECT_EQ(StoredView(page), std::make_tuple(1.0f, 0.0f, 0.0f)) << page;
+  }
 }
 
 TEST_F(UserObserverTest, ViewportsAreShownOnlyWhileFollowingSomeone) {
   CDCApp& app = StartApp();
+  parts_.view->SetViewState(kFrame);
   app.OnUserActivity(Viewports({{9, 5}}));  // not following
-  parts_.view->follow_state = kDCLeading;
+  parts_.view->SetLeading(true);
   app.OnUserActivity(Viewports({{9, 5}}));
-  parts_.view->follow_state = kDCFollowing;
+  parts_.view->SetLeading(false);
+  Follow(9);
   app.OnUserActivity(Viewports({}));  // nothing reported
-  EXPECT_TRUE(parts_.view->shown_rects.empty());
+  EXPECT_EQ(StoredView(5), std::make_tuple(1.0f, 0.0f, 0.0f));
 }
 
 // Without a message of the followed user there is no viewport to show: showing page 0 with an
 // empty rectangle would send the view to a page that does not exist.
 TEST_F(UserObserverTest, ActivityWithoutTheFollowedUsersMessageShowsNothing) {
   CDCApp& app = StartApp();
-  parts_.view->follow_state = kDCFollowing;
-  parts_.view->followed_user = 9;
+  parts_.view->SetViewState(kFrame);
+  Follow(9);
   app.OnUserActivity(Viewports({{3, 5}, {4, 6}}));
-  EXPECT_TRUE(parts_.view->shown_rects.empty());
+  for (uint64_t page : {0u, 5u, 6u}) {
+    EXPECT_EQ(StoredView(page), std::make_tuple(1.0f, 0.0f, 0.0f)) << page;
+  }
 }
 
 // ---- Cursors ------------------------------------------------------------------------------------
 
 TEST_F(UserObserverTest, CursorsOfEightOtherUsersShowSixIndicators) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators();
+  CWbIndicatorMgr* shown = UseIndicators();
+  ASSERT_NE(shown, nullptr);
+  CWbIndicatorMgr& indicators = *shown;
   WbUserCursors cursors = Cursors({{kActivePage, kLocalUser, 5, 50}, {kOtherPage, 20, 5, 50}});
   for (uint32_t user = 2; user <= 9; ++user) {
     wbsdk::proto::WBUserCursor* cursor = cursors.Add();
@@ -458,7 +488,9 @@ TEST_F(UserObserverTest, CursorsOfEightOtherUsersShowSixIndicators) {
 
 TEST_F(UserObserverTest, AShownUserMovesAndAHiddenIndicatorIsHandedToANewcomer) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators();
+  CWbIndicatorMgr* shown = UseIndicators();
+  ASSERT_NE(shown, nullptr);
+  CWbIndicatorMgr& indicators = *shown;
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}, {kActivePage, 3, 200, 50}}));
   const std::shared_ptr<CWbIndicator> second = indicators.FindByUser(2);
   ASSERT_NE(second, nullptr);
@@ -477,21 +509,27 @@ TEST_F(UserObserverTest, AShownUserMovesAndAHiddenIndicatorIsHandedToANewcomer) 
 
 TEST_F(UserObserverTest, CursorsChangeNothingWithoutActivePageOrWithIndicatorsOff) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators(/*show_page=*/false);
+  CWbIndicatorMgr* shown = UseIndicators(/*show_page=*/false);
+  ASSERT_NE(shown, nullptr);
+  CWbIndicatorMgr& indicators = *shown;
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
   ShowPage(kActivePage);
   indicators.SetEnabled(false);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);
-  parts_.view->indicator_mgr = nullptr;
+  // Once the canvas is gone there is no manager to show them.
+  parts_.view->DestroyLayers();
+  EXPECT_EQ(parts_.view->IndicatorMgr(), nullptr);
   app.OnUserCursors(Cursors({{kActivePage, 2, 100, 50}}));
 }
 
 // A seventh user finds no indicator; the users after it in the list still have theirs moved.
 TEST_F(UserObserverTest, ASeventhUsersCursorIsSkippedAndTheWalkGoesOn) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators();
+  CWbIndicatorMgr* shown = UseIndicators();
+  ASSERT_NE(shown, nullptr);
+  CWbIndicatorMgr& indicators = *shown;
   app.OnUserCursors(Cursors({{kActivePage, 2, 10, 50},
                              {kActivePage, 3, 10, 50},
                              {kActivePage, 4, 10, 50},
@@ -507,7 +545,9 @@ TEST_F(UserObserverTest, ASeventhUsersCursorIsSkippedAndTheWalkGoesOn) {
 // A cursor at a point that is not finite names no place: no indicator is made, reused or shown.
 TEST_F(UserObserverTest, CursorsAtPointsThatAreNotFiniteAreSkipped) {
   CDCApp& app = StartApp();
-  CWbIndicatorMgr& indicators = UseIndicators();
+  CWbIndicatorMgr* shown = UseIndicators();
+  ASSERT_NE(shown, nullptr);
+  CWbIndicatorMgr& indicators = *shown;
   const float infinity = std::numeric_limits<float>::infinity();
   app.OnUserCursors(Cursors({{kActivePage, 2, kNaN, 50}, {kActivePage, 3, 10, infinity}}));
   EXPECT_EQ(indicators.IndicatorCount(), 0u);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,35 @@ TEST_F(DCObjOutlinesTest, AMemberWithoutBoundsAddsNothingToTheCollectionsOutline
   const Corners expected = {{83.5f, 83.5f}, {216.5f, 83.5f}, {216.5f, 166.5f}, {83.5f, 166.5f}};
   EXPECT_EQ(CornersOf(Collect({shape, no_bounds})->GetPaddedOutline()), expected);
   EXPECT_EQ(CornersOf(Collect({no_bounds, shape})->GetPaddedOutline()), expected);
+}
+
+// A drawable whose selection outline is set by the test (no data object has one that is not
+// finite).
+class FixedOutlineObj final : public CDCObj {
+ public:
+  explicit FixedOutlineObj(std::vector<tagAnnoPointF> points)
+      : CDCObj(nullptr), outline_{std::move(points), true} {}
+  CDCObjOutline GetSelectionOutline() const override { return outline_; }
+
+ private:
+  CDCObjOutline outline_;
+};
+
+TEST_F(DCObjOutlinesTest, AMemberWithCornersThatAreNotFiniteAddsNothing) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  auto shape = Wrap(AddShape({100, 100, 200, 150}));
+  const Corners expected = {{83.5f, 83.5f}, {216.5f, 83.5f}, {216.5f, 166.5f}, {83.5f, 166.5f}};
+  const std::vector<std::vector<tagAnnoPointF>> broken = {
+      {{-kInf, 0}, {kInf, 0}, {kInf, 10}, {-kInf, 10}},
+      {{kNaN, 0}, {400, 0}, {400, 300}, {0, 300}},
+      {{0, 0}, {400, 0}, {400, kNaN}, {0, 300}},
+  };
+  for (const auto& points : broken) {
+    auto member = std::make_shared<FixedOutlineObj>(points);
+    EXPECT_EQ(CornersOf(Collect({shape, member})->GetPaddedOutline()), expected);
+    EXPECT_EQ(CornersOf(Collect({member, shape})->GetPaddedOutline()), expected);
+  }
 }
 
 TEST_F(DCObjOutlinesTest, AnEmptyCollectionHasAnOpenOutlineAtTheOrigin) {

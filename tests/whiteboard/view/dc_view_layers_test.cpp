@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anno_dpi_scale.h"
+#include "port/gfx/bitmap_context.h"
 #include "tests/whiteboard/view/dc_view_test_support.h"
 #include "whiteboard/text/dc_text_input.h"
 
@@ -205,6 +206,33 @@ TEST_F(DCViewLayersTest, CreateLayersWithoutWindowFails) {
   EXPECT_EQ(View().CanvasWindow(), nullptr);
   EXPECT_EQ(View().Compositor(), nullptr);
   EXPECT_TRUE(observer_.events.empty());
+}
+
+TEST_F(DCViewLayersTest, CreateLayersWithoutCompositorKeepsNoWindowAndTriesAgain) {
+  Build();
+  bool compositor_available = false;
+  tagDCViewFactories factories;
+  factories.window = [this](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
+    return std::make_unique<FakeWindow>(journal_);
+  };
+  factories.compositor = [&](const CAnnoAppSettings* owner,
+                             port::ui::View* view) -> std::unique_ptr<CAnnoCompositor> {
+    if (!compositor_available) return nullptr;
+    return std::make_unique<QuietCompositor>(owner, view, journal_);
+  };
+  CDCView view(settings_, factories);
+  view.SetAppObserver(&observer_);
+  view.SetDocument(doc_.get());
+  view.SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
+
+  EXPECT_EQ(view.CreateLayers(), 1u);
+  EXPECT_EQ(view.CanvasWindow(), nullptr);
+  EXPECT_EQ(view.IndicatorMgr(), nullptr);
+  compositor_available = true;
+  EXPECT_EQ(view.CreateLayers(), 0u);
+  EXPECT_NE(view.Compositor(), nullptr);
+  EXPECT_NE(view.ContentLayerId(), CDCView::kNoLayer);
+  EXPECT_NE(view.FeedbackLayerId(), CDCView::kNoLayer);
 }
 
 TEST_F(DCViewLayersTest, CreateLayerOfAKnownIdSetsItsTransformAndRefusesAnUnknownOne) {
@@ -437,6 +465,55 @@ TEST_F(DCViewLayersTest, RenderPageImageGivesThePageColourAndFailsWithoutFileSav
   uint32_t colour = 0;
   EXPECT_EQ(View().RenderPageImage(first_page_->GetID(), doc_->GetActivePage(), &colour, 0), 1u);
   EXPECT_EQ(colour, 0x00332211u);
+}
+
+// The page image goes through the file saver onto the caller's bitmap context (the value).
+class RenderPageImageTest : public DCViewLayersTest {
+ protected:
+  void BuildWithSaver() {
+    BuildWithCanvas();
+    ASSERT_EQ(View().CreateFileSaver(), 0u);
+    target_ = port::gfx::BitmapContext::create(kFrameWidth, kFrameHeight,
+                                               port::gfx::PixelFormat::kPremultipliedFirst32Little);
+    ASSERT_NE(target_, nullptr);
+  }
+  uint32_t Render(uint32_t* colour = nullptr) {
+    return View().RenderPageImage(first_page_->GetID(), doc_->GetActivePage(), colour,
+                                  reinterpret_cast<uintptr_t>(target_.get()));
+  }
+  // Row 0 is the top of the picture.
+  Pixel At(int x, int y) { return target_->pixel_bytes(x, y); }
+
+  std::unique_ptr<port::gfx::BitmapContext> target_;
+};
+
+constexpr Pixel kRedPixel{0, 0, 255, 255};  // memory order: blue, green, red, alpha
+
+TEST_F(RenderPageImageTest, APageWithoutViewStateIsDrawnUnscaledAtTheOrigin) {
+  BuildWithSaver();
+  ASSERT_EQ(first_page_->SetAttr17(0x112233FF), 0u);
+  AddObj(1, {100, 100, 200, 150});
+  uint32_t colour = 0;
+  EXPECT_EQ(Render(&colour), 0u);
+  EXPECT_EQ(colour, 0x00332211u);
+  EXPECT_EQ(At(150, 125), kRedPixel);
+  EXPECT_EQ(At(150, 160)[3], 0);  // the page colour is the caller's to lay under it
+  EXPECT_EQ(At(250, 125)[3], 0);
+}
+
+TEST_F(RenderPageImageTest, APageIsDrawnAtItsStoredScaleAndOffset) {
+  BuildWithSaver();
+  AddObj(1, {100, 100, 200, 150});
+  doc_->SetPageViewState(first_page_->GetID(), 2, 10, 20);
+  EXPECT_EQ(Render(), 0u);
+  // (100, 100)-(200, 150) doubled and offset: (210, 220)-(410, 320).
+  EXPECT_EQ(At(300, 270), kRedPixel);
+  EXPECT_EQ(At(150, 125)[3], 0);
+}
+
+TEST_F(RenderPageImageTest, NoBitmapContextToDrawOnFails) {
+  BuildWithSaver();
+  EXPECT_EQ(View().RenderPageImage(first_page_->GetID(), doc_->GetActivePage(), nullptr, 0), 1u);
 }
 
 }  // namespace

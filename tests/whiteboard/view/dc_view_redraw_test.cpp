@@ -174,6 +174,33 @@ TEST_F(DCViewRedrawTest, OneSelectedObjectGetsItsMarksOnACleanFeedbackLayer) {
   EXPECT_EQ(panel[0].op, kBridgePanelClose);  // the old report goes first
 }
 
+TEST_F(DCViewRedrawTest, TheSelectionIsReportedAtTheViewsFactorAndOffset) {
+  BuildWithCanvas();
+  ConnectBridge();
+  constexpr uint32_t kShapePanel = 4;
+  const uint32_t panel_part = static_cast<uint32_t>(AnnoWBBridgePart::kObjectPanel);
+  bridge_.MarkRect(panel_part, kShapePanel, 0);
+  auto shape = AddObj(1, {100, 100, 200, 150});
+  Select(shape);
+  DCViewState state(0, 0, kFrameWidth, kFrameHeight);
+  state.scale = 2;
+  state.offset = {10, 20};
+  View().SetViewState(state);
+  View().SetMagnificationValue(1.5f);
+  bridge_.calls.clear();
+
+  EXPECT_EQ(View().RedrawSelection(), 0u);
+  const auto panel = bridge_.CallsTo(AnnoWBBridgePart::kObjectPanel);
+  ASSERT_EQ(panel.size(), 2u);
+  EXPECT_EQ(panel[0].op, kBridgePanelClose);
+  EXPECT_EQ(panel[1].op, kShapePanel);
+  // The box times 2 × 1.5, then the offset.
+  ASSERT_EQ(panel[1].rects.size(), 1u);
+  EXPECT_EQ(panel[1].rects[0].second, (std::array<float, 4>{310, 320, 610, 470}));
+  ASSERT_NE(View().Controller().SelectedObject(), nullptr);
+  EXPECT_EQ(View().Controller().SelectedObject()->GetObjID(), IdOf(shape));
+}
+
 TEST_F(DCViewRedrawTest, ASelectedGroupMemberGetsTheGroupsFrameFirst) {
   BuildWithCanvas();
   auto member = AddObj(1, {100, 100, 200, 150});

@@ -128,6 +128,18 @@ TEST_F(DCViewToolsTest, NoToolPutsThePreviousAwayAndTakesNothingUp) {
   EXPECT_TRUE(observer_.events.empty());
 }
 
+TEST_F(DCViewToolsTest, WithoutACanvasTheToolIsStillTakenUpAndTheFailureReported) {
+  Build({.make_window = false});
+  RecordingWBTool& pen = Tool(kPenType);
+
+  EXPECT_EQ(View().SetCurrentTool(&pen), 1u);
+
+  EXPECT_EQ(View().CurrentTool(), &pen);
+  EXPECT_EQ(pen.Owner(), ViewFace());
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "tool1.Activate"), 1);
+  EXPECT_TRUE(observer_.Of(6).empty());
+}
+
 TEST_F(DCViewToolsTest, WithoutTheBundleTheSwitchStillSucceeds) {
   Build();
   RecordingWBTool& pan = Tool(CDCView::kPanToolType);
