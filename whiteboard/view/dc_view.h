@@ -439,9 +439,9 @@ class CDCView final : public CDCDocObserver,
   tagAnnoRect host_frame_{0, 0, 0, 0};
 
   // ---- The redraw's own state (the drawing helper's) ----
-  // Code 14 with its object: the object waits for the next area tick, where its old and new
-  // areas are drawn again under a device clip; without object, or while a refresh is owed, a
-  // refresh.
+  // Code 14 with its object: the object waits for the next area tick (as often as the refresh
+  // tick), where its old and new areas are drawn again; without object, or while a refresh is
+  // owed, a refresh.
   uint32_t RedrawObjectArea(const std::shared_ptr<CDCObj>& changed);
   // The area tick: each waiting object's areas, when the content layer's record holds it and
   // nothing else changed since the record was made; otherwise a refresh.

@@ -1,5 +1,6 @@
 // The content layer's record: the objects of the last full redraw with the pixels each covered,
-// and the measuring of one object's drawing through the dirty rectangle.
+// the measuring of one object's drawing through the dirty rectangle, and areas of the layer drawn
+// again through a scratch of its rows.
 #include "whiteboard/view/dc_view_content_record.h"
 
 #include <algorithm>

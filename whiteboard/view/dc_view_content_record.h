@@ -1,7 +1,8 @@
 // What the view's content layer shows since its last full redraw: the objects drawn, in drawing
 // order, with the device pixels each covered, and what the drawing depended on besides them
 // (page, transform, target size, background, object count), so that a changed object can be
-// drawn again by area alone while nothing else moved.
+// drawn again by area alone while nothing else moved; and the drawing of one object measured, or of
+// one area of the layer again, without touching pixels outside it.
 #pragma once
 
 #include <cstddef>
@@ -88,8 +89,8 @@ inline constexpr uint32_t kDCAreaNotDrawn = 2;
 // again: a scratch bitmap of the area's rows (the target's full width) is cleared to the colour,
 // draw paints into it through the target's transform moved down to those rows, and its pixels
 // replace the area's. Drawn whole into the scratch, every object's edge pixels blend exactly as
-// in the full picture, which a clip on the target would not keep. kDCAreaNotDrawn, the target untouched, when no scratch can
-// be made or the formats differ; otherwise what draw answered.
+// in the full picture, which a clip on the target would not keep. kDCAreaNotDrawn, the target
+// untouched, when no scratch can be made or cleared; otherwise what draw answered.
 uint32_t DrawAreaThroughScratch(CAnnoDeviceContext& target, const tagAnnoRect& area,
                                 uint32_t color, float alpha,
                                 const std::function<uint32_t(CAnnoLayerDrawSession&)>& draw);

@@ -1,12 +1,10 @@
 // The content layer's fast routes end in the plain full redraw's pixels: a changed object drawn
-// again by its old and new areas under a device clip matches the page drawn whole (within one
-// level per channel), at backing scale 1 and 2, and every case the record cannot vouch for falls
-// back to the coalesced full redraw.
+// again by its old and new areas at the next tick matches the page drawn whole (within one level
+// per channel), at backing scale 1 and 2, and every case the record cannot vouch for gets the full
+// redraw at that tick.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +21,8 @@ using wbsdk::data::WBObjRect;
 // ---- Stand-ins that stroke with antialiased edges ---------------------------------------------
 
 // A shape drawn as strokes of its own width on fractional coordinates: a rectangle, an ellipse
-// or a zigzag across its box (by id), so that edge pixels are only partly covered and a clip
-// that cut them would show.
+// or a zigzag across its box (by id), so that edge pixels are only partly covered and an area
+// that cut them, or blended them differently, would show.
 class StrokedShape final : public CDCObjShape {
  public:
   using CDCObjShape::CDCObjShape;
