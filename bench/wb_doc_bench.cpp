@@ -50,7 +50,7 @@ class StubMaker final : public CDCObjMaker {
 
 class QuietView final : public CDCDocObserver {
  public:
-  DCViewState GetViewTransform() override { return {0, 0, 1920, 1080, 0, 0, 1}; }
+  tagAnnoWindow GetViewTransform() override { return DCViewState(0, 0, 1920, 1080); }
   uint32_t OnDocEvent(uint32_t, const DCDocEventData&) override {
     ++events;
     return 0;

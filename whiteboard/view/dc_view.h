@@ -43,6 +43,7 @@
 #include "whiteboard/doc/dc_doc.h"
 #include "whiteboard/doc/dc_doc_observer.h"
 #include "whiteboard/doc/dc_page.h"
+#include "whiteboard/view/dc_view_content_record.h"
 
 namespace port::ui {
 class View;
@@ -438,7 +439,23 @@ class CDCView final : public CDCDocObserver,
   tagAnnoRect host_frame_{0, 0, 0, 0};
 
   // ---- The redraw's own state (the drawing helper's) ----
-  // The device bounds each object was last drawn at, by element id: a changed object's old and
-  // new areas are all that is drawn again.
-  std::unordered_map<uint64_t, tagAnnoRect> drawn_bounds_;
+  // Code 14 with its object: the object waits for the next area tick (as often as the refresh
+  // tick), where its old and new areas are drawn again; without object, or while a refresh is
+  // owed, a refresh.
+  uint32_t RedrawObjectArea(const std::shared_ptr<CDCObj>& changed);
+  // The area tick: each waiting object's areas, when the content layer's record holds it and
+  // nothing else changed since the record was made; otherwise a refresh.
+  uint32_t RedrawWaitingAreas();
+  uint32_t RedrawOneArea(uint64_t id);
+  // What the content layer shows since its last full redraw: the objects in drawing order with
+  // the device bounds each was last drawn at, by element id, and the state they were drawn in.
+  CDCContentRecord content_record_;
+  // A refresh was asked for and has not run: the layer may be behind the document, so nothing
+  // is drawn by area until a full redraw ran.
+  bool full_redraw_owed_ = false;
+  // Element ids of the objects changed since the last area tick, in the order they came.
+  std::vector<uint64_t> waiting_area_ids_;
+  CDCContentAreaTransaction area_transaction_{[this] { return RedrawWaitingAreas(); }};
+  std::unique_ptr<CAnnoTransactionMerge> area_merge_ =
+      std::make_unique<CAnnoTransactionMerge>(&area_transaction_, kRefreshPeriodMs);
 };

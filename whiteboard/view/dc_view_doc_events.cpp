@@ -169,7 +169,7 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
     case kDCDocEventEndEditing:
       return current_tool_ != nullptr ? current_tool_->EndEditing() : 0;
     case kDCDocEventRedrawPage:
-      return RequestRefresh();
+      return RedrawObjectArea(data.object);
     case kDCDocEventAttribute59:
       return SendViewEvent(kEventAttribute59, 0, 0);
     case kDCDocEventPackageTable:

@@ -1,10 +1,21 @@
-// The whiteboard view's drawing: the active page into the content layer, the selection's marks
-// into the feedback layer, and the coalesced refresh that redraws the content at the next tick.
+// The whiteboard view's drawing: the active page into the content layer (recording what each
+// object covered), a changed object's old and new areas drawn again at the next tick, the
+// selection's marks into the feedback layer, and the coalesced refresh that redraws the content
+// at the next tick.
+#include <algorithm>
+#include <list>
+#include <optional>
+#include <span>
+
+#include "render/anno_bitmap.h"
 #include "render/anno_layer_draw_session.h"
+#include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/objs/dc_obj_group.h"
+#include "whiteboard/objs/dc_objs.h"
 #include "whiteboard/view/dc_view.h"
+#include "whiteboard/view/dc_view_content_record.h"
 
 namespace {
 
@@ -41,6 +52,120 @@ uint32_t DrawSingleSelection(const std::shared_ptr<CDCObj>& member,
   return result | member->DrawInteractive(session, decorations_only, nullptr, false);
 }
 
+// ---- Drawing by area ----------------------------------------------------------------------------
+
+// Device pixels added around every drawn rectangle: the dirty rectangle truncates the drawn
+// rectangle's corners before widening it, which can leave out the last edge pixel an antialiased
+// shape touches.
+constexpr int32_t kAreaMargin = 2;
+
+// What the content layer's drawing depends on besides the objects; none without a target or a
+// data page.
+std::optional<DCContentState> ContentStateOf(CAnnoLayer& layer, const CDCPage* page,
+                                             uint32_t color, float alpha) {
+  CAnnoDeviceContext* context = layer.DeviceContext();
+  wbsdk::data::CWBPage* data_page = page != nullptr ? page->DataPage() : nullptr;
+  if (context == nullptr || context->Target() == nullptr || data_page == nullptr) {
+    return std::nullopt;
+  }
+  DCContentState state;
+  state.layer = &layer;
+  state.context = context;
+  state.page = page;
+  CAnnoTransform transform;
+  context->GetTransform(transform);
+  state.transform = transform.Matrix();
+  state.target_size = context->Target()->GetSize();
+  state.color = color;
+  state.alpha = alpha;
+  data_page->GetObjCount(state.object_count);
+  return state;
+}
+
+// The page's objects meeting the rectangle (page coordinates) in drawing order, as the page's
+// own collecting draws them, each measured into the record (which is started for the state,
+// or forgotten without one).
+uint32_t DrawAndRecordPage(CAnnoLayerDrawSession& session, const CDCPage& page,
+                           const tagAnnoRectF& rect, const std::optional<DCContentState>& state,
+                           CDCContentRecord& record) {
+  if (state) record.Start(*state);
+  wbsdk::data::CWBPage* data_page = page.DataPage();
+  if (data_page == nullptr) return kFailed;
+  std::list<std::shared_ptr<wbsdk::data::IWBObj>> objs;
+  data_page->GetObjsIntersectingRect({rect.left, rect.top, rect.right, rect.bottom}, objs);
+  if (objs.empty()) return kOk;
+  const std::shared_ptr<CDCObjs> drawables = MakeDCObjs(objs);
+  drawables->LiftToTopLevel(1);
+  uint32_t result = kOk;
+  for (const std::shared_ptr<CDCObj>& member : drawables->Members()) {
+    std::optional<tagAnnoRect> bounds;
+    result |= DrawAndMeasure(session, member, bounds);
+    if (state) record.Add(member, bounds);
+  }
+  return result;
+}
+
+bool StillInView(const CDCContentRecord::Entry& entry, const tagAnnoRectF& visible) {
+  const std::shared_ptr<wbsdk::data::IWBObj> data = entry.obj->GetWBObj();
+  return data != nullptr &&
+         data->IntersectsRect({visible.left, visible.top, visible.right, visible.bottom});
+}
+
+// Where the changed object now draws, measured off the layer (its drawing there would leave its
+// mark in pixels no area covers).
+uint32_t MeasureChanged(CAnnoDeviceContext& layer_context, CDCContentRecord::Entry& changed) {
+  std::optional<tagAnnoRect> bounds;
+  const uint32_t result = MeasureOffTarget(layer_context, changed.obj, bounds);
+  if (result == kDCAreaNotDrawn) return result;
+  changed.drew = bounds.has_value();
+  if (bounds) changed.bounds = *bounds;
+  return result;
+}
+
+// The area (device pixels) drawn again: the page colour, then every recorded object whose pixels
+// meet it, in drawing order.
+uint32_t RedrawArea(CAnnoLayerDrawSession& session, const tagAnnoRect& area, uint32_t color,
+                    float alpha, CDCContentRecord& record) {
+  CAnnoDeviceContext& context = *session.DeviceContext();
+  const uint64_t size = context.Target()->GetSize();
+  return DrawAreaThroughScratch(context, area, color, alpha, [&](CAnnoLayerDrawSession& scratch) {
+    uint32_t result = kOk;
+    for (const CDCContentRecord::Entry& entry : record.Entries()) {
+      if (!entry.drew) continue;
+      const std::optional<tagAnnoRect> reach = PaddedInTarget(
+          entry.bounds, kAreaMargin, AnnoPackedWidth(size), AnnoPackedHeight(size));
+      if (!reach || !RectsMeet(*reach, area)) continue;
+      std::optional<tagAnnoRect> unused;
+      result |= DrawAndMeasure(scratch, entry.obj, unused);
+    }
+    return result;
+  });
+}
+
+// Where the changed object now is measured, then its old area drawn again, and its new one when
+// that reaches past the old.
+uint32_t RedrawOldAndNewAreas(CAnnoLayerDrawSession& session, CDCContentRecord::Entry& changed,
+                              uint32_t color, float alpha, CDCContentRecord& record) {
+  CAnnoDeviceContext* context = session.DeviceContext();
+  if (context == nullptr || context->Target() == nullptr) return kDCAreaNotDrawn;
+  const uint64_t size = context->Target()->GetSize();
+  const int32_t width = AnnoPackedWidth(size);
+  const int32_t height = AnnoPackedHeight(size);
+  const std::optional<tagAnnoRect> old_area =
+      PaddedInTarget(changed.bounds, kAreaMargin, width, height);
+  if (!old_area) return kDCAreaNotDrawn;
+  uint32_t result = MeasureChanged(*context, changed);
+  if (result == kDCAreaNotDrawn) return result;
+  const uint32_t first = RedrawArea(session, *old_area, color, alpha, record);
+  if (first == kDCAreaNotDrawn) return first;
+  result |= first;
+  const std::optional<tagAnnoRect> new_area =
+      changed.drew ? PaddedInTarget(changed.bounds, kAreaMargin, width, height) : std::nullopt;
+  if (!new_area || RectContains(*old_area, *new_area)) return result;
+  const uint32_t second = RedrawArea(session, *new_area, color, alpha, record);
+  return second == kDCAreaNotDrawn ? second : (result | second);
+}
+
 }  // namespace
 
 uint32_t CDCView::RedrawContent() {
@@ -48,6 +173,9 @@ uint32_t CDCView::RedrawContent() {
   if (compositor_ == nullptr) return kOk;
   CAnnoLayer* layer = FindLayer(content_layer_id_);
   if (document_ == nullptr || layer == nullptr) return kFailed;
+  full_redraw_owed_ = false;
+  waiting_area_ids_.clear();
+  content_record_.Forget();
   uint32_t color = 0;
   float alpha = 0;
   document_->GetPageBackground(&color, &alpha);
@@ -58,10 +186,60 @@ uint32_t CDCView::RedrawContent() {
     if (observer == nullptr) {
       result |= kFailed;
     } else if (std::shared_ptr<CDCPage> page = document_->GetActivePage()) {
-      result |= page->CollectObjs(session, observer->GetVisiblePageRect());
+      const std::optional<DCContentState> state = ContentStateOf(*layer, page.get(), color, alpha);
+      result |= DrawAndRecordPage(session, *page, observer->GetVisiblePageRect(), state,
+                                  content_record_);
     }
   }
   return result | session.End();
+}
+
+uint32_t CDCView::RedrawObjectArea(const std::shared_ptr<CDCObj>& changed) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  const uint64_t id = changed != nullptr ? changed->GetObjID() : kDCNoObjId;
+  if (id == kDCNoObjId || full_redraw_owed_) return RequestRefresh();
+  if (std::find(waiting_area_ids_.begin(), waiting_area_ids_.end(), id) ==
+      waiting_area_ids_.end()) {
+    waiting_area_ids_.push_back(id);
+  }
+  area_merge_->SetPending();
+  return kOk;
+}
+
+uint32_t CDCView::RedrawWaitingAreas() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  std::vector<uint64_t> ids;
+  ids.swap(waiting_area_ids_);
+  // A full redraw owed covers them.
+  if (full_redraw_owed_) return kOk;
+  uint32_t result = kOk;
+  for (uint64_t id : ids) {
+    const uint32_t drawn = RedrawOneArea(id);
+    // This is the refresh's tick too: the whole page now rather than a period later.
+    if (drawn == kDCAreaNotDrawn) return RedrawContent();
+    result |= drawn;
+  }
+  return result;
+}
+
+uint32_t CDCView::RedrawOneArea(uint64_t id) {
+  CAnnoLayer* layer = FindLayer(content_layer_id_);
+  CDCDocObserver* observer = document_ != nullptr ? document_->Observer() : nullptr;
+  if (layer == nullptr || observer == nullptr) return kDCAreaNotDrawn;
+  const std::shared_ptr<CDCPage> page = document_->GetActivePage();
+  uint32_t color = 0;
+  float alpha = 0;
+  document_->GetPageBackground(&color, &alpha);
+  const std::optional<DCContentState> state = ContentStateOf(*layer, page.get(), color, alpha);
+  CDCContentRecord::Entry* entry =
+      state && content_record_.Matches(*state) ? content_record_.Find(id) : nullptr;
+  // Where the full redraw would now leave the object out, only it can say what goes.
+  if (entry == nullptr || !entry->drew || !StillInView(*entry, observer->GetVisiblePageRect())) {
+    return kDCAreaNotDrawn;
+  }
+  CAnnoLayerDrawSession session(layer);
+  const uint32_t result = RedrawOldAndNewAreas(session, *entry, color, alpha, content_record_);
+  return result == kDCAreaNotDrawn ? kDCAreaNotDrawn : (result | session.End());
 }
 
 uint32_t CDCView::RedrawSelection() {
@@ -88,6 +266,7 @@ uint32_t CDCView::RedrawSelection() {
 }
 
 uint32_t CDCView::RequestRefresh() {
+  full_redraw_owed_ = true;
   refresh_merge_->SetPending();
   return kOk;
 }
