@@ -75,11 +75,6 @@ bool RectsMeet(const tagAnnoRect& a, const tagAnnoRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool RectContains(const tagAnnoRect& outer, const tagAnnoRect& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 std::optional<tagAnnoRect> PaddedInTarget(const tagAnnoRect& rect, int32_t margin, int32_t width,
                                           int32_t height) {
   const auto grow = [margin](int32_t value, int32_t sign) {

@@ -103,7 +103,6 @@ uint32_t MeasureOffTarget(CAnnoDeviceContext& target, const std::shared_ptr<CDCO
 
 // Rectangles of device pixels.
 bool RectsMeet(const tagAnnoRect& a, const tagAnnoRect& b);
-bool RectContains(const tagAnnoRect& outer, const tagAnnoRect& inner);
 // Grown by margin on every side and held inside (0, 0)-(width, height); empty when nothing of it
 // is inside.
 std::optional<tagAnnoRect> PaddedInTarget(const tagAnnoRect& rect, int32_t margin, int32_t width,

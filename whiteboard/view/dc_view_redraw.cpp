@@ -143,7 +143,8 @@ uint32_t RedrawArea(CAnnoLayerDrawSession& session, const tagAnnoRect& area, uin
 }
 
 // Where the changed object now is measured, then its old area drawn again, and its new one when
-// that reaches past the old.
+// that reaches past the old: as one area when the two meet (one scratch instead of two), else
+// each by itself.
 uint32_t RedrawOldAndNewAreas(CAnnoLayerDrawSession& session, CDCContentRecord::Entry& changed,
                               uint32_t color, float alpha, CDCContentRecord& record) {
   CAnnoDeviceContext* context = session.DeviceContext();
@@ -151,19 +152,25 @@ uint32_t RedrawOldAndNewAreas(CAnnoLayerDrawSession& session, CDCContentRecord::
   const uint64_t size = context->Target()->GetSize();
   const int32_t width = AnnoPackedWidth(size);
   const int32_t height = AnnoPackedHeight(size);
-  const std::optional<tagAnnoRect> old_area =
-      PaddedInTarget(changed.bounds, kAreaMargin, width, height);
+  std::optional<tagAnnoRect> old_area = PaddedInTarget(changed.bounds, kAreaMargin, width, height);
   if (!old_area) return kDCAreaNotDrawn;
   uint32_t result = MeasureChanged(*context, changed);
   if (result == kDCAreaNotDrawn) return result;
-  const uint32_t first = RedrawArea(session, *old_area, color, alpha, record);
-  if (first == kDCAreaNotDrawn) return first;
-  result |= first;
-  const std::optional<tagAnnoRect> new_area =
+  std::optional<tagAnnoRect> new_area =
       changed.drew ? PaddedInTarget(changed.bounds, kAreaMargin, width, height) : std::nullopt;
-  if (!new_area || RectContains(*old_area, *new_area)) return result;
-  const uint32_t second = RedrawArea(session, *new_area, color, alpha, record);
-  return second == kDCAreaNotDrawn ? second : (result | second);
+  if (new_area && RectsMeet(*old_area, *new_area)) {
+    *old_area = {std::min(old_area->left, new_area->left), std::min(old_area->top, new_area->top),
+                 std::max(old_area->right, new_area->right),
+                 std::max(old_area->bottom, new_area->bottom)};
+    new_area.reset();
+  }
+  for (const std::optional<tagAnnoRect>& area : {old_area, new_area}) {
+    if (!area) continue;
+    const uint32_t drawn = RedrawArea(session, *area, color, alpha, record);
+    if (drawn == kDCAreaNotDrawn) return drawn;
+    result |= drawn;
+  }
+  return result;
 }
 
 }  // namespace
