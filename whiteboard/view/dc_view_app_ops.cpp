@@ -77,6 +77,8 @@ uint32_t CDCView::ClearContentLayer(uint32_t color, float alpha) {
   if (context == nullptr) return kFailed;
   uint32_t result = context->ClearAndInvalidate(&color, alpha);
   result |= session.End();
+  // The objects drawn before are gone from the layer: a changed one cannot be drawn by its area.
+  content_record_.Forget();
   return result;
 }
 

@@ -274,6 +274,11 @@ TEST_F(DCViewRedrawSpeedTest, UnknownOrStaleCasesLeaveTheLayerForTheRefresh) {
          doc_->GetActivePage()->SetBackground(0x00AA5533, 1.0f);
          return changed_;
        }},
+      {"the content layer cleared since, as when a document is left",
+       [this] {
+         View().ClearContentLayer(0x00FFFFFF, 1.0f);
+         return changed_;
+       }},
   };
   BuildCrowd(1.0);
   for (const Case& c : cases) {
