@@ -159,6 +159,27 @@ TEST_F(DCViewUsersTest, AddedUsersJoinTheListAndTheUsersObjectIsTold) {
   EXPECT_EQ(UserCalls(), (std::vector<std::pair<uint32_t, uint32_t>>{{kUsersPart, 17}}));
 }
 
+// Newcomers get a leader's viewport at the next 200 ms tick; without leading nothing goes out.
+TEST_F(DCViewUsersTest, AddedUsersGetTheViewportAtTheNextTickOnlyWhileLeading) {
+  constexpr uint32_t kViewportEvent = 46;
+  Build();
+  ConnectBridge();
+
+  View().OnUsersAdded({Shared(MakeUser(2))});
+  advance(CDCView::kViewportSendPeriodMs);
+  pump();
+  EXPECT_TRUE(observer_.Of(kViewportEvent).empty());
+
+  View().Controller().SetFollowState(kDCLeading);
+  View().OnUsersAdded({Shared(MakeUser(3))});
+  advance(CDCView::kViewportSendPeriodMs);
+  pump();
+  EXPECT_EQ(observer_.Of(kViewportEvent).size(), 1u);
+  advance(CDCView::kViewportSendPeriodMs);
+  pump();
+  EXPECT_EQ(observer_.Of(kViewportEvent).size(), 1u);
+}
+
 TEST_F(DCViewUsersTest, RemovedUsersLeaveTheListAndTheUsersObjectIsTold) {
   Build();
   ConnectBridge();
