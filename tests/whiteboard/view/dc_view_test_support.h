@@ -196,19 +196,8 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
     settings_.user_id = setup.user_id;
     BuildDocument();
     tagDCViewFactories factories;
-    factories.window = [this, setup](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
-      journal_.push_back("window.made");
-      if (!setup.make_window) return nullptr;
-      auto made = std::make_unique<FakeWindow>(journal_);
-      made->content_rect = setup.content_rect;
-      window_ = made.get();
-      return made;
-    };
-    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* view) {
-      auto made = std::make_unique<QuietCompositor>(owner, view, journal_);
-      compositor_ = made.get();
-      return std::unique_ptr<CAnnoCompositor>(std::move(made));
-    };
+    anno_view_test::UseFakeCanvas(factories, journal_,
+                                  {setup.content_rect, setup.make_window, &window_, &compositor_});
     view_ = std::make_unique<CDCView>(settings_, factories);
     view_->SetAppObserver(&observer_);
     view_->SetDocument(doc_.get());
