@@ -85,27 +85,7 @@ class StandInMaker final : public CDCObjMaker {
  public:
   std::shared_ptr<CDCObj> Make(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
                                uint32_t type) override {
-    auto built_in = MakeBuiltInDCObj(obj, type);
-    if (!built_in) return nullptr;
-    switch (type) {
-      case 1:
-        return std::make_shared<StandIn<CDCObjShape>>(&journal, rgb, obj,
-                                                      built_in->IsTextEditable());
-      case 2:
-        return std::make_shared<StandIn<CDCObjLine>>(&journal, rgb, obj);
-      case 3:
-        return std::make_shared<StandIn<CDCObjText>>(&journal, rgb, obj);
-      case 5:
-        return std::make_shared<StandIn<CDCObjGroup>>(&journal, rgb, obj);
-      case 6:
-        return std::make_shared<StandIn<CDCObjScribble>>(&journal, rgb, obj);
-      case 7:
-        return std::make_shared<StandIn<CDCObjNote>>(&journal, rgb, obj);
-      case 8:
-        return std::make_shared<StandIn<CDCObjImage>>(&journal, rgb, obj);
-      default:
-        return std::make_shared<StandIn<CDCObjUnknown>>(&journal, rgb, obj);
-    }
+    return dc_obj_test::MakeWrappedDCObj<StandIn>(obj, type, &journal, rgb);
   }
 
   Journal journal;
