@@ -62,6 +62,21 @@ class DCViewDocEventsTest : public DCViewTest {
     }
     return line;
   }
+  // The canvas, the current tool (taking connectors or not) and an attached line, all settled,
+  // with the content layer's marks of what was drawn cleared.
+  struct AttachedLineScene {
+    RecordingWBTool& tool;
+    std::shared_ptr<CDCObjLine> line;
+  };
+  AttachedLineScene SettledAttachedLine(bool tool_takes_connectors) {
+    BuildWithCanvas();
+    RecordingWBTool& tool = UseTool();
+    tool.takes_connectors = tool_takes_connectors;
+    auto line = AddAttachedLine();
+    Settle();
+    if (CAnnoLayer* layer = ContentLayer()) layer->ClearDirty();
+    return {tool, std::move(line)};
+  }
   // Back to scale 1 (the outline margins follow the display scale) with nothing recorded.
   void ShowUnfitted() {
     View().SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
@@ -152,13 +167,8 @@ TEST_F(DCViewDocEventsTest, AnArrivingObjectNeedsTheObjectAndTheContentLayer) {
 }
 
 TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolTakesIsNotDrawn) {
-  BuildWithCanvas();
-  RecordingWBTool& tool = UseTool();
-  tool.takes_connectors = true;
-  const auto line = AddAttachedLine();
-  Settle();
+  const auto [tool, line] = SettledAttachedLine(true);
   ASSERT_NE(ContentLayer(), nullptr);
-  ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
   ASSERT_EQ(tool.connectors.size(), 1u);
   EXPECT_EQ(tool.connectors[0], line);
@@ -167,12 +177,8 @@ TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolTakesIsNotDrawn) {
 }
 
 TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolLeavesIsDrawn) {
-  BuildWithCanvas();
-  RecordingWBTool& tool = UseTool();
-  const auto line = AddAttachedLine();
-  Settle();
+  const auto [tool, line] = SettledAttachedLine(false);
   ASSERT_NE(ContentLayer(), nullptr);
-  ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
   EXPECT_EQ(tool.connectors.size(), 1u);
   EXPECT_EQ(DrawsOf(line->GetObjID()), 1u);
