@@ -77,6 +77,18 @@ class DCViewDocEventsTest : public DCViewTest {
     if (CAnnoLayer* layer = ContentLayer()) layer->ClearDirty();
     return {tool, std::move(line)};
   }
+  // The page made the active one; what the view answered.
+  uint32_t ShowPage(uint64_t page_id) {
+    DCDocEventData data;
+    data.id = page_id;
+    return Send(kDCDocEventActivePage, data);
+  }
+  // The view left unfitted: exactly scale 1 at offset (0, 0).
+  void ExpectUnfitted() {
+    EXPECT_EQ(View().ViewState().scale, 1.0f);
+    EXPECT_EQ(View().ViewState().offset.x, 0.0f);
+    EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+  }
   // Back to scale 1 (the outline margins follow the display scale) with nothing recorded.
   void ShowUnfitted() {
     View().SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
@@ -413,9 +425,7 @@ TEST_F(DCViewDocEventsTest, AShownPageIsFittedIntoTheFrameAndStored) {
     ShowUnfitted();
     const auto page = AddPage();
     for (const WBObjRect& outline : c.outlines) AddObj(1, BoxInside(outline), page);
-    DCDocEventData data;
-    data.id = page->GetID();
-    EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+    EXPECT_EQ(ShowPage(page->GetID()), 0u);
 
     EXPECT_FLOAT_EQ(View().ViewState().scale, c.scale);
     EXPECT_FLOAT_EQ(View().ViewState().offset.x, c.offset_x);
@@ -439,9 +449,7 @@ TEST_F(DCViewDocEventsTest, AShownPageKeepsItsStoredViewState) {
   AddObj(1, {100, 100, 200, 150});
   const uint64_t page_id = first_page_->GetID();
   doc_->SetPageViewState(page_id, 0.666667f, -10, 20);
-  DCDocEventData data;
-  data.id = page_id;
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+  EXPECT_EQ(ShowPage(page_id), 0u);
   EXPECT_FLOAT_EQ(View().ViewState().scale, 0.666667f);
   EXPECT_FLOAT_EQ(View().ViewState().offset.x, -10);
   EXPECT_FLOAT_EQ(View().ViewState().offset.y, 20);
@@ -452,9 +460,7 @@ TEST_F(DCViewDocEventsTest, AShownPageKeepsItsStoredViewState) {
 TEST_F(DCViewDocEventsTest, NoPageIsShownForTheNoneId) {
   Build();
   ConnectBridge();
-  DCDocEventData data;
-  data.id = kDCNoElementId;
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 1u);
+  EXPECT_EQ(ShowPage(kDCNoElementId), 1u);
   EXPECT_TRUE(bridge_.calls.empty());
   EXPECT_FLOAT_EQ(View().ViewState().scale, 1.0f);
 }
@@ -469,12 +475,8 @@ TEST_F(DCViewDocEventsTest, PeersObjectsTooLargeToFitLeaveThePageUnfitted) {
     ASSERT_EQ(dynamic_cast<wbsdk::data::CWBObj&>(*obj).SetTransformEx({1, 0, 0, 1, x, 50}, false),
               0u);
   }
-  DCDocEventData data;
-  data.id = page->GetID();
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
-  EXPECT_EQ(View().ViewState().scale, 1.0f);
-  EXPECT_EQ(View().ViewState().offset.x, 0.0f);
-  EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+  EXPECT_EQ(ShowPage(page->GetID()), 0u);
+  ExpectUnfitted();
   ASSERT_TRUE(doc_->HasPageViewState(page->GetID()));
   EXPECT_EQ(doc_->GetPageViewState(page->GetID()).scale, 1.0f);
 }
@@ -517,12 +519,8 @@ TEST_F(DCViewDocEventsTest, OutlinesThatAreNotFiniteCountAsNone) {
     maker.outline = {points, true};
     const auto page = AddPage();
     AddObj(1, {0, 0, 100, 100}, page);
-    DCDocEventData data;
-    data.id = page->GetID();
-    EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
-    EXPECT_EQ(View().ViewState().scale, 1.0f);
-    EXPECT_EQ(View().ViewState().offset.x, 0.0f);
-    EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+    EXPECT_EQ(ShowPage(page->GetID()), 0u);
+    ExpectUnfitted();
     EXPECT_EQ(ArgsOf(AnnoWBBridgePart::kToolbar, 5), (std::vector<std::vector<uint64_t>>{{100}}));
   }
   SetDCObjMaker(&maker_);
@@ -533,9 +531,7 @@ TEST_F(DCViewDocEventsTest, AShownPageSetsTheLayersTransform) {
   ConnectBridge();
   const auto page = AddPage();
   AddObj(1, BoxInside({0, 0, 8000, 100}), page);
-  DCDocEventData data;
-  data.id = page->GetID();
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+  EXPECT_EQ(ShowPage(page->GetID()), 0u);
   ASSERT_NE(ContentLayer(), nullptr);
   CAnnoTransform transform;
   ASSERT_EQ(ContentLayer()->DeviceContext()->GetTransform(transform), 0u);
