@@ -847,10 +847,7 @@ TEST_F(DCViewDocEventsTest, TheLayersTakeTheNewTransformAndRedrawAtTheNextTick) 
   BuildWithCanvas();
   const auto shape = AddObj(1, {100, 100, 200, 150});
   Settle();
-  DCViewState state = View().ViewState();
-  state.scale = 2;
-  state.offset = {10, 20};
-  EXPECT_EQ(View().SetViewState(state), 0u);
+  EXPECT_EQ(SeeAt(2, 10, 20), 0u);
   for (CAnnoLayer* layer : {ContentLayer(), FeedbackLayer()}) {
     ASSERT_NE(layer, nullptr);
     CAnnoTransform transform;

@@ -241,6 +241,16 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
   FakeWindow* window_ = nullptr;            // owned by the view
   QuietCompositor* compositor_ = nullptr;  // owned by the view
   std::unique_ptr<CDCView> view_;
+
+  // ---- Shared view-state set-up ----
+  // The view seen at scale from offset (x, y), its frame kept; what SetViewState answered.
+  uint32_t SeeAt(float scale, float x, float y) {
+    DCViewState state = View().ViewState();
+    state.offset.x = x;
+    state.offset.y = y;
+    state.scale = scale;
+    return View().SetViewState(state);
+  }
 };
 
 }  // namespace dc_view_test
