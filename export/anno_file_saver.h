@@ -116,6 +116,12 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   // Draws a context bitmap over the whole of a port::gfx::BitmapContext.
   virtual uint32_t DrawImage(CAnnoBitmap* bitmap, void* bitmap_context);
 
+  // Runs use with a device context whose target is a new bitmap of the observer's save size,
+  // seen as view says through the observer's save transform. 1 without observer or bitmap (use
+  // does not run).
+  uint32_t WithSaveBitmap(const tagAnnoSavePageView& view,
+                          const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use);
+
   // CAnnoPdfConverterObserver: both pass the request on to NotifyObserver.
   void OnPdfDone(tagAnnoSaveRequest& request) override;
   void OnSaveDone(tagAnnoSaveRequest& request) override;
@@ -125,11 +131,6 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   bool CapturesUnderCanvas() const { return capture_under_canvas_; }
 
  private:
-  // Runs use with a device context whose target is a new bitmap of the observer's save size,
-  // seen as view says. 1 without observer or bitmap (use does not run).
-  uint32_t WithSaveBitmap(const tagAnnoSavePageView& view,
-                          const std::function<uint32_t(CAnnoDeviceContext&, CAnnoBitmap&)>& use);
-
   const bool capture_under_canvas_;
   std::atomic<CAnnoFileSaverObserver*> observer_{nullptr};  // not owned
   std::unique_ptr<CAnnoPdfConverter> converter_;

@@ -386,6 +386,9 @@ class CDCView final : public CDCDocObserver,
     CDCView* view_;
   };
 
+  // Ends what the current tool was doing and detaches it (and the text input) from the view;
+  // next is the tool that follows, if any. current_tool_ is left for the caller.
+  uint32_t ReleaseCurrentTool(CAnnoTool* next = nullptr);
   // Sends the viewport to the others while leading (its full form comes with follow mode).
   uint32_t SendViewport();
   // Event n {data, value} to the application; 1 without observer.

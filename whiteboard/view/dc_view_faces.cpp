@@ -15,6 +15,13 @@ constexpr uint32_t kMainSaveNotice = 8;
 constexpr uint32_t kEventSaveResult = 17;
 constexpr uint32_t kFailed = 1;
 
+using AppObserverOp = uint32_t (CAnnoViewObserver::*)(uint64_t, uint64_t);
+
+// One of the application's slots, handed the values unchanged; 1 without observer.
+uint32_t HandToApp(CAnnoViewObserver* observer, AppObserverOp op, uint64_t a, uint64_t b) {
+  return observer != nullptr ? (observer->*op)(a, b) : kFailed;
+}
+
 }  // namespace
 
 // ---- CAnnoCmdObserver ----------------------------------------------------------------------------
@@ -170,25 +177,25 @@ uint32_t CDCView::GetViewState(DCViewState* view_state) {
 
 // Slots 8 to 14 are the application's: handed on unchanged.
 uint32_t CDCView::RequestPage(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp7(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp7, a, b);
 }
 uint32_t CDCView::Report783(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp8(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp8, a, b);
 }
 uint32_t CDCView::GetCachedAnswer(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp9(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp9, a, b);
 }
 uint32_t CDCView::CheckRosterComplete(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp3(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp3, a, b);
 }
 uint32_t CDCView::GetUserInfo(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp4(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp4, a, b);
 }
 uint32_t CDCView::Report781(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp5(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp5, a, b);
 }
 uint32_t CDCView::AppOperation6(uint64_t a, uint64_t b) {
-  return app_observer_ != nullptr ? app_observer_->ViewObserverOp6(a, b) : kFailed;
+  return HandToApp(app_observer_, &CAnnoViewObserver::ViewObserverOp6, a, b);
 }
 
 uint32_t CDCView::SetIndicatorsEnabled(bool enabled) {

@@ -6,10 +6,8 @@
 #include "anno/doc/anno_float_convert.h"
 #include "engine/anno_dpi_scale.h"
 #include "engine/anno_log.h"
-#include "engine/anno_ref_ptr.h"
 #include "platform/mac/anno_canvas_view.h"
 #include "render/anno_bitmap.h"
-#include "render/anno_device_context_quartz.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/text/dc_text_input.h"
 #include "whiteboard/view/dc_page_to_context.h"
@@ -40,17 +38,6 @@ uint32_t DisposeWindow(std::unique_ptr<CAnnoWindow>& window) {
   const uint32_t result = window->DisposeCanvas();
   window->SetObserver(nullptr);
   window.reset();
-  return result;
-}
-
-// A tool taken off the canvas: its editing ended, deactivated, reset, with no press held and no
-// owner to report to.
-uint32_t ReleaseTool(CAnnoTool& tool) {
-  uint32_t result = tool.EndEditing();
-  result |= tool.Deactivate();
-  result |= tool.Reset();
-  tool.ClearPressed();
-  tool.SetOwner(nullptr);
   return result;
 }
 
@@ -94,8 +81,7 @@ uint32_t CDCView::DestroyLayers() {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (window_ == nullptr) return kOk;
   uint32_t result = kOk;
-  if (current_tool_ != nullptr) result |= ReleaseTool(*current_tool_);
-  if (CDCTextInput* input = CurrentTextInput()) input->SetOwner(nullptr);
+  result |= ReleaseCurrentTool();
   current_tool_ = nullptr;
   result |= SendViewEvent(kViewEventCanvasView, 0, 0);
   if (indicator_mgr_ != nullptr) {
@@ -298,26 +284,15 @@ uint32_t CDCView::RenderPageImage(uint64_t page_id, const std::shared_ptr<CDCPag
                                   uint32_t* colour, uint64_t value) {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (colour != nullptr) *colour = GetPageBackgroundColor(page ? page->Page() : nullptr);
-  CAnnoFileSaverObserver* size_source = file_saver_ ? file_saver_->Observer() : nullptr;
-  if (size_source == nullptr || document_ == nullptr) return kFailed;
+  if (file_saver_ == nullptr || document_ == nullptr) return kFailed;
   const tagAnnoRectF visible = document_->GetPageViewRect(page_id);
   const DCPageViewState seen = document_->GetPageViewState(page_id);
-  const tagAnnoTransform transform =
-      GetPageDeviceTransform(seen.scale, {seen.offset_x, seen.offset_y});
-  uint64_t size = 0;
-  uint32_t result = size_source->GetSaveSize(size);
-  CAnnoDeviceContextQuartz context;
-  CAnnoBitmap* created = nullptr;
-  if (context.CreateBitmap(size, kAnnoPixelFormatBgra, &created) != kOk || created == nullptr) {
-    return kFailed;
-  }
-  // Our own reference keeps the bitmap while the context lets go of it.
-  CAnnoRefPtr<CAnnoBitmap> bitmap = CAnnoRefPtr<CAnnoBitmap>::AddRef(created);
-  result |= context.SetTarget(bitmap.Get());
-  result |= context.SetTransform(CAnnoTransform(transform));
-  result |= DrawPageToContext(context, page, visible);
-  result |= file_saver_->DrawImage(bitmap.Get(), reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
-  return result | context.SetTarget(nullptr);
+  // The saver's observer is this view: its save transform is the page's device transform.
+  const tagAnnoSavePageView view{seen.scale, {seen.offset_x, seen.offset_y}};
+  void* const target = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+  return file_saver_->WithSaveBitmap(view, [&](CAnnoDeviceContext& context, CAnnoBitmap& bitmap) {
+    return DrawPageToContext(context, page, visible) | file_saver_->DrawImage(&bitmap, target);
+  });
 }
 
 uint32_t CDCView::StopCaptureThread() {

@@ -16,25 +16,27 @@ void SetTextInputOwner(CAnnoCmdObserver* owner) {
   if (CDCTextInput* input = CurrentTextInput()) input->SetOwner(owner);
 }
 
-// Ends what the tool was doing and detaches it from the view; next is the tool that follows.
-uint32_t ReleaseTool(CAnnoTool& tool, CAnnoTool* next) {
-  uint32_t result = tool.EndEditing(next);
-  result |= tool.Deactivate();
-  result |= tool.Reset();
-  tool.ClearPressed();
-  tool.SetOwner(nullptr);
+}  // namespace
+
+uint32_t CDCView::ReleaseCurrentTool(CAnnoTool* next) {
+  uint32_t result = 0;
+  if (current_tool_ != nullptr) {
+    result |= current_tool_->EndEditing(next);
+    result |= current_tool_->Deactivate();
+    result |= current_tool_->Reset();
+    current_tool_->ClearPressed();
+    current_tool_->SetOwner(nullptr);
+  }
   SetTextInputOwner(nullptr);
   return result;
 }
-
-}  // namespace
 
 uint32_t CDCView::SetCurrentTool(CAnnoTool* tool) {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (tool == current_tool_) return 0;
   if (current_tool_ != nullptr) {
     saved_tool_type_ = current_tool_->ToolType();
-    ReleaseTool(*current_tool_, tool);
+    ReleaseCurrentTool(tool);
   }
   current_tool_ = tool;
   if (tool == nullptr) return 0;

@@ -151,6 +151,34 @@ class QuietCompositor final : public CAnnoCompositor {
   Journal& journal_;
 };
 
+// What the fake canvas is made with: the window's content rectangle, whether a window is made
+// at all, and where the made window and compositor are noted (none noted when null).
+struct FakeCanvasSetup {
+  tagAnnoRect content_rect{0, 0, 800, 600};
+  bool make_window = true;
+  FakeWindow** made_window = nullptr;
+  QuietCompositor** made_compositor = nullptr;
+};
+
+// Points a view's window and compositor factories at the fakes: each made window journals
+// "window.made" first, and both journal what they are asked into journal.
+template <typename Factories>
+void UseFakeCanvas(Factories& factories, Journal& journal, const FakeCanvasSetup& setup) {
+  factories.window = [&journal, setup](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
+    journal.push_back("window.made");
+    if (!setup.make_window) return nullptr;
+    auto made = std::make_unique<FakeWindow>(journal);
+    made->content_rect = setup.content_rect;
+    if (setup.made_window != nullptr) *setup.made_window = made.get();
+    return made;
+  };
+  factories.compositor = [&journal, setup](const CAnnoAppSettings* owner, port::ui::View* view) {
+    auto made = std::make_unique<QuietCompositor>(owner, view, journal);
+    if (setup.made_compositor != nullptr) *setup.made_compositor = made.get();
+    return std::unique_ptr<CAnnoCompositor>(std::move(made));
+  };
+}
+
 class FakeNameTag final : public CAnnoNameTag {
  public:
   uint32_t Show(bool auto_hide) override {
@@ -332,19 +360,8 @@ class LocalViewTest : public port::test::PortTest {
     settings_.user_id = setup.user_id;
     settings_.flags = setup.flags;
     tagAnnoLocalViewFactories factories;
-    factories.window = [this, setup](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
-      journal_.push_back("window.made");
-      if (!setup.make_window) return nullptr;
-      auto made = std::make_unique<FakeWindow>(journal_);
-      made->content_rect = setup.content_rect;
-      window_ = made.get();
-      return made;
-    };
-    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* view) {
-      auto made = std::make_unique<QuietCompositor>(owner, view, journal_);
-      compositor_ = made.get();
-      return std::unique_ptr<CAnnoCompositor>(std::move(made));
-    };
+    UseFakeCanvas(factories, journal_,
+                  {setup.content_rect, setup.make_window, &window_, &compositor_});
     factories.name_tags = [this, setup](
                               CAnnoNameTagPoolObserver* observer, CAnnoCompositor*,
                               const CAnnoAppSettings*) -> std::unique_ptr<CAnnoNameTagPool> {

@@ -374,16 +374,10 @@ class RecordingDCAppParts final : public CDCAppPartsFactory {
     ++views_made;
     auto mark = std::make_shared<DestructionMark>(journal, "view.destroyed");
     tagDCViewFactories factories;
-    factories.window = [this, mark](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
-      journal.push_back("window.made");
-      auto made = std::make_unique<FakeWindow>(journal);
-      made->content_rect = kCanvasContentRect;
-      return made;
-    };
-    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* canvas) {
-      return std::unique_ptr<CAnnoCompositor>(
-          std::make_unique<QuietCompositor>(owner, canvas, journal));
-    };
+    anno_view_test::UseFakeCanvas(factories, journal, {.content_rect = kCanvasContentRect});
+    // The mark goes with the factories, so the view's end is journalled.
+    factories.window = [make_window = std::move(factories.window), mark](
+                           const CAnnoAppSettings& owner) { return make_window(owner); };
     auto made = std::make_unique<CDCView>(settings, std::move(factories));
     view = made.get();
     return made;

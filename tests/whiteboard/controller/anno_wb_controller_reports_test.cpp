@@ -65,6 +65,19 @@ class AnnoWBControllerReportsTest : public DCViewTest {
   }
   std::vector<BridgeCall> PanelCalls() const { return bridge_.CallsTo(kPanelPart); }
 
+  // The selection reported at scale 1, answered 0 with one panel call of the op: the one record
+  // it carried; empty (and a failure) otherwise.
+  std::vector<uint8_t> RecordOfSelection(const std::shared_ptr<CDCObj>& selection, uint32_t op) {
+    EXPECT_EQ(Controller().ReportSelection(selection, offset_, 1.0f), 0u);
+    const auto calls = PanelCalls();
+    if (calls.size() != 1 || records_.size() != 1) {
+      ADD_FAILURE() << calls.size() << " panel calls, " << records_.size() << " records";
+      return {};
+    }
+    EXPECT_EQ(calls[0].op, op);
+    return records_[0];
+  }
+
   // A drawable of the object (made through the fixture's stand-ins).
   static std::shared_ptr<CDCObj> Drawable(const std::shared_ptr<IWBObj>& obj) {
     return CreateDCObjFromElement(obj);
@@ -312,13 +325,8 @@ TEST_F(AnnoWBControllerReportsTest, ALineShowsWidthDashArrowsRoutingAndColour) {
   const auto drawn = Drawable(obj);
   ASSERT_TRUE(drawn->IsRenderable());
 
-  EXPECT_EQ(Controller().ReportSelection(drawn, offset_, 1.0f), 0u);
-
-  const auto calls = PanelCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].op, 5u);
-  ASSERT_EQ(records_.size(), 1u);
-  const std::vector<uint8_t>& record = records_[0];
+  const std::vector<uint8_t> record = RecordOfSelection(drawn, 5);
+  ASSERT_EQ(record.size(), 24u);
   EXPECT_EQ(Word(record, 0), 1u);   // wider than 2
   EXPECT_EQ(Word(record, 4), 1u);   // dash style 1
   EXPECT_EQ(record[8], 1u);         // arrow at the start
@@ -332,13 +340,7 @@ TEST_F(AnnoWBControllerReportsTest, AGroupShowsTheGroupRecord) {
   const auto group = Drawable(AddObj(wbsdk::data::kWBObjGroup, {0, 0, 10, 10}));
   ASSERT_TRUE(group->IsRenderable());
 
-  EXPECT_EQ(Controller().ReportSelection(group, offset_, 1.0f), 0u);
-
-  const auto calls = PanelCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].op, 2u);
-  ASSERT_EQ(records_.size(), 1u);
-  EXPECT_EQ(records_[0],
+  EXPECT_EQ(RecordOfSelection(group, 2),
             (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0}));
 }
 

@@ -78,26 +78,29 @@ class EventForwarder final : public wbsdk::data::IWBDocObserver {
   bool forwarding = true;
 };
 
-// Document "doc-1" with one page, active, bound to the document under test.
-class DCDocTest : public ::testing::Test {
+// A real SDK client and data model (on a fresh current context) whose events are forwarded to
+// the document it binds, with the data-model helpers tests build pages and objects with. Mixed
+// into a fixture; the fixture owns the document, which goes before the client does.
+class DCDocHarness {
  protected:
-  DCDocTest() {
-    forwarder_.document = &doc_;
-    doc_.SetObserver(&view_);
+  DCDocHarness() = default;
+  ~DCDocHarness() { forwarder_.document = nullptr; }
+  DCDocHarness(const DCDocHarness&) = delete;
+  DCDocHarness& operator=(const DCDocHarness&) = delete;
+
+  // Document "doc-1" with one page, active, bound to doc, which from now on is told the data
+  // model's events.
+  void OpenDocument(CDCDoc& doc) {
+    forwarder_.document = &doc;
     wbsdk::data::DocMeta_s meta;
     meta.doc_id = "doc-1";
-    std::shared_ptr<wbsdk::data::IWBDoc> doc;
-    EXPECT_EQ(client_->CreateDocument(meta, doc), 0u);
-    data_doc_ = std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(doc);
-    doc_.BindSDKDocument(client_.get(), doc);
+    std::shared_ptr<wbsdk::data::IWBDoc> data_doc;
+    ASSERT_EQ(client_->CreateDocument(meta, data_doc), 0u);
+    data_doc_ = std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(data_doc);
+    doc.BindSDKDocument(client_.get(), data_doc);
     first_page_ = AddPage();
     data_doc_->SetActivePage(PageId(first_page_));
     data_doc_->CommitOperations();
-    view_.events.clear();
-  }
-  ~DCDocTest() override {
-    doc_.SetObserver(nullptr);
-    forwarder_.document = nullptr;
   }
 
   wbsdk::data::CWBData& Data() { return *client_->GetWBData(); }
@@ -120,7 +123,7 @@ class DCDocTest : public ::testing::Test {
     return std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
   }
 
-  // A new object of the type whose box spans the rectangle, not on any page yet.
+  // A new object of the type whose box spans the rectangle (page coordinates), not on any page.
   std::shared_ptr<wbsdk::data::IWBObj> MakeObj(uint32_t type, const wbsdk::data::WBObjRect& r) {
     std::shared_ptr<wbsdk::data::IWBObj> obj;
     EXPECT_EQ(Data().CreateWBObj(type, obj), 0u);
@@ -152,10 +155,26 @@ class DCDocTest : public ::testing::Test {
   std::unique_ptr<wbsdk::CWBSDKClient, ClientDeleter> client_{
       wbsdk::CreateWBSDKClient(&comm_, &forwarder_, nullptr, nullptr, &logger_)};
   wbsdk::ScopedWBSdkContext client_scope_{client_->Context()};
-  RecordingDocObserver view_;
-  CDCDoc doc_{0x12345400};
   std::shared_ptr<wbsdk::data::CWBDoc> data_doc_;
   std::shared_ptr<wbsdk::data::CWBPage> first_page_;
+};
+
+// Document "doc-1" with one page, active, bound to the document under test.
+class DCDocTest : public ::testing::Test, protected DCDocHarness {
+ protected:
+  DCDocTest() {
+    doc_.SetObserver(&view_);
+    OpenDocument(doc_);
+    view_.events.clear();
+  }
+  ~DCDocTest() override {
+    doc_.SetObserver(nullptr);
+    forwarder_.document = nullptr;
+  }
+
+  // Held by the fixture, so both go before the harness's client.
+  RecordingDocObserver view_;
+  CDCDoc doc_{0x12345400};
 };
 
 }  // namespace dc_doc_test

@@ -32,31 +32,39 @@ class RecordingDraw final : public Kind {
   std::vector<uint64_t>* journal_;
 };
 
+// The built-in kind the object would be made as, wrapped: Wrapper<Kind> is made from the leading
+// arguments, then the kind's own (the data object, and for a shape whether its text can be
+// edited). Null where no built-in kind is made.
+template <template <typename> class Wrapper, typename... Leading>
+std::shared_ptr<CDCObj> MakeWrappedDCObj(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
+                                         uint32_t type, const Leading&... leading) {
+  auto built_in = MakeBuiltInDCObj(obj, type);
+  if (!built_in) return nullptr;
+  switch (type) {
+    case 1:
+      return std::make_shared<Wrapper<CDCObjShape>>(leading..., obj, built_in->IsTextEditable());
+    case 2:
+      return std::make_shared<Wrapper<CDCObjLine>>(leading..., obj);
+    case 3:
+      return std::make_shared<Wrapper<CDCObjText>>(leading..., obj);
+    case 5:
+      return std::make_shared<Wrapper<CDCObjGroup>>(leading..., obj);
+    case 6:
+      return std::make_shared<Wrapper<CDCObjScribble>>(leading..., obj);
+    case 7:
+      return std::make_shared<Wrapper<CDCObjNote>>(leading..., obj);
+    case 8:
+      return std::make_shared<Wrapper<CDCObjImage>>(leading..., obj);
+    default:
+      return std::make_shared<Wrapper<CDCObjUnknown>>(leading..., obj);
+  }
+}
+
 class RecordingDCObjMaker final : public CDCObjMaker {
  public:
   std::shared_ptr<CDCObj> Make(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
                                uint32_t type) override {
-    auto built_in = MakeBuiltInDCObj(obj, type);
-    if (!built_in) return nullptr;
-    switch (type) {
-      case 1:
-        return std::make_shared<RecordingDraw<CDCObjShape>>(&journal, obj,
-                                                            built_in->IsTextEditable());
-      case 2:
-        return std::make_shared<RecordingDraw<CDCObjLine>>(&journal, obj);
-      case 3:
-        return std::make_shared<RecordingDraw<CDCObjText>>(&journal, obj);
-      case 5:
-        return std::make_shared<RecordingDraw<CDCObjGroup>>(&journal, obj);
-      case 6:
-        return std::make_shared<RecordingDraw<CDCObjScribble>>(&journal, obj);
-      case 7:
-        return std::make_shared<RecordingDraw<CDCObjNote>>(&journal, obj);
-      case 8:
-        return std::make_shared<RecordingDraw<CDCObjImage>>(&journal, obj);
-      default:
-        return std::make_shared<RecordingDraw<CDCObjUnknown>>(&journal, obj);
-    }
+    return MakeWrappedDCObj<RecordingDraw>(obj, type, &journal);
   }
 
   // The ids of the objects drawn, in drawing order.

@@ -120,11 +120,7 @@ TEST_F(DCViewAppOpsTest, TheCaptureParameterNeedsACapturer) {
 
 TEST_F(DCViewAppOpsTest, TheCanvasGeometryIsTheViewStatesOffsetFrameAndScale) {
   Build();
-  DCViewState state = View().ViewState();
-  state.offset.x = -100;
-  state.offset.y = -50;
-  state.scale = 2;
-  View().SetViewState(state);
+  SeeAt(2, -100, -50);
   View().SetMagnificationValue(3);  // the magnification is the window's, not the page's
   const DCCanvasGeometry geometry = View().CanvasGeometry();
   EXPECT_EQ(geometry.offset_x, -100.0f);

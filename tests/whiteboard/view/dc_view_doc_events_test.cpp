@@ -62,6 +62,33 @@ class DCViewDocEventsTest : public DCViewTest {
     }
     return line;
   }
+  // The canvas, the current tool (taking connectors or not) and an attached line, all settled,
+  // with the content layer's marks of what was drawn cleared.
+  struct AttachedLineScene {
+    RecordingWBTool& tool;
+    std::shared_ptr<CDCObjLine> line;
+  };
+  AttachedLineScene SettledAttachedLine(bool tool_takes_connectors) {
+    BuildWithCanvas();
+    RecordingWBTool& tool = UseTool();
+    tool.takes_connectors = tool_takes_connectors;
+    auto line = AddAttachedLine();
+    Settle();
+    if (CAnnoLayer* layer = ContentLayer()) layer->ClearDirty();
+    return {tool, std::move(line)};
+  }
+  // The page made the active one; what the view answered.
+  uint32_t ShowPage(uint64_t page_id) {
+    DCDocEventData data;
+    data.id = page_id;
+    return Send(kDCDocEventActivePage, data);
+  }
+  // The view left unfitted: exactly scale 1 at offset (0, 0).
+  void ExpectUnfitted() {
+    EXPECT_EQ(View().ViewState().scale, 1.0f);
+    EXPECT_EQ(View().ViewState().offset.x, 0.0f);
+    EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+  }
   // Back to scale 1 (the outline margins follow the display scale) with nothing recorded.
   void ShowUnfitted() {
     View().SetViewState(DCViewState(0, 0, kFrameWidth, kFrameHeight));
@@ -152,13 +179,8 @@ TEST_F(DCViewDocEventsTest, AnArrivingObjectNeedsTheObjectAndTheContentLayer) {
 }
 
 TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolTakesIsNotDrawn) {
-  BuildWithCanvas();
-  RecordingWBTool& tool = UseTool();
-  tool.takes_connectors = true;
-  const auto line = AddAttachedLine();
-  Settle();
+  const auto [tool, line] = SettledAttachedLine(true);
   ASSERT_NE(ContentLayer(), nullptr);
-  ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
   ASSERT_EQ(tool.connectors.size(), 1u);
   EXPECT_EQ(tool.connectors[0], line);
@@ -167,12 +189,8 @@ TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolTakesIsNotDrawn) {
 }
 
 TEST_F(DCViewDocEventsTest, AnAttachedLineTheToolLeavesIsDrawn) {
-  BuildWithCanvas();
-  RecordingWBTool& tool = UseTool();
-  const auto line = AddAttachedLine();
-  Settle();
+  const auto [tool, line] = SettledAttachedLine(false);
   ASSERT_NE(ContentLayer(), nullptr);
-  ContentLayer()->ClearDirty();
   EXPECT_EQ(Send(kDCDocEventObjAdded, WithObject(line)), 0u);
   EXPECT_EQ(tool.connectors.size(), 1u);
   EXPECT_EQ(DrawsOf(line->GetObjID()), 1u);
@@ -407,9 +425,7 @@ TEST_F(DCViewDocEventsTest, AShownPageIsFittedIntoTheFrameAndStored) {
     ShowUnfitted();
     const auto page = AddPage();
     for (const WBObjRect& outline : c.outlines) AddObj(1, BoxInside(outline), page);
-    DCDocEventData data;
-    data.id = page->GetID();
-    EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+    EXPECT_EQ(ShowPage(page->GetID()), 0u);
 
     EXPECT_FLOAT_EQ(View().ViewState().scale, c.scale);
     EXPECT_FLOAT_EQ(View().ViewState().offset.x, c.offset_x);
@@ -433,9 +449,7 @@ TEST_F(DCViewDocEventsTest, AShownPageKeepsItsStoredViewState) {
   AddObj(1, {100, 100, 200, 150});
   const uint64_t page_id = first_page_->GetID();
   doc_->SetPageViewState(page_id, 0.666667f, -10, 20);
-  DCDocEventData data;
-  data.id = page_id;
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+  EXPECT_EQ(ShowPage(page_id), 0u);
   EXPECT_FLOAT_EQ(View().ViewState().scale, 0.666667f);
   EXPECT_FLOAT_EQ(View().ViewState().offset.x, -10);
   EXPECT_FLOAT_EQ(View().ViewState().offset.y, 20);
@@ -446,9 +460,7 @@ TEST_F(DCViewDocEventsTest, AShownPageKeepsItsStoredViewState) {
 TEST_F(DCViewDocEventsTest, NoPageIsShownForTheNoneId) {
   Build();
   ConnectBridge();
-  DCDocEventData data;
-  data.id = kDCNoElementId;
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 1u);
+  EXPECT_EQ(ShowPage(kDCNoElementId), 1u);
   EXPECT_TRUE(bridge_.calls.empty());
   EXPECT_FLOAT_EQ(View().ViewState().scale, 1.0f);
 }
@@ -463,12 +475,8 @@ TEST_F(DCViewDocEventsTest, PeersObjectsTooLargeToFitLeaveThePageUnfitted) {
     ASSERT_EQ(dynamic_cast<wbsdk::data::CWBObj&>(*obj).SetTransformEx({1, 0, 0, 1, x, 50}, false),
               0u);
   }
-  DCDocEventData data;
-  data.id = page->GetID();
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
-  EXPECT_EQ(View().ViewState().scale, 1.0f);
-  EXPECT_EQ(View().ViewState().offset.x, 0.0f);
-  EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+  EXPECT_EQ(ShowPage(page->GetID()), 0u);
+  ExpectUnfitted();
   ASSERT_TRUE(doc_->HasPageViewState(page->GetID()));
   EXPECT_EQ(doc_->GetPageViewState(page->GetID()).scale, 1.0f);
 }
@@ -511,12 +519,8 @@ TEST_F(DCViewDocEventsTest, OutlinesThatAreNotFiniteCountAsNone) {
     maker.outline = {points, true};
     const auto page = AddPage();
     AddObj(1, {0, 0, 100, 100}, page);
-    DCDocEventData data;
-    data.id = page->GetID();
-    EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
-    EXPECT_EQ(View().ViewState().scale, 1.0f);
-    EXPECT_EQ(View().ViewState().offset.x, 0.0f);
-    EXPECT_EQ(View().ViewState().offset.y, 0.0f);
+    EXPECT_EQ(ShowPage(page->GetID()), 0u);
+    ExpectUnfitted();
     EXPECT_EQ(ArgsOf(AnnoWBBridgePart::kToolbar, 5), (std::vector<std::vector<uint64_t>>{{100}}));
   }
   SetDCObjMaker(&maker_);
@@ -527,9 +531,7 @@ TEST_F(DCViewDocEventsTest, AShownPageSetsTheLayersTransform) {
   ConnectBridge();
   const auto page = AddPage();
   AddObj(1, BoxInside({0, 0, 8000, 100}), page);
-  DCDocEventData data;
-  data.id = page->GetID();
-  EXPECT_EQ(Send(kDCDocEventActivePage, data), 0u);
+  EXPECT_EQ(ShowPage(page->GetID()), 0u);
   ASSERT_NE(ContentLayer(), nullptr);
   CAnnoTransform transform;
   ASSERT_EQ(ContentLayer()->DeviceContext()->GetTransform(transform), 0u);
@@ -845,10 +847,7 @@ TEST_F(DCViewDocEventsTest, TheLayersTakeTheNewTransformAndRedrawAtTheNextTick) 
   BuildWithCanvas();
   const auto shape = AddObj(1, {100, 100, 200, 150});
   Settle();
-  DCViewState state = View().ViewState();
-  state.scale = 2;
-  state.offset = {10, 20};
-  EXPECT_EQ(View().SetViewState(state), 0u);
+  EXPECT_EQ(SeeAt(2, 10, 20), 0u);
   for (CAnnoLayer* layer : {ContentLayer(), FeedbackLayer()}) {
     ASSERT_NE(layer, nullptr);
     CAnnoTransform transform;

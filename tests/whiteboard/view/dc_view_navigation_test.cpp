@@ -235,11 +235,7 @@ TEST_F(DCViewNavigationTest, TheFollowedUserIsACopy) {
 TEST_F(DCViewNavigationTest, WhileLeadingTheViewportGoesOutAtTheNextViewportTick) {
   Build();
   RecordViewports();
-  DCViewState state = View().ViewState();
-  state.offset.x = -100;
-  state.offset.y = -50;
-  state.scale = 2;
-  View().SetViewState(state);
+  SeeAt(2, -100, -50);
   View().SetMagnificationValue(3);
   View().SetLeading(true);
   EXPECT_TRUE(sent_.empty());

@@ -15,14 +15,11 @@
 #include "render/anno_layer_draw_session.h"
 #include "tests/anno/view/anno_local_view_fixture.h"
 #include "tests/platform/mac/fake_wb_bridge.h"
-#include "tests/wbsdk/data/wb_test_element.h"
-#include "tests/wbsdk/sync/wb_sync_test_support.h"
+#include "tests/whiteboard/doc/dc_doc_test_support.h"
 #include "tests/whiteboard/objs/dc_obj_test_support.h"
 #include "wbsdk/src/data/wb_data.h"
-#include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
 #include "wbsdk/src/data/wb_page.h"
-#include "wbsdk/src/wb_sdk_client.h"
 #include "whiteboard/doc/dc_doc.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
@@ -88,27 +85,7 @@ class StandInMaker final : public CDCObjMaker {
  public:
   std::shared_ptr<CDCObj> Make(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
                                uint32_t type) override {
-    auto built_in = MakeBuiltInDCObj(obj, type);
-    if (!built_in) return nullptr;
-    switch (type) {
-      case 1:
-        return std::make_shared<StandIn<CDCObjShape>>(&journal, rgb, obj,
-                                                      built_in->IsTextEditable());
-      case 2:
-        return std::make_shared<StandIn<CDCObjLine>>(&journal, rgb, obj);
-      case 3:
-        return std::make_shared<StandIn<CDCObjText>>(&journal, rgb, obj);
-      case 5:
-        return std::make_shared<StandIn<CDCObjGroup>>(&journal, rgb, obj);
-      case 6:
-        return std::make_shared<StandIn<CDCObjScribble>>(&journal, rgb, obj);
-      case 7:
-        return std::make_shared<StandIn<CDCObjNote>>(&journal, rgb, obj);
-      case 8:
-        return std::make_shared<StandIn<CDCObjImage>>(&journal, rgb, obj);
-      default:
-        return std::make_shared<StandIn<CDCObjUnknown>>(&journal, rgb, obj);
-    }
+    return dc_obj_test::MakeWrappedDCObj<StandIn>(obj, type, &journal, rgb);
   }
 
   Journal journal;
@@ -171,7 +148,7 @@ struct DCViewSetup {
   uint32_t user_id = 0x1C00;
 };
 
-class DCViewTest : public port::test::PortTest {
+class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarness {
  protected:
   void SetUp() override {
     PortTest::SetUp();
@@ -182,6 +159,7 @@ class DCViewTest : public port::test::PortTest {
   void TearDown() override {
     if (view_ != nullptr) doc_->SetObserver(nullptr);
     view_.reset();
+    forwarder_.document = nullptr;
     doc_.reset();
     SetDCObjMaker(nullptr);
     ResetDpiScaleForTesting();
@@ -198,19 +176,8 @@ class DCViewTest : public port::test::PortTest {
     settings_.user_id = setup.user_id;
     BuildDocument();
     tagDCViewFactories factories;
-    factories.window = [this, setup](const CAnnoAppSettings&) -> std::unique_ptr<CAnnoWindow> {
-      journal_.push_back("window.made");
-      if (!setup.make_window) return nullptr;
-      auto made = std::make_unique<FakeWindow>(journal_);
-      made->content_rect = setup.content_rect;
-      window_ = made.get();
-      return made;
-    };
-    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* view) {
-      auto made = std::make_unique<QuietCompositor>(owner, view, journal_);
-      compositor_ = made.get();
-      return std::unique_ptr<CAnnoCompositor>(std::move(made));
-    };
+    anno_view_test::UseFakeCanvas(factories, journal_,
+                                  {setup.content_rect, setup.make_window, &window_, &compositor_});
     view_ = std::make_unique<CDCView>(settings_, factories);
     view_->SetAppObserver(&observer_);
     view_->SetDocument(doc_.get());
@@ -251,85 +218,19 @@ class DCViewTest : public port::test::PortTest {
   }
 
   // ---- The document ----
-  wbsdk::data::CWBData& Data() { return *client_->GetWBData(); }
-  static uint64_t IdOf(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
-    uint64_t id = 0;
-    obj->QueryElement()->GetElementID(id);
-    return id;
-  }
-  std::shared_ptr<wbsdk::data::CWBPage> AddPage() {
-    std::shared_ptr<wbsdk::data::IWBPage> page;
-    EXPECT_EQ(data_doc_->CreateAndAddPage(page), 0u);
-    return std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
-  }
-  std::shared_ptr<wbsdk::data::CWBPage> ActiveDataPage() {
-    std::shared_ptr<wbsdk::data::IWBPage> page;
-    data_doc_->GetActivePage(page);
-    return std::dynamic_pointer_cast<wbsdk::data::CWBPage>(page);
-  }
-  // A new object of the type whose box spans the rectangle (page coordinates), not on a page.
-  std::shared_ptr<wbsdk::data::IWBObj> MakeObj(uint32_t type, const wbsdk::data::WBObjRect& r) {
-    std::shared_ptr<wbsdk::data::IWBObj> obj;
-    EXPECT_EQ(Data().CreateWBObj(type, obj), 0u);
-    auto* base = dynamic_cast<wbsdk::data::CWBObj*>(obj.get());
-    base->UpdateFloatPairAttr(wbsdk::data::WBAttr::kSize, {r.right - r.left, r.bottom - r.top},
-                              false);
-    base->SetTransformEx({1, 0, 0, 1, (r.left + r.right) / 2, (r.top + r.bottom) / 2}, false);
-    if (auto shape = obj->QueryShape()) shape->SetShapeType(1);
-    return obj;
-  }
-  // The same, added to the page (the active page when none is given).
-  std::shared_ptr<wbsdk::data::IWBObj> AddObj(uint32_t type, const wbsdk::data::WBObjRect& r,
-                                             std::shared_ptr<wbsdk::data::CWBPage> page = nullptr) {
-    auto obj = MakeObj(type, r);
-    if (!page) page = ActiveDataPage();
-    EXPECT_EQ(page->AddObj(obj), 0u);
-    return obj;
-  }
+  static uint64_t IdOf(const std::shared_ptr<wbsdk::data::IWBObj>& obj) { return ObjId(obj); }
   // A tool kept alive for the fixture's life.
   RecordingWBTool& Tool(uint32_t type) {
     tools_.push_back(std::make_unique<RecordingWBTool>(type, journal_));
     return *tools_.back();
   }
 
-  // The data model's events go to the document as the application forwards them.
-  class EventForwarder final : public wbsdk::data::IWBDocObserver {
-   public:
-    void OnDocumentEvent(const std::shared_ptr<wbsdk::data::CWBData_Event>& event) override {
-      if (document != nullptr) document->ApplySyncChanges(event);
-    }
-    void OnDocSizeLimit(uint64_t) override {}
-    CDCDoc* document = nullptr;
-  };
-
   void BuildDocument() {
     doc_ = std::make_unique<CDCDoc>(0x12345400);
-    forwarder_.document = doc_.get();
-    wbsdk::data::DocMeta_s meta;
-    meta.doc_id = "doc-1";
-    std::shared_ptr<wbsdk::data::IWBDoc> doc;
-    ASSERT_EQ(client_->CreateDocument(meta, doc), 0u);
-    data_doc_ = std::dynamic_pointer_cast<wbsdk::data::CWBDoc>(doc);
-    doc_->BindSDKDocument(client_.get(), doc);
-    first_page_ = AddPage();
-    data_doc_->SetActivePage(first_page_->GetID());
-    data_doc_->CommitOperations();
+    OpenDocument(*doc_);
   }
 
-  wbsdk::WBSdkContext test_context_;
-  wbsdk::ScopedWBSdkContext scope_{test_context_};
-  wbsdk::data::test::CapturingLogger logger_;
-  wbsdk::test::RecordingTransport comm_;
-  EventForwarder forwarder_;
-  struct ClientDeleter {
-    void operator()(wbsdk::CWBSDKClient* client) const { wbsdk::DestroyWBSDKClient(client); }
-  };
-  std::unique_ptr<wbsdk::CWBSDKClient, ClientDeleter> client_{
-      wbsdk::CreateWBSDKClient(&comm_, &forwarder_, nullptr, nullptr, &logger_)};
-  wbsdk::ScopedWBSdkContext client_scope_{client_->Context()};
   std::unique_ptr<CDCDoc> doc_;
-  std::shared_ptr<wbsdk::data::CWBDoc> data_doc_;
-  std::shared_ptr<wbsdk::data::CWBPage> first_page_;
 
   Journal journal_;
   StandInMaker maker_;
@@ -340,6 +241,16 @@ class DCViewTest : public port::test::PortTest {
   FakeWindow* window_ = nullptr;            // owned by the view
   QuietCompositor* compositor_ = nullptr;  // owned by the view
   std::unique_ptr<CDCView> view_;
+
+  // ---- Shared view-state set-up ----
+  // The view seen at scale from offset (x, y), its frame kept; what SetViewState answered.
+  uint32_t SeeAt(float scale, float x, float y) {
+    DCViewState state = View().ViewState();
+    state.offset.x = x;
+    state.offset.y = y;
+    state.scale = scale;
+    return View().SetViewState(state);
+  }
 };
 
 }  // namespace dc_view_test
