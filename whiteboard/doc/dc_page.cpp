@@ -336,16 +336,19 @@ std::list<std::shared_ptr<IWBObj>> CDCPage::GetSelectedObjs() const {
 }
 
 uint32_t CDCPage::CollectObjs(CAnnoLayerDrawSession& session, const tagAnnoRectF& rect) const {
+  const std::shared_ptr<CDCObjs> drawables = ObjsInDrawingOrder(rect);
+  if (drawables == nullptr) return 1;
+  return drawables->DrawWithDecorations(session, 0, 0);
+}
+
+std::shared_ptr<CDCObjs> CDCPage::ObjsInDrawingOrder(const tagAnnoRectF& rect) const {
   CWBPage* page = DataPage();
-  if (page == nullptr) return 1;
+  if (page == nullptr) return nullptr;
   std::list<std::shared_ptr<IWBObj>> objs;
   page->GetObjsIntersectingRect({rect.left, rect.top, rect.right, rect.bottom}, objs);
-  if (objs.empty()) return 0;
-  // The session's target is told the object count by an operation that does nothing.
   std::shared_ptr<CDCObjs> drawables = MakeDCObjs(objs);
-  if (drawables == nullptr) return 1;
   drawables->LiftToTopLevel(1);
-  return drawables->DrawWithDecorations(session, 0, 0);
+  return drawables;
 }
 
 std::shared_ptr<CDCPage> MakeDCPage(std::shared_ptr<IWBPage> page) {

@@ -13,6 +13,7 @@
 #include "wbsdk/src/data/wb_page.h"
 
 class CAnnoLayerDrawSession;
+class CDCObjs;
 class CDCObjLine;
 
 // A page holding more objects than this takes no new ones.
@@ -69,6 +70,9 @@ class CDCPage {
   // Draws the objects meeting the rectangle into the session, in drawing order (members of a
   // non-renderable group as that group); 0 when none meets it.
   uint32_t CollectObjs(CAnnoLayerDrawSession& session, const tagAnnoRectF& rect) const;
+  // The drawables of the objects meeting the rectangle in that drawing order (empty when none
+  // meets it); null without data page.
+  std::shared_ptr<CDCObjs> ObjsInDrawingOrder(const tagAnnoRectF& rect) const;
 
  private:
   std::shared_ptr<wbsdk::data::IWBPage> page_;

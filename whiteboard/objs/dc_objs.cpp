@@ -19,11 +19,6 @@ bool IsFlag2Set(const std::shared_ptr<wbsdk::data::IWBElement>& element) {
   return element && element->IsFlag2Set(set) == 0 && set;
 }
 
-bool IsInLocalTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
-  bool is = false;
-  return obj && obj->IsSelectState2(is) == 0 && is;
-}
-
 // The members' common page and their ids; no page when they are not all on one.
 std::shared_ptr<CWBPage> MembersPage(const std::vector<std::shared_ptr<CDCObj>>& members,
                                      WBIdSet& ids) {
@@ -51,13 +46,22 @@ uint32_t MoveMembers(const std::vector<std::shared_ptr<CDCObj>>& members, Can ca
 
 }  // namespace
 
+bool IsInLocalTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
+  bool is = false;
+  return obj && obj->IsSelectState2(is) == 0 && is;
+}
+
+bool IsLeftOutOfDrawing(const CDCObj& member) {
+  return IsFlag2Set(member.Element()) || IsInLocalTransform(member.GetWBObj());
+}
+
 CDCObjs::CDCObjs() : CDCObj(nullptr) {}
 
 uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t /*mode*/,
                                       uint32_t /*flags*/) {
   uint32_t result = 0;
   for (const auto& member : members_) {
-    if (IsFlag2Set(member->Element()) || IsInLocalTransform(member->GetWBObj())) continue;
+    if (IsLeftOutOfDrawing(*member)) continue;
     result |= member->DrawWithDecorations(session, 0, 0);
   }
   return result;

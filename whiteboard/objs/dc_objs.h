@@ -51,6 +51,12 @@ class CDCObjs : public CDCObj {
   std::vector<std::shared_ptr<CDCObj>> members_;
 };
 
+// Whether a tool moves the data object in a local transform (and draws it itself meanwhile).
+bool IsInLocalTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// Whether a collection's drawing leaves the member out: its element is flagged hidden, or a tool
+// moves it in a local transform.
+bool IsLeftOutOfDrawing(const CDCObj& member);
+
 // A new collection of the drawables of the list, in list order (objects without drawable are
 // left out); never null.
 std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<wbsdk::data::IWBObj>>& objs);

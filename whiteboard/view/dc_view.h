@@ -389,6 +389,9 @@ class CDCView final : public CDCDocObserver,
   // Ends what the current tool was doing and detaches it (and the text input) from the view;
   // next is the tool that follows, if any. current_tool_ is left for the caller.
   uint32_t ReleaseCurrentTool(CAnnoTool* next = nullptr);
+  // The view's scale in percent (rounded half away from zero) to the bundle's toolbar; the
+  // controller's result, 1 for a scale without a percent.
+  uint32_t ReportScalePercent();
   // Sends the viewport to the others while leading (its full form comes with follow mode).
   uint32_t SendViewport();
   // Event n {data, value} to the application; 1 without observer.

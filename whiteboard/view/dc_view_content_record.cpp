@@ -61,10 +61,8 @@ uint32_t DrawAndMeasure(CAnnoLayerDrawSession& session, const std::shared_ptr<CD
   const tagAnnoRect before = context->DirtyRect();
   const bool was_empty = context->IsDirtyRectEmpty();
   context->ResetDirtyRect();
-  // A collection of one draws the object as the page's drawing does, skips included.
-  CDCObjs single;
-  single.Add(obj);
-  const uint32_t result = single.DrawWithDecorations(session, 0, 0);
+  // Drawn as the page's collection draws it, skips included.
+  const uint32_t result = IsLeftOutOfDrawing(*obj) ? 0 : obj->DrawWithDecorations(session, 0, 0);
   if (!context->IsDirtyRectEmpty()) bounds = context->DirtyRect();
   context->ResetDirtyRect();
   if (!was_empty) context->UniteDirtyRect(before);

@@ -57,10 +57,6 @@ constexpr uint32_t kPermissionAsked = 2;
 constexpr float kMinFitScale = 0.25f;
 constexpr float kMaxFitScale = 1.0f;
 
-uint64_t AddressWord(const void* pointer) {
-  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
 bool IsLine(const std::shared_ptr<CDCObj>& obj) {
   return obj != nullptr && obj->GetObjType() == wbsdk::data::kWBObjLine;
 }
@@ -140,8 +136,8 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       if (app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
       if (page_list == nullptr) return 1;
-      AnnoWBBridgeCall(page_list, kPageListOrder, {AddressWord(&data.ids)});
-      return SendViewEvent(kEventPageOrder, 0, AddressWord(&data.ids));
+      AnnoWBBridgeCall(page_list, kPageListOrder, {AnnoWBBridgeWord(&data.ids)});
+      return SendViewEvent(kEventPageOrder, 0, AnnoWBBridgeWord(&data.ids));
     }
     case kDCDocEventActivePage:
       return OnPageShown(data.id);
@@ -157,13 +153,13 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
       if (page_list == nullptr) return 1;
       AnnoWBBridgeCall(page_list, kPageListAdded, {data.id, 1});
-      return SendViewEvent(kEventSwitchToPage, 0, AddressWord(&data.id));
+      return SendViewEvent(kEventSwitchToPage, 0, AnnoWBBridgeWord(&data.id));
     }
     case kDCDocEventDocTitle: {
       if (data.value == nullptr) return 0;
       AnnoWBBridgeObject* users = controller_.BridgePart(AnnoWBBridgePart::kUsers);
       if (users == nullptr) return 1;
-      AnnoWBBridgeCall(users, kUsersDocTitle, {AddressWord(data.value)});
+      AnnoWBBridgeCall(users, kUsersDocTitle, {AnnoWBBridgeWord(data.value)});
       return 0;
     }
     case kDCDocEventEndEditing:
@@ -266,8 +262,7 @@ uint32_t CDCView::OnPageShown(uint64_t page_id) {
   state.offset = {page_state.offset_x, page_state.offset_y};
   uint32_t result = SetViewState(state);
   result |= RedrawSelection();
-  result |= controller_.ReportScalePercent(
-      static_cast<int32_t>(std::lround(static_cast<double>(page_state.scale) * 100.0)));
+  result |= ReportScalePercent();
   return result;
 }
 
@@ -292,13 +287,13 @@ uint32_t CDCView::OnRenderRequest(const DCRenderRequest* request) {
   if (obj->GetLocalTag(tag_number, tag_text) == 0 && !tag_text.empty()) {
     result |= CacheImage(Utf8ToUtf16Units(tag_text), request->object_id);
   }
-  return result | SendViewEvent(kEventRenderRequest, 0, AddressWord(request));
+  return result | SendViewEvent(kEventRenderRequest, 0, AnnoWBBridgeWord(request));
 }
 
 uint32_t CDCView::OnExportImage(DCImageExportRecord* record) {
   if (record == nullptr || app_observer_ == nullptr) return 1;
   std::wstring folder;
-  const uint32_t result = SendViewEvent(kEventImageFolder, 0, AddressWord(&folder));
+  const uint32_t result = SendViewEvent(kEventImageFolder, 0, AnnoWBBridgeWord(&folder));
   if (record->base64 == nullptr) return result;
   if (folder.empty()) {
     // Without a folder the path would name the file system's root.
@@ -322,10 +317,10 @@ uint32_t CDCView::OnExportImage(DCImageExportRecord* record) {
 uint32_t CDCView::OnPermissionQuery(const uint32_t* state) {
   if (state == nullptr || app_observer_ == nullptr) return 1;
   uint8_t refused = 0;  // the application sets it to keep an asked permission closed
-  uint32_t result = SendViewEvent(kEventEditPermission, 0, AddressWord(&refused));
+  uint32_t result = SendViewEvent(kEventEditPermission, 0, AnnoWBBridgeWord(&refused));
   const bool editable = *state == kPermissionOpen || (*state == kPermissionAsked && refused == 0);
   controller_.SetBridgeFlag(editable);
   const uint8_t editing_off = editable ? 0 : 1;
-  result |= SendViewEvent(kEventBridgeState, kEditingOffState, AddressWord(&editing_off));
+  result |= SendViewEvent(kEventBridgeState, kEditingOffState, AnnoWBBridgeWord(&editing_off));
   return result;
 }

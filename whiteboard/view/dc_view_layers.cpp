@@ -193,14 +193,17 @@ uint32_t CDCView::ApplyViewTransform() {
   if (input != nullptr && input->IsEditing()) result |= input->UpdateMagnification(view_state_);
   result |= GetDpiScale().SetScale(view_state_.scale);
   // The bundle may not be there (yet): its report does not make the step fail.
-  const std::optional<int32_t> percent = FloatToInt32(view_state_.scale * 100.0);
-  if (percent) {
-    controller_.ReportScalePercent(*percent);
-  } else {
-    ANNO_LOG_WARNING("[CDCView::ApplyViewTransform] scale %f has no percent to report",
-                     view_state_.scale);
-  }
+  ReportScalePercent();
   return result;
+}
+
+uint32_t CDCView::ReportScalePercent() {
+  const std::optional<int32_t> percent = FloatToInt32(view_state_.scale * 100.0);
+  if (!percent) {
+    ANNO_LOG_WARNING("[CDCView] scale %f has no percent to report", view_state_.scale);
+    return 1;
+  }
+  return controller_.ReportScalePercent(*percent);
 }
 
 // ---- Page and view coordinates ------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // selection's marks into the feedback layer, and the coalesced refresh that redraws the content
 // at the next tick.
 #include <algorithm>
-#include <list>
 #include <optional>
 #include <span>
 
@@ -33,12 +32,6 @@ std::shared_ptr<CDCObjGroup> ParentGroupOf(const CDCObj& member) {
   return std::dynamic_pointer_cast<CDCObjGroup>(CreateDCObjFromElement(parent_obj));
 }
 
-bool IsInLocalTransform(const CDCObj& obj) {
-  const std::shared_ptr<wbsdk::data::IWBObj> data = obj.GetWBObj();
-  bool in_state_2 = false;
-  return data && data->IsSelectState2(in_state_2) == 0 && in_state_2;
-}
-
 // The marks of a selection of one object: its group's frame first when it sits in a group, then
 // its own. An object the tool moves in a local transform is drawn whole with its marks, since the
 // page drawing leaves it out.
@@ -48,7 +41,7 @@ uint32_t DrawSingleSelection(const std::shared_ptr<CDCObj>& member,
   if (std::shared_ptr<CDCObjGroup> group = ParentGroupOf(*member)) {
     result |= DrawGroupFrame(*group, session);
   }
-  const bool decorations_only = !IsInLocalTransform(*member);
+  const bool decorations_only = !IsInLocalTransform(member->GetWBObj());
   return result | member->DrawInteractive(session, decorations_only, nullptr, false);
 }
 
@@ -82,20 +75,15 @@ std::optional<DCContentState> ContentStateOf(CAnnoLayer& layer, const CDCPage* p
   return state;
 }
 
-// The page's objects meeting the rectangle (page coordinates) in drawing order, as the page's
-// own collecting draws them, each measured into the record (which is started for the state,
+// The page's objects meeting the rectangle (page coordinates) in drawing order, each measured
+// into the record (which is started for the state,
 // or forgotten without one).
 uint32_t DrawAndRecordPage(CAnnoLayerDrawSession& session, const CDCPage& page,
                            const tagAnnoRectF& rect, const std::optional<DCContentState>& state,
                            CDCContentRecord& record) {
   if (state) record.Start(*state);
-  wbsdk::data::CWBPage* data_page = page.DataPage();
-  if (data_page == nullptr) return kFailed;
-  std::list<std::shared_ptr<wbsdk::data::IWBObj>> objs;
-  data_page->GetObjsIntersectingRect({rect.left, rect.top, rect.right, rect.bottom}, objs);
-  if (objs.empty()) return kOk;
-  const std::shared_ptr<CDCObjs> drawables = MakeDCObjs(objs);
-  drawables->LiftToTopLevel(1);
+  const std::shared_ptr<CDCObjs> drawables = page.ObjsInDrawingOrder(rect);
+  if (drawables == nullptr) return kFailed;
   uint32_t result = kOk;
   for (const std::shared_ptr<CDCObj>& member : drawables->Members()) {
     std::optional<tagAnnoRect> bounds;
