@@ -134,9 +134,14 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   // The multi-pointer tool sets up the capability flags of the pens it owns.
   void SetFlags(uint16_t flags) { flags_ = flags; }
   bool IsPressed() const { return pressed_; }
-  // ---- The whiteboard view's tool switch: a tool taken off the canvas forgets its press ----
+  // ---- The whiteboard view's tool switch and touch input ----
+  // A tool taken off the canvas forgets its press.
   void ClearPressed() { pressed_ = false; }
-  // ---- end of the tool-switch block ----
+  // The view keeps the press of tools that take touch records themselves, and hands a started
+  // connector's pointer to the line tool.
+  void SetPressed(bool pressed) { pressed_ = pressed; }
+  void SetActivePointerId(uint32_t pointer_id) { active_pointer_id_ = pointer_id; }
+  // ---- end of the whiteboard view's block ----
   uint32_t ActivePointerId() const { return active_pointer_id_; }
   uint32_t DrawingState() const { return drawing_state_; }
   uint64_t DefaultCursorId() const { return default_cursor_id_; }

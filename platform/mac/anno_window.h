@@ -65,6 +65,7 @@ struct AnnoKeyEvent {
   uint32_t modifiers = 0;
   uint32_t key = 0;       // AnnoKeyCode; 0 when the platform's key code has no engine key
   uint32_t is_key_up = 0; // 1 for a release; 0 for a press and for a modifier change
+  bool repeat = false;    // a press the keyboard repeats while the key is held
 
   bool Has(AnnoKeyModifier modifier) const { return (modifiers >> modifier) & 1u; }
   void Add(AnnoKeyModifier modifier) { modifiers |= 1u << modifier; }

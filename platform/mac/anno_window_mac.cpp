@@ -263,6 +263,7 @@ uint32_t CAnnoWindowMac::OnKeyEvent(uint32_t code, const port::ui::Event& event,
   }
   record.key = TranslateMacKeyCode(event.key_code);
   record.is_key_up = code == kAnnoInputKeyUp ? 1 : 0;
+  record.repeat = event.is_a_repeat;
   bool post_key_up = false;
   const uint32_t result = observer_->OnKeyEvent(record, handled, post_key_up);
   if (post_key_up) {

@@ -21,7 +21,6 @@ constexpr uint32_t kCanvasWindowShown = 1;
 constexpr uint32_t kBridgeOptionSessionFlag = 0x08;
 constexpr uint32_t kWhiteboardMode = 2;
 // Operations of the proxy's main and option objects.
-constexpr uint32_t kMainObjectSetUp = 2;
 constexpr uint32_t kOptionA = 0, kOptionBridgeFlag = 1, kOptionInverseData = 2;
 // Sync-message codes the controller follows.
 constexpr int32_t kSyncMsgCodes[] = {3, 5};
@@ -125,15 +124,10 @@ uint32_t CDCApp::ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView*
     controller.SetBridgeProxy(proxy);
   }
   AnnoWBBridgeCall(controller.BridgeProxy(), kBridgeProxyRegister, {Word(controller.HandleApi())});
-  AnnoWBBridgeObject* main = controller.BridgePart(AnnoWBBridgePart::kMain);
-  if (main == nullptr) {
+  if (controller.ReportFrame(content_rect, canvas_view) != 0) {
     ANNO_LOG_WARNING("[CDCApp::OpenBridge] the bridge proxy gave no main object");
     return kFailed;
   }
-  const float rect[4] = {static_cast<float>(content_rect.left), static_cast<float>(content_rect.top),
-                         static_cast<float>(content_rect.right - content_rect.left),
-                         static_cast<float>(content_rect.bottom - content_rect.top)};
-  AnnoWBBridgeCall(main, kMainObjectSetUp, {AnnoWBBridgeRect(rect), Word(canvas_view)});
   return 0;
 }
 

@@ -82,6 +82,35 @@ void CAnnoWBController::SetBridgeFlag(bool flag) {
   }
 }
 
+uint32_t CAnnoWBController::ReportFrame(const tagAnnoRect& content_rect,
+                                       CAnnoCanvasView* canvas_view) {
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 1;
+  const float rect[4] = {static_cast<float>(content_rect.left), static_cast<float>(content_rect.top),
+                         static_cast<float>(content_rect.right - content_rect.left),
+                         static_cast<float>(content_rect.bottom - content_rect.top)};
+  AnnoWBBridgeCall(main, kBridgeMainSetUp, {AnnoWBBridgeRect(rect), AnnoWBBridgeWord(canvas_view)});
+  return 0;
+}
+
+uint64_t CAnnoWBController::ForwardToProxy13(uint8_t flag, void* pointer) {
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 0;
+  return AnnoWBBridgeCall(main, kBridgeMainForward13, {flag, AnnoWBBridgeWord(pointer)});
+}
+
+void* CAnnoWBController::GetMainProxyObject() {
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(AnnoWBBridgeCall(main, kBridgeMainProxyObject)));
+}
+
+void CAnnoWBController::ClearLeading() {
+  users_.clear();
+  AnnoWBBridgeObject* users = BridgePart(AnnoWBBridgePart::kUsers);
+  if (users != nullptr) AnnoWBBridgeCall(users, kBridgeUsersRemoved);
+}
+
 uint32_t CAnnoWBController::ResetUserState() {
   local_user_.reset();
   followed_user_.reset();

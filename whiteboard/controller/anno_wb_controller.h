@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "engine/anno_app_settings.h"
+#include "engine/anno_geometry_types.h"
 #include "platform/mac/anno_wb_bridge_proxy.h"
 #include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "whiteboard/controller/anno_wb_controller_observer.h"
 #include "whiteboard/controller/dc_user.h"
 
+class CAnnoCanvasView;
 class CAnnoTool;
 class CDCObj;
 namespace wbsdk::user {
@@ -37,8 +39,12 @@ inline constexpr uint32_t kDCFollowing = 1;
 inline constexpr uint32_t kDCLeading = 2;
 
 // Operations of the bundle's objects the controller calls.
+inline constexpr uint32_t kBridgeMainSetUp = 2;         // (rectangle, canvas view)
 inline constexpr uint32_t kBridgeMainDocLoading = 6;    // (1, 0)
 inline constexpr uint32_t kBridgeMainNotice = 11;       // (code, a, b)
+inline constexpr uint32_t kBridgeMainForward13 = 13;    // (flag, pointer)
+inline constexpr uint32_t kBridgeMainProxyObject = 18;  // () -> pointer
+inline constexpr uint32_t kBridgeUsersRemoved = 18;
 inline constexpr uint32_t kBridgeToolbarToolType = 0;
 inline constexpr uint32_t kBridgeToolbarSizeLevel = 1;
 inline constexpr uint32_t kBridgeToolbarWidth = 2;
@@ -84,6 +90,13 @@ class CAnnoWBController : public CDCSyncMsgSink {
   void SetDocId(const std::string& doc_id) { doc_id_ = doc_id; }
 
   // ---- Reports to the bundle ----
+  // The canvas's place (content rectangle as x, y, width, height) and its view to the main
+  // object; 1 without it.
+  uint32_t ReportFrame(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
+  // The main object's operation 13 with (flag, pointer); its result, 0 without it.
+  uint64_t ForwardToProxy13(uint8_t flag, void* pointer);
+  // The main object's operation 18 value (a pointer the bundle hands out); null without it.
+  void* GetMainProxyObject();
   // The main object's notice operation with the code and two values; 1 without it.
   uint32_t PostBridgeNotice(uint32_t code, uint64_t a, uint64_t b);
   // The tool's type and format to the toolbar (0 without tool, 1 without toolbar).
@@ -118,6 +131,9 @@ class CAnnoWBController : public CDCSyncMsgSink {
   void SetFollowedUser(std::shared_ptr<const wbsdk::user::UserInfo_s> user) {
     followed_user_ = std::move(user);
   }
+  // The end of leading: the users who followed go, and the users object hears of it (operation
+  // 18; nothing without it).
+  void ClearLeading();
   // The document is left: local user, followed user, follow state, user list and pending
   // indices go; the bundle's users object hears nothing. 0.
   uint32_t ResetUserState();

@@ -199,16 +199,59 @@ class CDCView final : public CDCDocObserver,
   // Kind 10: the status alone.
   void ForwardAsyncResult(uint32_t code);
 
-  // ---- Navigation and commands (their full form comes with the view's input handling) ------
-  // Shows the page's rectangle (left, top, right, bottom in page coordinates).
+  // ---- Navigation: scale, pan, magnification and follow mode ---------------------------------
+  // The viewport of a page as view events 35 and 46 carry it: the page's id and the part shown
+  // (left, top, right, bottom in page coordinates).
+  struct DCViewportRecord {
+    uint64_t page_id = 0;
+    float rect[4] = {0, 0, 0, 0};
+  };
+  // The scale and magnification stay within these.
+  static constexpr float kMinScale = 0.25f;
+  static constexpr float kMaxScale = 4.0f;
+  // The next (up non-zero) or previous step of the scale table, about the frame's centre.
+  uint32_t StepScale(uint32_t up);
+  // The scale (held within the range) about view point (x, y): the page point under it stays.
+  uint32_t SetScaleAt(float x, float y, float scale);
+  // The magnification held within the range: layers re-transformed, every indicator hidden,
+  // selection and content redrawn, the percent reported.
+  uint32_t SetMagnification(float magnification);
+  // The offset moved by (dx, dy); nothing when both are within 1e-6 of 0.
+  uint32_t Pan(float dx, float dy);
+  // The local user changed the viewport: while following, event 42 at once (following ends);
+  // while leading, the viewport goes out at the next viewport tick.
+  uint32_t NotifyViewportChanged();
+  // Shows the page's rectangle (a leader's viewport, or any page-rectangle request): the fitting
+  // scale, centred, stored for the page; the page is asked for (event 35) when not held, switched
+  // to when not active. 1 for page ids 0 and all ones and rectangles not finite or empty.
   uint32_t ShowPageRect(uint64_t page_id, const float (&rect)[4]);
+  uint32_t ShowPageRect(const DCViewportRecord& viewport) {
+    return ShowPageRect(viewport.page_id, viewport.rect);
+  }
   // The local user leads others (or no longer does).
   void SetLeading(bool leading);
   // Follows user's view; null ends following.
   void EnterFollowMode(const wbsdk::user::UserInfo_s* user);
-  // Whether the local user's privileges allow tool changes.
+
+  // ---- Input: view commands, shortcuts and the canvas window --------------------------------
+  // Whether the local user's privileges allow tool changes and editing by shortcut.
   bool CanUseShortcuts();
-  // A command through the view's command gate (pages: 38 add, 39 remove, 40 to 42 move).
+  // View commands 0 to 38 (tool choices, selection, clipboard, undo, scale, pan); without the
+  // shortcut right only the view's own (22 to 29, 39, 40) run; 1 without tool or while it edits
+  // text.
+  uint32_t OnViewCommand(uint32_t command, bool& handled);
+  // The end of a held command (28: the pan tool gives way to the tool before it).
+  uint32_t OnViewCommandUp(uint32_t command, bool& handled);
+  // The compositor presents now; 0 without compositor.
+  uint32_t PresentNow();
+  // Selected objects on the active page; 0 without document.
+  uint32_t SelectedCount();
+  // Whether the document's clipboard holds objects.
+  bool HasClipboardObjects();
+
+  // ---- The command gate ---------------------------------------------------------------------
+  // A command through the view's command gate with a 64-bit argument (pages: 38 add, 39 remove,
+  // 40 to 42 move); the document's result.
   uint32_t OnCmd(uint32_t code, uint64_t argument);
 
   // ---- What the application's own operations call --------------------------------------------
@@ -295,26 +338,42 @@ class CDCView final : public CDCDocObserver,
   uint32_t GetSaveSize(uint64_t& packed_size) override;
   CAnnoTransform GetSaveTransform(float scale, const tagAnnoPointF& offset) override;
 
-  // ---- CAnnoWindowObserver: answered with the view's input handling (0 until then) --------
+  // ---- CAnnoWindowObserver ---------------------------------------------------------------------
+  // Window events 1 to 10 (tool switches, host events, redraw, present, the end-edit mark).
   uint32_t OnWindowEvent(uint32_t code) override;
+  // Key shortcuts to view commands; afterwards the tool hears the Control and Shift state.
   uint32_t OnKeyEvent(const AnnoKeyEvent& event, bool& handled, bool& post_key_up) override;
+  // Mouse input to the current tool, its point mapped from view pixels to page coordinates.
   uint32_t OnInputEvent(const AnnoInputEvent& event, bool& handled) override;
+  // Touch input (an AnnoPointerEvent): to a tool that takes touch records as it is, otherwise as
+  // the mouse messages of one followed pointer.
   uint32_t OnPointerEvent(const void* record, bool& handled) override;
+  // OnViewCommand.
   uint32_t OnKeyCommand(uint32_t command, bool& handled) override;
+  // The tools' command gate (OnCmd); the second argument is not used.
   uint32_t OnToolCommand(uint32_t command, uint32_t ignored, void* parameter,
                          bool& handled) override;
+  // The event to the application unchanged; 1 without observer.
   uint32_t ForwardViewEvent(uint32_t event, const uint64_t record[2]) override;
   uint32_t OnWindowPlacementChanged(bool miniaturized) override;
   uint32_t OnWindowResized(tagAnnoSize size) override;
+  // The window notice: event 20 {6, window number}.
   uint32_t OnWindowWillClose() override;
   uint32_t OnScreenChanged(const port::ui::Screen* screen) override;
+  // The classic view's; the whiteboard keeps no tool record (0).
   uint32_t SetToolRecord(const uint32_t record[4]) override;
+  // A magnify gesture: the scale becomes scale + delta about the point (nothing below 0.001).
   uint32_t OnMagnify(const tagAnnoPointF& point, float delta) override;
+  // Pan.
   uint32_t OnScroll(const tagAnnoPointF& delta) override;
+  // RequestRefresh.
   uint32_t OnRefreshRequested() override;
+  // Whether a layer needs composing again (the compositor's dirty area); false without one.
   bool CanDrawInGLContext() override;
+  // The compositor presents; 1 without one.
   uint32_t OnDrawInGLContext(void* gl_context) override;
   uint32_t GetToolType() override;
+  // The current tool.
   void* GetTextInput() override;
 
   // ---- CAnnoLayerObserver ----------------------------------------------------------------------
@@ -326,7 +385,8 @@ class CDCView final : public CDCDocObserver,
   void OnCapturedContent(tagAnnoContent* content) override;
 
   // ---- CAnnoWBControllerObserver ---------------------------------------------------------------
-  // Slot 0: controller events (their handling comes with the view's input handling; 0 until then).
+  // Slot 0: controller events 0 to 34 (undo, pages, scale, clipboard, order, save, follow
+  // steps); others 0 and nothing.
   uint32_t OnWBControllerEvent(uint32_t code, const AnnoWBControllerEvent& event) override;
   uint32_t GetFrameAndCanvasView(tagAnnoRect* frame, CAnnoCanvasView** canvas_view) override;
   uint32_t GetPageIds(std::vector<uint64_t>& page_ids) override;
@@ -392,8 +452,14 @@ class CDCView final : public CDCDocObserver,
   // The view's scale in percent (rounded half away from zero) to the bundle's toolbar; the
   // controller's result, 1 for a scale without a percent.
   uint32_t ReportScalePercent();
-  // Sends the viewport to the others while leading (its full form comes with follow mode).
+  // Sends the viewport to the others while leading: event 46 with the active page's record.
   uint32_t SendViewport();
+  // What the current tool was doing ends (EndEditing); 0 without tool.
+  uint32_t EndToolEditing();
+  // Event 1 {tool type, 0}: the application switches tools.
+  uint32_t SelectTool(uint32_t tool_type);
+  // The object reported to the bundle as the selection, at scale × magnification and the offset.
+  uint32_t ReportSelectedObject(const std::shared_ptr<CDCObj>& object);
   // Event n {data, value} to the application; 1 without observer.
   uint32_t SendViewEvent(uint32_t event_id, uint64_t data, uint64_t value);
   // The layer of that id in the compositor; null without compositor or layer.

@@ -26,10 +26,6 @@ uint32_t HandToApp(CAnnoViewObserver* observer, AppObserverOp op, uint64_t a, ui
 
 // ---- CAnnoCmdObserver ----------------------------------------------------------------------------
 
-// Tool commands and notifications reach the document with the view's input handling.
-uint32_t CDCView::OnCmd(uint32_t, void*, bool&) { return 0; }
-uint32_t CDCView::OnNotify(uint32_t, uint32_t, uintptr_t) { return 0; }
-
 // The whiteboard makes drawables (CreateDCObj), never the classic objects.
 CAnnoRefPtr<CAnnoObj> CDCView::CreateObj(uint32_t) { return {}; }
 
@@ -116,7 +112,6 @@ void CDCView::OnCapturedContent(tagAnnoContent* content) {
 // ---- CAnnoWBControllerObserver ---------------------------------------------------------------------
 
 // Controller events are handled with the view's input handling.
-uint32_t CDCView::OnWBControllerEvent(uint32_t, const AnnoWBControllerEvent&) { return 0; }
 
 uint32_t CDCView::GetFrameAndCanvasView(tagAnnoRect* frame, CAnnoCanvasView** canvas_view) {
   if (window_ == nullptr) return kFailed;

@@ -1,7 +1,5 @@
-// The view's navigation entries the application calls: showing a page rectangle, leading and
-// following other users, sending the viewport while leading, the shortcut right and the page
-// commands. The view's own input handling (controller events, scale steps, key shortcuts) builds
-// on these.
+// Follow mode and page rectangles: showing a page rectangle, leading and following other users,
+// and sending the viewport while leading.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,29 +12,17 @@ namespace {
 
 constexpr uint32_t kFailed = 1;
 constexpr uint64_t kNoPageId = ~uint64_t{0};
-constexpr float kMinScale = 0.25f;
-constexpr float kMaxScale = 4.0f;
 constexpr float kNearZero = 1e-6f;
 // View events the navigation raises.
 constexpr uint32_t kViewEventShowUnheldPage = 35;
 constexpr uint32_t kViewEventViewport = 46;
 // The document's page switch.
 constexpr uint32_t kCmdSwitchPage = 42;
-// Bit 1 of the local user's fourth privilege value: the user may change tools by shortcut.
-constexpr size_t kShortcutPrivilege = 3;
-constexpr uint32_t kShortcutPrivilegeBit = 1u << 1;
-
-// The page's id and the part of it shown (left, top, right, bottom in page coordinates), as view
-// events 35 and 46 carry it.
-struct DCViewportRecord {
-  uint64_t page_id = 0;
-  float rect[4] = {0, 0, 0, 0};
-};
 
 // The largest scale that fits the rectangle into the frame, within the view's scale range.
 float FitScale(float frame_width, float frame_height, const float (&rect)[4]) {
   const float fit = std::min(frame_width / (rect[2] - rect[0]), frame_height / (rect[3] - rect[1]));
-  return std::clamp(fit, kMinScale, kMaxScale);
+  return std::clamp(fit, CDCView::kMinScale, CDCView::kMaxScale);
 }
 
 }  // namespace
@@ -97,19 +83,6 @@ void CDCView::EnterFollowMode(const wbsdk::user::UserInfo_s* user) {
   if (state == kDCLeading) controller_.Users().clear();
   controller_.SetFollowedUser(std::make_shared<const wbsdk::user::UserInfo_s>(*user));
   controller_.SetFollowState(kDCFollowing);
-}
-
-bool CDCView::CanUseShortcuts() {
-  const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
-  return local != nullptr && (local->privileges[kShortcutPrivilege] & kShortcutPrivilegeBit) != 0;
-}
-
-uint32_t CDCView::OnCmd(uint32_t code, uint64_t argument) {
-  WB_ASSERT_WHITEBOARD_THREAD();
-  if (app_observer_ == nullptr) return kFailed;
-  if (document_ == nullptr) return 0;
-  bool handled = false;
-  return document_->DoCommand(code, &argument, &handled);
 }
 
 uint32_t CDCView::SendViewport() {

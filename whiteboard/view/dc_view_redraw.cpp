@@ -255,8 +255,7 @@ uint32_t CDCView::RedrawSelection() {
   }
   // The bundle may not be there (yet): its reports do not make the redraw fail.
   controller_.ClearSelectionReport();
-  const float offset[2] = {view_state_.offset.x, view_state_.offset.y};
-  controller_.ReportSelection(selection, offset, view_state_.scale * magnification_);
+  ReportSelectedObject(selection);
   return result | session.End();
 }
 

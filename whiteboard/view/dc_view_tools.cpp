@@ -7,6 +7,8 @@
 
 namespace {
 
+// Event 1: the application switches to the tool of that type.
+constexpr uint32_t kEventSelectTool = 1;
 // Event 6: the canvas takes input (1) or no longer does (0).
 constexpr uint32_t kEventCanvasInput = 6;
 // Event 0: the canvas view the host embeds.
@@ -59,4 +61,17 @@ uint32_t CDCView::SetCurrentTool(CAnnoTool* tool) {
   // The bundle may not be there; the switch stands without its toolbar.
   controller_.ReportToolFormat(tool);
   return result;
+}
+
+uint32_t CDCView::EndToolEditing() {
+  return current_tool_ != nullptr ? current_tool_->EndEditing() : 0;
+}
+
+uint32_t CDCView::SelectTool(uint32_t tool_type) {
+  return SendViewEvent(kEventSelectTool, tool_type, 0);
+}
+
+uint32_t CDCView::ReportSelectedObject(const std::shared_ptr<CDCObj>& object) {
+  const float offset[2] = {view_state_.offset.x, view_state_.offset.y};
+  return controller_.ReportSelection(object, offset, view_state_.scale * magnification_);
 }

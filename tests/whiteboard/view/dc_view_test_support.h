@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/tools/dc_tool_line.h"
+#include "whiteboard/tools/dc_tool_pan.h"
 #include "whiteboard/view/dc_view.h"
 
 namespace dc_view_test {
@@ -92,15 +96,34 @@ class StandInMaker final : public CDCObjMaker {
   uint32_t rgb = 0x0000FF;  // 0x00BBGGRR: red
 };
 
-// ---- A tool that records what the view asks of it ------------------------------------------
+// ---- Tools that record what the view asks of them ------------------------------------------
 
-class RecordingWBTool final : public CAnnoTool {
+// What reached a recording tool's input handlers.
+struct ToolInputLog {
+  std::vector<AnnoToolMessage> messages;      // mouse and key messages, as HandleMessage saw them
+  std::vector<AnnoPointerEvent> touches;      // touch records of tools that take them
+  // Whether the tool was pressed when each message arrived (after the entry kept it in step).
+  std::vector<bool> pressed_at_message;
+};
+
+// Any tool class with input recorded and its state settable; Base is CAnnoTool or one of the
+// whiteboard tools the view knows by class.
+template <typename Base>
+class Recording : public Base {
  public:
-  RecordingWBTool(uint32_t type, Journal& journal) : CAnnoTool(type, nullptr), journal_(journal) {}
+  template <typename... Args>
+  Recording(Journal& journal, Args&&... args) : Base(std::forward<Args>(args)...), journal_(journal) {}
 
   uint32_t EndEditing(CAnnoTool* next = nullptr) override {
     return Note("EndEditing " + (next != nullptr ? std::to_string(next->ToolType())
                                                  : std::string("none")));
+  }
+  uint32_t EndTextEditing() override { return Note("EndTextEditing"); }
+  uint32_t SelectAll() override { return Note("SelectAll"); }
+  uint32_t ClearSelection() override { return Note("ClearSelection"); }
+  uint32_t BeginTextEditing(const std::shared_ptr<CDCObj>& object) override {
+    begun_text.push_back(object);
+    return Note("BeginTextEditing");
   }
   uint32_t Activate() override { return Note("Activate"); }
   uint32_t Deactivate() override { return Note("Deactivate"); }
@@ -118,23 +141,57 @@ class RecordingWBTool final : public CAnnoTool {
     handled = takes_connectors;
     return Note("OnConnectorAdded");
   }
+  uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled) override {
+    input.messages.push_back(message);
+    input.pressed_at_message.push_back(this->IsPressed());
+    if (on_message) on_message(message);
+    handled = handles_input;
+    return message_result;
+  }
+  uint32_t HandlePointerMessage(const AnnoPointerEvent& event, bool& handled) override {
+    input.touches.push_back(event);
+    handled = handles_input;
+    return message_result;
+  }
   // Presses the tool as a button down does.
   void SetPressedForTest() {
     bool handled = false;
-    HandleMouseEvent({0x201, 0, 0}, handled);
+    this->HandleMouseEvent({0x201, 0, 0}, handled);
   }
+  // The drawing state (3: editing text), as the tool's own work would set it.
+  void SetStateForTest(uint32_t state) { this->SetDrawingState(state); }
 
   bool takes_connectors = false;
+  bool handles_input = false;
+  uint32_t message_result = 0;
+  std::function<void(const AnnoToolMessage&)> on_message;
+  ToolInputLog input;
   std::vector<std::shared_ptr<CDCObj>> selected;
+  std::vector<std::shared_ptr<CDCObj>> begun_text;
   std::vector<uint64_t> removed;
   std::vector<std::shared_ptr<CDCObjLine>> connectors;
 
  private:
   uint32_t Note(const std::string& what) {
-    journal_.push_back("tool" + std::to_string(ToolType()) + "." + what);
+    journal_.push_back("tool" + std::to_string(this->ToolType()) + "." + what);
     return 0;
   }
   Journal& journal_;
+};
+
+class RecordingWBTool final : public Recording<CAnnoTool> {
+ public:
+  RecordingWBTool(uint32_t type, Journal& journal) : Recording(journal, type, nullptr) {}
+};
+// The connector line tool (42) and the pan tool (43), as the view finds them by class.
+class RecordingLineTool final : public Recording<CDCToolLine> {
+ public:
+  explicit RecordingLineTool(Journal& journal, uint32_t type = 42)
+      : Recording(journal, type, nullptr) {}
+};
+class RecordingPanTool final : public Recording<CDCToolPan> {
+ public:
+  explicit RecordingPanTool(Journal& journal) : Recording(journal, nullptr) {}
 };
 
 // ---- The fixture -----------------------------------------------------------------------------
@@ -180,6 +237,9 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
                                   {setup.content_rect, setup.make_window, &window_, &compositor_});
     view_ = std::make_unique<CDCView>(settings_, factories);
     view_->SetAppObserver(&observer_);
+    observer_.on_event = [this](uint32_t event_id, const tagAnnoViewEvent& record) {
+      if (event_id == kSelectToolEvent) SwitchTool(static_cast<uint32_t>(record.data));
+    };
     view_->SetDocument(doc_.get());
     doc_->SetObserver(view_.get());
     DCViewState state(setup.content_rect.left, setup.content_rect.top, setup.content_rect.right,
@@ -238,9 +298,48 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
   RecordingViewObserver observer_{journal_};
   CAnnoAppSettings settings_;
   std::vector<std::unique_ptr<RecordingWBTool>> tools_;
+  std::map<uint32_t, std::unique_ptr<CAnnoTool>> tool_set_;
   FakeWindow* window_ = nullptr;            // owned by the view
   QuietCompositor* compositor_ = nullptr;  // owned by the view
   std::unique_ptr<CDCView> view_;
+
+  // ---- Tool switching as the application does it ----
+  static constexpr uint32_t kSelectToolEvent = 1;
+  // The one tool of that type the fixture's tool set holds: the line tool for 42, the pan tool
+  // for 43, a recording tool otherwise.
+  CAnnoTool& ToolOfType(uint32_t type) {
+    auto found = tool_set_.find(type);
+    if (found != tool_set_.end()) return *found->second;
+    std::unique_ptr<CAnnoTool> tool;
+    if (type == 42) {
+      tool = std::make_unique<RecordingLineTool>(journal_);
+    } else if (type == 43) {
+      tool = std::make_unique<RecordingPanTool>(journal_);
+    } else {
+      tool = std::make_unique<RecordingWBTool>(type, journal_);
+    }
+    return *tool_set_.emplace(type, std::move(tool)).first->second;
+  }
+  RecordingWBTool& RecordingToolOfType(uint32_t type) {
+    return static_cast<RecordingWBTool&>(ToolOfType(type));
+  }
+  RecordingLineTool& LineTool() { return static_cast<RecordingLineTool&>(ToolOfType(42)); }
+  RecordingPanTool& PanTool() { return static_cast<RecordingPanTool&>(ToolOfType(43)); }
+  // Event 1 as the application takes it: a user without the shortcut right gets tool 0.
+  void SwitchTool(uint32_t type) {
+    View().SetCurrentTool(&ToolOfType(View().CanUseShortcuts() ? type : 0));
+  }
+  // The local user (index 1) with the shortcut right, or without it.
+  void SetLocalUserWithShortcuts(bool allowed = true) {
+    wbsdk::user::UserInfo_s user;
+    user.user_index = 1;
+    user.privileges[3] = allowed ? (1u << 1) : 0;
+    View().SetLocalUser(user);
+  }
+  // The current tool as the fixture's recording tool of that type (it must be current).
+  RecordingWBTool& CurrentRecordingTool() {
+    return static_cast<RecordingWBTool&>(*View().CurrentTool());
+  }
 
   // ---- Shared view-state set-up ----
   // The view seen at scale from offset (x, y), its frame kept; what SetViewState answered.
