@@ -108,20 +108,25 @@ bool TruncateCoordinate(float value, int32_t* out) {
   return true;
 }
 
-// The middle of the side of the object's corners c0..c3 that the connection index names: 0
-// between c0 and c1, 1 between c2 and c3, 2 between c3 and c0, 3 between c1 and c2.
+// The corners c0..c3 whose side's middle each connection index names: 0 between c0 and c1, 1
+// between c2 and c3, 2 between c3 and c0, 3 between c1 and c2.
+constexpr size_t kConnectionSides[4][2] = {{0, 1}, {2, 3}, {3, 0}, {1, 2}};
+constexpr uint32_t kConnectionIndexCount = 4;
+
+// The middle of the side of the object's corners that the connection index (below 4) names.
 bool ConnectionPoint(const CDCObjOutline& corners, uint32_t index, int32_t* x, int32_t* y) {
-  static constexpr size_t kSides[4][2] = {{0, 1}, {2, 3}, {3, 0}, {1, 2}};
-  if (index >= 4 || corners.points.size() < 4) return false;
-  const tagAnnoPointF& a = corners.points[kSides[index][0]];
-  const tagAnnoPointF& b = corners.points[kSides[index][1]];
+  if (corners.points.size() < 4) return false;
+  const tagAnnoPointF& a = corners.points[kConnectionSides[index][0]];
+  const tagAnnoPointF& b = corners.points[kConnectionSides[index][1]];
   return TruncateCoordinate((a.x + b.x) * 0.5f, x) && TruncateCoordinate((a.y + b.y) * 0.5f, y);
 }
 
 // The line tool carries on with the pointer that pressed on the object's connection point: it
 // takes the pointer, the start object and index, is pressed, and its drag starts at the middle
-// of the side the index names. Nothing for an index that names no side.
+// of the side the index names. An index that names no side starts nothing: a pressed tool
+// without a start would drag from wherever its last line began.
 uint32_t PressAtConnectionPoint(CDCToolLine& line, const ConnectorStartRequest& request) {
+  if (request.connection_index >= kConnectionIndexCount) return kOk;
   int32_t x = 0;
   int32_t y = 0;
   if (!ConnectionPoint(request.object->GetTransformedOrientedBounds(), request.connection_index,
