@@ -54,6 +54,12 @@ struct tagDCViewFactories {
   std::function<std::unique_ptr<CAnnoWindow>(const CAnnoAppSettings&)> window = &CreateAnnoWindow;
   std::function<std::unique_ptr<CAnnoCompositor>(const CAnnoAppSettings*, port::ui::View*)>
       compositor = &CreateCompositor;
+  // ---- The file saver (the navigation helper's) ----
+  // The saver CreateFileSaver makes: the platform's, capturing below the canvas window.
+  std::function<std::unique_ptr<CAnnoFileSaver>()> file_saver = [] {
+    return CAnnoFileSaver::Create(false);
+  };
+  // ---- end of the file saver ----
 };
 
 // A size in device pixels.
@@ -530,4 +536,20 @@ class CDCView final : public CDCDocObserver,
   CDCContentAreaTransaction area_transaction_{[this] { return RedrawWaitingAreas(); }};
   std::unique_ptr<CAnnoTransactionMerge> area_merge_ =
       std::make_unique<CAnnoTransactionMerge>(&area_transaction_, kRefreshPeriodMs);
+
+  // ---- The navigation helper's own: steps of the controller events ----
+  // Document command through the view's own gate; 1 more when no one took it.
+  uint32_t RunCommand(uint32_t command, void* param);
+  // What the current tool does ends, the document command runs and, for the page commands, the
+  // viewport notice follows.
+  uint32_t EndToolAndRunCommand(uint32_t command, void* param, bool viewport_changed);
+  // The bundle changed the selection's format: the pending operations close, undo state told.
+  uint32_t CommitSelectionFormat(const std::shared_ptr<CDCObj>* selected);
+  // The document's title (attribute 10) from the bundle's wide text.
+  uint32_t WriteDocumentTitle(const std::wstring* title);
+  // Scale 1 at offset (0, 0).
+  uint32_t ResetViewport();
+  // The application names the path (event 31), then the saver saves the document by kind.
+  uint32_t SaveDocument(uint64_t kind);
+  // ---- end of the navigation helper's own ----
 };
