@@ -552,4 +552,19 @@ class CDCView final : public CDCDocObserver,
   // The application names the path (event 31), then the saver saves the document by kind.
   uint32_t SaveDocument(uint64_t kind);
   // ---- end of the navigation helper's own ----
+
+  // ---- input helper's own ----
+  // A key press through its shortcut to a view command; 0 when the key selects none.
+  uint32_t OnShortcutKey(const AnnoKeyEvent& event, bool& handled);
+  // The view commands that act on the selection, the clipboard or the tool's selection.
+  uint32_t RunEditCommand(uint32_t command, bool& handled);
+  uint32_t RunClipboardCommand(uint32_t command);
+  // The selection to the clipboard and off the page, committed as one step.
+  uint32_t CutSelection();
+  // The canvas window's frame to the bridge (its answer is not needed) and event 20 {what,
+  // window number} to the application: the window moved (4) or was resized (5).
+  uint32_t ReportWindowChange(uint32_t what);
+  // The tool switch of a window event that leaves the saved tool type as it was.
+  uint32_t SelectToolKeepingSaved(uint32_t tool_type);
+  // ---- end of the input helper's own ----
 };
