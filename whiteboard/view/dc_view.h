@@ -567,4 +567,23 @@ class CDCView final : public CDCDocObserver,
   // The tool switch of a window event that leaves the saved tool type as it was.
   uint32_t SelectToolKeepingSaved(uint32_t tool_type);
   // ---- end of the input helper's own ----
+
+  // ---- The command gate's own ----
+  // The command unchanged to the document; 0 without document.
+  uint32_t PassToDocument(uint32_t code, void* param, bool& handled);
+  // The codes that report, re-report or drop the selection shown in the bundle's panel.
+  uint32_t SelectionCommand(uint32_t code, void* param, bool& handled);
+  // The codes that switch tools (picker, pan by right press, connector start).
+  uint32_t ToolSwitchCommand(uint32_t code, void* param, bool& handled);
+  // The connector tool, its drag started at the connection point of the request (a
+  // ConnectorStartRequest) param points to.
+  uint32_t StartConnector(void* param);
+  // The codes that redraw, clear the feedback layer or commit.
+  uint32_t DrawingCommand(uint32_t code, void* param, bool& handled);
+  // The feedback layer cleared to the page background with the object reported as the
+  // selection, the document committed; 1 without feedback layer.
+  uint32_t ShowSelectionOnFeedback(const std::shared_ptr<CDCObj>& object);
+  // Event 1 for the tool; for the picker, a click at the view point (when given).
+  uint32_t SelectToolAndClick(uint32_t tool_type, const tagAnnoPoint* point);
+  // ---- end of the command gate's own ----
 };
