@@ -9,7 +9,6 @@
 // {f32 dx, f32 dy}.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "engine/anno_log.h"
@@ -131,7 +130,7 @@ uint32_t PressAtConnectionPoint(CDCToolLine& line, const ConnectorStartRequest& 
   int32_t y = 0;
   if (!ConnectionPoint(request.object->GetTransformedOrientedBounds(), request.connection_index,
                        &x, &y)) {
-    ANNO_LOG_WARNING("[CDCView::OnCmd] connector start without a side to start from; not started");
+    ANNO_LOG_WARNING("[CDCView::OnCmd] connection point beyond the tool's coordinates; no start");
     return kFailed;
   }
   line.SetActivePointerId(request.pointer_id);
@@ -252,9 +251,8 @@ uint32_t CDCView::ToolSwitchCommand(uint32_t code, void* param, bool& handled) {
     case kCmdEditText: {
       uint32_t result = SelectTool(kPickerType);
       const std::shared_ptr<CDCObj> object = ObjectOf(param);
-      if (object != nullptr && current_tool_ != nullptr && current_tool_->ToolType() == kPickerType) {
-        result |= current_tool_->BeginTextEditing(object);
-      }
+      const bool picker = current_tool_ != nullptr && current_tool_->ToolType() == kPickerType;
+      if (picker && object != nullptr) result |= current_tool_->BeginTextEditing(object);
       return result;
     }
     case kCmdPickerAfterRightClick:
