@@ -77,6 +77,9 @@ class DCViewKeysTest : public DCViewTest {
     EXPECT_EQ(ActiveDataPage()->GetObjCount(count), 0u);
     return count;
   }
+  bool Journalled(const std::string& what) const {
+    return std::find(journal_.begin(), journal_.end(), what) != journal_.end();
+  }
   uint32_t PageCount() {
     uint32_t count = 0;
     EXPECT_EQ(data_doc_->GetPageCount(count), 0u);
@@ -133,13 +136,20 @@ TEST_F(DCViewKeysTest, SelectAllSwitchesToThePickerWhichThenSelects) {
 TEST_F(DCViewKeysTest, EscapeAnswersTheHostWithNothingSelectedAndClearsASelection) {
   BuildWithPen();
   EXPECT_EQ(Press(kKeyEscape), kEscapeKeyResult);
-  EXPECT_TRUE(std::find(journal_.begin(), journal_.end(), "tool1.ClearSelection") ==
-              journal_.end());
+  EXPECT_FALSE(Journalled("tool1.ClearSelection"));
 
   AddShape(true);
   EXPECT_EQ(Press(kKeyEscape), 0u);
-  EXPECT_TRUE(std::find(journal_.begin(), journal_.end(), "tool1.ClearSelection") !=
-              journal_.end());
+  EXPECT_TRUE(Journalled("tool1.ClearSelection"));
+}
+
+TEST_F(DCViewKeysTest, EscapeOnADocumentThatCannotCountIsTheHosts) {
+  BuildWithPen();
+  CDCDoc unbound(0x12345400);  // it answers 1 when asked to count a selection it cannot have
+  View().SetDocument(&unbound);
+  EXPECT_EQ(Press(kKeyEscape), kEscapeKeyResult);
+  EXPECT_FALSE(Journalled("tool1.ClearSelection"));
+  View().SetDocument(doc_.get());
 }
 
 // ---- Space holds the pan tool -------------------------------------------------------------------

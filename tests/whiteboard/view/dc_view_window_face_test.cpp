@@ -202,6 +202,16 @@ TEST_F(DCViewWindowFaceTest, TheFaceReportsTheToolSelectionAndClipboard) {
   EXPECT_EQ(View().SetToolRecord(record), 0u);
 }
 
+TEST_F(DCViewWindowFaceTest, ADocumentThatCannotCountHasNothingSelected) {
+  Build();
+  CDCDoc unbound(0x12345400);  // no data-model document, so no active page
+  View().SetDocument(&unbound);
+  EXPECT_EQ(View().SelectedCount(), 0u);
+  View().SetDocument(nullptr);
+  EXPECT_EQ(View().SelectedCount(), 0u);
+  EXPECT_FALSE(View().HasClipboardObjects());
+}
+
 TEST_F(DCViewWindowFaceTest, ViewEventsAreRelayedUnchanged) {
   Build();
   const uint64_t words[2] = {7, 8};
