@@ -14,7 +14,6 @@ using wbsdk::data::IWBObj;
 constexpr uint32_t kPenType = 1;
 constexpr uint32_t kPickerType = 9;
 constexpr uint32_t kPanType = 43;
-constexpr uint32_t kSelectToolEvent = 1;
 constexpr uint32_t kEscapeKeyResult = 124008;
 
 constexpr uint32_t kKeyEscape = 2;
