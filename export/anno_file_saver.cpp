@@ -176,6 +176,12 @@ uint32_t CAnnoFileSaver::Save(tagAnnoSaveRequest& request, uint32_t page_count,
   return result | Finish(request);
 }
 
+uint32_t CAnnoFileSaver::Save(uint32_t kind, const std::wstring&, CDCDoc*) {
+  ANNO_LOG_WARNING("[CAnnoFileSaver::Save] the whiteboard document cannot be saved yet (kind %u)",
+                   kind);
+  return kFailed;
+}
+
 uint32_t CAnnoFileSaver::SaveImage(tagAnnoSaveRequest& request, CAnnoBitmap* bitmap) {
   if (!IsAnnoSaveKind(request.save_kind) || bitmap == nullptr) return kFailed;
   const uint32_t page = request.page_numbers.empty() ? 1 : request.page_numbers.front();

@@ -18,6 +18,7 @@
 class CAnnoBitmap;
 class CAnnoDeviceContext;
 class CAnnoPage;
+class CDCDoc;
 
 // The view that owns a saver: hears the results and says how pages are rendered.
 class CAnnoFileSaverObserver {
@@ -69,6 +70,12 @@ class CAnnoFileSaver : public CAnnoPdfConverterObserver {
   // steps otherwise.
   uint32_t Save(tagAnnoSaveRequest& request, uint32_t page_count, const AnnoSavePageDrawer& draw,
                 const tagAnnoSavePageView& view = {});
+  // ---- The whiteboard document's save ----
+  // Saves the whiteboard document by kind (1 to 7) at path (UTF-32). The whiteboard's page
+  // saving binds it; until then it saves nothing, logs and answers 1.
+  virtual uint32_t Save(uint32_t kind, const std::wstring& path, CDCDoc* document);
+  // ---- end of the whiteboard document's save ----
+
   // The per-kind step for one picture that stands for the request's page (its first listed
   // page, or page 1), then the end step. A kind outside 1 to 7 or no bitmap: 1, nothing happens.
   uint32_t SaveImage(tagAnnoSaveRequest& request, CAnnoBitmap* bitmap);

@@ -54,6 +54,12 @@ struct tagDCViewFactories {
   std::function<std::unique_ptr<CAnnoWindow>(const CAnnoAppSettings&)> window = &CreateAnnoWindow;
   std::function<std::unique_ptr<CAnnoCompositor>(const CAnnoAppSettings*, port::ui::View*)>
       compositor = &CreateCompositor;
+  // ---- The file saver (the navigation helper's) ----
+  // The saver CreateFileSaver makes: the platform's, capturing below the canvas window.
+  std::function<std::unique_ptr<CAnnoFileSaver>()> file_saver = [] {
+    return CAnnoFileSaver::Create(false);
+  };
+  // ---- end of the file saver ----
 };
 
 // A size in device pixels.
@@ -530,4 +536,54 @@ class CDCView final : public CDCDocObserver,
   CDCContentAreaTransaction area_transaction_{[this] { return RedrawWaitingAreas(); }};
   std::unique_ptr<CAnnoTransactionMerge> area_merge_ =
       std::make_unique<CAnnoTransactionMerge>(&area_transaction_, kRefreshPeriodMs);
+
+  // ---- The navigation helper's own: steps of the controller events ----
+  // Document command through the view's own gate; 1 more when no one took it.
+  uint32_t RunCommand(uint32_t command, void* param);
+  // What the current tool does ends, the document command runs and, for the page commands, the
+  // viewport notice follows.
+  uint32_t EndToolAndRunCommand(uint32_t command, void* param, bool viewport_changed);
+  // The bundle changed the selection's format: the pending operations close, undo state told.
+  uint32_t CommitSelectionFormat(const std::shared_ptr<CDCObj>* selected);
+  // The document's title (attribute 10) from the bundle's wide text.
+  uint32_t WriteDocumentTitle(const std::wstring* title);
+  // Scale 1 at offset (0, 0).
+  uint32_t ResetViewport();
+  // The application names the path (event 31), then the saver saves the document by kind.
+  uint32_t SaveDocument(uint64_t kind);
+  // ---- end of the navigation helper's own ----
+
+  // ---- input helper's own ----
+  // A key press through its shortcut to a view command; 0 when the key selects none.
+  uint32_t OnShortcutKey(const AnnoKeyEvent& event, bool& handled);
+  // The view commands that act on the selection, the clipboard or the tool's selection.
+  uint32_t RunEditCommand(uint32_t command, bool& handled);
+  uint32_t RunClipboardCommand(uint32_t command);
+  // The selection to the clipboard and off the page, committed as one step.
+  uint32_t CutSelection();
+  // The canvas window's frame to the bridge (its answer is not needed) and event 20 {what,
+  // window number} to the application: the window moved (4) or was resized (5).
+  uint32_t ReportWindowChange(uint32_t what);
+  // The tool switch of a window event that leaves the saved tool type as it was.
+  uint32_t SelectToolKeepingSaved(uint32_t tool_type);
+  // ---- end of the input helper's own ----
+
+  // ---- The command gate's own ----
+  // The command unchanged to the document; 0 without document.
+  uint32_t PassToDocument(uint32_t code, void* param, bool& handled);
+  // The codes that report, re-report or drop the selection shown in the bundle's panel.
+  uint32_t SelectionCommand(uint32_t code, void* param, bool& handled);
+  // The codes that switch tools (picker, pan by right press, connector start).
+  uint32_t ToolSwitchCommand(uint32_t code, void* param, bool& handled);
+  // The connector tool, its drag started at the connection point of the request (a
+  // ConnectorStartRequest) param points to.
+  uint32_t StartConnector(void* param);
+  // The codes that redraw, clear the feedback layer or commit.
+  uint32_t DrawingCommand(uint32_t code, void* param, bool& handled);
+  // The feedback layer cleared to the page background with the object reported as the
+  // selection, the document committed; 1 without feedback layer.
+  uint32_t ShowSelectionOnFeedback(const std::shared_ptr<CDCObj>& object);
+  // Event 1 for the tool; for the picker, a click at the view point (when given).
+  uint32_t SelectToolAndClick(uint32_t tool_type, const tagAnnoPoint* point);
+  // ---- end of the command gate's own ----
 };

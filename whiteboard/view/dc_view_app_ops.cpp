@@ -29,7 +29,7 @@ uint32_t VisiblePageCount(CDCDoc& document) {
 uint32_t CDCView::CreateFileSaver() {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (file_saver_ != nullptr) return 0;
-  file_saver_ = CAnnoFileSaver::Create(false);
+  if (factories_.file_saver) file_saver_ = factories_.file_saver();
   if (file_saver_ == nullptr) {
     ANNO_LOG_ERROR("[CDCView::CreateFileSaver] no file saver could be made");
     return kFailed;

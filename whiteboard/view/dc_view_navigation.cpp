@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/anno_log.h"
+#include "platform/mac/anno_wb_bridge_proxy.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/view/dc_view.h"
 
@@ -19,41 +21,71 @@ constexpr uint32_t kViewEventViewport = 46;
 // The document's page switch.
 constexpr uint32_t kCmdSwitchPage = 42;
 
-// The largest scale that fits the rectangle into the frame, within the view's scale range.
-float FitScale(float frame_width, float frame_height, const float (&rect)[4]) {
-  const float fit = std::min(frame_width / (rect[2] - rect[0]), frame_height / (rect[3] - rect[1]));
-  return std::clamp(fit, CDCView::kMinScale, CDCView::kMaxScale);
+// The view a page rectangle asks for: the scale that fits it into the frame and the offset that
+// centres it there.
+struct FittedView {
+  float scale = 0, offset_x = 0, offset_y = 0;
+};
+
+// Whether the rectangle names a part of a page: finite edges, right of left and below top, and a
+// finite size. Page rectangles come from peers too (a followed user's viewport).
+bool IsPagePart(const float (&rect)[4]) {
+  for (float value : rect) {
+    if (!std::isfinite(value)) return false;
+  }
+  const float width = rect[2] - rect[0];
+  const float height = rect[3] - rect[1];
+  return width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
+}
+
+// The largest scale that fits the rectangle into the frame, within the view's scale range,
+// centred; none when that leaves no scale or an offset of no value.
+std::optional<FittedView> FitToFrame(float frame_width, float frame_height,
+                                     const float (&rect)[4]) {
+  const float width = rect[2] - rect[0];
+  const float height = rect[3] - rect[1];
+  FittedView fitted;
+  fitted.scale = std::clamp(std::min(frame_width / width, frame_height / height),
+                            CDCView::kMinScale, CDCView::kMaxScale);
+  if (!std::isfinite(fitted.scale) || std::fabs(fitted.scale) <= kNearZero) return std::nullopt;
+  fitted.offset_x = (frame_width - width * fitted.scale) * 0.5f - rect[0] * fitted.scale;
+  fitted.offset_y = (frame_height - height * fitted.scale) * 0.5f - rect[1] * fitted.scale;
+  if (!std::isfinite(fitted.offset_x) || !std::isfinite(fitted.offset_y)) return std::nullopt;
+  return fitted;
 }
 
 }  // namespace
 
 uint32_t CDCView::ShowPageRect(uint64_t page_id, const float (&rect)[4]) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  if (page_id == kNoPageId || document_ == nullptr) return kFailed;
-  for (float value : rect) {
-    if (!std::isfinite(value)) return kFailed;
+  if (document_ == nullptr) return kFailed;
+  // Page 0 is what a followed user who named no page sends: it would become the page waited for.
+  if (page_id == 0 || page_id == kNoPageId || !IsPagePart(rect)) {
+    ANNO_LOG_WARNING("[CDCView::ShowPageRect] page %llu rectangle (%f, %f, %f, %f) refused",
+                     static_cast<unsigned long long>(page_id), rect[0], rect[1], rect[2], rect[3]);
+    return kFailed;
   }
-  const float scale = FitScale(FrameWidth(), FrameHeight(), rect);
-  if (!std::isfinite(scale) || std::fabs(scale) <= kNearZero) return kFailed;
-  const float offset_x = (FrameWidth() - (rect[2] - rect[0]) * scale) * 0.5f - rect[0] * scale;
-  const float offset_y = (FrameHeight() - (rect[3] - rect[1]) * scale) * 0.5f - rect[1] * scale;
-  document_->SetPageViewState(page_id, scale, offset_x, offset_y);
+  const std::optional<FittedView> fitted = FitToFrame(FrameWidth(), FrameHeight(), rect);
+  if (!fitted) {
+    ANNO_LOG_WARNING("[CDCView::ShowPageRect] page %llu rectangle does not fit the frame",
+                     static_cast<unsigned long long>(page_id));
+    return kFailed;
+  }
+  document_->SetPageViewState(page_id, fitted->scale, fitted->offset_x, fitted->offset_y);
 
   DCViewportRecord record{page_id, {rect[0], rect[1], rect[2], rect[3]}};
   if (document_->GetPageByID(page_id) == nullptr) {
-    return SendViewEvent(kViewEventShowUnheldPage, 0, reinterpret_cast<uint64_t>(&record));
+    return SendViewEvent(kViewEventShowUnheldPage, 0, AnnoWBBridgeWord(&record));
   }
   if (document_->GetActivePageID() == page_id) {
-    view_state_.scale = scale;
-    view_state_.offset.x = offset_x;
-    view_state_.offset.y = offset_y;
+    view_state_.scale = fitted->scale;
+    view_state_.offset.x = fitted->offset_x;
+    view_state_.offset.y = fitted->offset_y;
     return ApplyViewTransform();
   }
-  // Another held page: it is shown with the view state just stored.
-  uint32_t result = current_tool_ != nullptr ? current_tool_->EndEditing() : 0;
-  bool handled = false;
-  result |= document_->DoCommand(kCmdSwitchPage, &record.page_id, &handled);
-  return result;
+  // Another held page: it is shown with the view state just stored. The record starts with the
+  // page id, which is what the switch reads.
+  return EndToolAndRunCommand(kCmdSwitchPage, &record, false);
 }
 
 void CDCView::SetLeading(bool leading) {
@@ -61,13 +93,13 @@ void CDCView::SetLeading(bool leading) {
   const uint32_t state = controller_.FollowState();
   if (leading) {
     if (state == kDCLeading) return;
-    controller_.SetFollowedUser(nullptr);
+    if (state == kDCFollowing) controller_.SetFollowedUser(nullptr);
     controller_.SetFollowState(kDCLeading);
     viewport_merge_->SetPending();
     return;
   }
   if (state != kDCLeading) return;
-  controller_.Users().clear();  // the users who followed this one
+  controller_.ClearLeading();  // the users who followed this one, the bundle told
   controller_.SetFollowState(kDCFollowNone);
 }
 
@@ -80,7 +112,7 @@ void CDCView::EnterFollowMode(const wbsdk::user::UserInfo_s* user) {
     controller_.SetFollowState(kDCFollowNone);
     return;
   }
-  if (state == kDCLeading) controller_.Users().clear();
+  if (state == kDCLeading) controller_.ClearLeading();
   controller_.SetFollowedUser(std::make_shared<const wbsdk::user::UserInfo_s>(*user));
   controller_.SetFollowState(kDCFollowing);
 }
@@ -97,6 +129,6 @@ uint32_t CDCView::SendViewport() {
   record.rect[1] = -view_state_.offset.y / scale;
   record.rect[2] = record.rect[0] + FrameWidth() / scale;
   record.rect[3] = record.rect[1] + FrameHeight() / scale;
-  SendViewEvent(kViewEventViewport, 0, reinterpret_cast<uint64_t>(&record));
+  SendViewEvent(kViewEventViewport, 0, AnnoWBBridgeWord(&record));
   return 0;
 }
