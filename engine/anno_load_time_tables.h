@@ -32,6 +32,11 @@ inline constexpr uint32_t kAnnoKeyDigitBase = 0x100;   // + the digit (0, 1, 2 a
 inline constexpr uint32_t kAnnoKeyLetterBase = 0x200;  // + the lowercase ASCII letter
 // The engine key for an unmapped platform key.
 inline constexpr uint32_t kAnnoKeyNone = 0;
+// The engine keys of a lowercase ASCII letter and of a digit.
+constexpr uint32_t AnnoLetterKey(char lowercase) {
+  return kAnnoKeyLetterBase + static_cast<uint32_t>(lowercase);
+}
+constexpr uint32_t AnnoDigitKey(uint32_t digit) { return kAnnoKeyDigitBase + digit; }
 
 // 41 keys: Tab, Escape, both deletes, the arrows, \ / - = . , space, keypad minus and plus, the
 // digits 0 to 2 and every letter but j, k, o, q and w. Read without a lock once built.

@@ -216,7 +216,7 @@ uint32_t CAnnoToolAutoShape::HandleMessage(const AnnoToolMessage& message, bool&
     case kAnnoMsgKeyDown:
       return OnKeyDown(message.wParam, handled);
     case kAnnoMsgKeyUp:
-      if (message.wParam == kAnnoKeyShift) {
+      if (message.wParam == kAnnoVirtualKeyShift) {
         constrain_ = false;
         handled = true;
       }
@@ -271,12 +271,12 @@ uint32_t CAnnoToolAutoShape::OnRightButtonUp(bool& handled) {
 }
 
 uint32_t CAnnoToolAutoShape::OnKeyDown(uint64_t key, bool& handled) {
-  if (key == kAnnoKeyShift) {
+  if (key == kAnnoVirtualKeyShift) {
     constrain_ = true;
     handled = true;
     return 0;
   }
-  if ((key != kAnnoKeyBackspace && key != kAnnoKeyDelete) ||
+  if ((key != kAnnoVirtualKeyBackspace && key != kAnnoVirtualKeyDelete) ||
       DrawingState() != kAnnoToolObjectSelected) {
     return 0;
   }

@@ -30,9 +30,10 @@ inline constexpr uint32_t kAnnoMsgGlobalRButtonDown = 0x5F9;
 inline constexpr uint32_t kAnnoMsgGlobalRButtonUp = 0x5FA;
 
 // Key codes carried in wParam of key messages.
-inline constexpr uint64_t kAnnoKeyBackspace = 8;
-inline constexpr uint64_t kAnnoKeyShift = 16;
-inline constexpr uint64_t kAnnoKeyDelete = 46;
+inline constexpr uint64_t kAnnoVirtualKeyBackspace = 8;
+inline constexpr uint64_t kAnnoVirtualKeyShift = 16;
+inline constexpr uint64_t kAnnoVirtualKeyControl = 17;
+inline constexpr uint64_t kAnnoVirtualKeyDelete = 46;
 
 struct AnnoToolMessage {
   uint32_t message = 0;

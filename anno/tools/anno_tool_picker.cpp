@@ -249,11 +249,11 @@ uint32_t CAnnoToolPicker::OnDoubleClick(int32_t x, int32_t y, bool& handled) {
 }
 
 uint32_t CAnnoToolPicker::OnKeyDown(uint64_t key, bool& handled) {
-  if (key == kAnnoKeyBackspace || key == kAnnoKeyDelete) {
+  if (key == kAnnoVirtualKeyBackspace || key == kAnnoVirtualKeyDelete) {
     if (DrawingState() != kAnnoToolObjectSelected) return 0;
     return RemoveSelection(handled);
   }
-  if (key == kAnnoKeyShift) {
+  if (key == kAnnoVirtualKeyShift) {
     // The constraint is chosen before a drag, not in the middle of one.
     if (IsPressed()) return 0;
     constrain_ = true;
@@ -263,7 +263,7 @@ uint32_t CAnnoToolPicker::OnKeyDown(uint64_t key, bool& handled) {
 }
 
 uint32_t CAnnoToolPicker::OnKeyUp(uint64_t key, bool& handled) {
-  if (key != kAnnoKeyShift) return 0;
+  if (key != kAnnoVirtualKeyShift) return 0;
   constrain_ = false;
   handled = true;
   return 0;

@@ -9,6 +9,7 @@
 #include "anno/view/anno_local_view_impl.h"
 #include "anno/view/anno_local_view_impl_p.h"
 #include "engine/anno_dpi_scale.h"
+#include "engine/anno_load_time_tables.h"
 #include "engine/anno_log.h"
 
 using namespace anno_local_view;
@@ -32,47 +33,6 @@ constexpr uint32_t kKeyCommandRedo = 21;
 constexpr uint32_t kDocCommandUndo = 29;
 constexpr uint32_t kDocCommandRedo = 30;
 
-// Engine key codes (those of the platform's key-code map).
-enum EngineKey : uint32_t {
-  kKeyTab = 1,
-  kKeyEscape = 2,
-  kKeyDelete = 3,
-  kKeyLeft = 5,
-  kKeyRight = 6,
-  kKeyUp = 7,
-  kKeyDown = 8,
-  kKeyBackslash = 9,
-  kKeySlash = 10,
-  kKeyMinus = 11,
-  kKeyEquals = 12,
-  kKeyPeriod = 13,
-  kKeyComma = 15,
-  kKeyKeypadPlus = 16,
-  kKeyDigit0 = 256,
-  kKeyDigit1 = 257,
-  kKeyDigit2 = 258,
-  kKeyA = 609,
-  kKeyB = 610,
-  kKeyC = 611,
-  kKeyD = 612,
-  kKeyE = 613,
-  kKeyF = 614,
-  kKeyG = 615,
-  kKeyH = 616,
-  kKeyI = 617,
-  kKeyL = 620,
-  kKeyM = 621,
-  kKeyN = 622,
-  kKeyP = 624,
-  kKeyR = 626,
-  kKeyS = 627,
-  kKeyT = 628,
-  kKeyU = 629,
-  kKeyV = 630,
-  kKeyX = 632,
-  kKeyY = 633,
-  kKeyZ = 634,
-};
 
 // One way a key gives a command: while every modifier of `needs` is held (kAlways: whatever is
 // held). The choices of a key are tried in order; the first that fits gives the command.
@@ -88,44 +48,44 @@ struct KeyShortcut {
 };
 
 constexpr KeyShortcut kKeyShortcuts[] = {
-    {kKeyTab, {{{kShift, 31}, {kAlways, 30}}}, 2},
-    {kKeyEscape, {{{kAlways, 1}}}, 1},
-    {kKeyDelete, {{{kAlways, 15}}}, 1},
-    {kKeyLeft, {{{kAlways, 32}}}, 1},
-    {kKeyRight, {{{kAlways, 33}}}, 1},
-    {kKeyUp, {{{kOption, 40}, {kAlways, 34}}}, 2},
-    {kKeyDown, {{{kOption, 39}, {kAlways, 35}}}, 2},
-    {kKeyBackslash, {{{kControl, 55}, {kAlways, 54}}}, 2},
-    {kKeySlash, {{{kControl, 53}}}, 1},
-    {kKeyMinus, {{{kShift, 4}, {kAlways, 27}}}, 2},
-    {kKeyEquals, {{{kShift, 26}}}, 1},
-    {kKeyPeriod, {{{kOption, 12}, {kShift, 11}}}, 2},
-    {kKeyComma, {{{kOption, 12}, {kShift, 11}}}, 2},
-    {kKeyKeypadPlus, {{{kAlways, 26}}}, 1},
-    {kKeyDigit0, {{{kControl, 22}}}, 1},
-    {kKeyDigit1, {{{kControl, 24}}}, 1},
-    {kKeyDigit2, {{{kControl, 25}}}, 1},
-    {kKeyA, {{{kControl, 13}}}, 1},
-    {kKeyB, {{{kControl, 41}}}, 1},
-    {kKeyC, {{{kAlways, 6}}}, 1},
-    {kKeyD, {{{kControl, 19}}}, 1},
-    {kKeyE, {{{kAlways, 5}}}, 1},
-    {kKeyF, {{{kControl, 56}}}, 1},
-    {kKeyG, {{{kShift, 52}, {kAlways, 51}}}, 2},
-    {kKeyH, {{{kAlways, 28}}}, 1},
-    {kKeyI, {{{kControl, 42}}}, 1},
-    {kKeyL, {{{kAlways, 9}}}, 1},
-    {kKeyM, {{{kAlways, 38}}}, 1},
-    {kKeyN, {{{kAlways, 3}}}, 1},
-    {kKeyP, {{{kAlways, 10}}}, 1},
-    {kKeyR, {{{kAlways, 8}}}, 1},
-    {kKeyS, {{{kAlways, 7}}}, 1},
-    {kKeyT, {{{kAlways, 2}}}, 1},
-    {kKeyU, {{{kControl, 43}}}, 1},
-    {kKeyV, {{{kAlways, 0}}}, 1},
-    {kKeyX, {{{kControl, 16}}}, 1},
-    {kKeyY, {{{kControl, 21}}}, 1},
-    {kKeyZ, {{{kControl | kShift, 21}, {kControl, 20}, {kAlways, 23}}}, 3},
+    {kAnnoKeyTab, {{{kShift, 31}, {kAlways, 30}}}, 2},
+    {kAnnoKeyEscape, {{{kAlways, 1}}}, 1},
+    {kAnnoKeyDelete, {{{kAlways, 15}}}, 1},
+    {kAnnoKeyLeft, {{{kAlways, 32}}}, 1},
+    {kAnnoKeyRight, {{{kAlways, 33}}}, 1},
+    {kAnnoKeyUp, {{{kOption, 40}, {kAlways, 34}}}, 2},
+    {kAnnoKeyDown, {{{kOption, 39}, {kAlways, 35}}}, 2},
+    {kAnnoKeyBackslash, {{{kControl, 55}, {kAlways, 54}}}, 2},
+    {kAnnoKeySlash, {{{kControl, 53}}}, 1},
+    {kAnnoKeyMinus, {{{kShift, 4}, {kAlways, 27}}}, 2},
+    {kAnnoKeyEqual, {{{kShift, 26}}}, 1},
+    {kAnnoKeyPeriod, {{{kOption, 12}, {kShift, 11}}}, 2},
+    {kAnnoKeyComma, {{{kOption, 12}, {kShift, 11}}}, 2},
+    {kAnnoKeyKeypadPlus, {{{kAlways, 26}}}, 1},
+    {AnnoDigitKey(0), {{{kControl, 22}}}, 1},
+    {AnnoDigitKey(1), {{{kControl, 24}}}, 1},
+    {AnnoDigitKey(2), {{{kControl, 25}}}, 1},
+    {AnnoLetterKey('a'), {{{kControl, 13}}}, 1},
+    {AnnoLetterKey('b'), {{{kControl, 41}}}, 1},
+    {AnnoLetterKey('c'), {{{kAlways, 6}}}, 1},
+    {AnnoLetterKey('d'), {{{kControl, 19}}}, 1},
+    {AnnoLetterKey('e'), {{{kAlways, 5}}}, 1},
+    {AnnoLetterKey('f'), {{{kControl, 56}}}, 1},
+    {AnnoLetterKey('g'), {{{kShift, 52}, {kAlways, 51}}}, 2},
+    {AnnoLetterKey('h'), {{{kAlways, 28}}}, 1},
+    {AnnoLetterKey('i'), {{{kControl, 42}}}, 1},
+    {AnnoLetterKey('l'), {{{kAlways, 9}}}, 1},
+    {AnnoLetterKey('m'), {{{kAlways, 38}}}, 1},
+    {AnnoLetterKey('n'), {{{kAlways, 3}}}, 1},
+    {AnnoLetterKey('p'), {{{kAlways, 10}}}, 1},
+    {AnnoLetterKey('r'), {{{kAlways, 8}}}, 1},
+    {AnnoLetterKey('s'), {{{kAlways, 7}}}, 1},
+    {AnnoLetterKey('t'), {{{kAlways, 2}}}, 1},
+    {AnnoLetterKey('u'), {{{kControl, 43}}}, 1},
+    {AnnoLetterKey('v'), {{{kAlways, 0}}}, 1},
+    {AnnoLetterKey('x'), {{{kControl, 16}}}, 1},
+    {AnnoLetterKey('y'), {{{kControl, 21}}}, 1},
+    {AnnoLetterKey('z'), {{{kControl | kShift, 21}, {kControl, 20}, {kAlways, 23}}}, 3},
 };
 
 std::optional<uint32_t> KeyCommandFor(uint32_t key, uint8_t held) {
@@ -148,8 +108,6 @@ uint8_t HeldModifiers(const AnnoKeyEvent& event) {
 }
 
 // The modifier keys' state messages the tools follow.
-constexpr uint64_t kKeyCodeControl = 0x11;
-constexpr uint64_t kKeyCodeShift = 0x10;
 
 // ---- Pointer input ------------------------------------------------------------------------------
 
@@ -226,7 +184,7 @@ uint32_t CAnnoLocalViewImpl::OnKeyEvent(const AnnoKeyEvent& event, bool& handled
   if (command.has_value()) {
     result = OnKeyCommand(*command, handled);
     // Escape is the host's to act on.
-    if (event.key == kKeyEscape && result == kOk) result = kEscapeKeyResult;
+    if (event.key == kAnnoKeyEscape && result == kOk) result = kEscapeKeyResult;
   }
   SendModifierState((held & kControl) != 0, (held & kShift) != 0);
   return result;
@@ -235,9 +193,9 @@ uint32_t CAnnoLocalViewImpl::OnKeyEvent(const AnnoKeyEvent& event, bool& handled
 uint32_t CAnnoLocalViewImpl::SendModifierState(bool control, bool shift) {
   bool handled = false;
   uint32_t result =
-      OnInputEvent({control ? kAnnoInputKeyDown : kAnnoInputKeyUp, kKeyCodeControl, 0}, handled);
+      OnInputEvent({control ? kAnnoInputKeyDown : kAnnoInputKeyUp, kAnnoVirtualKeyControl, 0}, handled);
   handled = false;
-  result |= OnInputEvent({shift ? kAnnoInputKeyDown : kAnnoInputKeyUp, kKeyCodeShift, 0}, handled);
+  result |= OnInputEvent({shift ? kAnnoInputKeyDown : kAnnoInputKeyUp, kAnnoVirtualKeyShift, 0}, handled);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/anno_load_time_tables.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "whiteboard/objs/dc_objs.h"
@@ -21,26 +22,6 @@ constexpr uint32_t kEscapeKeyResult = 124008;
 
 // ---- Key shortcuts ------------------------------------------------------------------------------
 
-// Engine key codes (those of the platform's key-code map).
-enum EngineKey : uint32_t {
-  kKeyTab = 1,
-  kKeyEscape = 2,
-  kKeyDelete = 3,
-  kKeyLeft = 5,
-  kKeyRight = 6,
-  kKeyUp = 7,
-  kKeyDown = 8,
-  kKeyBackslash = 9,
-  kKeySlash = 10,
-  kKeyMinus = 11,
-  kKeyEquals = 12,
-  kKeyPeriod = 13,
-  kKeyComma = 15,
-  kKeyKeypadPlus = 16,
-  kKeySpace = 17,
-  kKeyDigitBase = 0x100,   // + the digit
-  kKeyLetterBase = 0x200,  // + the lowercase ASCII letter
-};
 
 // What a shortcut may ask for besides the selection: modifiers held, a press that is not a
 // repeat, a clipboard holding objects. The Command modifier plays no part.
@@ -68,51 +49,46 @@ struct KeyShortcut {
   uint8_t choice_count;
 };
 
-constexpr uint32_t Letter(char lowercase) {
-  return kKeyLetterBase + static_cast<uint32_t>(lowercase);
-}
-constexpr uint32_t Digit(uint32_t digit) { return kKeyDigitBase + digit; }
-
 constexpr KeyShortcut kKeyShortcuts[] = {
-    {kKeyTab, {{{kShift, 0, 31}, {kAlways, 0, 30}}}, 2},
-    {kKeyEscape, {{{kAlways, 1, 14}, {kAlways, 0, 1}}}, 2},
-    {kKeyDelete, {{{kAlways, 0, 15}}}, 1},
-    {kKeyLeft, {{{kAlways, 0, 32}}}, 1},
-    {kKeyRight, {{{kAlways, 0, 33}}}, 1},
-    {kKeyUp, {{{kOption, 0, 40}, {kAlways, 0, 34}}}, 2},
-    {kKeyDown, {{{kOption, 0, 39}, {kAlways, 0, 35}}}, 2},
-    {kKeyBackslash, {{{kControl, 0, 55}, {kAlways, 0, 54}}}, 2},
-    {kKeySlash, {{{kControl, 0, 53}}}, 1},
-    {kKeyMinus, {{{kShift, 0, 4}, {kAlways, 0, 27}}}, 2},
-    {kKeyEquals, {{{kShift, 0, 26}}}, 1},
-    {kKeyKeypadPlus, {{{kAlways, 0, 26}}}, 1},
-    {kKeyPeriod, {{{kOption, 0, 12}, {kShift, 0, 11}}}, 2},
-    {kKeyComma, {{{kOption, 0, 12}, {kShift, 0, 11}}}, 2},
-    {kKeySpace, {{{kFreshPress, 0, 28}}}, 1},
-    {Digit(0), {{{kControl, 0, 22}}}, 1},
-    {Digit(1), {{{kControl, 0, 24}}}, 1},
-    {Digit(2), {{{kControl, 0, 25}}}, 1},
-    {Letter('a'), {{{kControl, 0, 13}}}, 1},
-    {Letter('b'), {{{kAlways, 2, 48}, {kControl, 0, 41}}}, 2},
-    {Letter('c'), {{{kControl, 1, 17}, {kAlways, 2, 45}, {kAlways, 0, 6}}}, 3},
-    {Letter('d'), {{{kControl, 0, 19}}}, 1},
-    {Letter('e'), {{{kAlways, 0, 5}}}, 1},
-    {Letter('f'), {{{kControl, 0, 56}}}, 1},
-    {Letter('g'), {{{kShift, 0, 52}, {kAlways, 0, 51}}}, 2},
-    {Letter('h'), {{{kAlways, 2, 49}, {kAlways, 0, 28}}}, 2},
-    {Letter('i'), {{{kControl, 0, 42}}}, 1},
-    {Letter('l'), {{{kAlways, 2, 44}, {kAlways, 0, 9}}}, 2},
-    {Letter('m'), {{{kAlways, 0, 38}}}, 1},
-    {Letter('n'), {{{kAlways, 0, 3}}}, 1},
-    {Letter('p'), {{{kAlways, 0, 10}}}, 1},
-    {Letter('r'), {{{kAlways, 2, 46}, {kAlways, 0, 8}}}, 2},
-    {Letter('s'), {{{kAlways, 0, 7}}}, 1},
-    {Letter('t'), {{{kAlways, 2, 47}, {kAlways, 0, 2}}}, 2},
-    {Letter('u'), {{{kControl, 0, 43}}}, 1},
-    {Letter('v'), {{{kControl | kClipboardFull, 0, 18}, {kAlways, 2, 50}, {kAlways, 0, 0}}}, 3},
-    {Letter('x'), {{{kControl, 0, 16}}}, 1},
-    {Letter('y'), {{{kControl, 0, 21}}}, 1},
-    {Letter('z'), {{{kControl | kShift, 0, 21}, {kControl, 0, 20}, {kAlways, 0, 23}}}, 3},
+    {kAnnoKeyTab, {{{kShift, 0, 31}, {kAlways, 0, 30}}}, 2},
+    {kAnnoKeyEscape, {{{kAlways, 1, 14}, {kAlways, 0, 1}}}, 2},
+    {kAnnoKeyDelete, {{{kAlways, 0, 15}}}, 1},
+    {kAnnoKeyLeft, {{{kAlways, 0, 32}}}, 1},
+    {kAnnoKeyRight, {{{kAlways, 0, 33}}}, 1},
+    {kAnnoKeyUp, {{{kOption, 0, 40}, {kAlways, 0, 34}}}, 2},
+    {kAnnoKeyDown, {{{kOption, 0, 39}, {kAlways, 0, 35}}}, 2},
+    {kAnnoKeyBackslash, {{{kControl, 0, 55}, {kAlways, 0, 54}}}, 2},
+    {kAnnoKeySlash, {{{kControl, 0, 53}}}, 1},
+    {kAnnoKeyMinus, {{{kShift, 0, 4}, {kAlways, 0, 27}}}, 2},
+    {kAnnoKeyEqual, {{{kShift, 0, 26}}}, 1},
+    {kAnnoKeyKeypadPlus, {{{kAlways, 0, 26}}}, 1},
+    {kAnnoKeyPeriod, {{{kOption, 0, 12}, {kShift, 0, 11}}}, 2},
+    {kAnnoKeyComma, {{{kOption, 0, 12}, {kShift, 0, 11}}}, 2},
+    {kAnnoKeySpace, {{{kFreshPress, 0, 28}}}, 1},
+    {AnnoDigitKey(0), {{{kControl, 0, 22}}}, 1},
+    {AnnoDigitKey(1), {{{kControl, 0, 24}}}, 1},
+    {AnnoDigitKey(2), {{{kControl, 0, 25}}}, 1},
+    {AnnoLetterKey('a'), {{{kControl, 0, 13}}}, 1},
+    {AnnoLetterKey('b'), {{{kAlways, 2, 48}, {kControl, 0, 41}}}, 2},
+    {AnnoLetterKey('c'), {{{kControl, 1, 17}, {kAlways, 2, 45}, {kAlways, 0, 6}}}, 3},
+    {AnnoLetterKey('d'), {{{kControl, 0, 19}}}, 1},
+    {AnnoLetterKey('e'), {{{kAlways, 0, 5}}}, 1},
+    {AnnoLetterKey('f'), {{{kControl, 0, 56}}}, 1},
+    {AnnoLetterKey('g'), {{{kShift, 0, 52}, {kAlways, 0, 51}}}, 2},
+    {AnnoLetterKey('h'), {{{kAlways, 2, 49}, {kAlways, 0, 28}}}, 2},
+    {AnnoLetterKey('i'), {{{kControl, 0, 42}}}, 1},
+    {AnnoLetterKey('l'), {{{kAlways, 2, 44}, {kAlways, 0, 9}}}, 2},
+    {AnnoLetterKey('m'), {{{kAlways, 0, 38}}}, 1},
+    {AnnoLetterKey('n'), {{{kAlways, 0, 3}}}, 1},
+    {AnnoLetterKey('p'), {{{kAlways, 0, 10}}}, 1},
+    {AnnoLetterKey('r'), {{{kAlways, 2, 46}, {kAlways, 0, 8}}}, 2},
+    {AnnoLetterKey('s'), {{{kAlways, 0, 7}}}, 1},
+    {AnnoLetterKey('t'), {{{kAlways, 2, 47}, {kAlways, 0, 2}}}, 2},
+    {AnnoLetterKey('u'), {{{kControl, 0, 43}}}, 1},
+    {AnnoLetterKey('v'), {{{kControl | kClipboardFull, 0, 18}, {kAlways, 2, 50}, {kAlways, 0, 0}}}, 3},
+    {AnnoLetterKey('x'), {{{kControl, 0, 16}}}, 1},
+    {AnnoLetterKey('y'), {{{kControl, 0, 21}}}, 1},
+    {AnnoLetterKey('z'), {{{kControl | kShift, 0, 21}, {kControl, 0, 20}, {kAlways, 0, 23}}}, 3},
 };
 
 std::optional<uint32_t> ViewCommandForKey(uint32_t key, uint8_t conditions, uint32_t selected) {
@@ -139,8 +115,6 @@ uint8_t KeyConditions(const AnnoKeyEvent& event, bool clipboard_full) {
 }
 
 // The modifier keys' state messages the tools follow (the key code in w_param).
-constexpr uint64_t kKeyCodeControl = 0x11;
-constexpr uint64_t kKeyCodeShift = 0x10;
 
 // ---- View commands ------------------------------------------------------------------------------
 
@@ -220,17 +194,17 @@ uint32_t CDCView::OnKeyEvent(const AnnoKeyEvent& event, bool& handled, bool& /*p
   uint32_t result = kOk;
   if (event.is_key_up == 1) {
     // Of the releases only Space's ends something: the pan tool held while it was down.
-    if (event.key == kKeySpace) result = OnViewCommandUp(kCommandPan, handled);
+    if (event.key == kAnnoKeySpace) result = OnViewCommandUp(kCommandPan, handled);
   } else if (event.is_key_up == 0) {
     result = OnShortcutKey(event, handled);
   }
   bool control_handled = false;
   OnInputEvent({event.Has(kAnnoKeyModifierControl) ? kAnnoInputKeyDown : kAnnoInputKeyUp,
-                kKeyCodeControl, 0},
+                kAnnoVirtualKeyControl, 0},
                control_handled);
   bool shift_handled = false;
   OnInputEvent(
-      {event.Has(kAnnoKeyModifierShift) ? kAnnoInputKeyDown : kAnnoInputKeyUp, kKeyCodeShift, 0},
+      {event.Has(kAnnoKeyModifierShift) ? kAnnoInputKeyDown : kAnnoInputKeyUp, kAnnoVirtualKeyShift, 0},
       shift_handled);
   return result;
 }

@@ -291,7 +291,7 @@ TEST_F(AnnoToolAutoShapeTest, ShiftMakesBoxesSquareAndSnapsLinesTo15Degrees) {
     SCOPED_TRACE(c.name);
     owner_.commands.clear();
     ASSERT_NE(MakeTool(c.code), nullptr);
-    Send(kAnnoMsgKeyDown, {}, kAnnoKeyShift);
+    Send(kAnnoMsgKeyDown, {}, kAnnoVirtualKeyShift);
     EXPECT_TRUE(tool_->IsConstrained());
     Drag(c.press, {c.pointer});
     EXPECT_EQ(AddedCorners(), c.corners);
@@ -300,7 +300,7 @@ TEST_F(AnnoToolAutoShapeTest, ShiftMakesBoxesSquareAndSnapsLinesTo15Degrees) {
 
 TEST_F(AnnoToolAutoShapeTest, BackOnThePressPointTheSlopeIsNoNumberAndNothingChanges) {
   ASSERT_NE(MakeTool(11), nullptr);
-  Send(kAnnoMsgKeyDown, {}, kAnnoKeyShift);
+  Send(kAnnoMsgKeyDown, {}, kAnnoVirtualKeyShift);
   Drag({40, 40}, {{90, 45}, {40, 40}});
   EXPECT_TRUE(owner_.created_types.empty());  // back where it started: no line
   EXPECT_EQ(Corners({tool_->SecondCorner().x, tool_->SecondCorner().y, 0, 0}),
@@ -316,7 +316,7 @@ TEST_F(AnnoToolAutoShapeTest, CircleAndSquareCodesAreConstrainedUntilShiftIsRele
     Drag({100, 100}, {{130, 180}});
     EXPECT_EQ(AddedCorners(), (std::vector<int32_t>{100, 100, 180, 180}));
     owner_.commands.clear();
-    Send(kAnnoMsgKeyUp, {}, kAnnoKeyShift);
+    Send(kAnnoMsgKeyUp, {}, kAnnoVirtualKeyShift);
     EXPECT_FALSE(tool_->IsConstrained());
     Drag({100, 100}, {{130, 180}});
     EXPECT_EQ(AddedCorners(), (std::vector<int32_t>{100, 100, 130, 180}));
@@ -407,7 +407,7 @@ TEST_F(AnnoToolAutoShapeTest, KeptSelectedTheNewShapeIsCreatedAndHeldForEditing)
 
   // Delete removes it and returns the tool to idle; a press then lets the editor go.
   owner_.commands.clear();
-  EXPECT_EQ(Send(kAnnoMsgKeyDown, {}, kAnnoKeyDelete), 0u);
+  EXPECT_EQ(Send(kAnnoMsgKeyDown, {}, kAnnoVirtualKeyDelete), 0u);
   EXPECT_EQ(owner_.CommandCodes(), (std::vector<uint32_t>{kAnnoToolCmdRemoveObj}));
   EXPECT_EQ(tool_->DrawingState(), kAnnoToolIdle);
   owner_.commands.clear();
@@ -473,12 +473,12 @@ TEST_F(AnnoToolAutoShapeTest, KeysOutsideASelectionAndTextInputAreLeftUnhandled)
     tool_->HandleMouseEvent({message, key, 0}, handled);
     return handled;
   };
-  EXPECT_FALSE(handled_by(kAnnoMsgKeyDown, kAnnoKeyDelete));
-  EXPECT_FALSE(handled_by(kAnnoMsgKeyDown, kAnnoKeyBackspace));
+  EXPECT_FALSE(handled_by(kAnnoMsgKeyDown, kAnnoVirtualKeyDelete));
+  EXPECT_FALSE(handled_by(kAnnoMsgKeyDown, kAnnoVirtualKeyBackspace));
   EXPECT_FALSE(handled_by(kAnnoMsgKeyDown, 'A'));
   EXPECT_FALSE(handled_by(kAnnoMsgChar, 'A'));
-  EXPECT_TRUE(handled_by(kAnnoMsgKeyDown, kAnnoKeyShift));
-  EXPECT_TRUE(handled_by(kAnnoMsgKeyUp, kAnnoKeyShift));
+  EXPECT_TRUE(handled_by(kAnnoMsgKeyDown, kAnnoVirtualKeyShift));
+  EXPECT_TRUE(handled_by(kAnnoMsgKeyUp, kAnnoVirtualKeyShift));
   EXPECT_TRUE(owner_.commands.empty());
 }
 

@@ -436,7 +436,7 @@ TEST(AnnoObjEditorRelease, WithoutObjectOnlyAClaimedSelectionFails) {
 // ---- Removal ------------------------------------------------------------------------------------
 
 TEST_F(AnnoToolPickerTest, BackspaceOrDeleteWithNothingSelectedIsNotHandled) {
-  for (uint64_t key : {kAnnoKeyBackspace, kAnnoKeyDelete}) {
+  for (uint64_t key : {kAnnoVirtualKeyBackspace, kAnnoVirtualKeyDelete}) {
     bool handled = true;
     EXPECT_EQ(Key(kAnnoMsgKeyDown, key, &handled), 0u);
     EXPECT_FALSE(handled) << key;
@@ -445,7 +445,7 @@ TEST_F(AnnoToolPickerTest, BackspaceOrDeleteWithNothingSelectedIsNotHandled) {
 }
 
 TEST_F(AnnoToolPickerTest, DeleteRemovesTheSelectionAndThePickerLetsGoOfIt) {
-  for (uint64_t key : {kAnnoKeyBackspace, kAnnoKeyDelete}) {
+  for (uint64_t key : {kAnnoVirtualKeyBackspace, kAnnoVirtualKeyDelete}) {
     SCOPED_TRACE(key);
     owner_.commands.clear();
     CAnnoRefPtr<CTestObj> box = SelectBox({20, 20, 60, 60});
@@ -465,7 +465,7 @@ TEST_F(AnnoToolPickerTest, DeleteRemovesTheSelectionAndThePickerLetsGoOfIt) {
 
 TEST_F(AnnoToolPickerTest, APressWhereARemovedObjectWasStartsARubberBand) {
   SelectBox({20, 20, 60, 60});
-  Key(kAnnoMsgKeyDown, kAnnoKeyDelete);
+  Key(kAnnoMsgKeyDown, kAnnoVirtualKeyDelete);
   owner_.commands.clear();
   Send(kAnnoMsgLButtonDown, 40, 40);
   EXPECT_EQ(owner_.Count(kAnnoToolCmdHitTestObj), 1u);  // the press is not swallowed
@@ -479,7 +479,7 @@ TEST_F(AnnoToolPickerTest, DeleteInTheMiddleOfADragCommitsNothingLater) {
   Send(kAnnoMsgLButtonDown, 40, 40);
   Send(kAnnoMsgMouseMove, 50, 50);
   ASSERT_TRUE(picker_->Editor().IsDragging());
-  Key(kAnnoMsgKeyDown, kAnnoKeyDelete);
+  Key(kAnnoMsgKeyDown, kAnnoVirtualKeyDelete);
   Send(kAnnoMsgMouseMove, 55, 55);
   Send(kAnnoMsgLButtonUp, 55, 55);
   EXPECT_EQ(picker_->EndEditing(), 0u);
@@ -560,15 +560,15 @@ TEST_F(AnnoToolPickerTest, WhileAnObjectIsSelectedHoveringAsksNothing) {
 
 TEST_F(AnnoToolPickerTest, ShiftConstrainsOnlyWhenPressedBeforeADragAndItsReleaseAlwaysClears) {
   bool handled = false;
-  EXPECT_EQ(Key(kAnnoMsgKeyDown, kAnnoKeyShift, &handled), 0u);
+  EXPECT_EQ(Key(kAnnoMsgKeyDown, kAnnoVirtualKeyShift, &handled), 0u);
   EXPECT_TRUE(handled);
   EXPECT_TRUE(picker_->IsConstrained());
   Send(kAnnoMsgLButtonDown, 5, 5);
-  EXPECT_EQ(Key(kAnnoMsgKeyUp, kAnnoKeyShift, &handled), 0u);
+  EXPECT_EQ(Key(kAnnoMsgKeyUp, kAnnoVirtualKeyShift, &handled), 0u);
   EXPECT_TRUE(handled);
   EXPECT_FALSE(picker_->IsConstrained());
   handled = true;
-  EXPECT_EQ(Key(kAnnoMsgKeyDown, kAnnoKeyShift, &handled), 0u);
+  EXPECT_EQ(Key(kAnnoMsgKeyDown, kAnnoVirtualKeyShift, &handled), 0u);
   EXPECT_FALSE(handled);
   EXPECT_FALSE(picker_->IsConstrained());
   // Other keys are left alone.

@@ -678,7 +678,7 @@ TEST_F(LocalViewTest, APickedStrokeIsMovedAndThenRemovedWithDeleteThroughTheWind
   const FakeNameTag& tag = name_tags_->tags[stroke->OwnerUserId()];
   EXPECT_EQ(tag.shows, (std::vector<bool>{false}));
 
-  EXPECT_EQ(send(kAnnoInputKeyDown, kAnnoKeyDelete, 0, 0), 0u);
+  EXPECT_EQ(send(kAnnoInputKeyDown, kAnnoVirtualKeyDelete, 0, 0), 0u);
   EXPECT_TRUE(handled);
   EXPECT_TRUE(stroke->IsRemoved());
   EXPECT_FALSE(stroke->IsEditing());
