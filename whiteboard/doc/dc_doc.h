@@ -192,11 +192,13 @@ class CDCDoc : public CAnnoDocId {
   const std::vector<uint64_t>& PageOrder() const { return page_order_; }
   const std::string& Attribute59Value() const { return attribute59_; }
 
+  // Commit of the data model's pending operations as one undo step, then the undo state
+  // reported (event 9); 1 without data-model document.
+  uint32_t Commit();
+
  private:
   // The observer's answer; 1 without observer.
   uint32_t Notify(uint32_t code, const DCDocEventData& data);
-  // Commit of the data model's pending operations, then event 9; 1 without document.
-  uint32_t Commit();
 
   // Commands of their own.
   uint32_t AddPage();

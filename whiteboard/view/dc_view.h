@@ -466,6 +466,9 @@ class CDCView final : public CDCDocObserver,
   uint32_t SelectTool(uint32_t tool_type);
   // The object reported to the bundle as the selection, at scale × magnification and the offset.
   uint32_t ReportSelectedObject(const std::shared_ptr<CDCObj>& object);
+  // The document's pending operations committed as one undo step and the undo state reported;
+  // 1 without document.
+  uint32_t CommitDocument() { return document_ != nullptr ? document_->Commit() : 1; }
   // Event n {data, value} to the application; 1 without observer.
   uint32_t SendViewEvent(uint32_t event_id, uint64_t data, uint64_t value);
   // The layer of that id in the compositor; null without compositor or layer.

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "engine/anno_log.h"
-#include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/objs/dc_obj.h"
 #include "whiteboard/tools/dc_tool_line.h"
@@ -85,16 +84,6 @@ constexpr float kClearAlpha = 0.0f;
 std::shared_ptr<CDCObj> ObjectOf(void* param) {
   const auto* object = static_cast<const std::shared_ptr<CDCObj>*>(param);
   return object != nullptr ? *object : nullptr;
-}
-
-// The data model's pending operations committed and the undo state reported; 1 without a
-// document or its data-model document.
-uint32_t CommitAndReport(CDCDoc* document) {
-  wbsdk::data::CWBDoc* data_doc = document != nullptr ? document->DataDoc() : nullptr;
-  if (data_doc == nullptr) return kFailed;
-  const uint32_t result = data_doc->CommitOperations() != 0 ? kFailed : kOk;
-  document->ReportUndoState();
-  return result;
 }
 
 // A coordinate of a connection point as the tool's integer point, truncated toward zero; none
@@ -314,10 +303,10 @@ uint32_t CDCView::DrawingCommand(uint32_t code, void* param, bool& handled) {
         result |= window_->SetToolCursor(current_tool_->ToolType());
       }
       result |= RedrawContent();
-      return result | CommitAndReport(document_);
+      return result | CommitDocument();
     }
     default:  // kCmdCommit
-      return CommitAndReport(document_);
+      return CommitDocument();
   }
 }
 
@@ -332,7 +321,7 @@ uint32_t CDCView::ShowSelectionOnFeedback(const std::shared_ptr<CDCObj>& object)
   CAnnoDeviceContext* context = session.DeviceContext();
   uint32_t result = context != nullptr ? context->ClearAndInvalidate(&color, alpha) : kFailed;
   ReportSelectedObject(object);
-  result |= CommitAndReport(document_);
+  result |= CommitDocument();
   return result | session.End();
 }
 

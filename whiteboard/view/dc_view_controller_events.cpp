@@ -137,11 +137,7 @@ uint32_t CDCView::EndToolAndRunCommand(uint32_t command, void* param, bool viewp
 
 uint32_t CDCView::CommitSelectionFormat(const std::shared_ptr<CDCObj>* selected) {
   if (selected == nullptr || *selected == nullptr) return 0;
-  wbsdk::data::CWBDoc* data_doc = document_ != nullptr ? document_->DataDoc() : nullptr;
-  if (data_doc == nullptr) return kFailed;
-  const uint32_t result = data_doc->CommitOperations() != 0 ? kFailed : 0;
-  document_->ReportUndoState();
-  return result;
+  return CommitDocument();
 }
 
 uint32_t CDCView::WriteDocumentTitle(const std::wstring* title) {

@@ -8,7 +8,6 @@
 
 #include "engine/anno_load_time_tables.h"
 #include "wbsdk/src/util/wb_thread_check.h"
-#include "wbsdk/src/data/wb_doc.h"
 #include "whiteboard/objs/dc_objs.h"
 #include "whiteboard/view/dc_view.h"
 
@@ -294,9 +293,7 @@ uint32_t CDCView::CutSelection() {
   if (!selection || selection->Count() == 0) return kFailed;
   uint32_t result = document_->CopySelection();
   result |= RemoveEachObject(*document_, selection);
-  wbsdk::data::CWBDoc* data_doc = document_->DataDoc();
-  if (data_doc == nullptr || data_doc->CommitOperations() != 0) result |= kFailed;
-  document_->ReportUndoState();
+  result |= CommitDocument();
   // The tool drops the selection that went.
   return result | OnDocEvent(kDCDocEventSelect, DCDocEventData{});
 }
