@@ -53,9 +53,6 @@ constexpr uint64_t kCanvasWindowEnded = 2;
 constexpr uint64_t kCanvasWindowStopped = 3;
 constexpr uint64_t kCanvasWindowView = 8;
 
-constexpr uint32_t kHostEventRosterReport = 781;
-constexpr uint32_t kHostEventViewReport = 783;
-
 // The view event that reports a new window title.
 constexpr uint32_t kViewEventTitle = 22;
 // The title record kind of the canvas window.
@@ -185,10 +182,6 @@ uint32_t CDCApp::ReportCanvasWindow() {
   result |= Report(kHostEventCanvasWindow, kCanvasWindowShown, number);
   result |= Report(kHostEventCanvasWindow, kCanvasWindowView, canvas_view);
   return result;
-}
-
-uint32_t CDCApp::OnViewEvent(uint32_t /*event_id*/, tagAnnoViewEvent* /*record*/) {
-  return kFailed;
 }
 
 // ---- Building and tearing down ------------------------------------------------------------------
@@ -594,8 +587,6 @@ uint32_t CDCApp::Redo() { return DocumentCommand(kCmdRedo); }
 uint32_t CDCApp::DocCommand56() { return DocumentCommand(kCmdUngroupObjs); }
 uint32_t CDCApp::DocCommand55() { return DocumentCommand(kCmdGroupObjs); }
 
-uint32_t CDCApp::WhiteboardOp7() { return Report(kHostEventRosterReport, 0, 0); }
-uint32_t CDCApp::WhiteboardOp10() { return Report(kHostEventViewReport, 0, 0); }
 
 // ---- The RTP communicator -----------------------------------------------------------------------
 

@@ -107,18 +107,18 @@ class CDCApp final : public CAnnoWhiteboardApp,
   bool ReceivePaused() const { return receive_paused_.load(); }
 
   // ---- CAnnoAppBase (and the view-observer face's first two operations) ----
-  // Answers 1 until the view's events are translated.
+  // A view event (0 to 46) turned into a host event or acted on (dc_app_view_events.cpp).
   uint32_t OnViewEvent(uint32_t event_id, tagAnnoViewEvent* record) override;
   uint32_t SendData(uint32_t dest_user_id, const uint8_t* bytes, uint32_t length) override;
-  uint32_t WhiteboardOp4() override { return 1; }
-  uint32_t WhiteboardOp5() override { return 1; }
-  uint32_t WhiteboardOp6() override { return 1; }
-  // Host event 781.
-  uint32_t WhiteboardOp7() override;
-  uint32_t WhiteboardOp8() override { return 1; }
-  uint32_t WhiteboardOp9() override { return 1; }
-  // Host event 783.
-  uint32_t WhiteboardOp10() override;
+  // Operations 4 to 10 are the view-observer face's 2 to 8 without arguments: the host hands
+  // nothing to fill, so those that need a record answer 1.
+  uint32_t WhiteboardOp4() override { return ViewObserverOp2(0, 0); }
+  uint32_t WhiteboardOp5() override { return ViewObserverOp3(0, 0); }
+  uint32_t WhiteboardOp6() override { return ViewObserverOp4(0, 0); }
+  uint32_t WhiteboardOp7() override { return ViewObserverOp5(0, 0); }
+  uint32_t WhiteboardOp8() override { return ViewObserverOp6(0, 0); }
+  uint32_t WhiteboardOp9() override { return ViewObserverOp7(0, 0); }
+  uint32_t WhiteboardOp10() override { return ViewObserverOp8(0, 0); }
   uint32_t SetObserver(CAnnoAppObserver* observer) override;
   uint32_t RemoveObserver() override;
   uint32_t Start(const tagAnnoCreateRecord* record, uint32_t flags) override;
@@ -296,15 +296,35 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // The process-wide flag the bundle's data of type 1 sets (initially true).
   static bool BridgeFlag();
 
-  // ---- View-observer operations not taken yet ----
-  uint32_t ViewObserverOp2(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp3(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp4(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp5(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp6(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp7(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp8(uint64_t, uint64_t) override { return 1; }
-  uint32_t ViewObserverOp9(uint64_t, uint64_t) override { return 1; }
+  // ---- The view-observer face's questions (dc_app_view_events.cpp) ----
+  // Each operation's two words, as the view hands them on:
+  // 2 (content pointer, b): the host observer's request operation with both; 1 for a null first.
+  // 3 (std::shared_ptr<UserRoster>*, uint32_t*): CheckRosterComplete; either may be null.
+  // 4 (user index, UserRecord*): GetUserInfo.
+  // 5 (value, -): host event 781 with the value.
+  // 6: 1.
+  // 7 (page id, -): RequestPage.
+  // 8: host event 783.
+  // 9 (const std::string* key, std::wstring* out): GetCachedAnswer.
+  uint32_t ViewObserverOp2(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp3(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp4(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp5(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp6(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp7(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp8(uint64_t a, uint64_t b) override;
+  uint32_t ViewObserverOp9(uint64_t a, uint64_t b) override;
+  // The user client's roster and user count, handed back; when the roster lacks users and no
+  // all-rosters request is out, one is asked of the host (view event 30, kind 11). 1 without
+  // user client or roster.
+  uint32_t CheckRosterComplete(std::shared_ptr<wbsdk::user::UserRoster>* roster, uint32_t* count);
+  // The user client's record of the user index; 1 when it has none.
+  uint32_t GetUserInfo(uint32_t user_index, wbsdk::user::UserRecord* user);
+  // A page the document does not hold is downloaded from its package (0 when it holds it); 1
+  // without document or when the package table does not know the page.
+  uint32_t RequestPage(uint64_t page_id);
+  // The cached answer of the key; 1 when there is none.
+  uint32_t GetCachedAnswer(const std::string& key, std::wstring* answer) const;
 
   // ---- The SDK's transport ----
   uint32_t SendWBMessage(const void* data, uint32_t size, bool join_or_leave) override;
@@ -365,6 +385,20 @@ class CDCApp final : public CAnnoWhiteboardApp,
   };
 
   uint32_t Report(uint32_t code, uint64_t data, uint64_t value, uint64_t extra = 0);
+  // ---- View events (dc_app_view_events.cpp) ----
+  // A host event the view event stands for; quiet_result is the answer without a host observer.
+  uint32_t ReportViewEvent(uint32_t host_event, uint64_t data, uint64_t value,
+                           uint32_t quiet_result);
+  uint32_t OnSelectToolEvent(uint32_t event_id, tagAnnoViewEvent* record);
+  uint32_t OnRenderRequestEvent(uint64_t request);
+  uint32_t OnSwitchPageEvent(uint64_t target);
+  uint32_t OnExpectedPagesEvent(uint64_t list);
+  uint32_t OnExpectedPageEvent(uint64_t page);
+  uint32_t OnCursorEvent(uint64_t param, uint64_t position);
+  uint32_t OnViewportEvent(uint64_t viewport);
+  uint32_t OnRequestSessionEvent(uint64_t target);
+  // The SDK client's user client; null without either.
+  wbsdk::user::IWBUserClient* UserClient() const;
   // The tools, the view with its file saver, then the document, cross-linked; each step that
   // cannot be done makes the answer 1 and the others still run.
   uint32_t BuildTools();

@@ -552,4 +552,38 @@ class CDCView final : public CDCDocObserver,
   // The application names the path (event 31), then the saver saves the document by kind.
   uint32_t SaveDocument(uint64_t kind);
   // ---- end of the navigation helper's own ----
+
+  // ---- input helper's own ----
+  // A key press through its shortcut to a view command; 0 when the key selects none.
+  uint32_t OnShortcutKey(const AnnoKeyEvent& event, bool& handled);
+  // The view commands that act on the selection, the clipboard or the tool's selection.
+  uint32_t RunEditCommand(uint32_t command, bool& handled);
+  uint32_t RunClipboardCommand(uint32_t command);
+  // The selection to the clipboard and off the page, committed as one step.
+  uint32_t CutSelection();
+  // The canvas window's frame to the bridge (its answer is not needed) and event 20 {what,
+  // window number} to the application: the window moved (4) or was resized (5).
+  uint32_t ReportWindowChange(uint32_t what);
+  // The tool switch of a window event that leaves the saved tool type as it was.
+  uint32_t SelectToolKeepingSaved(uint32_t tool_type);
+  // ---- end of the input helper's own ----
+
+  // ---- The command gate's own ----
+  // The command unchanged to the document; 0 without document.
+  uint32_t PassToDocument(uint32_t code, void* param, bool& handled);
+  // The codes that report, re-report or drop the selection shown in the bundle's panel.
+  uint32_t SelectionCommand(uint32_t code, void* param, bool& handled);
+  // The codes that switch tools (picker, pan by right press, connector start).
+  uint32_t ToolSwitchCommand(uint32_t code, void* param, bool& handled);
+  // The connector tool, its drag started at the connection point of the request (a
+  // ConnectorStartRequest) param points to.
+  uint32_t StartConnector(void* param);
+  // The codes that redraw, clear the feedback layer or commit.
+  uint32_t DrawingCommand(uint32_t code, void* param, bool& handled);
+  // The feedback layer cleared to the page background with the object reported as the
+  // selection, the document committed; 1 without feedback layer.
+  uint32_t ShowSelectionOnFeedback(const std::shared_ptr<CDCObj>& object);
+  // Event 1 for the tool; for the picker, a click at the view point (when given).
+  uint32_t SelectToolAndClick(uint32_t tool_type, const tagAnnoPoint* point);
+  // ---- end of the command gate's own ----
 };

@@ -98,7 +98,7 @@ TEST_F(DCAppTest, RelayModeBuildsOnlyTheViewAndJoiningOnlyRecordsTheChannel) {
 TEST_F(DCAppTest, StopTearsDownInItsOrderAndKeepsTheCommunicator) {
   CDCApp& app = StartApp();
   MakeLocalUser();
-  app.SelectTool(1, nullptr);  // the view's events are not answered yet
+  app.SelectTool(1, nullptr);
   ASSERT_NE(parts_.Window(), nullptr);  // the tool's canvas is shown
   auto* current = new JournalTransaction("current", parts_.journal);
   app.Clock()->SetCurrent(current);
@@ -114,12 +114,13 @@ TEST_F(DCAppTest, StopTearsDownInItsOrderAndKeepsTheCommunicator) {
 
   EXPECT_EQ(app.StopWhiteboard(), 0u);
 
-  // The clock, the tool (ended, deactivated, reset), the document, the report, the canvas (its
-  // compositor stopped, its canvas disposed, its window gone), the view, the tools.
+  // The clock, the tool (ended, deactivated, reset), the document, the report, the canvas view
+  // gone (host event 2 with none), the canvas (its compositor stopped, its canvas disposed, its
+  // window gone), the view, the tools.
   const Journal expected = {
       "timer.ClearModule", "timer.destroyed", "current.destroyed", "request.destroyed",
       "tool1.EndEditing", "tool1.Deactivate", "tool1.Reset", "doc.destroyed",
-      "event 7/3/" + std::to_string(FakeWindow::kWindowNumber), "compositor.Stop",
+      "event 7/3/" + std::to_string(FakeWindow::kWindowNumber), "event 2/0/0", "compositor.Stop",
       "window.DisposeCanvas", "window.destroyed", "view.destroyed", "tools.Clear",
       "tool0.destroyed", "tool1.destroyed", "tool9.destroyed"};
   EXPECT_EQ(parts_.journal, expected);

@@ -40,6 +40,7 @@ TEST_F(DCAppTest, TheCanvasWindowReportNamesWindowTwiceThenTheCanvasView) {
   CDCApp& app = StartApp();
   parts_.view->CreateLayers();
   ASSERT_NE(parts_.Window(), nullptr);
+  observer_.events.clear();  // the layers' own news of the canvas view (host event 2)
   EXPECT_EQ(app.ReportCanvasWindow(), 0u);
   const uint64_t number = FakeWindow::kWindowNumber;
   const std::vector<Event> expected = {
