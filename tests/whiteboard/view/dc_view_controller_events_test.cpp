@@ -68,6 +68,14 @@ class DCViewControllerEventsTest : public DCViewTest {
     data_doc_->CommitOperations();
     return objs;
   }
+  std::vector<std::shared_ptr<IWBObj>> Groups() const {
+    std::vector<std::shared_ptr<IWBObj>> groups;
+    for (const auto& obj : PageObjs()) {
+      uint32_t type = 0;
+      if (obj->GetObjType(type) == 0 && type == kGroup) groups.push_back(obj);
+    }
+    return groups;
+  }
   std::list<std::shared_ptr<IWBObj>> PageObjs() const {
     std::list<std::shared_ptr<IWBObj>> objs;
     page_->GetAllObjs(objs);
@@ -121,6 +129,9 @@ TEST_F(DCViewControllerEventsTest, EventsThatAreOneCommandActOnTheSelection) {
   const auto count_is = [this](size_t count) {
     return [this, count](const Objs&) { EXPECT_EQ(PageObjs().size(), count); };
   };
+  const auto groups_are = [this](size_t count) {
+    return [this, count](const Objs&) { EXPECT_EQ(Groups().size(), count); };
+  };
   const Case cases[] = {
       {"delete", 18, select_2, order_is({0, 1, 3, 4})},
       {"bring forward", 19, select_2, order_is({0, 1, 3, 2, 4})},
@@ -132,7 +143,7 @@ TEST_F(DCViewControllerEventsTest, EventsThatAreOneCommandActOnTheSelection) {
          Select(objs[2]);
          Select(objs[3]);
        },
-       count_is(4)},
+       groups_are(1)},
       {"ungroup", 14,
        [this](const Objs& objs) {
          Select(objs[2]);
@@ -141,12 +152,10 @@ TEST_F(DCViewControllerEventsTest, EventsThatAreOneCommandActOnTheSelection) {
          ASSERT_EQ(doc_->DoCommand(55, nullptr, &handled), 0u);
          Deselect(objs[2]);
          Deselect(objs[3]);
-         for (const auto& obj : PageObjs()) {
-           uint32_t type = 0;
-           if (obj->GetObjType(type) == 0 && type == kGroup) Select(obj);
-         }
+         ASSERT_EQ(Groups().size(), 1u);
+         Select(Groups()[0]);
        },
-       count_is(5)},
+       groups_are(0)},
       {"paste", 16,
        [this](const Objs& objs) {
          Select(objs[2]);
@@ -154,7 +163,11 @@ TEST_F(DCViewControllerEventsTest, EventsThatAreOneCommandActOnTheSelection) {
        },
        count_is(6)},
   };
-  Build();
+  // What a command adds is drawn on the canvas; the selection after it goes to the tool and the
+  // bundle.
+  BuildWithCanvas();
+  ConnectBridge();
+  PanToolCurrent();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Objs objs = FreshPageOfFive();
@@ -169,9 +182,10 @@ TEST_F(DCViewControllerEventsTest, EventsThatAreOneCommandActOnTheSelection) {
 
 // Copy and duplicate end the tool's text editing first, so that what was typed goes too.
 TEST_F(DCViewControllerEventsTest, CopyAndDuplicateEndTheTextEditingFirst) {
-  Build();
-  PanToolCurrent();
+  BuildWithCanvas();
+  ConnectBridge();
   const auto objs = FreshPageOfFive();
+  PanToolCurrent();
   Select(objs[2]);
   EXPECT_EQ(Post(15), 0u);
   EXPECT_EQ(journal_, std::vector<std::string>{"tool43.EndTextEditing"});
@@ -180,7 +194,8 @@ TEST_F(DCViewControllerEventsTest, CopyAndDuplicateEndTheTextEditingFirst) {
 
   journal_.clear();
   EXPECT_EQ(Post(17), 0u);
-  EXPECT_EQ(journal_, std::vector<std::string>{"tool43.EndTextEditing"});
+  ASSERT_FALSE(journal_.empty());
+  EXPECT_EQ(journal_[0], "tool43.EndTextEditing");  // then the copy is selected
   EXPECT_EQ(PageObjs().size(), 6u);
 }
 
