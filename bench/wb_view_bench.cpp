@@ -4,7 +4,9 @@
 // scale 1 and 2. Timed to presented pixels: the full redraw, a pan frame (offset step (5, 3)
 // through ApplyViewTransform), a scale step (1 to 1.5 about the centre) and one object changed
 // (the document's redraw event for one square object of 50, 100 or 400 points moved a little), and
-// the frame that presents a change of one pixel, which every figure includes.
+// the frame that presents a change of one pixel, which every figure includes. The view's own
+// Pan, StepScale and OnMagnify (the scroll wheel, the toolbar's scale buttons and the magnify
+// gesture) are timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -423,6 +425,75 @@ void BM_ViewScaleStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewScaleStep)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The view's own pan, scale step and magnify gesture ----------------------------------------
+
+// One pan frame through the view's Pan (the scroll wheel's and the hand tool's way): the offset
+// moves (5, 3) points, 40 steps one way, then 40 back, and the frame presents it.
+void BM_ViewPan(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  constexpr int kStepsEachWay = 40;
+  int step = 0;
+  for (auto _ : state) {
+    const float direction = (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
+    const Clock::time_point start = Clock::now();
+    const uint32_t panned = board.View().Pan(5 * direction, 3 * direction);
+    const bool presented = board.TurnAndPresent();
+    state.SetIterationTime(SecondsSince(start));
+    if (panned != 0 || !presented) return state.SkipWithError("the pan was not presented");
+    ++step;
+  }
+}
+BENCHMARK(BM_ViewPan)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One step of the scale table up (1 to 1.5 about the frame's centre) and the frame that presents
+// it (timed), then the step back down and the frames that settle it (not timed).
+void BM_ViewStepScale(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const uint32_t stepped = board.View().StepScale(1);
+    const bool presented = board.TurnAndPresent();
+    state.SetIterationTime(SecondsSince(start));
+    if (stepped != 0 || !presented) return state.SkipWithError("the step was not presented");
+    if (board.View().StepScale(0) != 0 || !SettleRefresh(board)) {
+      return state.SkipWithError("the scale did not come back");
+    }
+  }
+}
+BENCHMARK(BM_ViewStepScale)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One magnify gesture event about the canvas centre and the frame that presents it: the scale
+// goes from 1 to 1.25 and back on the next, each timed.
+void BM_ViewMagnify(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  const tagAnnoPointF centre{kCanvasWidth / 2.0f, kCanvasHeight / 2.0f};
+  int step = 0;
+  for (auto _ : state) {
+    const float delta = step++ % 2 == 0 ? 0.25f : -0.25f;
+    const Clock::time_point start = Clock::now();
+    const uint32_t magnified = board.View().OnMagnify(centre, delta);
+    const bool presented = board.TurnAndPresent();
+    state.SetIterationTime(SecondsSince(start));
+    if (magnified != 0 || !presented) return state.SkipWithError("the gesture was not presented");
+  }
+}
+BENCHMARK(BM_ViewMagnify)
     ->Apply(BackingAndPresented)
     ->MinTime(kMinSeconds)
     ->UseManualTime()
