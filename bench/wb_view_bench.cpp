@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -332,6 +333,23 @@ void BackingAndPresented(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
+// One timed frame: the change (which answers 0 when it worked) and the frame that presents it,
+// their time the iteration's. False when either failed.
+bool TimeChangeAndFrame(benchmark::State& state, ViewBoard& board,
+                        const std::function<uint32_t()>& change) {
+  const Clock::time_point start = Clock::now();
+  const uint32_t changed = change();
+  const bool presented = board.TurnAndPresent();
+  state.SetIterationTime(SecondsSince(start));
+  return changed == 0 && presented;
+}
+
+// Pans go 40 steps one way, then 40 back, so that the page stays in view.
+float PanDirection(int step) {
+  constexpr int kStepsEachWay = 40;
+  return (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
+}
+
 // ---- Full redraw ------------------------------------------------------------------------------
 
 // RedrawContent of the whole page and the frame that presents it.
@@ -376,18 +394,15 @@ BENCHMARK(BM_ViewPresentOnly)
 void BM_ViewPanFrame(benchmark::State& state) {
   ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
-  constexpr int kStepsEachWay = 40;
   int step = 0;
   for (auto _ : state) {
-    const float direction = (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
-    const DCViewState& now = board.View().ViewState();
-    const Clock::time_point start = Clock::now();
-    const uint32_t applied = board.ApplyViewport(now.scale, now.offset.x + 5 * direction,
-                                                 now.offset.y + 3 * direction);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (applied != 0 || !presented) return state.SkipWithError("the pan was not presented");
-    ++step;
+    const float direction = PanDirection(step++);
+    const bool shown = TimeChangeAndFrame(state, board, [&board, direction] {
+      const DCViewState& now = board.View().ViewState();
+      return board.ApplyViewport(now.scale, now.offset.x + 5 * direction,
+                                 now.offset.y + 3 * direction);
+    });
+    if (!shown) return state.SkipWithError("the pan was not presented");
   }
 }
 BENCHMARK(BM_ViewPanFrame)
@@ -413,12 +428,11 @@ void BM_ViewScaleStep(benchmark::State& state) {
   const float centre_x = kCanvasWidth / 2.0f;
   const float centre_y = kCanvasHeight / 2.0f;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const uint32_t applied = board.ApplyViewport(kScale, centre_x - centre_x * kScale,
-                                                 centre_y - centre_y * kScale);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (applied != 0 || !presented) return state.SkipWithError("the scale was not presented");
+    const bool shown = TimeChangeAndFrame(state, board, [&] {
+      return board.ApplyViewport(kScale, centre_x - centre_x * kScale,
+                                 centre_y - centre_y * kScale);
+    });
+    if (!shown) return state.SkipWithError("the scale was not presented");
     if (board.ApplyViewport(1.0f, 0, 0) != 0 || !SettleRefresh(board)) {
       return state.SkipWithError("the scale did not come back");
     }
@@ -437,16 +451,13 @@ BENCHMARK(BM_ViewScaleStep)
 void BM_ViewPan(benchmark::State& state) {
   ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
-  constexpr int kStepsEachWay = 40;
   int step = 0;
   for (auto _ : state) {
-    const float direction = (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
-    const Clock::time_point start = Clock::now();
-    const uint32_t panned = board.View().Pan(5 * direction, 3 * direction);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (panned != 0 || !presented) return state.SkipWithError("the pan was not presented");
-    ++step;
+    const float direction = PanDirection(step++);
+    const bool shown = TimeChangeAndFrame(state, board, [&board, direction] {
+      return board.View().Pan(5 * direction, 3 * direction);
+    });
+    if (!shown) return state.SkipWithError("the pan was not presented");
   }
 }
 BENCHMARK(BM_ViewPan)
@@ -461,11 +472,9 @@ void BM_ViewStepScale(benchmark::State& state) {
   ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const uint32_t stepped = board.View().StepScale(1);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (stepped != 0 || !presented) return state.SkipWithError("the step was not presented");
+    if (!TimeChangeAndFrame(state, board, [&board] { return board.View().StepScale(1); })) {
+      return state.SkipWithError("the step was not presented");
+    }
     if (board.View().StepScale(0) != 0 || !SettleRefresh(board)) {
       return state.SkipWithError("the scale did not come back");
     }
@@ -486,11 +495,9 @@ void BM_ViewMagnify(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     const float delta = step++ % 2 == 0 ? 0.25f : -0.25f;
-    const Clock::time_point start = Clock::now();
-    const uint32_t magnified = board.View().OnMagnify(centre, delta);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (magnified != 0 || !presented) return state.SkipWithError("the gesture was not presented");
+    const bool shown = TimeChangeAndFrame(
+        state, board, [&board, &centre, delta] { return board.View().OnMagnify(centre, delta); });
+    if (!shown) return state.SkipWithError("the gesture was not presented");
   }
 }
 BENCHMARK(BM_ViewMagnify)
