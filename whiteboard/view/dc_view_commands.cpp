@@ -9,7 +9,6 @@
 // {f32 dx, f32 dy}.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include "engine/anno_log.h"
@@ -108,25 +107,30 @@ bool TruncateCoordinate(float value, int32_t* out) {
   return true;
 }
 
-// The middle of the side of the object's corners c0..c3 that the connection index names: 0
-// between c0 and c1, 1 between c2 and c3, 2 between c3 and c0, 3 between c1 and c2.
+// The corners c0..c3 whose side's middle each connection index names: 0 between c0 and c1, 1
+// between c2 and c3, 2 between c3 and c0, 3 between c1 and c2.
+constexpr size_t kConnectionSides[4][2] = {{0, 1}, {2, 3}, {3, 0}, {1, 2}};
+constexpr uint32_t kConnectionIndexCount = 4;
+
+// The middle of the side of the object's corners that the connection index (below 4) names.
 bool ConnectionPoint(const CDCObjOutline& corners, uint32_t index, int32_t* x, int32_t* y) {
-  static constexpr size_t kSides[4][2] = {{0, 1}, {2, 3}, {3, 0}, {1, 2}};
-  if (index >= 4 || corners.points.size() < 4) return false;
-  const tagAnnoPointF& a = corners.points[kSides[index][0]];
-  const tagAnnoPointF& b = corners.points[kSides[index][1]];
+  if (corners.points.size() < 4) return false;
+  const tagAnnoPointF& a = corners.points[kConnectionSides[index][0]];
+  const tagAnnoPointF& b = corners.points[kConnectionSides[index][1]];
   return TruncateCoordinate((a.x + b.x) * 0.5f, x) && TruncateCoordinate((a.y + b.y) * 0.5f, y);
 }
 
 // The line tool carries on with the pointer that pressed on the object's connection point: it
 // takes the pointer, the start object and index, is pressed, and its drag starts at the middle
-// of the side the index names. Nothing for an index that names no side.
+// of the side the index names. An index that names no side starts nothing: a pressed tool
+// without a start would drag from wherever its last line began.
 uint32_t PressAtConnectionPoint(CDCToolLine& line, const ConnectorStartRequest& request) {
+  if (request.connection_index >= kConnectionIndexCount) return kOk;
   int32_t x = 0;
   int32_t y = 0;
   if (!ConnectionPoint(request.object->GetTransformedOrientedBounds(), request.connection_index,
                        &x, &y)) {
-    ANNO_LOG_WARNING("[CDCView::OnCmd] connector start without a side to start from; not started");
+    ANNO_LOG_WARNING("[CDCView::OnCmd] connection point beyond the tool's coordinates; no start");
     return kFailed;
   }
   line.SetActivePointerId(request.pointer_id);
@@ -247,9 +251,8 @@ uint32_t CDCView::ToolSwitchCommand(uint32_t code, void* param, bool& handled) {
     case kCmdEditText: {
       uint32_t result = SelectTool(kPickerType);
       const std::shared_ptr<CDCObj> object = ObjectOf(param);
-      if (object != nullptr && current_tool_ != nullptr && current_tool_->ToolType() == kPickerType) {
-        result |= current_tool_->BeginTextEditing(object);
-      }
+      const bool picker = current_tool_ != nullptr && current_tool_->ToolType() == kPickerType;
+      if (picker && object != nullptr) result |= current_tool_->BeginTextEditing(object);
       return result;
     }
     case kCmdPickerAfterRightClick:

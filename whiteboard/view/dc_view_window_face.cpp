@@ -195,7 +195,9 @@ uint32_t CDCView::PresentNow() {
 }
 
 uint32_t CDCView::SelectedCount() {
-  return document_ != nullptr ? document_->GetSelectedCount() : 0;
+  // The document answers 1 when it cannot count; that is no selection.
+  if (document_ == nullptr || document_->GetActivePage() == nullptr) return 0;
+  return document_->GetSelectedCount();
 }
 
 bool CDCView::HasClipboardObjects() {

@@ -389,6 +389,12 @@ TEST_F(DCAppViewEventsTest, WithoutUserClientUserMessagesAnswerOne) {
   EXPECT_EQ(Raise(36, 0, Word(position)), 1u);
   EXPECT_EQ(Raise(41, 3), 1u);
   EXPECT_EQ(Raise(44, 3), 1u);  // no clock either
+  std::shared_ptr<wbsdk::user::UserRoster> roster;
+  uint32_t count = 0;
+  EXPECT_EQ(app_->ViewObserverOp3(Word(&roster), Word(&count)), 1u);
+  wbsdk::user::UserRecord user;
+  EXPECT_EQ(app_->ViewObserverOp4(0, Word(&user)), 1u);
+  EXPECT_EQ(app_->ViewObserverOp7(3, 0), 1u);  // no document
 }
 
 TEST_F(DCAppViewEventsTest, ASessionRequestGoesToTheNamedUser) {

@@ -1,6 +1,10 @@
 // Pointer input through the whiteboard view: mouse points mapped from view pixels to page
 // coordinates (held at the packed field's ends), touch records to tools that take them or as one
 // followed pointer's mouse messages, and the picker's right press handed on to the pan tool.
+#include "platform/mac/anno_window_controller_base.h"
+#include "platform/mac/anno_window_mac.h"
+#include "port/test/input_injection.h"
+#include "port/ui/window.h"
 #include "tests/whiteboard/view/dc_view_test_support.h"
 
 namespace dc_view_test {
@@ -169,6 +173,53 @@ TEST_F(DCViewInputTest, ARightPressFromAnotherToolThanThePickerIsNotHandedOn) {
   ASSERT_EQ(View().CurrentTool(), &PanTool());
   EXPECT_EQ(View().SavedToolType(), kPenType);
   EXPECT_TRUE(PanTool().input.messages.empty());
+}
+
+// ---- End to end: the real canvas window -----------------------------------------------------
+
+// The view on the canvas window the engine makes in the whiteboard's mode (over the window
+// server), with the fixture's quiet compositor.
+class DCViewRealWindowTest : public DCViewTest {
+ protected:
+  void BuildOnRealWindow() {
+    settings_.mode = kAnnoModeWhiteboard;
+    settings_.user_id = 0x1C00;
+    BuildDocument();
+    tagDCViewFactories factories;  // the engine's own window
+    factories.compositor = [this](const CAnnoAppSettings* owner, port::ui::View* view) {
+      auto made = std::make_unique<QuietCompositor>(owner, view, journal_);
+      compositor_ = made.get();
+      return std::unique_ptr<CAnnoCompositor>(std::move(made));
+    };
+    port::test::move_mouse({500, 500});  // the whiteboard window goes on the screen under it
+    view_ = std::make_unique<CDCView>(settings_, factories);
+    view_->SetAppObserver(&observer_);
+    view_->SetDocument(doc_.get());
+    doc_->SetObserver(view_.get());
+  }
+  // The screen point (y upward) over a point of the canvas view (flipped: y from its top).
+  port::gfx::Point OnCanvas(double x, double y) {
+    auto* window = dynamic_cast<CAnnoWindowMac*>(View().CanvasWindow());
+    EXPECT_NE(window, nullptr);
+    const port::ui::ScreenRect frame = window->controller()->AnnoCanvasWindow()->frame();
+    return {frame.x + x, frame.y + frame.height - y};
+  }
+};
+
+TEST_F(DCViewRealWindowTest, AnInjectedClickReachesTheToolAtItsPagePoint) {
+  BuildOnRealWindow();
+  RecordingWBTool& pen = Tool(kPenType);
+  ASSERT_EQ(View().SetCurrentTool(&pen), 0u);  // makes the canvas, shows it, takes input
+  ASSERT_NE(View().CanvasWindow(), nullptr);
+  ASSERT_EQ(SeeAt(2, 10, 10), 0u);
+
+  port::test::click(OnCanvas(110, 60));
+
+  ASSERT_GE(pen.input.messages.size(), 2u);
+  EXPECT_EQ(pen.input.messages[0].message, 0x201u);
+  EXPECT_EQ(pen.input.messages[0].lParam, (25u << 16) | 50u);
+  EXPECT_EQ(pen.input.messages[1].message, 0x202u);
+  EXPECT_EQ(pen.input.messages[1].lParam, (25u << 16) | 50u);
 }
 
 }  // namespace
