@@ -4,12 +4,15 @@
 // scale 1 and 2. Timed to presented pixels: the full redraw, a pan frame (offset step (5, 3)
 // through ApplyViewTransform), a scale step (1 to 1.5 about the centre) and one object changed
 // (the document's redraw event for one square object of 50, 100 or 400 points moved a little), and
-// the frame that presents a change of one pixel, which every figure includes.
+// the frame that presents a change of one pixel, which every figure includes. The view's own
+// Pan, StepScale and OnMagnify (the scroll wheel, the toolbar's scale buttons and the magnify
+// gesture) are timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -330,6 +333,23 @@ void BackingAndPresented(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
+// One timed frame: the change (which answers 0 when it worked) and the frame that presents it,
+// their time the iteration's. False when either failed.
+bool TimeChangeAndFrame(benchmark::State& state, ViewBoard& board,
+                        const std::function<uint32_t()>& change) {
+  const Clock::time_point start = Clock::now();
+  const uint32_t changed = change();
+  const bool presented = board.TurnAndPresent();
+  state.SetIterationTime(SecondsSince(start));
+  return changed == 0 && presented;
+}
+
+// Pans go 40 steps one way, then 40 back, so that the page stays in view.
+float PanDirection(int step) {
+  constexpr int kStepsEachWay = 40;
+  return (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
+}
+
 // ---- Full redraw ------------------------------------------------------------------------------
 
 // RedrawContent of the whole page and the frame that presents it.
@@ -374,18 +394,15 @@ BENCHMARK(BM_ViewPresentOnly)
 void BM_ViewPanFrame(benchmark::State& state) {
   ViewBoard board(BackingScaleOf(state), PresentedOf(state));
   if (!board.Ready()) return state.SkipWithError("the view has no canvas");
-  constexpr int kStepsEachWay = 40;
   int step = 0;
   for (auto _ : state) {
-    const float direction = (step / kStepsEachWay) % 2 == 0 ? 1.0f : -1.0f;
-    const DCViewState& now = board.View().ViewState();
-    const Clock::time_point start = Clock::now();
-    const uint32_t applied = board.ApplyViewport(now.scale, now.offset.x + 5 * direction,
-                                                 now.offset.y + 3 * direction);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (applied != 0 || !presented) return state.SkipWithError("the pan was not presented");
-    ++step;
+    const float direction = PanDirection(step++);
+    const bool shown = TimeChangeAndFrame(state, board, [&board, direction] {
+      const DCViewState& now = board.View().ViewState();
+      return board.ApplyViewport(now.scale, now.offset.x + 5 * direction,
+                                 now.offset.y + 3 * direction);
+    });
+    if (!shown) return state.SkipWithError("the pan was not presented");
   }
 }
 BENCHMARK(BM_ViewPanFrame)
@@ -411,18 +428,79 @@ void BM_ViewScaleStep(benchmark::State& state) {
   const float centre_x = kCanvasWidth / 2.0f;
   const float centre_y = kCanvasHeight / 2.0f;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    const uint32_t applied = board.ApplyViewport(kScale, centre_x - centre_x * kScale,
-                                                 centre_y - centre_y * kScale);
-    const bool presented = board.TurnAndPresent();
-    state.SetIterationTime(SecondsSince(start));
-    if (applied != 0 || !presented) return state.SkipWithError("the scale was not presented");
+    const bool shown = TimeChangeAndFrame(state, board, [&] {
+      return board.ApplyViewport(kScale, centre_x - centre_x * kScale,
+                                 centre_y - centre_y * kScale);
+    });
+    if (!shown) return state.SkipWithError("the scale was not presented");
     if (board.ApplyViewport(1.0f, 0, 0) != 0 || !SettleRefresh(board)) {
       return state.SkipWithError("the scale did not come back");
     }
   }
 }
 BENCHMARK(BM_ViewScaleStep)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The view's own pan, scale step and magnify gesture ----------------------------------------
+
+// One pan frame through the view's Pan (the scroll wheel's and the hand tool's way): the offset
+// moves (5, 3) points, 40 steps one way, then 40 back, and the frame presents it.
+void BM_ViewPan(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  int step = 0;
+  for (auto _ : state) {
+    const float direction = PanDirection(step++);
+    const bool shown = TimeChangeAndFrame(state, board, [&board, direction] {
+      return board.View().Pan(5 * direction, 3 * direction);
+    });
+    if (!shown) return state.SkipWithError("the pan was not presented");
+  }
+}
+BENCHMARK(BM_ViewPan)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One step of the scale table up (1 to 1.5 about the frame's centre) and the frame that presents
+// it (timed), then the step back down and the frames that settle it (not timed).
+void BM_ViewStepScale(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  for (auto _ : state) {
+    if (!TimeChangeAndFrame(state, board, [&board] { return board.View().StepScale(1); })) {
+      return state.SkipWithError("the step was not presented");
+    }
+    if (board.View().StepScale(0) != 0 || !SettleRefresh(board)) {
+      return state.SkipWithError("the scale did not come back");
+    }
+  }
+}
+BENCHMARK(BM_ViewStepScale)
+    ->Apply(BackingAndPresented)
+    ->MinTime(kMinSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One magnify gesture event about the canvas centre and the frame that presents it: the scale
+// goes from 1 to 1.25 and back on the next, each timed.
+void BM_ViewMagnify(benchmark::State& state) {
+  ViewBoard board(BackingScaleOf(state), PresentedOf(state));
+  if (!board.Ready()) return state.SkipWithError("the view has no canvas");
+  const tagAnnoPointF centre{kCanvasWidth / 2.0f, kCanvasHeight / 2.0f};
+  int step = 0;
+  for (auto _ : state) {
+    const float delta = step++ % 2 == 0 ? 0.25f : -0.25f;
+    const bool shown = TimeChangeAndFrame(
+        state, board, [&board, &centre, delta] { return board.View().OnMagnify(centre, delta); });
+    if (!shown) return state.SkipWithError("the gesture was not presented");
+  }
+}
+BENCHMARK(BM_ViewMagnify)
     ->Apply(BackingAndPresented)
     ->MinTime(kMinSeconds)
     ->UseManualTime()

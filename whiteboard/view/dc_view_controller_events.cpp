@@ -64,7 +64,9 @@ void* Param(uint64_t word) { return reinterpret_cast<void*>(static_cast<uintptr_
 
 uint32_t CDCView::OnWBControllerEvent(uint32_t code, const AnnoWBControllerEvent& event) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  if (const CommandEvent* entry = FindCommandEvent(code)) return RunCommand(entry->command, nullptr);
+  if (const CommandEvent* entry = FindCommandEvent(code)) {
+    return RunCommand(entry->command, nullptr);
+  }
   if (code >= kFirstSessionEvent && code <= kLastSessionEvent) {
     return SendViewEvent(kFirstSessionViewEvent + (code - kFirstSessionEvent), event.a, event.b);
   }

@@ -53,6 +53,14 @@ class DCViewNavigationTest : public DCViewTest {
     };
   }
   std::optional<uint32_t> Followed() const { return view_->FollowedUserIndex(); }
+  // Calls of the bundle's users object's operation 18 (the followers are gone).
+  size_t UsersObjectTold() const {
+    size_t count = 0;
+    for (const BridgeCall& call : bridge_.CallsTo(AnnoWBBridgePart::kUsers)) {
+      count += call.op == kBridgeUsersRemoved;
+    }
+    return count;
+  }
   // Neither leading nor following, nobody in the user list, the document back, at scale 1.
   void Settle() {
     View().SetLeading(false);
@@ -85,6 +93,9 @@ TEST_F(DCViewNavigationTest, TheActivePageIsShownAtTheFittingScaleCentred) {
       {"at most 4", {0, 0, 100, 100}, 4.0f, 200.0f, 100.0f},
       // 800 / 8000 = 0.1, kept at 0.25: ((800 - 2000) / 2, (600 - 25) / 2).
       {"at least 0.25", {0, 0, 8000, 100}, 0.25f, -600.0f, 287.5f},
+      // A leader's viewport at scale 2 from (-100, -50): min(800 / 400, 600 / 300) = 2, and
+      // (0 - 50 × 2, 0 - 25 × 2).
+      {"a leader's viewport", {50, 25, 450, 325}, 2.0f, -100.0f, -50.0f},
   };
   Build();
   for (const Case& c : cases) {
@@ -95,6 +106,18 @@ TEST_F(DCViewNavigationTest, TheActivePageIsShownAtTheFittingScaleCentred) {
     EXPECT_EQ(StoredView(ActivePageId()), expected);
     EXPECT_TRUE(observer_.Of(kShowUnheldPageEvent).empty());
   }
+}
+
+// On a narrower frame the width decides: min(400 / 400, 600 / 300) = 1, the rectangle's 300
+// points of height centred in 600: ((400 - 400) / 2 - 50, (600 - 300) / 2 - 25).
+TEST_F(DCViewNavigationTest, ANarrowFrameFitsTheRectangleByItsWidth) {
+  DCViewSetup setup;
+  setup.content_rect = {0, 0, 400, 600};
+  Build(setup);
+  const float rect[4] = {50, 25, 450, 325};
+  EXPECT_EQ(View().ShowPageRect(ActivePageId(), rect), 0u);
+  EXPECT_EQ(Seen(), Seen3(1.0f, -50.0f, 125.0f));
+  EXPECT_EQ(StoredView(ActivePageId()), Seen3(1.0f, -50.0f, 125.0f));
 }
 
 TEST_F(DCViewNavigationTest, APageTheDocumentDoesNotHoldIsAskedForWithItsViewKept) {
@@ -126,30 +149,53 @@ TEST_F(DCViewNavigationTest, AnotherHeldPageIsSwitchedToAfterTheToolEnds) {
   EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "tool43.EndEditing none"), 1);
 }
 
-// A followed peer's viewport arrives as it was sent: a rectangle of infinite or undefined edges
-// would give the view an offset of no value.
+// A followed peer's viewport arrives as it was sent: a rectangle of infinite, undefined or
+// crossed edges would give the view a scale or offset of no value, and page 0 (what a peer that
+// named no page sends) would become the page the application waits for.
 TEST_F(DCViewNavigationTest, RectanglesThatNameNoPlaceAndPagesThatAreNoneAreRefused) {
-  Build();
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float infinite_right[4] = {0, 0, inf, 100};
-  const float undefined_top[4] = {0, nan, 100, 100};
+  const float largest = std::numeric_limits<float>::max();
+  struct Case {
+    const char* name;
+    bool active_page;  // else page 0
+    float rect[4];
+  };
+  const Case cases[] = {
+      {"page 0", false, {0, 0, 100, 100}},
+      {"infinite right", true, {0, 0, inf, 100}},
+      {"undefined top", true, {0, nan, 100, 100}},
+      {"no width", true, {50, 0, 50, 100}},
+      {"right of left crossed", true, {100, 0, 50, 100}},
+      {"bottom above top", true, {0, 100, 100, 50}},
+      {"nothing at all", true, {0, 0, 0, 0}},
+      // Finite edges whose width is not.
+      {"width past the float", true, {-largest, 0, largest, 100}},
+  };
+  Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t page = c.active_page ? ActivePageId() : 0;
+    EXPECT_EQ(View().ShowPageRect(page, c.rect), 1u);
+    EXPECT_EQ(Seen(), Seen3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(StoredView(ActivePageId()), Seen3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(StoredView(0), StoredView(kAllOnes - 1));  // nothing stored for page 0
+    EXPECT_TRUE(observer_.events.empty());
+  }
   const float good[4] = {0, 0, 100, 100};
-  EXPECT_EQ(View().ShowPageRect(ActivePageId(), infinite_right), 1u);
-  EXPECT_EQ(View().ShowPageRect(ActivePageId(), undefined_top), 1u);
   EXPECT_EQ(View().ShowPageRect(kAllOnes, good), 1u);
-  EXPECT_EQ(Seen(), Seen3(1.0f, 0.0f, 0.0f));
-  EXPECT_EQ(StoredView(ActivePageId()), Seen3(1.0f, 0.0f, 0.0f));
-  EXPECT_TRUE(observer_.events.empty());
   View().SetDocument(nullptr);
   EXPECT_EQ(View().ShowPageRect(ActivePageId(), good), 1u);
   View().SetDocument(doc_.get());
+  EXPECT_TRUE(observer_.events.empty());
 }
 
 // ---- Leading and following ----------------------------------------------------------------------
 
 enum class FollowStep { kFollow9, kFollowNobody, kLead, kStopLeading };
 
+// The state after each step from each state; the bundle's users object hears of the end of
+// leading (operation 18), and the start of leading sends the viewport at the next tick.
 TEST_F(DCViewNavigationTest, FollowModeMovesBetweenItsThreeStates) {
   struct Case {
     const char* name;
@@ -157,30 +203,47 @@ TEST_F(DCViewNavigationTest, FollowModeMovesBetweenItsThreeStates) {
     FollowStep step;
     uint32_t state;
     std::optional<uint32_t> followed;
+    bool bundle_told;
+    bool viewport_sent;
   };
   const std::optional<uint32_t> nobody;
   const Case cases[] = {
-      {"none, follow", kDCFollowNone, FollowStep::kFollow9, kDCFollowing, 9u},
-      {"none, follow nobody", kDCFollowNone, FollowStep::kFollowNobody, kDCFollowNone, nobody},
-      {"none, lead", kDCFollowNone, FollowStep::kLead, kDCLeading, nobody},
-      {"none, stop leading", kDCFollowNone, FollowStep::kStopLeading, kDCFollowNone, nobody},
-      {"following, follow another", kDCFollowing, FollowStep::kFollow9, kDCFollowing, 9u},
-      {"following, follow nobody", kDCFollowing, FollowStep::kFollowNobody, kDCFollowNone, nobody},
-      {"following, lead", kDCFollowing, FollowStep::kLead, kDCLeading, nobody},
-      {"following, stop leading", kDCFollowing, FollowStep::kStopLeading, kDCFollowing, 7u},
-      {"leading, follow", kDCLeading, FollowStep::kFollow9, kDCFollowing, 9u},
-      {"leading, follow nobody", kDCLeading, FollowStep::kFollowNobody, kDCLeading, nobody},
-      {"leading, lead", kDCLeading, FollowStep::kLead, kDCLeading, nobody},
-      {"leading, stop leading", kDCLeading, FollowStep::kStopLeading, kDCFollowNone, nobody},
+      {"none, follow", kDCFollowNone, FollowStep::kFollow9, kDCFollowing, 9u, false, false},
+      {"none, follow nobody", kDCFollowNone, FollowStep::kFollowNobody, kDCFollowNone, nobody,
+       false, false},
+      {"none, lead", kDCFollowNone, FollowStep::kLead, kDCLeading, nobody, false, true},
+      {"none, stop leading", kDCFollowNone, FollowStep::kStopLeading, kDCFollowNone, nobody,
+       false, false},
+      {"following, follow another", kDCFollowing, FollowStep::kFollow9, kDCFollowing, 9u, false,
+       false},
+      {"following, follow nobody", kDCFollowing, FollowStep::kFollowNobody, kDCFollowNone, nobody,
+       false, false},
+      {"following, lead", kDCFollowing, FollowStep::kLead, kDCLeading, nobody, false, true},
+      {"following, stop leading", kDCFollowing, FollowStep::kStopLeading, kDCFollowing, 7u, false,
+       false},
+      {"leading, follow", kDCLeading, FollowStep::kFollow9, kDCFollowing, 9u, true, false},
+      {"leading, follow nobody", kDCLeading, FollowStep::kFollowNobody, kDCLeading, nobody, false,
+       false},
+      {"leading, lead", kDCLeading, FollowStep::kLead, kDCLeading, nobody, false, false},
+      {"leading, stop leading", kDCLeading, FollowStep::kStopLeading, kDCFollowNone, nobody, true,
+       false},
   };
   Build();
+  ConnectBridge();
+  RecordViewports();
   const UserInfo_s seven = User(7), nine = User(9);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Settle();
     if (c.from == kDCFollowing) View().EnterFollowMode(&seven);
-    if (c.from == kDCLeading) View().SetLeading(true);
+    if (c.from == kDCLeading) {
+      View().SetLeading(true);
+      advance(CDCView::kViewportSendPeriodMs);  // the viewport of the start of leading
+      pump();
+    }
     ASSERT_EQ(View().FollowState(), c.from);
+    sent_.clear();
+    bridge_.calls.clear();
     switch (c.step) {
       case FollowStep::kFollow9:
         View().EnterFollowMode(&nine);
@@ -197,6 +260,10 @@ TEST_F(DCViewNavigationTest, FollowModeMovesBetweenItsThreeStates) {
     }
     EXPECT_EQ(View().FollowState(), c.state);
     EXPECT_EQ(Followed(), c.followed);
+    EXPECT_EQ(UsersObjectTold(), c.bundle_told ? 1u : 0u);
+    advance(CDCView::kViewportSendPeriodMs);
+    pump();
+    EXPECT_EQ(sent_.size(), c.viewport_sent ? 1u : 0u);
   }
 }
 

@@ -235,6 +235,7 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
     tagDCViewFactories factories;
     anno_view_test::UseFakeCanvas(factories, journal_,
                                   {setup.content_rect, setup.make_window, &window_, &compositor_});
+    if (file_saver_factory_) factories.file_saver = file_saver_factory_;
     view_ = std::make_unique<CDCView>(settings_, factories);
     view_->SetAppObserver(&observer_);
     observer_.on_event = [this](uint32_t event_id, const tagAnnoViewEvent& record) {
@@ -350,6 +351,11 @@ class DCViewTest : public port::test::PortTest, protected dc_doc_test::DCDocHarn
     state.scale = scale;
     return View().SetViewState(state);
   }
+
+  // ---- The navigation helper's: the saver the view's CreateFileSaver makes (unset: the
+  // platform's) ----
+  std::function<std::unique_ptr<CAnnoFileSaver>()> file_saver_factory_;
+  // ---- end of the navigation helper's ----
 };
 
 }  // namespace dc_view_test
