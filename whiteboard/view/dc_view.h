@@ -320,7 +320,13 @@ class CDCView final : public CDCDocObserver,
   bool IsLocalUserFlag3Set() override;
 
   // ---- CAnnoCmdObserver (the tools' owner) ----------------------------------------------------
+  // The gate every document command passes: 1 without the application observer; the view's own
+  // work (selection reports, redraws, tool switches, the connector start) around some codes,
+  // the rest to the document unchanged.
   uint32_t OnCmd(uint32_t command, void* parameter, bool& handled) override;
+  // The tools' notifications: 0 fills the three-u32 record value points to; 4 selects the tool
+  // type given as the parameter and, for the picker, clicks at the view point value points to;
+  // 6 and 9 become events 19 and 36 {parameter, value}; 8 pans by the pair value points to.
   uint32_t OnNotify(uint32_t code, uint32_t parameter, uintptr_t value) override;
   CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t object_type) override;
   CAnnoLayer* CreateLayer(const tagAnnoLayerDesc& desc) override;
