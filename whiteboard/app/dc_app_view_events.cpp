@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kFailed = 1;
 constexpr uint32_t kLastViewEvent = 46;
-constexpr uint64_t kNoPage = CDCApp::kNoPage;
 
 // The view events this file acts on itself.
 enum ViewEvent : uint32_t {
