@@ -160,6 +160,21 @@ class CAnnoWBController : public CDCSyncMsgSink {
   // too); otherwise the mask is untouched. 0; 1 without observer.
   uint32_t GetPermissionMask(uint32_t* mask);
 
+  // Passed on to the observer (host events 781 and 783, the reserved operation, a cached
+  // answer of a key request, document attribute 62): its result, 1 without it.
+  uint32_t PostHostEvent781(uint32_t value);
+  uint32_t ForwardReserved(uint64_t a, uint64_t b);
+  uint32_t PostHostEvent783();
+  uint32_t GetCachedAnswer(const std::string* key, std::wstring* answer);
+  uint32_t GetDocFlag62(bool* value);
+  // Follow-session steps, controller events 30 to 34: ask to follow a user, stop following,
+  // stop leading, answer a user, answer with a flag. The observer's result, 1 without it.
+  uint32_t RequestSession(uint32_t user_index);
+  uint32_t StopFollowing();
+  uint32_t StopLeading();
+  uint32_t RespondToUser(uint32_t user_index);
+  uint32_t RespondWithFlag(uint8_t flag);
+
   // Host requests: controller event 23 with the request kind and its record (first word 0, the
   // host's layout, valid for the call); the observer's result, 1 without it (nothing built).
   // Every kind but 1 and 9 carries the document id.

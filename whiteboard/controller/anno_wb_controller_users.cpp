@@ -16,6 +16,12 @@ constexpr uint32_t kFailed = 1;
 
 constexpr uint32_t kEventHostRequest = 23;  // a = the request kind, b = the record's address
 constexpr uint32_t kUsersFollowState = 16;  // (state's address, strong colour, light colour)
+// The follow-session steps; a = the user index or the flag.
+constexpr uint32_t kEventRequestSession = 30;
+constexpr uint32_t kEventStopFollowing = 31;
+constexpr uint32_t kEventStopLeading = 32;
+constexpr uint32_t kEventRespondToUser = 33;
+constexpr uint32_t kEventRespondWithFlag = 34;
 
 constexpr uint32_t kSessionFlagManage = 1u << 3;
 constexpr uint32_t kSessionFlagManageAll = 1u << 4;
@@ -78,6 +84,11 @@ uint32_t PostListRequest(CAnnoWBControllerObserver* observer, const std::string&
   const tagAnnoListRequest record{
       0, 0, HostText(doc_id), {host.empty() ? nullptr : host.data(), host.size()}};
   return PostRequest(observer, kind, &record);
+}
+
+uint32_t PostSessionStep(CAnnoWBControllerObserver* observer, uint32_t code, uint64_t a) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  return observer != nullptr ? observer->OnWBControllerEvent(code, {a, 0}) : kFailed;
 }
 
 uint32_t RefuseMissing(const char* operation, const char* what) {
@@ -215,6 +226,58 @@ uint32_t CAnnoWBController::GetPermissionMask(uint32_t* mask) {
   if ((flags & kSessionFlagManage) == 0) return kOk;
   *mask = (flags & kSessionFlagManageAll) != 0 ? kMaskManageAll : kMaskManage;
   return kOk;
+}
+
+// ---- Passed on to the observer --------------------------------------------------------------
+
+uint32_t CAnnoWBController::PostHostEvent781(uint32_t value) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  return observer_ != nullptr ? observer_->Report781(value, 0) : kFailed;
+}
+
+uint32_t CAnnoWBController::ForwardReserved(uint64_t a, uint64_t b) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  return observer_ != nullptr ? observer_->AppOperation6(a, b) : kFailed;
+}
+
+uint32_t CAnnoWBController::PostHostEvent783() {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  return observer_ != nullptr ? observer_->Report783(0, 0) : kFailed;
+}
+
+uint32_t CAnnoWBController::GetCachedAnswer(const std::string* key, std::wstring* answer) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (key == nullptr || answer == nullptr) return RefuseMissing("GetCachedAnswer", "key or answer");
+  if (observer_ == nullptr) return kFailed;
+  return observer_->GetCachedAnswer(AnnoWBBridgeWord(key), AnnoWBBridgeWord(answer));
+}
+
+uint32_t CAnnoWBController::GetDocFlag62(bool* value) {
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (value == nullptr) return RefuseMissing("GetDocFlag62", "value");
+  return observer_ != nullptr ? observer_->GetDocAttr62(value) : kFailed;
+}
+
+// ---- Follow-session steps -----------------------------------------------------------------------
+
+uint32_t CAnnoWBController::RequestSession(uint32_t user_index) {
+  return PostSessionStep(observer_, kEventRequestSession, user_index);
+}
+
+uint32_t CAnnoWBController::StopFollowing() {
+  return PostSessionStep(observer_, kEventStopFollowing, 0);
+}
+
+uint32_t CAnnoWBController::StopLeading() {
+  return PostSessionStep(observer_, kEventStopLeading, 0);
+}
+
+uint32_t CAnnoWBController::RespondToUser(uint32_t user_index) {
+  return PostSessionStep(observer_, kEventRespondToUser, user_index);
+}
+
+uint32_t CAnnoWBController::RespondWithFlag(uint8_t flag) {
+  return PostSessionStep(observer_, kEventRespondWithFlag, flag);
 }
 
 // ---- Host requests ------------------------------------------------------------------------------

@@ -79,13 +79,27 @@ class FakeControllerObserver final : public CAnnoWBControllerObserver {
   uint32_t RenderPageById(uint64_t, uint32_t*, uint64_t) override { return kFailed; }
   uint32_t GetViewState(DCViewState*) override { return kFailed; }
   uint32_t RequestPage(uint64_t, uint64_t) override { return kFailed; }
-  uint32_t Report783(uint64_t, uint64_t) override { return kFailed; }
-  uint32_t GetCachedAnswer(uint64_t, uint64_t) override { return kFailed; }
-  uint32_t Report781(uint64_t, uint64_t) override { return kFailed; }
-  uint32_t AppOperation6(uint64_t, uint64_t) override { return kFailed; }
+  uint32_t Report783(uint64_t a, uint64_t b) override { return Passed(9, a, b); }
+  uint32_t GetCachedAnswer(uint64_t a, uint64_t b) override { return Passed(10, a, b); }
+  uint32_t Report781(uint64_t a, uint64_t b) override { return Passed(13, a, b); }
+  uint32_t AppOperation6(uint64_t a, uint64_t b) override { return Passed(14, a, b); }
   uint32_t SetIndicatorsEnabled(bool) override { return kFailed; }
   uint32_t GetIndicatorsEnabled(bool*) override { return kFailed; }
-  uint32_t GetDocAttr62(bool*) override { return kFailed; }
+  uint32_t GetDocAttr62(bool* value) override { return Passed(17, AnnoWBBridgeWord(value), 0); }
+
+  // The operations that only pass their words on: (slot, a, b), answered passed_result.
+  struct PassedCall {
+    uint32_t slot;
+    uint64_t a;
+    uint64_t b;
+    bool operator==(const PassedCall&) const = default;
+  };
+  uint32_t Passed(uint32_t slot, uint64_t a, uint64_t b) {
+    passed.push_back({slot, a, b});
+    return passed_result;
+  }
+  std::vector<PassedCall> passed;
+  uint32_t passed_result = 5;
 
   struct Event {
     uint32_t code;
@@ -367,6 +381,73 @@ TEST_F(AnnoWBControllerUsersTest, TheFollowStateIsKeptWithoutTheUsersObject) {
   controller_.SetBridgeProxy(nullptr);
   controller_.SetFollowState(kDCFollowing);
   EXPECT_EQ(controller_.FollowState(), kDCFollowing);
+}
+
+// ---- What the observer answers ------------------------------------------------------------------
+
+TEST_F(AnnoWBControllerUsersTest, PassedOnOperationsReachTheirObserverSlot) {
+  const std::string key = "key";
+  std::wstring answer;
+  bool flag = false;
+  using Call = FakeControllerObserver::PassedCall;
+  struct Case {
+    const char* name;
+    std::function<uint32_t(CAnnoWBController&)> operation;
+    Call call;
+  };
+  const Case cases[] = {
+      {"host event 781", [](CAnnoWBController& c) { return c.PostHostEvent781(0x781); },
+       {13, 0x781, 0}},
+      {"reserved", [](CAnnoWBController& c) { return c.ForwardReserved(1, 2); }, {14, 1, 2}},
+      {"host event 783", [](CAnnoWBController& c) { return c.PostHostEvent783(); }, {9, 0, 0}},
+      {"cached answer", [&](CAnnoWBController& c) { return c.GetCachedAnswer(&key, &answer); },
+       {10, AnnoWBBridgeWord(&key), AnnoWBBridgeWord(&answer)}},
+      {"attribute 62", [&](CAnnoWBController& c) { return c.GetDocFlag62(&flag); },
+       {17, AnnoWBBridgeWord(&flag), 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer_.passed.clear();
+    controller_.SetObserver(&observer_);
+    EXPECT_EQ(c.operation(controller_), 5u);
+    EXPECT_EQ(observer_.passed, std::vector<Call>{c.call});
+    controller_.ClearObserver();
+    EXPECT_EQ(c.operation(controller_), kFailed);
+    EXPECT_EQ(observer_.passed.size(), 1u);
+  }
+  controller_.SetObserver(&observer_);
+  EXPECT_EQ(controller_.GetCachedAnswer(nullptr, &answer), kFailed);
+  EXPECT_EQ(controller_.GetCachedAnswer(&key, nullptr), kFailed);
+  EXPECT_EQ(controller_.GetDocFlag62(nullptr), kFailed);
+}
+
+TEST_F(AnnoWBControllerUsersTest, FollowSessionStepsArePostedAsEvents30To34) {
+  struct Case {
+    std::function<uint32_t(CAnnoWBController&)> step;
+    uint32_t code;
+    uint64_t a;
+  };
+  const Case cases[] = {
+      {[](CAnnoWBController& c) { return c.RequestSession(7); }, 30, 7},
+      {[](CAnnoWBController& c) { return c.StopFollowing(); }, 31, 0},
+      {[](CAnnoWBController& c) { return c.StopLeading(); }, 32, 0},
+      {[](CAnnoWBController& c) { return c.RespondToUser(8); }, 33, 8},
+      {[](CAnnoWBController& c) { return c.RespondWithFlag(1); }, 34, 1},
+  };
+  observer_.event_result = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    observer_.events.clear();
+    controller_.SetObserver(&observer_);
+    EXPECT_EQ(c.step(controller_), 3u);
+    ASSERT_EQ(observer_.events.size(), 1u);
+    EXPECT_EQ(observer_.events[0].code, c.code);
+    EXPECT_EQ(observer_.events[0].event.a, c.a);
+    EXPECT_EQ(observer_.events[0].event.b, 0u);
+    controller_.ClearObserver();
+    EXPECT_EQ(c.step(controller_), kFailed);
+    EXPECT_EQ(observer_.events.size(), 1u);
+  }
 }
 
 // ---- Permission mask ----------------------------------------------------------------------------
