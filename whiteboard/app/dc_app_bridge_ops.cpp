@@ -102,7 +102,7 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
   result |= connected;
   if (connected == 0) {
     result |= SendDefaultToolFormats();
-    if (view_->IsDocLoading()) result |= view_->Controller().NoteDocLoading();
+    if (view_->IsDocLoading()) result |= view_->Controller().NotifyDocLoading();
     for (int32_t code : kSyncMsgCodes) {
       AddEventObserver(GetSyncMsgObservers(), view_->Controller().SyncMsgSink(), code);
     }
