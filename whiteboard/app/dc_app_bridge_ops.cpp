@@ -114,7 +114,7 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
 }
 
 // The proxy (loaded once and kept by the controller) gets the controller's face, its main object
-// the canvas's content rectangle as (left, top, width, height) and the canvas view. 1, logged,
+// the canvas's content rectangle and the canvas view. 1, logged,
 // without proxy or main object.
 uint32_t CDCApp::ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view) {
   CAnnoWBController& controller = view_->Controller();

@@ -124,8 +124,8 @@ uint32_t CAnnoWBController::ReportFrame(const tagAnnoRect& content_rect,
   AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
   if (main == nullptr) return 1;
   const float rect[4] = {static_cast<float>(content_rect.left), static_cast<float>(content_rect.top),
-                         static_cast<float>(content_rect.right - content_rect.left),
-                         static_cast<float>(content_rect.bottom - content_rect.top)};
+                         static_cast<float>(content_rect.right),
+                         static_cast<float>(content_rect.bottom)};
   AnnoWBBridgeCall(main, kBridgeMainSetUp, {AnnoWBBridgeRect(rect), AnnoWBBridgeWord(canvas_view)});
   return 0;
 }

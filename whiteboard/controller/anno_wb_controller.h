@@ -108,8 +108,8 @@ class CAnnoWBController : public CDCSyncMsgSink {
   void SetDocId(const std::string& doc_id) { doc_id_ = doc_id; }
 
   // ---- Reports to the bundle ----
-  // The canvas's place (content rectangle as x, y, width, height) and its view to the main
-  // object; 1 without it.
+  // The canvas's place (its content rectangle: left, top, right, bottom as four floats) and its
+  // view to the main object; 1 without it.
   uint32_t ReportFrame(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
   // The main object's operation 13 with (flag, pointer); its result, 0 without it.
   uint64_t ForwardToProxy13(uint8_t flag, void* pointer);
