@@ -170,10 +170,12 @@ uint64_t AnnoWBBridgeCall(AnnoWBBridgeObject* object, uint32_t op,
 // The proxy's object of that part (its getter called again for every use), null for none.
 AnnoWBBridgeObject* AnnoWBBridgeGet(AnnoWBBridgeObject* proxy, AnnoWBBridgePart part);
 
-// Through WhiteboardBridgeClass(): null (logged) without bundle, class or the calls.
-AnnoWBBridgeObject* AnnoWBLoadMainProxy();
-// Gives the proxy back to the bundle; nothing for null or without the calls.
-void AnnoWBReleaseMainProxy(AnnoWBBridgeObject* proxy);
+// Through WhiteboardBridgeClass(): null (logged) without bundle, class or the calls. from, when
+// given, receives the class record that gave the proxy (null with none).
+AnnoWBBridgeObject* AnnoWBLoadMainProxy(const AnnoWBBridgeClass** from = nullptr);
+// Gives the proxy back to the class record that gave it (to; null: the bundle's record as found
+// now); nothing for a null proxy or a record without the calls.
+void AnnoWBReleaseMainProxy(AnnoWBBridgeObject* proxy, const AnnoWBBridgeClass* to = nullptr);
 
 // The address of a 16-byte rectangle (four f32) as an argument word; the rectangle must outlive
 // the call.

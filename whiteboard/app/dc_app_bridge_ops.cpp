@@ -119,9 +119,10 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
 uint32_t CDCApp::ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view) {
   CAnnoWBController& controller = view_->Controller();
   if (controller.BridgeProxy() == nullptr) {
-    AnnoWBBridgeObject* proxy = AnnoWBLoadMainProxy();  // logged when missing
+    const AnnoWBBridgeClass* from = nullptr;
+    AnnoWBBridgeObject* proxy = AnnoWBLoadMainProxy(&from);  // logged when missing
     if (proxy == nullptr) return kFailed;
-    controller.SetBridgeProxy(proxy);
+    controller.SetBridgeProxy(proxy, from);
   }
   AnnoWBBridgeCall(controller.BridgeProxy(), kBridgeProxyRegister, {Word(controller.HandleApi())});
   if (controller.ReportFrame(content_rect, canvas_view) != 0) {

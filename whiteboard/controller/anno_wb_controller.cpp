@@ -37,8 +37,9 @@ CAnnoWBController::~CAnnoWBController() { releaseMainProxy(); }
 void CAnnoWBController::releaseMainProxy() {
   if (proxy_ != nullptr) {
     AnnoWBBridgeCall(proxy_, kProxyUnregister);
-    AnnoWBReleaseMainProxy(proxy_);
+    AnnoWBReleaseMainProxy(proxy_, proxy_class_);
     proxy_ = nullptr;
+    proxy_class_ = nullptr;
   }
   recent_tools_.clear();
   GetSyncMsgObservers().Remove(this);
@@ -144,7 +145,7 @@ uint64_t CAnnoWBController::ForwardToProxy14(uint64_t word) {
 
 void* CAnnoWBController::GetMainProxyObject() {
   if (proxy_ == nullptr) {
-    proxy_ = AnnoWBLoadMainProxy();  // logged when none comes; the next call tries again
+    proxy_ = AnnoWBLoadMainProxy(&proxy_class_);  // logged when none; the next call tries again
     if (proxy_ == nullptr) return nullptr;
     AnnoWBBridgeCall(proxy_, kBridgeProxyRegister, {AnnoWBBridgeWord(HandleApi())});
   }

@@ -84,9 +84,13 @@ class CAnnoWBController : public CDCSyncMsgSink {
   void SetObserver(CAnnoWBControllerObserver* observer) { observer_ = observer; }
   // The controller stops reporting to the view.
   void ClearObserver() { observer_ = nullptr; }
-  // The bundle's main proxy (null for none), stored as it is (the caller registers it).
+  // The bundle's main proxy (null for none), stored as it is (the caller registers it), with the
+  // class record that gave it, to which it goes back (null: the bundle's record found then).
   AnnoWBBridgeObject* BridgeProxy() const { return proxy_; }
-  void SetBridgeProxy(AnnoWBBridgeObject* proxy) { proxy_ = proxy; }
+  void SetBridgeProxy(AnnoWBBridgeObject* proxy, const AnnoWBBridgeClass* from = nullptr) {
+    proxy_ = proxy;
+    proxy_class_ = proxy != nullptr ? from : nullptr;
+  }
   // The proxy's object of that part, asked again for every use; null for none.
   AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) const {
     return AnnoWBBridgeGet(proxy_, part);
@@ -181,6 +185,7 @@ class CAnnoWBController : public CDCSyncMsgSink {
  private:
   CAnnoWBControllerObserver* observer_ = nullptr;
   AnnoWBBridgeObject* proxy_ = nullptr;
+  const AnnoWBBridgeClass* proxy_class_ = nullptr;
   const CAnnoAppSettings* settings_;
   CAnnoAppSettings* writable_settings_;  // null when the owner keeps its settings to itself
   uint32_t current_tool_type_ = 0;

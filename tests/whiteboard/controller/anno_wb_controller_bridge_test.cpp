@@ -117,6 +117,26 @@ TEST_F(AnnoWBControllerBridgeTest, ReleasingUnregistersHandsBackAndLeavesTheRegi
   EXPECT_EQ(bridge_.loads, 2);
 }
 
+int g_other_releases = 0;
+AnnoWBBridgeObject* LoadNothing() { return nullptr; }
+void CountRelease(AnnoWBBridgeObject*) { ++g_other_releases; }
+std::shared_ptr<port::ui::View> NoContainer() { return nullptr; }
+void DropContainer(const std::shared_ptr<port::ui::View>&) {}
+
+TEST_F(AnnoWBControllerBridgeTest, TheProxyGoesBackToTheRecordThatGaveIt) {
+  g_other_releases = 0;
+  controller_.GetMainProxyObject();
+  // The bundle's record found now is another one.
+  const AnnoWBBridgeClass other{kAnnoWBBridgeSignature, sizeof(AnnoWBBridgeClass), &NoContainer,
+                                &DropContainer, &LoadNothing, &CountRelease};
+  SetWhiteboardBridgeForTesting(&other);
+
+  controller_.releaseMainProxy();
+
+  EXPECT_EQ(bridge_.released, std::vector<AnnoWBBridgeObject*>{bridge_.Proxy()});
+  EXPECT_EQ(g_other_releases, 0);
+}
+
 // ---- The main object -----------------------------------------------------------------------------
 
 TEST_F(AnnoWBControllerBridgeTest, ForwardsReturnTheMainObjectsAnswerAndZeroWithoutIt) {
