@@ -69,6 +69,9 @@ inline void TakeToolFormatGroup(AnnoToolFormatGroup group, const tagAnnoToolForm
 }
 
 inline constexpr size_t kShareRectRecordSize = 48;
+// ---- The share record's word for the whiteboard bundle ----
+// Bytes 24 to 31 (the fourth 64-bit word, little-endian) go on to the bundle's main object.
+inline constexpr size_t kShareRectBundleWordOffset = 24;
 
 class CAnnoAppBase {
  public:

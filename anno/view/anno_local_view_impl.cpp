@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "anno/doc/anno_doc.h"
 #include "anno/doc/anno_viewer_doc.h"
@@ -60,6 +61,7 @@ CAnnoLocalViewImpl::CAnnoLocalViewImpl(const CAnnoAppSettings& settings,
                                        tagAnnoLocalViewFactories factories)
     : settings_(settings),
       factories_(std::move(factories)),
+      wb_controller_(settings),
       attendee_refresh_(*this),
       refresh_now_(*this, 0, AnnoMsClockNow()),
       refresh_merge_(&refresh_now_, kRefreshMergePeriodMs),
@@ -468,7 +470,17 @@ void CAnnoLocalViewImpl::SetShareRect(const uint8_t* record48) {
   if (record48 == nullptr) return;
   std::copy(record48, record48 + kShareRectRecordSize, share_rect_.begin());
   Relayout();
+  // The record's fourth word is the bundle's (little-endian, as the host lays the record out).
+  uint64_t bundle_word = 0;
+  std::memcpy(&bundle_word, share_rect_.data() + kShareRectBundleWordOffset, sizeof bundle_word);
+  wb_controller_.ForwardToProxy14(bundle_word);
 }
+
+uint64_t CAnnoLocalViewImpl::ForwardToWBProxy(uint8_t flag, void* pointer) {
+  return wb_controller_.ForwardToProxy13(flag, pointer);
+}
+
+void* CAnnoLocalViewImpl::GetWBMainProxy() { return wb_controller_.GetMainProxyObject(); }
 
 // ---- Document reports beside the events ---------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "render/anno_compositor.h"
 #include "render/anno_compositor_choice.h"
 #include "render/anno_layer.h"
+#include "whiteboard/controller/anno_wb_controller.h"
 
 namespace port::ui {
 class View;
@@ -148,6 +149,11 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t OnDrawInGLContext(void* gl_context) override;
   uint32_t GetToolType() override;
   void* GetTextInput() override { return current_tool; }
+  // The embedded whiteboard controller's ForwardToProxy13 and GetMainProxyObject, unchanged.
+  uint64_t ForwardToWBProxy(uint8_t flag, void* pointer) override;
+  void* GetWBMainProxy() override;
+  // The whiteboard controller the view holds for the host's whiteboard bundle.
+  CAnnoWBController& WBController() { return wb_controller_; }
 
   // ---- CAnnoNameTagPoolObserver --------------------------------------------------------------
   // View event 21: the application answers by storing the name in the pool.
@@ -324,6 +330,7 @@ class CAnnoLocalViewImpl final : public CAnnoLocalView,
   uint32_t last_tool_input_time_ = 0;
   std::array<uint32_t, 4> tool_record_{};
   std::array<uint8_t, kShareRectRecordSize> share_rect_{};
+  CAnnoWBController wb_controller_;
 
   // The refresh machinery; the merge runs refresh_now_ and must go before it.
   CAnnoAttendeeRefreshController attendee_refresh_;

@@ -27,7 +27,8 @@ AnnoWBBridgeObject* AnnoWBBridgeGet(AnnoWBBridgeObject* proxy, AnnoWBBridgePart 
   return reinterpret_cast<AnnoWBBridgeObject*>(static_cast<uintptr_t>(answer));
 }
 
-AnnoWBBridgeObject* AnnoWBLoadMainProxy() {
+AnnoWBBridgeObject* AnnoWBLoadMainProxy(const AnnoWBBridgeClass** from) {
+  if (from != nullptr) *from = nullptr;
   const AnnoWBBridgeClass* bridge = WhiteboardBridgeClass();  // logged when missing
   if (bridge == nullptr) return nullptr;
   if (!HasBridgeProxyCalls(*bridge)) {
@@ -35,13 +36,17 @@ AnnoWBBridgeObject* AnnoWBLoadMainProxy() {
     return nullptr;
   }
   AnnoWBBridgeObject* proxy = bridge->load_main_proxy();
-  if (proxy == nullptr) ANNO_LOG_WARNING("[AnnoWBLoadMainProxy] the bridge gave no main proxy");
+  if (proxy == nullptr) {
+    ANNO_LOG_WARNING("[AnnoWBLoadMainProxy] the bridge gave no main proxy");
+    return nullptr;
+  }
+  if (from != nullptr) *from = bridge;
   return proxy;
 }
 
-void AnnoWBReleaseMainProxy(AnnoWBBridgeObject* proxy) {
+void AnnoWBReleaseMainProxy(AnnoWBBridgeObject* proxy, const AnnoWBBridgeClass* to) {
   if (proxy == nullptr) return;
-  const AnnoWBBridgeClass* bridge = WhiteboardBridgeClass();
+  const AnnoWBBridgeClass* bridge = to != nullptr ? to : WhiteboardBridgeClass();
   if (bridge == nullptr || !HasBridgeProxyCalls(*bridge)) return;
   bridge->release_main_proxy(proxy);
 }

@@ -126,9 +126,10 @@ class CAnnoWindowObserver {
   // 23, 24: the current tool's type (0 without one) and the current tool.
   virtual uint32_t GetToolType() = 0;
   virtual void* GetTextInput() = 0;
-  // 25, 26: view operations.
-  virtual uint32_t ViewOperation25() { return 0; }
-  virtual uint32_t ViewOperation26() { return 0; }
+  // 25, 26: the view's whiteboard controller: the bundle main object's operation 13 with (flag,
+  // pointer) and its answer (0 without bundle), and the main object's own pointer (null without).
+  virtual uint64_t ForwardToWBProxy(uint8_t /*flag*/, void* /*pointer*/) { return 0; }
+  virtual void* GetWBMainProxy() { return nullptr; }
 
   virtual ~CAnnoWindowObserver() = default;
 

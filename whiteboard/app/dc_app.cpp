@@ -278,9 +278,9 @@ void CDCApp::DestroyDocument() {
 uint32_t CDCApp::TearDownView() {
   if (view_ == nullptr) return 0;
   CAnnoWBController& controller = view_->Controller();
-  uint32_t result = controller.ReleaseMainProxy();
+  controller.releaseMainProxy();
   controller.ClearObserver();
-  result |= view_->DestroyLayers();
+  uint32_t result = view_->DestroyLayers();
   if (!view_->HasFileSaver()) result = kFailed;
   view_->DestroyFileSaver();
   view_->SetAppObserver(nullptr);
@@ -869,7 +869,7 @@ uint32_t CDCApp::LeaveDoc() {
 
 uint32_t CDCApp::LoadDoc() {
   if (view_ == nullptr) return kFailed;
-  view_->Controller().NoteDocLoading();
+  view_->Controller().NotifyDocLoading();
   if (clock_ == nullptr) return kFailed;
   clock_->SetCurrent(new CWbDocLoadingTransaction(this));
   return 0;

@@ -102,7 +102,7 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
   result |= connected;
   if (connected == 0) {
     result |= SendDefaultToolFormats();
-    if (view_->IsDocLoading()) result |= view_->Controller().NoteDocLoading();
+    if (view_->IsDocLoading()) result |= view_->Controller().NotifyDocLoading();
     for (int32_t code : kSyncMsgCodes) {
       AddEventObserver(GetSyncMsgObservers(), view_->Controller().SyncMsgSink(), code);
     }
@@ -114,14 +114,15 @@ uint32_t CDCApp::OpenBridge(const tagAnnoBridgeWindow* window) {
 }
 
 // The proxy (loaded once and kept by the controller) gets the controller's face, its main object
-// the canvas's content rectangle as (left, top, width, height) and the canvas view. 1, logged,
+// the canvas's content rectangle and the canvas view. 1, logged,
 // without proxy or main object.
 uint32_t CDCApp::ConnectBridge(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view) {
   CAnnoWBController& controller = view_->Controller();
   if (controller.BridgeProxy() == nullptr) {
-    AnnoWBBridgeObject* proxy = AnnoWBLoadMainProxy();  // logged when missing
+    const AnnoWBBridgeClass* from = nullptr;
+    AnnoWBBridgeObject* proxy = AnnoWBLoadMainProxy(&from);  // logged when missing
     if (proxy == nullptr) return kFailed;
-    controller.SetBridgeProxy(proxy);
+    controller.SetBridgeProxy(proxy, from);
   }
   AnnoWBBridgeCall(controller.BridgeProxy(), kBridgeProxyRegister, {Word(controller.HandleApi())});
   if (controller.ReportFrame(content_rect, canvas_view) != 0) {

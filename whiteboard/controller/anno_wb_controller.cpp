@@ -22,23 +22,30 @@ std::vector<uint32_t> MakeShapeToolTypes() {
 
 CAnnoWBController::CAnnoWBController(CAnnoAppSettings* settings)
     : settings_(settings),
+      writable_settings_(settings),
       shape_tool_types_(MakeShapeToolTypes()),
       line_tool_types_({11, 12, 20, 42}) {}
 
-CAnnoWBController::~CAnnoWBController() { ReleaseMainProxy(); }
+CAnnoWBController::CAnnoWBController(const CAnnoAppSettings& settings)
+    : settings_(&settings),
+      writable_settings_(nullptr),
+      shape_tool_types_(MakeShapeToolTypes()),
+      line_tool_types_({11, 12, 20, 42}) {}
 
-uint32_t CAnnoWBController::ReleaseMainProxy() {
+CAnnoWBController::~CAnnoWBController() { releaseMainProxy(); }
+
+void CAnnoWBController::releaseMainProxy() {
   if (proxy_ != nullptr) {
     AnnoWBBridgeCall(proxy_, kProxyUnregister);
-    AnnoWBReleaseMainProxy(proxy_);
+    AnnoWBReleaseMainProxy(proxy_, proxy_class_);
     proxy_ = nullptr;
+    proxy_class_ = nullptr;
   }
   recent_tools_.clear();
   GetSyncMsgObservers().Remove(this);
-  return 0;
 }
 
-uint32_t CAnnoWBController::NoteDocLoading() {
+uint32_t CAnnoWBController::NotifyDocLoading() {
   doc_loading_announced_ = true;
   AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
   if (main == nullptr) return 1;
@@ -76,10 +83,41 @@ void CAnnoWBController::SetBridgeFlag(bool flag) {
   AnnoWBBridgeObject* option = BridgePart(AnnoWBBridgePart::kOption);
   if (option == nullptr) return;
   AnnoWBBridgeCall(option, kBridgeOptionFlag, {flag ? 1u : 0u});
-  if (settings_ != nullptr && settings_->mode == kAnnoModeWhiteboard) {
-    settings_->third_word = flag ? (settings_->third_word & ~kSessionFlagBridgeOff)
-                                 : (settings_->third_word | kSessionFlagBridgeOff);
+  CAnnoAppSettings* settings = writable_settings_;
+  if (settings != nullptr && settings->mode == kAnnoModeWhiteboard) {
+    settings->third_word = flag ? (settings->third_word & ~kSessionFlagBridgeOff)
+                                : (settings->third_word | kSessionFlagBridgeOff);
   }
+}
+
+uint32_t CAnnoWBController::SetBridgeOption(uint32_t type, const AnnoWBBridgeOptionRecord* record) {
+  AnnoWBBridgeObject* option = BridgePart(AnnoWBBridgePart::kOption);
+  if (option == nullptr) return 1;
+  if (record == nullptr) {
+    ANNO_LOG_WARNING("[CAnnoWBController::SetBridgeOption] option type %u came without a record",
+                     type);
+    return 1;
+  }
+  // The bundle's record may go while the option object reads it: the call gets a copy.
+  const AnnoWBBridgeOptionRecord copy = *record;
+  const uint64_t flag = copy.flag;
+  switch (type) {
+    case kBridgeOptionTypeText:
+      AnnoWBBridgeCall(option, kWBOptionText, {flag, AnnoWBBridgeWord(&copy.first)});
+      break;
+    case kBridgeOptionTypeA:
+      AnnoWBBridgeCall(option, kWBOptionA, {flag});
+      break;
+    case kBridgeOptionTypeFlag:
+      AnnoWBBridgeCall(option, kWBOptionBridgeFlag, {flag});
+      break;
+    case kBridgeOptionTypeE:
+      AnnoWBBridgeCall(option, kWBOptionE, {flag});
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 uint32_t CAnnoWBController::ReportFrame(const tagAnnoRect& content_rect,
@@ -87,8 +125,8 @@ uint32_t CAnnoWBController::ReportFrame(const tagAnnoRect& content_rect,
   AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
   if (main == nullptr) return 1;
   const float rect[4] = {static_cast<float>(content_rect.left), static_cast<float>(content_rect.top),
-                         static_cast<float>(content_rect.right - content_rect.left),
-                         static_cast<float>(content_rect.bottom - content_rect.top)};
+                         static_cast<float>(content_rect.right),
+                         static_cast<float>(content_rect.bottom)};
   AnnoWBBridgeCall(main, kBridgeMainSetUp, {AnnoWBBridgeRect(rect), AnnoWBBridgeWord(canvas_view)});
   return 0;
 }
@@ -99,7 +137,18 @@ uint64_t CAnnoWBController::ForwardToProxy13(uint8_t flag, void* pointer) {
   return AnnoWBBridgeCall(main, kBridgeMainForward13, {flag, AnnoWBBridgeWord(pointer)});
 }
 
+uint64_t CAnnoWBController::ForwardToProxy14(uint64_t word) {
+  AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
+  if (main == nullptr) return 0;
+  return AnnoWBBridgeCall(main, kBridgeMainForward14, {word});
+}
+
 void* CAnnoWBController::GetMainProxyObject() {
+  if (proxy_ == nullptr) {
+    proxy_ = AnnoWBLoadMainProxy(&proxy_class_);  // logged when none; the next call tries again
+    if (proxy_ == nullptr) return nullptr;
+    AnnoWBBridgeCall(proxy_, kBridgeProxyRegister, {AnnoWBBridgeWord(HandleApi())});
+  }
   AnnoWBBridgeObject* main = BridgePart(AnnoWBBridgePart::kMain);
   if (main == nullptr) return nullptr;
   return reinterpret_cast<void*>(static_cast<uintptr_t>(AnnoWBBridgeCall(main, kBridgeMainProxyObject)));

@@ -39,26 +39,42 @@ inline constexpr uint32_t kDCFollowNone = 0;
 inline constexpr uint32_t kDCFollowing = 1;
 inline constexpr uint32_t kDCLeading = 2;
 
-// Operations of the bundle's objects the controller calls.
-inline constexpr uint32_t kBridgeMainSetUp = 2;         // (rectangle, canvas view)
-inline constexpr uint32_t kBridgeMainDocLoading = 6;    // (1, 0)
-inline constexpr uint32_t kBridgeMainNotice = 11;       // (code, a, b)
-inline constexpr uint32_t kBridgeMainForward13 = 13;    // (flag, pointer)
-inline constexpr uint32_t kBridgeMainProxyObject = 18;  // () -> pointer
-inline constexpr uint32_t kBridgeUsersRemoved = 18;
-inline constexpr uint32_t kBridgeToolbarToolType = 0;
-inline constexpr uint32_t kBridgeToolbarSizeLevel = 1;
-inline constexpr uint32_t kBridgeToolbarWidth = 2;
-inline constexpr uint32_t kBridgeToolbarColour = 3;
-inline constexpr uint32_t kBridgeToolbarScalePercent = 5;
-inline constexpr uint32_t kBridgePanelClose = 11;
-inline constexpr uint32_t kBridgeOptionA = 0;
-inline constexpr uint32_t kBridgeOptionFlag = 1;
+// Operations of the bundle's objects the controller calls (their slots: anno_wb_bridge_proxy.h).
+inline constexpr uint32_t kBridgeMainSetUp = kWBMainSetUp;
+inline constexpr uint32_t kBridgeMainDocLoading = kWBMainDocLoading;
+inline constexpr uint32_t kBridgeMainNotice = kWBMainNotice;
+inline constexpr uint32_t kBridgeMainForward13 = kWBMainForward13;
+inline constexpr uint32_t kBridgeMainForward14 = kWBMainForward14;
+inline constexpr uint32_t kBridgeMainProxyObject = kWBMainProxyObject;
+inline constexpr uint32_t kBridgeUsersRemoved = kWBUsersRemoved;
+inline constexpr uint32_t kBridgeToolbarToolType = kWBToolbarToolType;
+inline constexpr uint32_t kBridgeToolbarSizeLevel = kWBToolbarSizeLevel;
+inline constexpr uint32_t kBridgeToolbarWidth = kWBToolbarWidth;
+inline constexpr uint32_t kBridgeToolbarColour = kWBToolbarColour;
+inline constexpr uint32_t kBridgeToolbarScalePercent = kWBToolbarScalePercent;
+inline constexpr uint32_t kBridgePanelClose = kWBPanelClose;
+inline constexpr uint32_t kBridgeOptionA = kWBOptionA;
+inline constexpr uint32_t kBridgeOptionFlag = kWBOptionBridgeFlag;
+
+// The host's option record the bundle hands on with an option type: a flag and two texts.
+struct AnnoWBBridgeOptionRecord {
+  uint8_t flag = 0;
+  std::wstring first;
+  std::wstring second;
+};
+// Option types of SetBridgeOption and the option object operation each reaches.
+inline constexpr uint32_t kBridgeOptionTypeText = 3;    // operation 3 (flag, first text)
+inline constexpr uint32_t kBridgeOptionTypeA = 4;       // operation 0 (flag)
+inline constexpr uint32_t kBridgeOptionTypeFlag = 5;    // operation 1 (flag)
+inline constexpr uint32_t kBridgeOptionTypeE = 6;       // operation 4 (flag)
 
 class CAnnoWBController : public CDCSyncMsgSink {
  public:
   // settings: the owner's session record (read, and session flag bit 0 written), outlives it.
   explicit CAnnoWBController(CAnnoAppSettings* settings);
+  // An owner whose settings are not the controller's to write (the classic view): read only;
+  // SetBridgeFlag leaves the session flags as they are.
+  explicit CAnnoWBController(const CAnnoAppSettings& settings);
   // The proxy goes back to the bundle and the sink leaves the sync-message registry.
   ~CAnnoWBController();
   CAnnoWBController(const CAnnoWBController&) = delete;
@@ -69,9 +85,13 @@ class CAnnoWBController : public CDCSyncMsgSink {
   void SetObserver(CAnnoWBControllerObserver* observer) { observer_ = observer; }
   // The controller stops reporting to the view.
   void ClearObserver() { observer_ = nullptr; }
-  // The bundle's main proxy (null for none), stored as it is (the caller registers it).
+  // The bundle's main proxy (null for none), stored as it is (the caller registers it), with the
+  // class record that gave it, to which it goes back (null: the bundle's record found then).
   AnnoWBBridgeObject* BridgeProxy() const { return proxy_; }
-  void SetBridgeProxy(AnnoWBBridgeObject* proxy) { proxy_ = proxy; }
+  void SetBridgeProxy(AnnoWBBridgeObject* proxy, const AnnoWBBridgeClass* from = nullptr) {
+    proxy_ = proxy;
+    proxy_class_ = proxy != nullptr ? from : nullptr;
+  }
   // The proxy's object of that part, asked again for every use; null for none.
   AnnoWBBridgeObject* BridgePart(AnnoWBBridgePart part) const {
     return AnnoWBBridgeGet(proxy_, part);
@@ -79,24 +99,30 @@ class CAnnoWBController : public CDCSyncMsgSink {
   // The face the proxy's register operation receives.
   void* HandleApi() { return &handle_api_; }
   // Unregisters from the proxy and gives it back to the bundle (nothing without one), empties the
-  // recent tools and leaves the sync-message registry. 0.
-  uint32_t ReleaseMainProxy();
+  // recent tools and leaves the sync-message registry. Runs again from the destructor.
+  void releaseMainProxy();
 
   // ---- Document ----
-  // A document starts loading: marked (for good) and the main object told (1, 0); 1 without it.
-  uint32_t NoteDocLoading();
+  // A document starts loading: marked and the main object told (1, 0); 1 without it (marked all
+  // the same). The mark goes when the loading ends (ClearDocLoadingAnnounced), so that a bridge
+  // opened later does not hear of a loading that is over.
+  uint32_t NotifyDocLoading();
   bool IsDocLoadingAnnounced() const { return doc_loading_announced_; }
   void ClearDocLoadingAnnounced() { doc_loading_announced_ = false; }
   const std::string& DocId() const { return doc_id_; }
   void SetDocId(const std::string& doc_id) { doc_id_ = doc_id; }
 
   // ---- Reports to the bundle ----
-  // The canvas's place (content rectangle as x, y, width, height) and its view to the main
-  // object; 1 without it.
+  // The canvas's place (its content rectangle: left, top, right, bottom as four floats) and its
+  // view to the main object; 1 without it.
   uint32_t ReportFrame(const tagAnnoRect& content_rect, CAnnoCanvasView* canvas_view);
   // The main object's operation 13 with (flag, pointer); its result, 0 without it.
   uint64_t ForwardToProxy13(uint8_t flag, void* pointer);
-  // The main object's operation 18 value (a pointer the bundle hands out); null without it.
+  // The main object's operation 14 with the word; its result, 0 without it.
+  uint64_t ForwardToProxy14(uint64_t word);
+  // The main object's operation 18 value (a pointer the bundle hands out). Without a proxy one is
+  // loaded from the bundle and given the handle face first; null when none comes (tried again on
+  // the next call) or there is no main object.
   void* GetMainProxyObject();
   // The main object's notice operation with the code and two values; 1 without it.
   uint32_t PostBridgeNotice(uint32_t code, uint64_t a, uint64_t b);
@@ -114,6 +140,9 @@ class CAnnoWBController : public CDCSyncMsgSink {
   // the whiteboard's mode. Nothing without option object.
   void SetBridgeOptionA(bool flag);
   void SetBridgeFlag(bool flag);
+  // The bundle's option switch of that type (see kBridgeOptionType...) to the option object; 1
+  // without option object or record, 0 otherwise (unknown types call nothing).
+  uint32_t SetBridgeOption(uint32_t type, const AnnoWBBridgeOptionRecord* record);
   uint32_t CurrentToolType() const { return current_tool_type_; }
 
   // ==== Users, follow state and host requests (anno_wb_controller_users.cpp) ====
@@ -207,7 +236,9 @@ class CAnnoWBController : public CDCSyncMsgSink {
  private:
   CAnnoWBControllerObserver* observer_ = nullptr;
   AnnoWBBridgeObject* proxy_ = nullptr;
-  CAnnoAppSettings* settings_;
+  const AnnoWBBridgeClass* proxy_class_ = nullptr;
+  const CAnnoAppSettings* settings_;
+  CAnnoAppSettings* writable_settings_;  // null when the owner keeps its settings to itself
   uint32_t current_tool_type_ = 0;
   std::shared_ptr<CDCObj> selected_object_;
   std::shared_ptr<CDCUser> local_user_;

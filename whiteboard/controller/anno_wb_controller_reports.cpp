@@ -66,53 +66,11 @@ tagAnnoToolFormat ReadToolFormat(const CAnnoTool& tool, const CAnnoAppSettings* 
 
 // ---- Selection -----------------------------------------------------------------------------------
 
-// Object panel operations.
-constexpr uint32_t kPanelGroup = 2;
-constexpr uint32_t kPanelScribble = 3;
-constexpr uint32_t kPanelShape = 4;
-constexpr uint32_t kPanelLine = 5;
-constexpr uint32_t kPanelText = 8;
-
-// The records the bundle reads (little-endian, packed as it lays them out).
-#pragma pack(push, 1)
-struct GroupRecord {
-  uint64_t zero = 0;
-  uint8_t colour_mixed = 0;
-  uint8_t is_group = 0;
-  uint8_t drawn_natively = 0;
-  uint8_t reserved = 0;
-  uint32_t colour = 0;
-};
-struct ScribbleRecord {
-  uint32_t size_level = 0;
-  uint32_t colour = 0;
-};
-struct ShapeRecord {
-  uint32_t kind = 3;
-  uint32_t fill_colour = 0;
-  uint32_t outline_colour = 0;
-  uint32_t fill_alpha = 0;
-  uint8_t holds_text = 0;
-};
-struct LineRecord {
-  uint32_t wide = 0;
-  uint32_t dashed = 0;
-  uint8_t arrow_start = 0;
-  uint8_t reserved[3] = {0, 0, 0};
-  uint32_t arrow_end = 0;
-  uint32_t routed = 0;
-  uint32_t colour = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(GroupRecord) == 16);
-static_assert(sizeof(ScribbleRecord) == 8);
-static_assert(sizeof(ShapeRecord) == 17);
-static_assert(sizeof(LineRecord) == 24);
-
 // Line style elements.
 constexpr size_t kStyleWidth = 0, kStyleColour = 1, kStyleDash = 2;
 constexpr uint32_t kArrowHead = 3;
 constexpr uint32_t kRoutedLine = 3;
+constexpr uint32_t kTextBeingEdited = 1;
 // A scribble's width against which its size level is told: 2 for an opaque stroke, 8 otherwise.
 constexpr uint32_t kScribbleBaseWidth = 2;
 constexpr uint32_t kTranslucentScribbleBaseWidth = 8;
@@ -120,62 +78,12 @@ constexpr uint32_t kTranslucentScribbleBaseWidth = 8;
 // 0xRRGGBBAA as 0xAARRGGBB.
 uint32_t ArgbFromRgba(uint32_t rgba) { return rgba >> 8 | (rgba & 0xFF) << 24; }
 
-wbsdk::data::WBLineStyle LineStyleOf(const CDCObj& obj) {
-  wbsdk::data::WBLineStyle style{};
-  const std::shared_ptr<wbsdk::data::IWBObj> data = obj.GetWBObj();
-  if (data != nullptr) data->GetAttr23(style);
-  return style;
-}
+using PanelRect = std::array<float, 4>;
 
-uint32_t FillColourOf(const CDCObj& obj) {
-  uint32_t colour = 0;
-  const std::shared_ptr<wbsdk::data::IWBObj> data = obj.GetWBObj();
-  if (data != nullptr && data->GetFillColor(colour) != 0) colour = 0;
-  return colour;
-}
-
-// The object's box in document units: its oriented bounds' extent (a collection's members'
-// together); empty when it has no corners.
-std::optional<tagAnnoRectF> ObjectBox(const CDCObj& obj) {
-  std::optional<tagAnnoRectF> box;
-  const auto take = [&box](const tagAnnoPointF& point) {
-    if (!box) {
-      box = tagAnnoRectF{point.x, point.y, point.x, point.y};
-      return;
-    }
-    box->left = std::min(box->left, point.x);
-    box->top = std::min(box->top, point.y);
-    box->right = std::max(box->right, point.x);
-    box->bottom = std::max(box->bottom, point.y);
-  };
-  if (const auto* objs = dynamic_cast<const CDCObjs*>(&obj)) {
-    for (const std::shared_ptr<CDCObj>& member : objs->Members()) {
-      if (member == nullptr) continue;
-      for (const tagAnnoPointF& point : member->GetTransformedOrientedBounds().points) take(point);
-    }
-    return box;
-  }
-  for (const tagAnnoPointF& point : obj.GetTransformedOrientedBounds().points) take(point);
-  return box;
-}
-
-// A float as an integer bound, widened outward; none when it does not fit.
-std::optional<int32_t> OutwardBound(float value, bool upper) {
-  const double bound = upper ? std::ceil(static_cast<double>(value))
-                             : std::floor(static_cast<double>(value));
-  if (!std::isfinite(bound) || bound < INT32_MIN || bound > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(bound);
-}
-
-// Where the panel goes: the object's box in view coordinates (scale, then the offset), as the
-// bundle's four floats. All zero for an object whose box cannot be told.
-std::array<float, 4> ScreenRect(const CDCObj& obj, const float (&offset)[2], float scale) {
-  const std::optional<tagAnnoRectF> box = ObjectBox(obj);
-  if (!box) return {0, 0, 0, 0};
-  const auto left = OutwardBound(box->left, false), top = OutwardBound(box->top, false);
-  const auto right = OutwardBound(box->right, true), bottom = OutwardBound(box->bottom, true);
-  if (!left || !top || !right || !bottom) return {0, 0, 0, 0};
-  tagAnnoRect rect{*left, *top, *right, *bottom};
+// Where the panel goes: the object's decorated box in view coordinates (scale, then the offset),
+// as the bundle's four floats. All zero for a box the transform cannot map.
+PanelRect ScreenRect(const CDCObj& obj, const float (&offset)[2], float scale) {
+  tagAnnoRect rect = obj.GetDecorationBounds();
   if (TransformRectBounds(rect, CAnnoTransform({scale, 0, 0, scale, offset[0], offset[1]})) != 0) {
     return {0, 0, 0, 0};
   }
@@ -183,49 +91,41 @@ std::array<float, 4> ScreenRect(const CDCObj& obj, const float (&offset)[2], flo
           static_cast<float>(rect.right), static_cast<float>(rect.bottom)};
 }
 
-// A group's and a multi-selection's common colour cannot be read from the drawables yet: the
-// colour is reported as mixed.
-GroupRecord MultiSelectionRecord(const CDCObjs& objs) {
-  GroupRecord record;
-  record.colour_mixed = 1;
-  record.drawn_natively = std::all_of(objs.Members().begin(), objs.Members().end(),
-                                      [](const std::shared_ptr<CDCObj>& member) {
-                                        return member == nullptr || member->IsRenderable();
-                                      })
-                              ? 1
-                              : 0;
+// A multi-selection's record (is_group 0) or a group's (is_group 1, drawn natively).
+AnnoWBGroupRecord GroupPanelRecord(const CDCObj& obj, bool is_group) {
+  AnnoWBGroupRecord record;
+  uint32_t colour = 0;
+  if (obj.GetColor(&colour) == 0) {
+    record.colour = colour;
+  } else {
+    record.colour_mixed = 1;
+  }
+  record.is_group = is_group ? 1 : 0;
+  record.drawn_natively = is_group || obj.AreMembersSupported() ? 1 : 0;
   return record;
 }
 
-GroupRecord GroupPanelRecord() {
-  GroupRecord record;
-  record.colour_mixed = 1;
-  record.is_group = 1;
-  record.drawn_natively = 1;
-  return record;
-}
-
-ScribbleRecord ScribblePanelRecord(const CDCObj& scribble) {
-  const wbsdk::data::WBLineStyle style = LineStyleOf(scribble);
+AnnoWBScribbleRecord ScribblePanelRecord(const CDCObj& scribble) {
+  const wbsdk::data::WBLineStyle style = scribble.GetStrokeFormat();
   const uint32_t colour = style[kStyleColour];
   const uint32_t base =
       (colour & 0xFF) == 0xFF ? kScribbleBaseWidth : kTranslucentScribbleBaseWidth;
   return {SizeLevel(style[kStyleWidth], base), ArgbFromRgba(colour)};
 }
 
-ShapeRecord ShapePanelRecord(const CDCObj& shape) {
-  const uint32_t fill = FillColourOf(shape);
-  ShapeRecord record;
+AnnoWBShapeRecord ShapePanelRecord(const CDCObj& shape) {
+  const uint32_t fill = shape.GetFillColor();
+  AnnoWBShapeRecord record;
   record.fill_colour = fill == 0 ? 0 : (ArgbFromRgba(fill) | 0xFF000000u);
-  record.outline_colour = ArgbFromRgba(LineStyleOf(shape)[kStyleColour]);
+  record.outline_colour = ArgbFromRgba(shape.GetStrokeFormat()[kStyleColour]);
   record.fill_alpha = fill & 0xFF;
   record.holds_text = shape.IsTextEditable() ? 1 : 0;
   return record;
 }
 
-LineRecord LinePanelRecord(const CDCObjLine& line) {
-  const wbsdk::data::WBLineStyle style = LineStyleOf(line);
-  LineRecord record;
+AnnoWBLineRecord LinePanelRecord(const CDCObjLine& line) {
+  const wbsdk::data::WBLineStyle style = line.GetStrokeFormat();
+  AnnoWBLineRecord record;
   record.wide = style[kStyleWidth] > 2 ? 1 : 0;
   record.dashed = style[kStyleDash] == 1 ? 1 : 0;
   uint32_t start = 0, end = 0;
@@ -241,42 +141,65 @@ LineRecord LinePanelRecord(const CDCObjLine& line) {
   return record;
 }
 
-template <typename Record>
-void CallPanel(AnnoWBBridgeObject* panel, uint32_t op, const std::array<float, 4>& rect,
-               const Record& record) {
+// The panel call with the rectangle and, when given, one more word (a record's address or a
+// value).
+void CallPanel(AnnoWBBridgeObject* panel, uint32_t op, const PanelRect& rect,
+               std::optional<uint64_t> word = std::nullopt) {
   const float bridge_rect[4] = {rect[0], rect[1], rect[2], rect[3]};
-  AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect), AnnoWBBridgeWord(&record)});
+  if (word) {
+    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect), *word});
+  } else {
+    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect)});
+  }
+}
+template <typename Record>
+void CallPanelWithRecord(AnnoWBBridgeObject* panel, uint32_t op, const PanelRect& rect,
+                         const Record& record) {
+  CallPanel(panel, op, rect, AnnoWBBridgeWord(&record));
 }
 
-// The panel of one object's kind. Sticky notes and the text-editing panel wait for the drawables'
-// note colour and text-state queries: nothing is reported for them.
+bool IsTextBeingEdited(const CDCObj& obj) {
+  return GetObjTextLocalState(obj.GetWBObj()) == kTextBeingEdited;
+}
+
+// The panel of one object's kind.
 uint32_t ReportObjectPanel(AnnoWBBridgeObject* panel, const std::shared_ptr<CDCObj>& obj,
-                           const std::array<float, 4>& rect) {
+                           const PanelRect& rect) {
   using namespace wbsdk::data;  // the object kinds
   switch (obj->GetObjType()) {
     case kWBObjShape:
-      CallPanel(panel, kPanelShape, rect, ShapePanelRecord(*obj));
+      if (dynamic_cast<const CDCObjText*>(obj.get()) != nullptr && IsTextBeingEdited(*obj)) {
+        CallPanel(panel, kWBPanelTextEditing, rect);
+      } else {
+        CallPanelWithRecord(panel, kWBPanelShape, rect, ShapePanelRecord(*obj));
+      }
       return 0;
     case kWBObjLine: {
       const auto* line = dynamic_cast<const CDCObjLine*>(obj.get());
       if (line == nullptr) return kFailed;
-      CallPanel(panel, kPanelLine, rect, LinePanelRecord(*line));
+      CallPanelWithRecord(panel, kWBPanelLine, rect, LinePanelRecord(*line));
       return 0;
     }
-    case kWBObjText: {
-      const float bridge_rect[4] = {rect[0], rect[1], rect[2], rect[3]};
-      AnnoWBBridgeCall(panel, kPanelText, {AnnoWBBridgeRect(bridge_rect)});
+    case kWBObjText:
+      CallPanel(panel, kWBPanelText, rect);
       return 0;
-    }
     case kWBObjGroup:
       if (dynamic_cast<const CDCObjGroup*>(obj.get()) == nullptr) return kFailed;
-      CallPanel(panel, kPanelGroup, rect, GroupPanelRecord());
+      CallPanelWithRecord(panel, kWBPanelGroup, rect, GroupPanelRecord(*obj, /*is_group=*/true));
       return 0;
     case kWBObjScribble:
-      CallPanel(panel, kPanelScribble, rect, ScribblePanelRecord(*obj));
+      CallPanelWithRecord(panel, kWBPanelScribble, rect, ScribblePanelRecord(*obj));
       return 0;
-    case kWBObjStickyNote:
-      return dynamic_cast<const CDCObjNote*>(obj.get()) == nullptr ? kFailed : 0;
+    case kWBObjStickyNote: {
+      const auto* note = dynamic_cast<const CDCObjNote*>(obj.get());
+      if (note == nullptr) return kFailed;
+      if (IsTextBeingEdited(*note)) {
+        CallPanel(panel, kWBPanelTextEditing, rect);
+      } else {
+        CallPanel(panel, kWBPanelNote, rect, note->GetNoteColor());
+      }
+      return 0;
+    }
     default:
       return 0;
   }
@@ -320,12 +243,12 @@ uint32_t CAnnoWBController::ReportSelection(const std::shared_ptr<CDCObj>& objec
   if (proxy_ == nullptr || panel == nullptr || object == nullptr) return kFailed;
   // Objects shown from a picture get no panel (a collection always passes).
   if (!object->IsRenderable()) return 0;
-  const std::array<float, 4> rect = ScreenRect(*object, offset, scale);
+  const PanelRect rect = ScreenRect(*object, offset, scale);
   if (object->IsMultiple()) {
     if (selected_object_ != object) selected_object_ = object;
-    const auto* objs = dynamic_cast<const CDCObjs*>(object.get());
-    if (objs == nullptr) return kFailed;
-    CallPanel(panel, kPanelGroup, rect, MultiSelectionRecord(*objs));
+    if (dynamic_cast<const CDCObjs*>(object.get()) == nullptr) return kFailed;
+    CallPanelWithRecord(panel, kWBPanelGroup, rect,
+                        GroupPanelRecord(*object, /*is_group=*/false));
     return 0;
   }
   std::shared_ptr<CDCObj> chosen = object;

@@ -113,6 +113,21 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   // The parent group's drawable; empty at the top of the page.
   virtual std::shared_ptr<CDCObj> GetParent() const;
 
+  // ---- Format reads for the controller's selection report (the kinds refine them) ----
+  // Whether every member is drawn natively; a single object: true.
+  virtual bool AreMembersSupported() const { return true; }
+  // The data object's line style (attribute 23); all zeros without one.
+  virtual wbsdk::data::WBLineStyle GetStrokeFormat() const;
+  // The data object's fill colour 0xRRGGBBAA; 0 without one.
+  virtual uint32_t GetFillColor() const;
+  // 0 and the object's one colour as 0xFFRRGGBB (stroke and fill alike in red, green and blue);
+  // 1, the output untouched, when they differ, none can be read or the output is null.
+  virtual uint32_t GetColor(uint32_t* colour) const;
+  // The box the object and its decorations take, in document units: here the extent of its
+  // oriented bounds, widened to whole units.
+  virtual tagAnnoRect GetDecorationBounds() const;
+  // ---- end of the format reads ----
+
   // The data object's element face, taken once: walks over many drawables ask for ids and
   // parents of each. Empty without data object or element.
   const std::shared_ptr<wbsdk::data::IWBElement>& Element() const { return element_; }
@@ -145,6 +160,8 @@ std::vector<uint64_t> CollectDescendantIds(const std::shared_ptr<CDCObj>& obj);
 // setter, when the object is no image.
 uint32_t GetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 uint32_t SetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t state);
+// A text's local state: 0 not being edited, 1 while it is; 3 without data object or text face.
+uint32_t GetObjTextLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 
 // Connection point index (0 top, 1 bottom, 2 left, 3 right): the middle of that side of the
 // object's oriented bounds. False, outputs untouched, for an empty object or an index above 3.

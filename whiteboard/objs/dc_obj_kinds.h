@@ -25,6 +25,9 @@ class CDCObjShape : public CDCObjText {
 class CDCObjNote : public CDCObjText {
  public:
   using CDCObjText::CDCObjText;
+  // The stored note colour as it is kept (attribute 24's low word); 0 without data object or
+  // sticky-note face.
+  virtual uint32_t GetNoteColor() const;
 };
 
 class CDCObjScribble : public CDCObj {

@@ -33,6 +33,14 @@ class CDCObjs : public CDCObj {
   uint32_t MoveToFront() override;
   uint32_t MoveBackward() override;
   uint32_t MoveToBack() override;
+  // ---- Format reads for the controller's selection report ----
+  // False as soon as one member is not drawn natively (true when empty).
+  bool AreMembersSupported() const override;
+  // The members' common colour, written once; 1 when empty, a member has none or two differ.
+  uint32_t GetColor(uint32_t* colour) const override;
+  // The union of the members' boxes; the empty rectangle (0, 0, 0, 0) without members.
+  tagAnnoRect GetDecorationBounds() const override;
+  // ---- end of the format reads ----
 
   // Appends a drawable; an empty one is skipped, a collection adds its members instead.
   void Add(const std::shared_ptr<CDCObj>& obj);

@@ -2,6 +2,7 @@
 // host window and share rectangle, leaving a document, the capturer's parameter and the state the
 // application reads back (canvas geometry, followed user, loading mark, document attribute 62).
 #include <cmath>
+#include <cstring>
 
 #include "engine/anno_app_base.h"
 #include "engine/anno_log.h"
@@ -92,6 +93,9 @@ void CDCView::ExpireIndicators() {
 void CDCView::SetShareRect(const uint8_t* record) {
   if (record == nullptr) return;
   share_rect_.assign(record, record + kShareRectRecordSize);
+  uint64_t bundle_word = 0;
+  std::memcpy(&bundle_word, record + kShareRectBundleWordOffset, sizeof bundle_word);
+  controller_.ForwardToProxy14(bundle_word);
 }
 
 void CDCView::SetHostWindow(uint64_t window, const tagAnnoRect& frame) {

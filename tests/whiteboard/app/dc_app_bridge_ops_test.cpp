@@ -280,6 +280,17 @@ TEST_F(DCAppBridgeTest, OpenBridgeWhileADocumentLoadsTellsTheController) {
   EXPECT_EQ(main_calls[1].args, (std::vector<uint64_t>{1, 0}));
 }
 
+TEST_F(DCAppBridgeTest, ABridgeOpenedAfterTheLoadingEndedHearsNothingOfIt) {
+  FakeWBBridge& bridge = Bridge();
+  CDCApp& app = StartApp();
+  ASSERT_EQ(app.LoadDoc(), 0u);
+  parts_.view->EndDocLoading(0);  // no bundle yet: only the mark goes
+  Open(app);
+  for (const wb_bridge_test::BridgeCall& call : bridge.CallsTo(AnnoWBBridgePart::kMain)) {
+    EXPECT_NE(call.op, kBridgeMainDocLoading);
+  }
+}
+
 TEST_F(DCAppBridgeTest, OpenBridgeWithoutViewOrObserver) {
   CDCApp& app = MakeApp();
   EXPECT_EQ(Open(app), 0u);  // no view yet

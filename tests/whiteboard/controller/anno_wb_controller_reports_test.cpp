@@ -2,6 +2,7 @@
 // object panel: which operations are called, with which values and records.
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "tests/whiteboard/view/dc_view_test_support.h"
 #include "wbsdk/src/data/wb_obj_line.h"
@@ -342,6 +343,250 @@ TEST_F(AnnoWBControllerReportsTest, AGroupShowsTheGroupRecord) {
 
   EXPECT_EQ(RecordOfSelection(group, 2),
             (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0}));
+}
+
+// ---- The cases on small fake drawables -----------------------------------------------------
+
+// A drawable answering the format reads as set; it has no data object.
+class FakeDrawable : public CDCObj {
+ public:
+  explicit FakeDrawable(uint32_t type) : CDCObj(nullptr), type_(type) {}
+  uint32_t GetObjType() const override { return type_; }
+  bool IsRenderable() const override { return native; }
+  bool IsTextEditable() const override { return text_editable; }
+  tagAnnoRect GetDecorationBounds() const override { return box; }
+  wbsdk::data::WBLineStyle GetStrokeFormat() const override { return style; }
+  uint32_t GetFillColor() const override { return fill; }
+  uint32_t GetColor(uint32_t* out) const override {
+    if (!colour) return 1;
+    *out = *colour;
+    return 0;
+  }
+
+  bool native = true;
+  bool text_editable = false;
+  tagAnnoRect box{0, 0, 10, 10};
+  wbsdk::data::WBLineStyle style{};
+  uint32_t fill = 0;
+  std::optional<uint32_t> colour;
+
+ private:
+  uint32_t type_;
+};
+
+// A sticky note of a data object of the fixture's, its colour as set.
+class FakeNote : public CDCObjNote {
+ public:
+  explicit FakeNote(std::shared_ptr<IWBObj> obj) : CDCObjNote(std::move(obj)) {}
+  uint32_t GetNoteColor() const override { return note_colour; }
+  bool IsRenderable() const override { return true; }
+  uint32_t note_colour = 0;
+};
+
+// A shape of a data object of the fixture's, drawn natively whatever its attributes.
+class NativeShape : public CDCObjShape {
+ public:
+  explicit NativeShape(std::shared_ptr<IWBObj> obj) : CDCObjShape(std::move(obj), true) {}
+  bool IsRenderable() const override { return true; }
+};
+
+std::shared_ptr<FakeDrawable> FakeShape(uint32_t fill, uint32_t line_rgba, bool text_editable) {
+  auto shape = std::make_shared<FakeDrawable>(wbsdk::data::kWBObjShape);
+  shape->fill = fill;
+  shape->style = {2, line_rgba, 0, 0, 0, 0};
+  shape->text_editable = text_editable;
+  return shape;
+}
+
+TEST_F(AnnoWBControllerReportsTest, ThePanelRectangleIsTheEditRectScaledAndMoved) {
+  auto shape = FakeShape(0, 0, false);
+  shape->box = {0, 0, 50, 40};
+  const float offset[2] = {10, 20};
+
+  EXPECT_EQ(Controller().ReportSelection(shape, offset, 2.0f), 0u);
+
+  const auto calls = PanelCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].rects.size(), 1u);
+  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{10, 20, 110, 100}));
+}
+
+TEST_F(AnnoWBControllerReportsTest, TheShapeRecordByteForByte) {
+  const std::vector<uint8_t> expected = {0x03, 0, 0, 0, 0x66, 0x55, 0x44, 0xFF, 0x33,
+                                         0x22, 0x11, 0xFF, 0x80, 0, 0, 0, 0x01};
+  EXPECT_EQ(RecordOfSelection(FakeShape(0x44556680, 0x112233FF, true), 4), expected);
+
+  // Fill colour 0 goes as 0, not as opaque black.
+  records_.clear();
+  Forget();
+  const std::vector<uint8_t> unfilled = RecordOfSelection(FakeShape(0, 0x112233FF, true), 4);
+  ASSERT_EQ(unfilled.size(), 17u);
+  EXPECT_EQ(Word(unfilled, 4), 0u);
+  EXPECT_EQ(Word(unfilled, 12), 0u);
+
+  // One shape in a collection shows the shape's panel.
+  records_.clear();
+  Forget();
+  auto one = std::make_shared<CDCObjs>();
+  one->Add(FakeShape(0x44556680, 0x112233FF, true));
+  EXPECT_EQ(RecordOfSelection(one, 4), expected);
+}
+
+TEST_F(AnnoWBControllerReportsTest, TheMultiSelectionRecordTellsColourAndNativeDrawing) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> first, second;
+    bool second_native;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"colours differ", 0xFF112233, 0xFF445566, true,
+       {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}},
+      {"one colour", 0xFF112233, 0xFF112233, true,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x33, 0x22, 0x11, 0xFF}},
+      {"a member without colour", 0xFF112233, std::nullopt, true,
+       {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}},
+      {"a member from a picture", 0xFF112233, 0xFF112233, false,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x33, 0x22, 0x11, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_.clear();
+    Forget();
+    auto a = FakeShape(0, 0, false), b = FakeShape(0, 0, false);
+    a->colour = c.first;
+    b->colour = c.second;
+    b->native = c.second_native;
+    auto objs = std::make_shared<CDCObjs>();
+    objs->Add(a);
+    objs->Add(b);
+    EXPECT_EQ(RecordOfSelection(objs, 2), c.expected);
+  }
+}
+
+TEST_F(AnnoWBControllerReportsTest, TheLineAndScribbleRecordsByteForByte) {
+  auto obj = AddObj(wbsdk::data::kWBObjLine, {0, 0, 10, 10});
+  auto line = obj->QueryLine();
+  ASSERT_NE(line, nullptr);
+  line->SetLineType(3);
+  line->SetAttr32(3);
+  line->SetAttr33(1);
+  obj->SetAttr23(4, 0x112233FF, 1, 0, 0, 0);
+  EXPECT_EQ(RecordOfSelection(Drawable(obj), 5),
+            (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                  0, 0, 0, 0, 1, 0, 0, 0, 0x33, 0x22, 0x11, 0xFF}));
+
+  records_.clear();
+  Forget();
+  auto scribble = std::make_shared<FakeDrawable>(wbsdk::data::kWBObjScribble);
+  scribble->style = {4, 0x11223361, 0, 0, 0, 0};
+  EXPECT_EQ(RecordOfSelection(scribble, 3),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0x33, 0x22, 0x11, 0x61}));
+}
+
+TEST_F(AnnoWBControllerReportsTest, ATextBeingEditedShowsTheEditingPanelElseItsKinds) {
+  auto shape_obj = AddObj(wbsdk::data::kWBObjShape, {0, 0, 10, 10});
+  auto note_obj = AddObj(wbsdk::data::kWBObjStickyNote, {0, 0, 10, 10});
+  ASSERT_NE(shape_obj->QueryText(), nullptr);
+  ASSERT_NE(note_obj->QueryText(), nullptr);
+  shape_obj->QueryText()->SetTextLocalState(1, false);
+  auto shape = std::make_shared<NativeShape>(shape_obj);
+  auto note = std::make_shared<FakeNote>(note_obj);
+  note->note_colour = 0xFFFFEB99;
+  struct Case {
+    const char* name;
+    std::shared_ptr<CDCObj> obj;
+    std::shared_ptr<IWBObj> data;  // its text is being edited when set
+    std::vector<uint64_t> args_after_rect;
+    uint32_t op;
+  };
+  const Case cases[] = {
+      {"shape edited", shape, shape_obj, {}, 9},
+      {"note", note, nullptr, {0xFFFFEB99}, 10},
+      {"note edited", note, note_obj, {}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.data != nullptr) c.data->QueryText()->SetTextLocalState(1, false);
+    Forget();
+    EXPECT_EQ(Controller().ReportSelection(c.obj, offset_, 1.0f), 0u);
+    const auto calls = PanelCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].op, c.op);
+    ASSERT_FALSE(calls[0].args.empty());
+    EXPECT_EQ(std::vector<uint64_t>(calls[0].args.begin() + 1, calls[0].args.end()),
+              c.args_after_rect);
+  }
+}
+
+TEST_F(AnnoWBControllerReportsTest, AnObjectNotDrawnNativelyAnswersZeroAndCallsNothing) {
+  auto shape = FakeShape(0, 0, false);
+  shape->native = false;
+  EXPECT_EQ(Controller().ReportSelection(shape, offset_, 1.0f), 0u);
+  EXPECT_TRUE(PanelCalls().empty());
+}
+
+TEST_F(AnnoWBControllerReportsTest, WithoutPanelClearingKeepsTheSelection) {
+  const auto shape = FakeShape(0, 0, false);
+  ASSERT_EQ(Controller().ReportSelection(shape, offset_, 1.0f), 0u);
+  bridge_.SetAvailable(AnnoWBBridgePart::kObjectPanel, false);
+  EXPECT_EQ(Controller().ClearSelectionReport(), 1u);
+  EXPECT_EQ(Controller().SelectedObject(), shape);
+
+  bridge_.SetAvailable(AnnoWBBridgePart::kObjectPanel, true);
+  Forget();
+  EXPECT_EQ(Controller().ClearSelectionReport(), 0u);
+  EXPECT_EQ(Controller().SelectedObject(), nullptr);
+  ASSERT_EQ(PanelCalls().size(), 1u);
+  EXPECT_EQ(PanelCalls()[0].op, 11u);
+}
+
+TEST_F(AnnoWBControllerReportsTest, APenAtDisplayScaleTwoReportsPerMode) {
+  // The pen holds width 4 at display scale 2 (the host's width 2).
+  FormattedTool pen(1, LineFormat(2, 0x00332211, 0.5f), 2.0f);
+  settings_.mode = kAnnoModeWhiteboard;
+  Forget();
+  EXPECT_EQ(Controller().ReportToolFormat(&pen.tool), 0u);
+  EXPECT_EQ(ToolbarCalls(),
+            (std::vector<std::pair<uint32_t, uint64_t>>{{0, 1}, {1, 2}, {2, 4}, {3, 0x7F112233}}));
+
+  settings_.mode = 0;
+  Forget();
+  EXPECT_EQ(Controller().ReportToolFormat(&pen.tool), 0u);
+  EXPECT_EQ(ToolbarCalls(),
+            (std::vector<std::pair<uint32_t, uint64_t>>{{0, 1}, {1, 1}, {2, 2}, {3, 0x7F112233}}));
+}
+
+TEST_F(AnnoWBControllerReportsTest, AToolAlphaOutsideZeroToOneIsHeldAtItsEnds) {
+  struct Case {
+    float alpha;
+    uint64_t colour;
+  };
+  for (const Case c : {Case{1.5f, 0xFF112233}, Case{-0.5f, 0x00112233}, Case{300.0f, 0xFF112233}}) {
+    SCOPED_TRACE(c.alpha);
+    // The rich text's font alpha is carried as the host gave it.
+    tagAnnoToolFormat text = AnnoEmptyToolFormat();
+    text.font.kind = 1;
+    text.font.descriptor.field12 = 0x00332211;
+    text.font.descriptor.field16 = c.alpha;
+    FormattedTool tool(5, text);
+    Forget();
+    EXPECT_EQ(Controller().ReportToolFormat(&tool.tool), 0u);
+    EXPECT_EQ(ToolbarCalls(), (std::vector<std::pair<uint32_t, uint64_t>>{{0, 5}, {3, c.colour}}));
+  }
+}
+
+TEST_F(AnnoWBControllerReportsTest, TheWhiteboardsShareRecordHandsItsFourthWordOn) {
+  uint8_t record[kShareRectRecordSize] = {};
+  const uint8_t word[8] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+  std::memcpy(record + 24, word, sizeof word);
+
+  View().SetShareRect(record);
+
+  const auto main = bridge_.CallsTo(AnnoWBBridgePart::kMain);
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(main[0].op, kWBMainForward14);
+  EXPECT_EQ(main[0].args, (std::vector<uint64_t>{0x1122334455667788ull}));
 }
 
 }  // namespace

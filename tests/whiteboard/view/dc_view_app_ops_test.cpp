@@ -133,7 +133,7 @@ TEST_F(DCViewAppOpsTest, TheCanvasGeometryIsTheViewStatesOffsetFrameAndScale) {
 TEST_F(DCViewAppOpsTest, TheLoadingMarkIsTheControllers) {
   Build();
   EXPECT_FALSE(View().IsDocLoading());
-  View().Controller().NoteDocLoading();
+  View().Controller().NotifyDocLoading();
   EXPECT_TRUE(View().IsDocLoading());
   View().EndDocLoading(0);
   EXPECT_FALSE(View().IsDocLoading());

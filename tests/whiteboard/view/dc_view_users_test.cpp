@@ -220,7 +220,7 @@ TEST_F(DCViewUsersTest, ChangedUsersReachTheUsersObjectWithoutTheLocalUser) {
 TEST_F(DCViewUsersTest, EndingTheLoadingClearsTheMarkAndTellsTheMainObject) {
   Build();
   ConnectBridge();
-  View().Controller().NoteDocLoading();
+  View().Controller().NotifyDocLoading();
   Forget();
 
   EXPECT_EQ(View().EndDocLoading(124001), 0u);
@@ -232,7 +232,7 @@ TEST_F(DCViewUsersTest, EndingTheLoadingClearsTheMarkAndTellsTheMainObject) {
   EXPECT_EQ(main[0].args, (std::vector<uint64_t>{0, 124001}));
 
   bridge_.SetAvailable(AnnoWBBridgePart::kMain, false);
-  View().Controller().NoteDocLoading();
+  View().Controller().NotifyDocLoading();
   EXPECT_EQ(View().EndDocLoading(0), 1u);
   EXPECT_FALSE(View().IsDocLoading());
 }
