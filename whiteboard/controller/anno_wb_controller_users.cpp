@@ -15,7 +15,7 @@ constexpr uint32_t kOk = 0;
 constexpr uint32_t kFailed = 1;
 
 constexpr uint32_t kEventHostRequest = 23;  // a = the request kind, b = the record's address
-constexpr uint32_t kUsersFollowState = 16;  // (state's address, strong colour, light colour)
+constexpr uint32_t kUsersFollowState = kWBUsersFollowColours;
 // The follow-session steps; a = the user index or the flag.
 constexpr uint32_t kEventRequestSession = 30;
 constexpr uint32_t kEventStopFollowing = 31;
