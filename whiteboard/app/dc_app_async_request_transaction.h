@@ -38,6 +38,10 @@ enum DCAsyncRequestKind : uint32_t {
 
 // The host's text as a string; empty when its bytes are missing.
 std::string DCAsyncText(const tagAnnoText& text);
+// The string as the host's text, pointing into it (the string must outlive the text).
+tagAnnoText DCHostText(const std::string& text);
+// The items in the host's layout, their texts pointing into items (which must outlive them).
+std::vector<tagAnnoRequestItem> DCHostRequestItems(const DCAsyncRequestItems& items);
 std::wstring DCAsyncWideText(const tagAnnoWideText& text);
 
 class CWbAsyncRequestTransaction : public CAnnoTransaction {

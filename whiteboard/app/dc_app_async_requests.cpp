@@ -59,6 +59,18 @@ std::string DCAsyncText(const tagAnnoText& text) {
   return std::string(text.bytes, text.length);
 }
 
+tagAnnoText DCHostText(const std::string& text) { return {text.data(), text.size(), 0}; }
+
+std::vector<tagAnnoRequestItem> DCHostRequestItems(const DCAsyncRequestItems& items) {
+  std::vector<tagAnnoRequestItem> host;
+  host.reserve(items.size());
+  for (const DCAsyncRequestItem& item : items) {
+    host.push_back({DCHostText(item.text1), DCHostText(item.text2), DCHostText(item.text3),
+                    item.value, DCHostText(item.text4)});
+  }
+  return host;
+}
+
 std::wstring DCAsyncWideText(const tagAnnoWideText& text) {
   if (text.chars == nullptr) return {};
   return std::wstring(text.chars, text.length);

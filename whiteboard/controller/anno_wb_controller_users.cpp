@@ -52,19 +52,6 @@ uint32_t FollowColourIndex(const std::string& name) {
   return index;
 }
 
-tagAnnoText HostText(const std::string& text) { return {text.data(), text.size(), 0}; }
-
-// The items in the host's layout, pointing into items, which must outlive them.
-std::vector<tagAnnoRequestItem> HostItems(const DCAsyncRequestItems& items) {
-  std::vector<tagAnnoRequestItem> host;
-  host.reserve(items.size());
-  for (const DCAsyncRequestItem& item : items) {
-    host.push_back({HostText(item.text1), HostText(item.text2), HostText(item.text3), item.value,
-                    HostText(item.text4)});
-  }
-  return host;
-}
-
 uint32_t PostRequest(CAnnoWBControllerObserver* observer, uint32_t kind, const void* record) {
   return observer->OnWBControllerEvent(kEventHostRequest, {kind, AnnoWBBridgeWord(record)});
 }
@@ -80,9 +67,9 @@ uint32_t PostListRequest(CAnnoWBControllerObserver* observer, const std::string&
   if (observer == nullptr) return kFailed;
   // The bundle's list may change while the request is taken over: the record points into a copy.
   const DCAsyncRequestItems copy = *items;
-  const std::vector<tagAnnoRequestItem> host = HostItems(copy);
+  const std::vector<tagAnnoRequestItem> host = DCHostRequestItems(copy);
   const tagAnnoListRequest record{
-      0, 0, HostText(doc_id), {host.empty() ? nullptr : host.data(), host.size()}};
+      0, 0, DCHostText(doc_id), {host.empty() ? nullptr : host.data(), host.size()}};
   return PostRequest(observer, kind, &record);
 }
 
@@ -287,7 +274,7 @@ uint32_t CAnnoWBController::Request1(const std::string* key, const std::string* 
   WB_ASSERT_WHITEBOARD_THREAD();
   if (key == nullptr || text == nullptr) return RefuseMissing("Request1", "key or text");
   if (observer_ == nullptr) return kFailed;
-  const tagAnnoKeyRequest record{0, 0, HostText(*key), HostText(*text)};
+  const tagAnnoKeyRequest record{0, 0, DCHostText(*key), DCHostText(*text)};
   return PostRequest(observer_, kDCAsyncKeyRequest, &record);
 }
 
@@ -299,7 +286,7 @@ uint32_t CAnnoWBController::Request2(const DCAsyncRequestItems* items) {
 uint32_t CAnnoWBController::Request3() {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (observer_ == nullptr) return kFailed;
-  const tagAnnoTextRequest record{0, 0, HostText(doc_id_)};
+  const tagAnnoTextRequest record{0, 0, DCHostText(doc_id_)};
   return PostRequest(observer_, kDCAsyncUserRequest, &record);
 }
 
@@ -316,7 +303,7 @@ uint32_t CAnnoWBController::Request5(const DCAsyncRequestItems* items) {
 uint32_t CAnnoWBController::Request6(uint32_t value_a, uint32_t value_b) {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (observer_ == nullptr) return kFailed;
-  const tagAnnoPairRequest record{0, 0, HostText(doc_id_), value_a, value_b};
+  const tagAnnoPairRequest record{0, 0, DCHostText(doc_id_), value_a, value_b};
   return PostRequest(observer_, kDCAsyncPairRequest, &record);
 }
 
@@ -324,7 +311,7 @@ uint32_t CAnnoWBController::Request9(const std::string* text) {
   WB_ASSERT_WHITEBOARD_THREAD();
   if (text == nullptr) return RefuseMissing("Request9", "text");
   if (observer_ == nullptr) return kFailed;
-  const tagAnnoTextRequest record{0, 0, HostText(*text)};
+  const tagAnnoTextRequest record{0, 0, DCHostText(*text)};
   return PostRequest(observer_, kDCAsyncTextListRequest, &record);
 }
 
@@ -333,6 +320,6 @@ uint32_t CAnnoWBController::Request10(const std::wstring* text) {
   if (text == nullptr) return RefuseMissing("Request10", "text");
   if (observer_ == nullptr) return kFailed;
   const tagAnnoWideTextRequest record{
-      0, 0, HostText(doc_id_), {text->data(), text->size(), 0}};
+      0, 0, DCHostText(doc_id_), {text->data(), text->size(), 0}};
   return PostRequest(observer_, kDCAsyncPlainRequest, &record);
 }

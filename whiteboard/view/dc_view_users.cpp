@@ -41,23 +41,10 @@ struct DCBridgeTextList {
   uint64_t count;
 };
 
-tagAnnoText HostText(const std::string& text) { return {text.data(), text.size(), 0}; }
-
 std::vector<tagAnnoText> HostTexts(const std::vector<std::string>& texts) {
   std::vector<tagAnnoText> host;
   host.reserve(texts.size());
-  for (const std::string& text : texts) host.push_back(HostText(text));
-  return host;
-}
-
-// The items in the host's layout; their texts point into items, which outlives the copy.
-std::vector<tagAnnoRequestItem> HostItems(const DCAsyncRequestItems& items) {
-  std::vector<tagAnnoRequestItem> host;
-  host.reserve(items.size());
-  for (const DCAsyncRequestItem& item : items) {
-    host.push_back({HostText(item.text1), HostText(item.text2), HostText(item.text3), item.value,
-                    HostText(item.text4)});
-  }
+  for (const std::string& text : texts) host.push_back(DCHostText(text));
   return host;
 }
 
@@ -148,7 +135,7 @@ void CDCView::ForwardAsyncResult(uint32_t code, const std::wstring& value,
                                  const std::string& key) {
   WB_ASSERT_WHITEBOARD_THREAD();
   const tagAnnoWideText host_value{value.data(), value.size(), 0};
-  const tagAnnoText host_key = HostText(key);
+  const tagAnnoText host_key = DCHostText(key);
   AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersKeyResult,
                    {code, AnnoWBBridgeWord(&host_value), AnnoWBBridgeWord(&host_key)});
 }
@@ -162,7 +149,7 @@ void CDCView::ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
                      static_cast<unsigned>(which));
     return;
   }
-  const std::vector<tagAnnoRequestItem> items = HostItems(list);
+  const std::vector<tagAnnoRequestItem> items = DCHostRequestItems(list);
   const tagAnnoRequestItemList host_list{items.empty() ? nullptr : items.data(), items.size()};
   AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), op,
                    {code, AnnoWBBridgeWord(&host_list)});
@@ -171,7 +158,7 @@ void CDCView::ForwardAsyncResult(DCAsyncRequestKind which, uint32_t code,
 void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text, uint32_t value_a,
                                  uint32_t value_b) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  const tagAnnoText host_text = HostText(text);
+  const tagAnnoText host_text = DCHostText(text);
   AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersPairResult,
                    {code, AnnoWBBridgeWord(&host_text), value_a, value_b});
 }
@@ -179,7 +166,7 @@ void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text, uint32_
 void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text,
                                  const std::vector<std::string>& texts) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  const tagAnnoText host_text = HostText(text);
+  const tagAnnoText host_text = DCHostText(text);
   const std::vector<tagAnnoText> host_texts = HostTexts(texts);
   const DCBridgeTextList list{host_texts.empty() ? nullptr : host_texts.data(), host_texts.size()};
   AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersTextListResult,
