@@ -390,7 +390,7 @@ class CDCApp final : public CAnnoWhiteboardApp,
   uint32_t ReportViewEvent(uint32_t host_event, uint64_t data, uint64_t value,
                            uint32_t quiet_result);
   uint32_t OnSelectToolEvent(uint32_t event_id, tagAnnoViewEvent* record);
-  uint32_t OnRenderRequestEvent(uint64_t request);
+  uint32_t OnRenderRequestEvent(uint64_t data, uint64_t request);
   uint32_t OnSwitchPageEvent(uint64_t target);
   uint32_t OnExpectedPagesEvent(uint64_t list);
   uint32_t OnExpectedPageEvent(uint64_t page);

@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kOk = 0;
 constexpr uint32_t kFailed = 1;
 constexpr uint32_t kLastViewEvent = 46;
-constexpr uint64_t kNoPage = CDCApp::kNoPage;
 
 // The view events this file acts on itself.
 enum ViewEvent : uint32_t {
@@ -117,7 +116,7 @@ uint32_t CDCApp::OnViewEvent(uint32_t event_id, tagAnnoViewEvent* record) {
     case kEventToolSubType:
       return Report(kHostEventToolSubType, data, MapToolSubType(static_cast<uint32_t>(value)));
     case kEventRenderRequest:
-      return OnRenderRequestEvent(value);
+      return OnRenderRequestEvent(data, value);
     case kEventPackageTable:
       return doc_ != nullptr ? OnDocAttributesKnown() : kFailed;
     case kEventSwitchToPage:
@@ -126,7 +125,9 @@ uint32_t CDCApp::OnViewEvent(uint32_t event_id, tagAnnoViewEvent* record) {
       if (value == 0) return kFailed;
       return SetToolProperty(static_cast<uint32_t>(data), Pointed<const tagAnnoToolProperty>(value));
     case kEventAsyncRequest:
-      return MakeAsyncRequest(static_cast<uint32_t>(data), Pointed<void>(value));
+      // A first word beyond 32 bits names no kind; cut to 32 bits it could name one.
+      return MakeAsyncRequest(data <= UINT32_MAX ? static_cast<uint32_t>(data) : 0,
+                              Pointed<void>(value));
     case kEventCheckLoading:
       return OnCheckLoading();
     case kEventPauseAnswers:
@@ -173,11 +174,11 @@ uint32_t CDCApp::OnSelectToolEvent(uint32_t event_id, tagAnnoViewEvent* record) 
   return kOk;
 }
 
-uint32_t CDCApp::OnRenderRequestEvent(uint64_t request) {
+uint32_t CDCApp::OnRenderRequestEvent(uint64_t data, uint64_t request) {
   auto* token = Pointed<std::string>(request);
   if (token == nullptr) return kFailed;
   *token = dcs_token_;
-  return ReportViewEvent(kHostEventRenderRequest, 0, request, kOk);
+  return ReportViewEvent(kHostEventRenderRequest, data, request, kOk);
 }
 
 uint32_t CDCApp::OnSwitchPageEvent(uint64_t target) {

@@ -22,6 +22,7 @@
 #include "engine/anno_app_settings.h"
 #include "engine/anno_geometry_types.h"
 #include "platform/mac/anno_wb_bridge_proxy.h"
+#include "whiteboard/app/dc_app_async_request_transaction.h"
 #include "whiteboard/app/dc_app_sync_msg_registry.h"
 #include "whiteboard/controller/anno_wb_controller_observer.h"
 #include "whiteboard/controller/dc_user.h"
@@ -144,7 +145,10 @@ class CAnnoWBController : public CDCSyncMsgSink {
   uint32_t SetBridgeOption(uint32_t type, const AnnoWBBridgeOptionRecord* record);
   uint32_t CurrentToolType() const { return current_tool_type_; }
 
-  // ---- Users and follow mode ----
+  // ==== Users, follow state and host requests (anno_wb_controller_users.cpp) ====
+  // The bundle's user questions and requests: 0 success, 1 when the local user, the observer,
+  // the record asked for or an argument pointer is missing (and then nothing is written or
+  // posted unless the operation says so).
   const std::shared_ptr<CDCUser>& LocalUser() const { return local_user_; }
   void SetLocalUser(std::shared_ptr<CDCUser> user) { local_user_ = std::move(user); }
   std::vector<CDCUser>& Users() { return users_; }
@@ -153,19 +157,66 @@ class CAnnoWBController : public CDCSyncMsgSink {
   uint32_t PendingRosterValue() const { return pending_roster_value_; }
   void SetPendingRosterValue(uint32_t value) { pending_roster_value_ = value; }
   uint32_t FollowState() const { return follow_state_; }
-  void SetFollowState(uint32_t state) { follow_state_ = state; }
+  // Stores the state and tells the users object (operation 16) with the colour pair of the
+  // user it is about: the local user while leading, the followed user while following.
+  void SetFollowState(uint32_t state);
   const std::shared_ptr<const wbsdk::user::UserInfo_s>& FollowedUser() const {
     return followed_user_;
   }
-  void SetFollowedUser(std::shared_ptr<const wbsdk::user::UserInfo_s> user) {
-    followed_user_ = std::move(user);
-  }
+  // The followed user becomes a copy of the record; null: nobody is followed.
+  void SetFollowUser(const wbsdk::user::UserInfo_s* user);
   // The end of leading: the users who followed go, and the users object hears of it (operation
   // 18; nothing without it).
   void ClearLeading();
   // The document is left: local user, followed user, follow state, user list and pending
   // indices go; the bundle's users object hears nothing. 0.
   uint32_t ResetUserState();
+
+  // The local user first, then every other roster user the observer knows, in index order;
+  // the local user stays appended when the roster cannot be had. The observer's result.
+  uint32_t GetUsers(std::vector<CDCUser>* list, uint32_t* value);
+  // The local user into me, the other roster users into list (emptied first), value 1 before
+  // the observer may change it. 0 when the roster came back.
+  uint32_t GetMeAndOthers(CDCUser* me, std::vector<CDCUser>* list, uint32_t* value);
+  // The local user when it has that index, else the observer's roster record.
+  uint32_t GetUserInfo(uint32_t user_index, CDCUser* user);
+  uint32_t GetMyUserInfo(CDCUser* user);
+  uint32_t GetFollowState(uint32_t* state);
+  uint32_t GetFollowedUser(CDCUser* user);
+  // The caller's list becomes a copy of the user list. 0.
+  uint32_t GetUserList(std::vector<CDCUser>* list);
+  // In the whiteboard's mode, with session flag bit 3, every right but bit 2 (all with bit 4
+  // too); otherwise the mask is untouched. 0; 1 without observer.
+  uint32_t GetPermissionMask(uint32_t* mask);
+
+  // Passed on to the observer (host events 781 and 783, the reserved operation, a cached
+  // answer of a key request, document attribute 62): its result, 1 without it.
+  uint32_t PostHostEvent781(uint32_t value);
+  uint32_t ForwardReserved(uint64_t a, uint64_t b);
+  uint32_t PostHostEvent783();
+  uint32_t GetCachedAnswer(const std::string* key, std::wstring* answer);
+  uint32_t GetDocFlag62(bool* value);
+  // Follow-session steps, controller events 30 to 34: ask to follow a user, stop following,
+  // stop leading, answer a user, answer with a flag. The observer's result, 1 without it.
+  uint32_t RequestSession(uint32_t user_index);
+  uint32_t StopFollowing();
+  uint32_t StopLeading();
+  uint32_t RespondToUser(uint32_t user_index);
+  uint32_t RespondWithFlag(uint8_t flag);
+
+  // Host requests: controller event 23 with the request kind and its record (first word 0, the
+  // host's layout, valid for the call); the observer's result, 1 without it (nothing built).
+  // Every kind but 1 and 9 carries the document id.
+  uint32_t Request1(const std::string* key, const std::string* text);
+  uint32_t Request2(const DCAsyncRequestItems* items);
+  uint32_t Request3();
+  uint32_t Request4(const DCAsyncRequestItems* items);
+  uint32_t Request5(const DCAsyncRequestItems* items);
+  uint32_t Request6(uint32_t value_a, uint32_t value_b);
+  uint32_t Request9(const std::string* text);
+  uint32_t Request10(const std::wstring* text);
+
+  // ==== end of users, follow state and host requests ====
 
   // ---- Tool lists ----
   // The tool types of the shape list and of the line list, in list order.

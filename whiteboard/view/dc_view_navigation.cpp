@@ -93,7 +93,7 @@ void CDCView::SetLeading(bool leading) {
   const uint32_t state = controller_.FollowState();
   if (leading) {
     if (state == kDCLeading) return;
-    if (state == kDCFollowing) controller_.SetFollowedUser(nullptr);
+    if (state == kDCFollowing) controller_.SetFollowUser(nullptr);
     controller_.SetFollowState(kDCLeading);
     viewport_merge_->SetPending();
     return;
@@ -108,12 +108,12 @@ void CDCView::EnterFollowMode(const wbsdk::user::UserInfo_s* user) {
   const uint32_t state = controller_.FollowState();
   if (user == nullptr) {
     if (state == kDCLeading) return;
-    controller_.SetFollowedUser(nullptr);
+    controller_.SetFollowUser(nullptr);
     controller_.SetFollowState(kDCFollowNone);
     return;
   }
   if (state == kDCLeading) controller_.ClearLeading();
-  controller_.SetFollowedUser(std::make_shared<const wbsdk::user::UserInfo_s>(*user));
+  controller_.SetFollowUser(user);
   controller_.SetFollowState(kDCFollowing);
 }
 

@@ -411,10 +411,11 @@ TEST_F(UserObserverTest, SessionAndUserListReportsPassToTheView) {
   app.OnActivityNotifyAction({3, 5});
   EXPECT_EQ(indices(), std::vector<uint32_t>{2});
   app.OnReqSub({User(6)});
-  // The bundle's users object hears of users added (17), removed (18) and changed (19).
+  // The bundle's users object hears of the two follow states (16), then of users added (17),
+  // removed (18) and changed (19).
   std::vector<uint32_t> ops;
   for (const auto& [op, args] : UsersOps()) ops.push_back(op);
-  EXPECT_EQ(ops, (std::vector<uint32_t>{17, 18, 19}));
+  EXPECT_EQ(ops, (std::vector<uint32_t>{16, 16, 17, 18, 19}));
 }
 
 // A viewport is shown by keeping it as its page's view state: the 2 × 2 rectangle at (21, 22)

@@ -154,9 +154,10 @@ TEST_F(DCAppViewEventsTest, ARenderRequestCarriesTheDcsTokenToTheHost) {
   app_->OnDcsTokenChanged("token-9");
   DCRenderRequest request;
   request.object_id = 12;
-  EXPECT_EQ(Raise(25, 0, Word(&request)), 0u);
+  EXPECT_EQ(Raise(25, 0x1234, Word(&request)), 0u);
   EXPECT_EQ(request.reserved, "token-9");
   ASSERT_EQ(HostEvents(776).size(), 1u);
+  EXPECT_EQ(HostEvents(776)[0].data, 0x1234u);  // the first word goes to the host as it came
   EXPECT_EQ(HostEvents(776)[0].value, Word(&request));
   EXPECT_EQ(Raise(25, 0, 0), 1u);
 
@@ -237,7 +238,8 @@ TEST_F(DCAppViewEventsTest, AKeyRequestIsAnsweredFromTheCacheOrAskedOfTheHostOnc
 TEST_F(DCAppViewEventsTest, KindsSevenAndEightRegisterNothingAndNoClockAnswersOne) {
   StartApp();
   tagAnnoTextRequest request{0xDDDD, 0, Text("doc-1")};
-  for (uint32_t kind : {7u, 8u, 0u, 12u}) {
+  // A first word beyond 32 bits is no kind, though its low half would be kind 9.
+  for (uint64_t kind : {7ull, 8ull, 0ull, 12ull, 0x100000009ull}) {
     EXPECT_EQ(Raise(kAsyncRequestEvent, kind, Word(&request)), 0u) << kind;
   }
   EXPECT_EQ(app_->Clock()->RequestCount(), 0u);

@@ -51,6 +51,11 @@ TEST_F(DCViewInputTest, MousePointsReachTheToolInPageCoordinates) {
       {"halves round away from zero", 2, 1, 0, 0, 0x200, 5, -5, 0xFFFD0003u, 0},
       {"magnification counts as scale", 1, 2, 10, 10, 0x200, 110, 60, (25u << 16) | 50u, 0},
       {"a global press is mapped", 2, 1, 10, 10, 0x5F6, 110, 60, (25u << 16) | 50u, 0},
+      // The ends of the mapped ranges 0x200..0x209 and 0x5F6..0x5FA.
+      {"0x209 is mapped", 2, 1, 10, 10, 0x209, 110, 60, (25u << 16) | 50u, 0},
+      {"0x20A is not a point", 2, 1, 10, 10, 0x20A, 110, 60, (60u << 16) | 110u, 0},
+      {"0x5FA is mapped", 2, 1, 10, 10, 0x5FA, 110, 60, (25u << 16) | 50u, 0},
+      {"0x5FB is not a point", 2, 1, 10, 10, 0x5FB, 110, 60, (60u << 16) | 110u, 0},
       {"scale zero leaves the point", 0, 1, 10, 10, 0x200, 110, 60, (60u << 16) | 110u, 1},
       {"magnification zero leaves it", 1, 0, 10, 10, 0x200, 110, 60, (60u << 16) | 110u, 1},
       {"a key message is not a point", 2, 1, 10, 10, 0x100, 110, 60, (60u << 16) | 110u, 0},

@@ -107,12 +107,15 @@ TEST_F(DCViewWindowFaceTest, TheRedrawEventRedrawsAndTellsTheBundle) {
 TEST_F(DCViewWindowFaceTest, OnlyAMovedOriginCountsAsAPlacementChange) {
   BuildWithTool(kPenType);
   ConnectBridge();
+  const auto shape = AddObj(1, {10, 10, 60, 40});
+  Forget();
 
   EXPECT_EQ(View().OnWindowPlacementChanged(true), 0u);
   window_->content_rect = {0, 0, 900, 700};  // a new size alone is the resize's
   EXPECT_EQ(View().OnWindowPlacementChanged(false), 0u);
   EXPECT_TRUE(observer_.events.empty());
   EXPECT_EQ(FrameReports(), 0u);
+  EXPECT_TRUE(maker_.journal.empty());
   EXPECT_EQ(View().ViewState().rect.right, kFrameWidth);
 
   window_->content_rect = {20, 30, 820, 630};
@@ -124,6 +127,7 @@ TEST_F(DCViewWindowFaceTest, OnlyAMovedOriginCountsAsAPlacementChange) {
   EXPECT_EQ(frame.right, 820);
   EXPECT_EQ(frame.bottom, 630);
   EXPECT_TRUE(Journalled("tool1.EndEditing none"));
+  EXPECT_FALSE(maker_.journal.empty());  // the page drawn again at the new place
   EXPECT_EQ(FrameReports(), 1u);
   EXPECT_EQ(observer_.events, (std::vector<ViewEventRecord>{{20, 4, kWindowNumber}}));
 }
