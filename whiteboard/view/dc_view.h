@@ -387,6 +387,13 @@ class CDCView final : public CDCDocObserver,
   uint32_t GetToolType() override;
   // The current tool.
   void* GetTextInput() override;
+  // ---- The bridge's two window-face slots (the controller's) ----
+  // The controller's ForwardToProxy13 and GetMainProxyObject, unchanged.
+  uint64_t ForwardToWBProxy(uint8_t flag, void* pointer) override {
+    return controller_.ForwardToProxy13(flag, pointer);
+  }
+  void* GetWBMainProxy() override { return controller_.GetMainProxyObject(); }
+  // ---- end of the bridge's slots ----
 
   // ---- CAnnoLayerObserver ----------------------------------------------------------------------
   // The layer's device transform set again, then the content redrawn.

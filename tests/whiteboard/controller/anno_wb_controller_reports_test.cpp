@@ -589,5 +589,19 @@ TEST_F(AnnoWBControllerReportsTest, TheWhiteboardsShareRecordHandsItsFourthWordO
   EXPECT_EQ(main[0].args, (std::vector<uint64_t>{0x1122334455667788ull}));
 }
 
+TEST_F(AnnoWBControllerReportsTest, TheViewsWindowFaceSlotsAreTheControllers) {
+  bridge_.SetAnswer(AnnoWBBridgePart::kMain, kWBMainProxyObject, 0x77);
+  bridge_.SetAnswer(AnnoWBBridgePart::kMain, kWBMainForward13, 3);
+  CAnnoWindowObserver& face = View();
+  int pointee = 0;
+
+  EXPECT_EQ(face.GetWBMainProxy(), reinterpret_cast<void*>(0x77));
+  EXPECT_EQ(face.ForwardToWBProxy(2, &pointee), 3u);
+
+  const auto main = bridge_.CallsTo(AnnoWBBridgePart::kMain);
+  ASSERT_EQ(main.size(), 2u);
+  EXPECT_EQ(main[1].args, (std::vector<uint64_t>{2, AnnoWBBridgeWord(&pointee)}));
+}
+
 }  // namespace
 }  // namespace dc_view_test
