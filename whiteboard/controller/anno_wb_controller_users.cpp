@@ -15,7 +15,6 @@ constexpr uint32_t kOk = 0;
 constexpr uint32_t kFailed = 1;
 
 constexpr uint32_t kEventHostRequest = 23;  // a = the request kind, b = the record's address
-constexpr uint32_t kUsersFollowState = kWBUsersFollowColours;
 // The follow-session steps; a = the user index or the flag.
 constexpr uint32_t kEventRequestSession = 30;
 constexpr uint32_t kEventStopFollowing = 31;
@@ -111,7 +110,7 @@ void CAnnoWBController::SetFollowState(uint32_t state) {
   if (users == nullptr) return;
   // The controller's own word: it stays valid for as long as the bundle may read it.
   const FollowColours colours = kFollowColours[index];
-  AnnoWBBridgeCall(users, kUsersFollowState,
+  AnnoWBBridgeCall(users, kWBUsersFollowColours,
                    {AnnoWBBridgeWord(&follow_state_), colours.strong, colours.light});
 }
 

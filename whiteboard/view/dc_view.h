@@ -117,8 +117,7 @@ class CDCView final : public CDCDocObserver,
   uint32_t ThirdLayerId() const { return third_layer_id_; }
   const DCViewState& ViewState() const { return view_state_; }
   float Magnification() const { return magnification_; }
-  // The canvas window's magnification as it reports it (the window observer's magnify handling
-  // applies it to the view).
+  // The magnification alone, nothing redrawn or reported (SetMagnification is the whole step).
   void SetMagnificationValue(float magnification) { magnification_ = magnification; }
 
   // ---- Layers and the viewport ---------------------------------------------------------------

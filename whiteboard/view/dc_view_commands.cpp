@@ -96,18 +96,8 @@ bool TruncateCoordinate(float value, int32_t* out) {
   return true;
 }
 
-// The corners c0..c3 whose side's middle each connection index names: 0 between c0 and c1, 1
-// between c2 and c3, 2 between c3 and c0, 3 between c1 and c2.
-constexpr size_t kConnectionSides[4][2] = {{0, 1}, {2, 3}, {3, 0}, {1, 2}};
+// Connection indexes 0 to 3 name the middles of the object's four sides.
 constexpr uint32_t kConnectionIndexCount = 4;
-
-// The middle of the side of the object's corners that the connection index (below 4) names.
-bool ConnectionPoint(const CDCObjOutline& corners, uint32_t index, int32_t* x, int32_t* y) {
-  if (corners.points.size() < 4) return false;
-  const tagAnnoPointF& a = corners.points[kConnectionSides[index][0]];
-  const tagAnnoPointF& b = corners.points[kConnectionSides[index][1]];
-  return TruncateCoordinate((a.x + b.x) * 0.5f, x) && TruncateCoordinate((a.y + b.y) * 0.5f, y);
-}
 
 // The line tool carries on with the pointer that pressed on the object's connection point: it
 // takes the pointer, the start object and index, is pressed, and its drag starts at the middle
@@ -115,10 +105,12 @@ bool ConnectionPoint(const CDCObjOutline& corners, uint32_t index, int32_t* x, i
 // without a start would drag from wherever its last line began.
 uint32_t PressAtConnectionPoint(CDCToolLine& line, const ConnectorStartRequest& request) {
   if (request.connection_index >= kConnectionIndexCount) return kOk;
+  float side_x = 0;
+  float side_y = 0;
   int32_t x = 0;
   int32_t y = 0;
-  if (!ConnectionPoint(request.object->GetTransformedOrientedBounds(), request.connection_index,
-                       &x, &y)) {
+  if (!GetObjConnectionPoint(request.object, request.connection_index, &side_x, &side_y) ||
+      !TruncateCoordinate(side_x, &x) || !TruncateCoordinate(side_y, &y)) {
     ANNO_LOG_WARNING("[CDCView::OnCmd] connection point beyond the tool's coordinates; no start");
     return kFailed;
   }

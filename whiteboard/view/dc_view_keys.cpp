@@ -5,6 +5,7 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "engine/anno_load_time_tables.h"
 #include "wbsdk/src/util/wb_thread_check.h"
@@ -113,8 +114,6 @@ uint8_t KeyConditions(const AnnoKeyEvent& event, bool clipboard_full) {
   return held;
 }
 
-// The modifier keys' state messages the tools follow (the key code in w_param).
-
 // ---- View commands ------------------------------------------------------------------------------
 
 // Commands 22 to 29, 39 and 40 move the view only; a user without the shortcut right keeps them.
@@ -169,6 +168,10 @@ constexpr uint32_t kCommandPan = 28;
 
 constexpr uint32_t kPickerToolType = 9;
 
+// Bit 1 of the local user's fourth privilege value: the user may change tools and edit by key.
+constexpr size_t kShortcutPrivilege = 3;
+constexpr uint32_t kShortcutPrivilegeBit = 1u << 1;
+
 // The cut's selection goes, each of its objects with what it holds.
 uint32_t RemoveEachObject(CDCDoc& document, const std::shared_ptr<CDCObjs>& selection) {
   uint32_t result = kOk;
@@ -183,9 +186,8 @@ uint32_t RemoveEachObject(CDCDoc& document, const std::shared_ptr<CDCObjs>& sele
 // ---- Keys ---------------------------------------------------------------------------------------
 
 bool CDCView::CanUseShortcuts() {
-  // Bit 1 of the local user's fourth privilege value.
   const std::shared_ptr<CDCUser>& local = controller_.LocalUser();
-  return local != nullptr && (local->privileges[3] & (1u << 1)) != 0;
+  return local != nullptr && (local->privileges[kShortcutPrivilege] & kShortcutPrivilegeBit) != 0;
 }
 
 uint32_t CDCView::OnKeyEvent(const AnnoKeyEvent& event, bool& handled, bool& /*post_key_up*/) {
@@ -197,14 +199,15 @@ uint32_t CDCView::OnKeyEvent(const AnnoKeyEvent& event, bool& handled, bool& /*p
   } else if (event.is_key_up == 0) {
     result = OnShortcutKey(event, handled);
   }
-  bool control_handled = false;
-  OnInputEvent({event.Has(kAnnoKeyModifierControl) ? kAnnoInputKeyDown : kAnnoInputKeyUp,
-                kAnnoVirtualKeyControl, 0},
-               control_handled);
-  bool shift_handled = false;
-  OnInputEvent(
-      {event.Has(kAnnoKeyModifierShift) ? kAnnoInputKeyDown : kAnnoInputKeyUp, kAnnoVirtualKeyShift, 0},
-      shift_handled);
+  // The tool follows Control and Shift whatever the key did, each told with a flag of its own.
+  constexpr std::pair<AnnoKeyModifier, uint64_t> kFollowedModifiers[] = {
+      {kAnnoKeyModifierControl, kAnnoVirtualKeyControl},
+      {kAnnoKeyModifierShift, kAnnoVirtualKeyShift}};
+  for (const auto& [modifier, virtual_key] : kFollowedModifiers) {
+    bool modifier_handled = false;
+    OnInputEvent({event.Has(modifier) ? kAnnoInputKeyDown : kAnnoInputKeyUp, virtual_key, 0},
+                 modifier_handled);
+  }
   return result;
 }
 
