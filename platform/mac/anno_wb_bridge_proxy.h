@@ -153,7 +153,25 @@ struct AnnoWBLineRecord {
   uint32_t routed = 0;         // line type 3
   uint32_t colour = 0;         // 0xAARRGGBB
 };
+// The text panel's style record, which the bundle owns and the controller fills.
+struct AnnoWBTextStyleRecord {
+  uint8_t bold = 0;            // 1: every character run is bold
+  uint8_t italic = 0;
+  uint8_t underline = 0;
+  uint8_t strike_through = 0;
+  int32_t font_size = 0;       // points; 0 automatic size, -1 mixed
+  uint32_t text_colour = 0;    // 0xAARRGGBB
+  uint32_t background_colour = 0;  // 0xAARRGGBB, alpha always 0xFF
+  uint32_t list_type = 0;      // 0 none, 1 bulleted, 2 numbered
+  uint32_t alignment = 0;
+  uint32_t vertical_alignment = 0;
+  uint32_t extra_value = 0;    // the text state's second value
+};
 #pragma pack(pop)
+static_assert(sizeof(AnnoWBTextStyleRecord) == 32 &&
+              offsetof(AnnoWBTextStyleRecord, font_size) == 4 &&
+              offsetof(AnnoWBTextStyleRecord, text_colour) == 8 &&
+              offsetof(AnnoWBTextStyleRecord, extra_value) == 28);
 static_assert(sizeof(AnnoWBGroupRecord) == 16 && offsetof(AnnoWBGroupRecord, colour) == 12);
 static_assert(sizeof(AnnoWBScribbleRecord) == 8 && offsetof(AnnoWBScribbleRecord, colour) == 4);
 static_assert(sizeof(AnnoWBShapeRecord) == 17 && offsetof(AnnoWBShapeRecord, holds_text) == 16);

@@ -23,12 +23,14 @@ std::vector<uint32_t> MakeShapeToolTypes() {
 CAnnoWBController::CAnnoWBController(CAnnoAppSettings* settings)
     : settings_(settings),
       writable_settings_(settings),
+      pen_tool_types_({1, 2}),
       shape_tool_types_(MakeShapeToolTypes()),
       line_tool_types_({11, 12, 20, 42}) {}
 
 CAnnoWBController::CAnnoWBController(const CAnnoAppSettings& settings)
     : settings_(&settings),
       writable_settings_(nullptr),
+      pen_tool_types_({1, 2}),
       shape_tool_types_(MakeShapeToolTypes()),
       line_tool_types_({11, 12, 20, 42}) {}
 
@@ -169,8 +171,6 @@ uint32_t CAnnoWBController::ResetUserState() {
   pending_roster_value_ = 0;
   return 0;
 }
-
-void CAnnoWBController::OnSyncMsg(int32_t, uint64_t, uint64_t) {}
 
 uint32_t CAnnoWBController::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size) {
   bridge_data_[type].assign(data, data + (data != nullptr ? size : 0));

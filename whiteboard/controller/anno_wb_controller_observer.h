@@ -3,11 +3,13 @@
 // the viewport and the users' indicators.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "anno/anno_engine.h"
 #include "anno/tools/anno_tool_format.h"
+#include "engine/anno_app_base.h"
 
 class CAnnoCanvasView;
 struct DCPageState;
@@ -22,10 +24,13 @@ struct AnnoWBControllerEvent {
 
 // Controller event 4 (set a tool's format): a = the tool type, b = the address of this record.
 inline constexpr uint32_t kAnnoWBControllerEventToolFormat = 4;
+// It is the application's tool property record (the application reads it as one).
 struct AnnoToolFormatChange {
   tagAnnoToolFormat format{};
-  uint32_t group = 0;  // which fields count: 0 the whole format
+  uint32_t group = 0;  // which fields count (AnnoToolFormatGroup): 0 the whole format
 };
+static_assert(sizeof(AnnoToolFormatChange) == sizeof(tagAnnoToolProperty) &&
+              offsetof(AnnoToolFormatChange, group) == offsetof(tagAnnoToolProperty, selector));
 
 // The view's face towards the controller, in the controller's slot order.
 class CAnnoWBControllerObserver {

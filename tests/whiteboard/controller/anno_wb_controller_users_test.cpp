@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "tests/platform/mac/fake_wb_bridge.h"
+#include "tests/whiteboard/controller/anno_wb_controller_test_support.h"
 #include "whiteboard/controller/anno_wb_controller.h"
 
 namespace {
 
 using wb_bridge_test::BridgeCall;
 using wb_bridge_test::FakeWBBridge;
+using wb_controller_test::FakeControllerObserver;
 using wbsdk::user::UserInfo_s;
 using wbsdk::user::UserRecord;
 using wbsdk::user::UserRoster;
@@ -26,10 +28,7 @@ constexpr uint32_t kFailed = 1;
 constexpr uint32_t kHostRequestEvent = 23;
 constexpr uint32_t kUsersFollowState = 16;
 
-template <typename T>
-T* Pointed(uint64_t word) {
-  return reinterpret_cast<T*>(static_cast<uintptr_t>(word));
-}
+using wb_controller_test::Pointed;
 
 UserInfo_s Named(uint32_t index, const std::string& name, uint32_t extra_3 = 0) {
   UserInfo_s user;
@@ -48,73 +47,6 @@ UserRecord Shared(const UserInfo_s& user) { return std::make_shared<const UserIn
 std::string Text(const tagAnnoText& text) {
   return text.bytes != nullptr ? std::string(text.bytes, text.length) : std::string();
 }
-
-// The observer the view is: roster and user records to hand out, every controller event kept,
-// and what each asks of it counted.
-class FakeControllerObserver final : public CAnnoWBControllerObserver {
- public:
-  uint32_t OnWBControllerEvent(uint32_t code, const AnnoWBControllerEvent& event) override {
-    events.push_back({code, event});
-    if (on_event) on_event(code, event);
-    return event_result;
-  }
-  uint32_t CheckRosterComplete(uint64_t a, uint64_t b) override {
-    ++roster_asks;
-    roster_value = Pointed<uint32_t>(b);
-    if (roster != nullptr) *Pointed<std::shared_ptr<UserRoster>>(a) = roster;
-    return roster_result;
-  }
-  uint32_t GetUserInfo(uint64_t a, uint64_t b) override {
-    ++user_asks;
-    const auto found = records.find(static_cast<uint32_t>(a));
-    if (found == records.end()) return kFailed;
-    *Pointed<UserRecord>(b) = found->second;
-    return kOk;
-  }
-  uint32_t GetFrameAndCanvasView(tagAnnoRect*, CAnnoCanvasView**) override { return kFailed; }
-  uint32_t GetPageIds(std::vector<uint64_t>&) override { return kFailed; }
-  uint32_t GetPageStates(std::vector<DCPageState>&) override { return kFailed; }
-  uint32_t GetPageState(uint64_t) override { return 0; }
-  uint32_t RenderPageByIndex(uint32_t, uint64_t*, uint32_t*, uint64_t) override { return kFailed; }
-  uint32_t RenderPageById(uint64_t, uint32_t*, uint64_t) override { return kFailed; }
-  uint32_t GetViewState(DCViewState*) override { return kFailed; }
-  uint32_t RequestPage(uint64_t, uint64_t) override { return kFailed; }
-  uint32_t Report783(uint64_t a, uint64_t b) override { return Passed(9, a, b); }
-  uint32_t GetCachedAnswer(uint64_t a, uint64_t b) override { return Passed(10, a, b); }
-  uint32_t Report781(uint64_t a, uint64_t b) override { return Passed(13, a, b); }
-  uint32_t AppOperation6(uint64_t a, uint64_t b) override { return Passed(14, a, b); }
-  uint32_t SetIndicatorsEnabled(bool) override { return kFailed; }
-  uint32_t GetIndicatorsEnabled(bool*) override { return kFailed; }
-  uint32_t GetDocAttr62(bool* value) override { return Passed(17, AnnoWBBridgeWord(value), 0); }
-
-  // The operations that only pass their words on: (slot, a, b), answered passed_result.
-  struct PassedCall {
-    uint32_t slot;
-    uint64_t a;
-    uint64_t b;
-    bool operator==(const PassedCall&) const = default;
-  };
-  uint32_t Passed(uint32_t slot, uint64_t a, uint64_t b) {
-    passed.push_back({slot, a, b});
-    return passed_result;
-  }
-  std::vector<PassedCall> passed;
-  uint32_t passed_result = 5;
-
-  struct Event {
-    uint32_t code;
-    AnnoWBControllerEvent event;
-  };
-  std::vector<Event> events;
-  std::function<void(uint32_t, const AnnoWBControllerEvent&)> on_event;
-  uint32_t event_result = 0;
-  std::shared_ptr<UserRoster> roster;
-  uint32_t roster_result = 0;
-  uint32_t* roster_value = nullptr;
-  std::map<uint32_t, UserRecord> records;
-  int roster_asks = 0;
-  int user_asks = 0;
-};
 
 class AnnoWBControllerUsersTest : public ::testing::Test {
  protected:

@@ -1,0 +1,101 @@
+// What the controller's tests share: the observer the view is, which keeps every controller
+// event (tool format records copied out while they are valid) and answers every question from
+// settable records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "wbsdk/src/user/wb_user_client.h"
+#include "whiteboard/controller/anno_wb_controller.h"
+
+namespace wb_controller_test {
+
+template <typename T>
+T* Pointed(uint64_t word) {
+  return reinterpret_cast<T*>(static_cast<uintptr_t>(word));
+}
+
+// The observer the view is: roster and user records to hand out, every controller event kept,
+// and what each asks of it counted.
+class FakeControllerObserver final : public CAnnoWBControllerObserver {
+ public:
+  static constexpr uint32_t kOk = 0;
+  static constexpr uint32_t kFailed = 1;
+
+  uint32_t OnWBControllerEvent(uint32_t code, const AnnoWBControllerEvent& event) override {
+    events.push_back({code, event});
+    if (code == kAnnoWBControllerEventToolFormat && event.b != 0) {
+      tool_formats.push_back({static_cast<uint32_t>(event.a), *Pointed<AnnoToolFormatChange>(event.b)});
+    }
+    if (on_event) on_event(code, event);
+    return event_result;
+  }
+  uint32_t CheckRosterComplete(uint64_t a, uint64_t b) override {
+    ++roster_asks;
+    roster_value = Pointed<uint32_t>(b);
+    if (roster != nullptr) *Pointed<std::shared_ptr<wbsdk::user::UserRoster>>(a) = roster;
+    return roster_result;
+  }
+  uint32_t GetUserInfo(uint64_t a, uint64_t b) override {
+    ++user_asks;
+    const auto found = records.find(static_cast<uint32_t>(a));
+    if (found == records.end()) return kFailed;
+    *Pointed<wbsdk::user::UserRecord>(b) = found->second;
+    return kOk;
+  }
+  uint32_t GetFrameAndCanvasView(tagAnnoRect*, CAnnoCanvasView**) override { return kFailed; }
+  uint32_t GetPageIds(std::vector<uint64_t>&) override { return kFailed; }
+  uint32_t GetPageStates(std::vector<DCPageState>&) override { return kFailed; }
+  uint32_t GetPageState(uint64_t) override { return 0; }
+  uint32_t RenderPageByIndex(uint32_t, uint64_t*, uint32_t*, uint64_t) override { return kFailed; }
+  uint32_t RenderPageById(uint64_t, uint32_t*, uint64_t) override { return kFailed; }
+  uint32_t GetViewState(DCViewState*) override { return kFailed; }
+  uint32_t RequestPage(uint64_t, uint64_t) override { return kFailed; }
+  uint32_t Report783(uint64_t a, uint64_t b) override { return Passed(9, a, b); }
+  uint32_t GetCachedAnswer(uint64_t a, uint64_t b) override { return Passed(10, a, b); }
+  uint32_t Report781(uint64_t a, uint64_t b) override { return Passed(13, a, b); }
+  uint32_t AppOperation6(uint64_t a, uint64_t b) override { return Passed(14, a, b); }
+  uint32_t SetIndicatorsEnabled(bool) override { return kFailed; }
+  uint32_t GetIndicatorsEnabled(bool*) override { return kFailed; }
+  uint32_t GetDocAttr62(bool* value) override { return Passed(17, AnnoWBBridgeWord(value), 0); }
+
+  // The operations that only pass their words on: (slot, a, b), answered passed_result.
+  struct PassedCall {
+    uint32_t slot;
+    uint64_t a;
+    uint64_t b;
+    bool operator==(const PassedCall&) const = default;
+  };
+  uint32_t Passed(uint32_t slot, uint64_t a, uint64_t b) {
+    passed.push_back({slot, a, b});
+    return passed_result;
+  }
+  std::vector<PassedCall> passed;
+  uint32_t passed_result = 5;
+
+  struct Event {
+    uint32_t code;
+    AnnoWBControllerEvent event;
+  };
+  std::vector<Event> events;
+  // Event 4's records as they were during the call.
+  struct ToolFormat {
+    uint32_t tool_type;
+    AnnoToolFormatChange change;
+  };
+  std::vector<ToolFormat> tool_formats;
+  std::function<void(uint32_t, const AnnoWBControllerEvent&)> on_event;
+  uint32_t event_result = 0;
+  std::shared_ptr<wbsdk::user::UserRoster> roster;
+  uint32_t roster_result = 0;
+  uint32_t* roster_value = nullptr;
+  std::map<uint32_t, wbsdk::user::UserRecord> records;
+  int roster_asks = 0;
+  int user_asks = 0;
+};
+
+}  // namespace wb_controller_test
