@@ -59,9 +59,6 @@ bool LineTouches(const std::shared_ptr<IWBObj>& candidate, const std::shared_ptr
 CDCObj::CDCObj(std::shared_ptr<IWBObj> obj)
     : obj_(std::move(obj)), element_(obj_ ? obj_->QueryElement() : nullptr) {}
 
-// Drawing comes with the drawables' own code; until then nothing is drawn.
-uint32_t CDCObj::DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) { return 1; }
-
 uint64_t CDCObj::GetObjID() const {
   uint64_t id = kDCNoObjId;
   if (element_) element_->GetElementID(id);

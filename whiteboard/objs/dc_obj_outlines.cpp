@@ -9,6 +9,7 @@
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "whiteboard/objs/dc_obj_group.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_objs.h"
 
@@ -63,9 +64,6 @@ bool AllCornersFinite(const CDCObjOutline& outline) {
 
 }  // namespace
 
-// The marks come with the drawables' own drawing; until then nothing is drawn.
-uint32_t CDCObj::DrawInteractive(CAnnoLayerDrawSession&, bool, const uint32_t*, bool) { return 1; }
-
 std::shared_ptr<IWBObj> CDCObj::GetSingleWBObj() const { return GetWBObj(); }
 
 std::shared_ptr<wbsdk::data::IWBObjGroup> CDCObj::GetParentGroup() const {
@@ -105,10 +103,6 @@ CDCObjOutline CDCObjs::GetPaddedOutline() const {
   }
   if (members_.size() >= 2) Widen(result, DpiScaleFloat(kCollectionMargin));
   return result;
-}
-
-uint32_t DrawGroupFrame(CDCObjGroup& group, CAnnoLayerDrawSession& session) {
-  return group.DrawInteractive(session, true, nullptr, false);
 }
 
 bool IsLineAttached(const std::shared_ptr<IWBObj>& line) {

@@ -57,12 +57,12 @@ bool IsLeftOutOfDrawing(const CDCObj& member) {
 
 CDCObjs::CDCObjs() : CDCObj(nullptr) {}
 
-uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t /*mode*/,
-                                      uint32_t /*flags*/) {
+uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, bool /*decorations*/,
+                                      const uint32_t* /*hovered_point*/) {
   uint32_t result = 0;
   for (const auto& member : members_) {
     if (IsLeftOutOfDrawing(*member)) continue;
-    result |= member->DrawWithDecorations(session, 0, 0);
+    result |= member->DrawWithDecorations(session, false, nullptr);
   }
   return result;
 }
@@ -80,17 +80,19 @@ uint32_t CDCObjs::MoveToBack() {
   return MoveMembers(members_, &CWBPage::CanMoveBackward, &CWBPage::MoveBack);
 }
 
-void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
-  if (!obj) return;
+uint32_t CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
+  if (!obj) return 1;
   if (!obj->IsObjs()) {
     members_.push_back(obj);
-    return;
+    return 0;
   }
   const auto* objs = dynamic_cast<const CDCObjs*>(obj.get());
-  if (objs == nullptr) return;
+  if (objs == nullptr) return 1;
   // A copy: the collection may be this one.
   const std::vector<std::shared_ptr<CDCObj>> members = objs->members_;
-  for (const auto& member : members) Add(member);
+  uint32_t result = 0;
+  for (const auto& member : members) result |= Add(member);
+  return result;
 }
 
 void CDCObjs::LiftToTopLevel(uint32_t mode) {

@@ -1,0 +1,16 @@
+// PENDING: stand-ins of the base operations until they are written (neutral answers).
+#include "whiteboard/objs/dc_obj.h"
+
+bool CDCObj::HasRotateHandle() const { return IsRenderable(); }
+std::shared_ptr<wbsdk::data::IWBPage> CDCObj::GetPage() const { return nullptr; }
+std::vector<std::shared_ptr<wbsdk::data::IWBObj>> CDCObj::GetAncestorGroups(bool) const {
+  return {};
+}
+uint32_t CDCObj::SetColor(uint32_t) { return 0; }
+void CDCObj::SetLocalState(uint32_t) {}
+uint32_t CDCObj::GetLocalState() const { return 0; }
+uint32_t CDCObj::SetStrokeFormat(const wbsdk::data::WBLineStyle&) { return 1; }
+uint32_t CDCObj::SetFillColor(uint64_t) { return 1; }
+uint32_t CDCObj::GetStrokeColor() const { return 0; }
+std::shared_ptr<CDCObj> CDCObj::GetOutermostGroup() const { return nullptr; }
+bool CDCObj::HasObjID(uint64_t id) const { return GetObjID() == id; }
