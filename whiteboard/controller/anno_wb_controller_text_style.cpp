@@ -29,8 +29,8 @@ constexpr uint32_t kStyleWord = 5;
 constexpr uint32_t kStyleListType = 7;
 constexpr uint32_t kStyleAlignment = 8;
 constexpr uint32_t kStyleVerticalAlignment = 9;
+// The character styles take kinds 200 (italic) to 208 (bold); 202 is strike-through.
 constexpr uint32_t kStyleItalic = 200;
-constexpr uint32_t kStyleStrikeThrough = 202;
 constexpr uint32_t kStyleUnderline = 203;
 constexpr uint32_t kStyleBold = 208;
 // The value types of SetTextStyle that carry each kind's value.

@@ -275,8 +275,9 @@ TEST_F(AnnoWBControllerSelectionTest, ShapeFillAboveFullAlphaChangesNothing) {
 // ---- Lines ---------------------------------------------------------------------------------------
 
 TEST_F(AnnoWBControllerSelectionTest, LineWidthLevelsGoToTheLineTools) {
-  for (const auto& [level, width] : {std::pair{0u, 2u}, std::pair{1u, 4u}}) {
+  for (const auto& [level, level_width] : {std::pair{0u, 2u}, std::pair{1u, 4u}}) {
     SCOPED_TRACE(level);
+    const uint32_t width = level_width;
     observer_.tool_formats.clear();
     auto line = SelectLine(1, {{0, 0}, {10, 10}});
     line->style = {9, 0x112233FF, 1, 0, 0, 0};
