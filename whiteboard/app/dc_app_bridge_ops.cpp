@@ -37,8 +37,6 @@ constexpr uint32_t kTransformLoaded = 3, kTransformFailed = 4;
 constexpr uint32_t kMaxImageResourcesTaken = 100;
 constexpr uint32_t kVectorImageSource = 1;
 
-std::atomic<bool> g_bridge_flag{true};
-
 // A format with both header lengths set as a tool format has them.
 tagAnnoToolFormat BlankToolFormat() {
   tagAnnoToolFormat format{};
@@ -75,8 +73,6 @@ DefaultToolFormat MakeDefaultFormat(uint32_t tool_type, const tagAnnoToolFormat&
 }
 
 }  // namespace
-
-bool DCAppBridgeFlag() { return g_bridge_flag.load(); }
 
 bool CDCApp::BridgeFlag() { return DCAppBridgeFlag(); }
 
@@ -204,7 +200,7 @@ uint32_t CDCApp::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size
     case 1: {
       if (data == nullptr || size != 1) return kFailed;
       const bool inverse = data[0] == 0;
-      g_bridge_flag.store(inverse);
+      SetDCAppBridgeFlag(inverse);
       if (view_ == nullptr) return kFailed;
       AnnoWBBridgeCall(view_->Controller().BridgePart(AnnoWBBridgePart::kOption),
                        kOptionInverseData, {inverse});
