@@ -22,6 +22,9 @@ using wb_controller_test::Pointed;
 using wb_controller_test::SlotRecordingObserver;
 
 constexpr uint32_t kEventSetTool = 3;
+// A bundle colour (0x00RRGGBB) and the same colour in a tool format (0x00BBGGRR).
+constexpr uint32_t kRgb = 0x00123456;
+constexpr uint32_t kBgr = 0x00563412;
 
 class AnnoWBControllerToolsTest : public ::testing::Test {
  protected:
@@ -311,9 +314,7 @@ TEST_F(AnnoWBControllerToolsTest, PenSizeOrsTheViewsAnswers) {
 // ---- The current family's colour ---------------------------------------------------------------
 
 TEST_F(AnnoWBControllerToolsTest, ToolColourGoesToTheCurrentToolsFamily) {
-  const uint32_t kRgb = 0x00123456;
-  const uint32_t kBgr = 0x00563412;
-  const auto colours = [kBgr](tagAnnoToolFormat& f) {
+  const auto colours = [](tagAnnoToolFormat& f) {
     f.line.color_line.color = kBgr;
     f.fill.color_fill.color = kBgr;
   };
@@ -326,7 +327,7 @@ TEST_F(AnnoWBControllerToolsTest, ToolColourGoesToTheCurrentToolsFamily) {
       {1, {1, 2}, ExpectedChange(AnnoToolFormatGroup::kColors, colours)},
       {2, {1, 2}, ExpectedChange(AnnoToolFormatGroup::kColors, colours)},
       {5, {5}, ExpectedChange(AnnoToolFormatGroup::kFontWord,
-                              [kBgr](tagAnnoToolFormat& f) { f.font.descriptor.field12 = kBgr; })},
+                              [](tagAnnoToolFormat& f) { f.font.descriptor.field12 = kBgr; })},
       {11, {11, 12, 20, 42}, ExpectedChange(AnnoToolFormatGroup::kColors, colours)},
       {42, {11, 12, 20, 42}, ExpectedChange(AnnoToolFormatGroup::kColors, colours)},
       {40, {40}, ExpectedChange(AnnoToolFormatGroup::kColors, colours)},
@@ -352,10 +353,10 @@ TEST_F(AnnoWBControllerToolsTest, ToolColourOfAShapeGoesToEveryShapeAsLineColour
   ASSERT_EQ(expected_types.size(), 51u);
   const AnnoToolFormatChange expected = ExpectedChange(
       AnnoToolFormatGroup::kLineColor,
-      [](tagAnnoToolFormat& f) { f.line.color_line.color = 0x00563412; });
+      [](tagAnnoToolFormat& f) { f.line.color_line.color = kBgr; });
 
   ReportCurrentTool(70);
-  EXPECT_EQ(Tools().SetToolColor(0x00123456), 0u);
+  EXPECT_EQ(Tools().SetToolColor(kRgb), 0u);
   ASSERT_EQ(observer_.tool_formats.size(), 51u);
   std::vector<uint32_t> types;
   for (const auto& posted : observer_.tool_formats) {
@@ -367,9 +368,9 @@ TEST_F(AnnoWBControllerToolsTest, ToolColourOfAShapeGoesToEveryShapeAsLineColour
 
 TEST_F(AnnoWBControllerToolsTest, ToolColourOfATypeOfNoFamilyPostsNothing) {
   // Before any report the current type is 0.
-  EXPECT_EQ(Tools().SetToolColor(0x00123456), 0u);
+  EXPECT_EQ(Tools().SetToolColor(kRgb), 0u);
   ReportCurrentTool(13);
-  EXPECT_EQ(Tools().SetToolColor(0x00123456), 0u);
+  EXPECT_EQ(Tools().SetToolColor(kRgb), 0u);
   EXPECT_TRUE(observer_.events.empty());
 }
 
