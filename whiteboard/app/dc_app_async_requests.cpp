@@ -18,8 +18,6 @@ constexpr uint32_t kLastKind = 11;
 // RespondSession's answer of the steps of view events 44 and 45.
 constexpr uint32_t kSessionAnswer = 0;
 // The bridge users object's operations for a user request: no answer in time, the host's answer.
-constexpr uint32_t kUsersRequestTimedOut = 8;
-constexpr uint32_t kUsersRequestAnswered = 9;
 
 DCAsyncRequestItems CopyItems(const tagAnnoRequestItemList& list) {
   DCAsyncRequestItems items;
@@ -148,7 +146,7 @@ uint32_t CWbAsyncRequestTransaction::Execute() {
   if (IsListKind(kind)) {
     view->ForwardAsyncResult(static_cast<DCAsyncRequestKind>(kind), kTimedOutCode, List(kind).list);
   } else if (kind == kDCAsyncUserRequest) {
-    owner_->ForwardUserAnswer(kUsersRequestTimedOut, kTimedOutCode, tagAnnoUserAnswer{});
+    owner_->ForwardUserAnswer(kWBUsersRequestTimedOut, kTimedOutCode, tagAnnoUserAnswer{});
   } else if (kind == kDCAsyncPairRequest) {
     view->ForwardAsyncResult(kTimedOutCode, std::string(), pair_.value_a, pair_.value_b);
   } else if (kind == kDCAsyncTextListRequest) {
@@ -317,7 +315,7 @@ uint32_t CDCApp::DeliverAnswer(uint32_t kind, const CWbAsyncRequestTransaction& 
     return kOk;
   }
   if (kind == kDCAsyncUserRequest) {
-    ForwardUserAnswer(kUsersRequestAnswered, status, *static_cast<const tagAnnoUserAnswer*>(answer));
+    ForwardUserAnswer(kWBUsersRequestAnswered, status, *static_cast<const tagAnnoUserAnswer*>(answer));
     return kOk;
   }
   if (view_ == nullptr) return kFailed;

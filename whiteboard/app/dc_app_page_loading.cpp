@@ -15,9 +15,6 @@ constexpr uint64_t kNoPage = CDCApp::kNoPage;
 constexpr uint32_t kNoPackageLeftCode = 124005;
 // The bridge main object's operations at the end of loading: the page is shown (9), the three
 // panels (3 with 1, 2, 3) and the controller observer's flag (5).
-constexpr uint32_t kMainLoadingEnded = 9;
-constexpr uint32_t kMainPanel = 3;
-constexpr uint32_t kMainObserverFlag = 5;
 // Document command: go to the page of that id.
 constexpr uint32_t kGotoPageCommand = 42;
 // The user client's activity subscription once loading has ended: mode 0, activity kind 1.
@@ -282,14 +279,14 @@ uint32_t CDCApp::SwitchPage(uint64_t page_id, bool keep) {
   if (page_id == kNoPage || view_ == nullptr) return kFailed;
   view_->SetLocalUser(own_user_);
   uint32_t result = ReportLoadingResult(0);
-  CallBridgeMain(kMainLoadingEnded, {});
-  for (uint64_t panel : {1, 2, 3}) CallBridgeMain(kMainPanel, {panel});
+  CallBridgeMain(kWBMainLoadingEnded, {});
+  for (uint64_t panel : {1, 2, 3}) CallBridgeMain(kWBMainPanel, {panel});
   if (clock_ == nullptr) return kFailed;
   if (!keep) clock_->SetCurrent(nullptr);
   if (doc_ == nullptr) return kFailed;
   if (view_ != nullptr && view_->Controller().BridgePart(AnnoWBBridgePart::kMain) != nullptr) {
     if (const std::optional<uint8_t> flag = view_->ControllerObserverFlag(); flag.has_value()) {
-      CallBridgeMain(kMainObserverFlag, {*flag});
+      CallBridgeMain(kWBMainObserverFlag, {*flag});
     }
   }
   if (doc_->GetActivePageID() != kDCNoElementId) return result;

@@ -15,12 +15,8 @@ constexpr uint32_t kHostEventOwnUser = 782;
 constexpr uint32_t kStatusConnectionClosed = 124007;
 
 // The bridge users object's operations for roster changes and record updates.
-constexpr uint32_t kUsersRosterAdded = 3;
-constexpr uint32_t kUsersRosterRemoved = 4;
-constexpr uint32_t kUsersUpdated = 5;
 // The bridge main object's operation that hears of a session that did not come about, and its
 // codes: a reply that refused it, a request the service found no peer for.
-constexpr uint32_t kMainSessionFailed = 11;
 constexpr uint64_t kSessionReplyFailed = 5;
 constexpr uint64_t kSessionRequestFailed = 4;
 
@@ -71,7 +67,7 @@ void CDCApp::ForwardRosterChange(const std::vector<wbsdk::user::UserRecord>& use
       view_->SetLastRosterIndex(roster_index);
       continue;
     }
-    CallBridgeUsers(added ? kUsersRosterAdded : kUsersRosterRemoved,
+    CallBridgeUsers(added ? kWBUsersRosterAdded : kWBUsersRosterRemoved,
                     {user->user_index, roster_index});
   }
 }
@@ -90,7 +86,7 @@ void CDCApp::OnRosterUpdated(const std::vector<const wbsdk::user::UserInfo_s*>& 
   if (sdk_client_ == nullptr || sdk_client_->GetUserClient() == nullptr) return;
   for (const wbsdk::user::UserInfo_s* user : users) {
     if (view_ == nullptr) return;
-    if (user != nullptr) CallBridgeUsers(kUsersUpdated, {user->user_index});
+    if (user != nullptr) CallBridgeUsers(kWBUsersUpdated, {user->user_index});
   }
 }
 
@@ -190,6 +186,6 @@ void CDCApp::OnReqSub(const std::vector<wbsdk::user::UserRecord>& users) {
 
 void CDCApp::OnReqSessionResp(uint32_t status, bool accepted) {
   if (accepted || status > kLastBridgedSessionStatus) return;
-  CallBridgeMain(kMainSessionFailed,
+  CallBridgeMain(kWBMainNotice,
                  {status == kSessionStatusRequest ? kSessionRequestFailed : kSessionReplyFailed});
 }

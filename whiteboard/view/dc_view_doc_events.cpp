@@ -31,11 +31,6 @@ constexpr uint32_t kDocEventRedraw = 3;
 constexpr uint32_t kDocEventRedrawChecked = 13;
 
 // The bundle's operations these events call.
-constexpr uint32_t kPageListOrder = 0;     // (address of the page id list)
-constexpr uint32_t kPageListShown = 1;     // (page id)
-constexpr uint32_t kPageListAdded = 2;     // (page id, 1)
-constexpr uint32_t kToolbarUndoState = 4;  // (can undo, can redo)
-constexpr uint32_t kUsersDocTitle = 2;     // (address of the title)
 constexpr uint32_t kNoticeSizeLimit = 2;   // main object notice: (2, size, extra)
 
 // The view events these events send.
@@ -136,7 +131,7 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       if (app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
       if (page_list == nullptr) return 1;
-      AnnoWBBridgeCall(page_list, kPageListOrder, {AnnoWBBridgeWord(&data.ids)});
+      AnnoWBBridgeCall(page_list, kWBPageListOrder, {AnnoWBBridgeWord(&data.ids)});
       return SendViewEvent(kEventPageOrder, 0, AnnoWBBridgeWord(&data.ids));
     }
     case kDCDocEventActivePage:
@@ -144,7 +139,7 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
     case kDCDocEventUndoState: {
       AnnoWBBridgeObject* toolbar = controller_.BridgePart(AnnoWBBridgePart::kToolbar);
       if (toolbar == nullptr) return 1;
-      AnnoWBBridgeCall(toolbar, kToolbarUndoState,
+      AnnoWBBridgeCall(toolbar, kWBToolbarUndoState,
                        {data.value_a != 0 ? 1u : 0u, data.value_b != 0 ? 1u : 0u});
       return 0;
     }
@@ -152,14 +147,14 @@ uint32_t CDCView::OnDocEvent(uint32_t code, const DCDocEventData& data) {
       if (data.id == kDCNoElementId || app_observer_ == nullptr) return 1;
       AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
       if (page_list == nullptr) return 1;
-      AnnoWBBridgeCall(page_list, kPageListAdded, {data.id, 1});
+      AnnoWBBridgeCall(page_list, kWBPageListAdded, {data.id, 1});
       return SendViewEvent(kEventSwitchToPage, 0, AnnoWBBridgeWord(&data.id));
     }
     case kDCDocEventDocTitle: {
       if (data.value == nullptr) return 0;
       AnnoWBBridgeObject* users = controller_.BridgePart(AnnoWBBridgePart::kUsers);
       if (users == nullptr) return 1;
-      AnnoWBBridgeCall(users, kUsersDocTitle, {AnnoWBBridgeWord(data.value)});
+      AnnoWBBridgeCall(users, kWBUsersDocTitle, {AnnoWBBridgeWord(data.value)});
       return 0;
     }
     case kDCDocEventEndEditing:
@@ -241,7 +236,7 @@ uint32_t CDCView::OnPageShown(uint64_t page_id) {
   if (page_id == kDCNoElementId || document_ == nullptr) return 1;
   AnnoWBBridgeObject* page_list = controller_.BridgePart(AnnoWBBridgePart::kPageList);
   if (page_list == nullptr) return 1;
-  AnnoWBBridgeCall(page_list, kPageListShown, {page_id});
+  AnnoWBBridgeCall(page_list, kWBPageListShown, {page_id});
 
   DCPageViewState page_state;
   if (document_->HasPageViewState(page_id)) {

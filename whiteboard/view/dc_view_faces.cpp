@@ -11,7 +11,6 @@
 namespace {
 
 // The save notice of the whiteboard's mode goes to the bundle's main object.
-constexpr uint32_t kMainSaveNotice = 8;
 constexpr uint32_t kEventSaveResult = 17;
 constexpr uint32_t kFailed = 1;
 
@@ -74,7 +73,7 @@ uint32_t CDCView::OnSaveResult(tagAnnoSaveRequest& request) {
   if (settings_.mode != kAnnoModeWhiteboard) {
     return SendViewEvent(kEventSaveResult, AnnoWBBridgeWord(&request), 0);
   }
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kMain), kMainSaveNotice,
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kMain), kWBMainSaveNotice,
                    {AnnoWBBridgeWord(&request)});
   return 0;
 }

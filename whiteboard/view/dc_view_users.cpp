@@ -10,23 +10,6 @@
 
 namespace {
 
-// Operations of the bundle's users object.
-constexpr uint32_t kUsersPendingIndex = 3;  // (user index, roster value)
-constexpr uint32_t kUsersKeyResult = 6;
-constexpr uint32_t kUsersListResult = 7;
-constexpr uint32_t kUsersSecondListResult = 10;
-constexpr uint32_t kUsersThirdListResult = 11;
-constexpr uint32_t kUsersPairResult = 12;
-constexpr uint32_t kUsersTextListResult = 13;
-constexpr uint32_t kUsersLocalUserSet = 14;
-constexpr uint32_t kUsersPlainResult = 15;
-constexpr uint32_t kUsersAdded = 17;
-constexpr uint32_t kUsersRemoved = 18;
-constexpr uint32_t kUsersChanged = 19;  // (first CDCUser, count)
-// Operations of the bundle's main and option objects.
-constexpr uint32_t kMainDocLoading = kBridgeMainDocLoading;  // (0, value) when loading ended
-constexpr uint32_t kOptionLocalUser = kBridgeOptionA;         // (flag, flag)
-
 // Session flag bit 3 lets privileged users of the whiteboard session manage it.
 constexpr uint32_t kSessionFlagManage = 1u << 3;
 // Roles below this one are privileged.
@@ -51,11 +34,11 @@ std::vector<tagAnnoText> HostTexts(const std::vector<std::string>& texts) {
 uint32_t ListResultOp(DCAsyncRequestKind which) {
   switch (which) {
     case kDCAsyncListRequest:
-      return kUsersListResult;
+      return kWBUsersListResult;
     case kDCAsyncSecondListRequest:
-      return kUsersSecondListResult;
+      return kWBUsersSecondListResult;
     case kDCAsyncThirdListRequest:
-      return kUsersThirdListResult;
+      return kWBUsersThirdListResult;
     default:
       return 0;
   }
@@ -72,14 +55,14 @@ void CDCView::SetLocalUser(const wbsdk::user::UserInfo_s& user) {
     const bool manages = settings_.mode == kAnnoModeWhiteboard &&
                          (settings_.third_word & kSessionFlagManage) != 0 &&
                          user.role < kFirstUnprivilegedRole;
-    AnnoWBBridgeCall(option, kOptionLocalUser, {manages ? 1u : 0u, manages ? 1u : 0u});
-    AnnoWBBridgeCall(users, kUsersLocalUserSet);
+    AnnoWBBridgeCall(option, kWBOptionA, {manages ? 1u : 0u, manages ? 1u : 0u});
+    AnnoWBBridgeCall(users, kWBUsersLocalUserSet);
   }
   std::set<uint32_t>& pending = controller_.PendingRosterIndices();
   // Without the users object the indices stay: they are the bundle's, and nothing else reads them.
   if (pending.empty() || users == nullptr) return;
   for (uint32_t index : pending) {
-    AnnoWBBridgeCall(users, kUsersPendingIndex, {index, controller_.PendingRosterValue()});
+    AnnoWBBridgeCall(users, kWBUsersRosterAdded, {index, controller_.PendingRosterValue()});
   }
   pending.clear();
   controller_.SetPendingRosterValue(0);
@@ -90,7 +73,7 @@ void CDCView::OnUsersAdded(const std::vector<wbsdk::user::UserRecord>& users) {
   for (const wbsdk::user::UserRecord& user : users) {
     if (user != nullptr) controller_.Users().emplace_back(*user);
   }
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersAdded);
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersAdded);
   // A leader's viewport reaches the newcomers; the step sends nothing unless leading.
   viewport_merge_->SetPending();
 }
@@ -102,7 +85,7 @@ void CDCView::OnUsersRemoved(const std::vector<uint32_t>& user_indexes) {
     return std::find(user_indexes.begin(), user_indexes.end(), user.user_index) !=
            user_indexes.end();
   });
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersRemoved);
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersRemoved);
 }
 
 void CDCView::OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) {
@@ -115,7 +98,7 @@ void CDCView::OnUsersChanged(const std::vector<wbsdk::user::UserRecord>& users) 
     changed.emplace_back(*user);
   }
   if (changed.empty()) return;
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersChanged,
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersChanged,
                    {AnnoWBBridgeWord(changed.data()), changed.size()});
 }
 
@@ -124,7 +107,7 @@ uint32_t CDCView::EndDocLoading(uint32_t value) {
   controller_.ClearDocLoadingAnnounced();
   AnnoWBBridgeObject* main = controller_.BridgePart(AnnoWBBridgePart::kMain);
   if (main == nullptr) return 1;
-  AnnoWBBridgeCall(main, kMainDocLoading, {0, value});
+  AnnoWBBridgeCall(main, kWBMainDocLoading, {0, value});
   return 0;
 }
 
@@ -136,7 +119,7 @@ void CDCView::ForwardAsyncResult(uint32_t code, const std::wstring& value,
   WB_ASSERT_WHITEBOARD_THREAD();
   const tagAnnoWideText host_value{value.data(), value.size(), 0};
   const tagAnnoText host_key = DCHostText(key);
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersKeyResult,
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersKeyResult,
                    {code, AnnoWBBridgeWord(&host_value), AnnoWBBridgeWord(&host_key)});
 }
 
@@ -159,7 +142,7 @@ void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text, uint32_
                                  uint32_t value_b) {
   WB_ASSERT_WHITEBOARD_THREAD();
   const tagAnnoText host_text = DCHostText(text);
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersPairResult,
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersPairResult,
                    {code, AnnoWBBridgeWord(&host_text), value_a, value_b});
 }
 
@@ -169,13 +152,13 @@ void CDCView::ForwardAsyncResult(uint32_t code, const std::string& text,
   const tagAnnoText host_text = DCHostText(text);
   const std::vector<tagAnnoText> host_texts = HostTexts(texts);
   const DCBridgeTextList list{host_texts.empty() ? nullptr : host_texts.data(), host_texts.size()};
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersTextListResult,
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersTextListResult,
                    {code, AnnoWBBridgeWord(&host_text), AnnoWBBridgeWord(&list)});
 }
 
 void CDCView::ForwardAsyncResult(uint32_t code) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kUsersPlainResult, {code});
+  AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kUsers), kWBUsersPlainResult, {code});
 }
 
 bool CDCView::IsLocalUserFlag3Set() {

@@ -41,8 +41,6 @@ constexpr uint32_t kToolPen = 1;
 constexpr uint32_t kToolEraser = 7;
 constexpr uint32_t kToolThicknessPens = 30;
 
-// The bundle's main object hears of a redraw the window asked for.
-constexpr uint32_t kBridgeMainRedrawn = 12;
 
 bool SameOrigin(const tagAnnoRect& a, const tagAnnoRect& b) {
   return a.left == b.left && a.top == b.top;
@@ -72,7 +70,7 @@ uint32_t CDCView::OnWindowEvent(uint32_t code) {
       return SendViewEvent(kEventWindowNotice15, 0, 0);
     case kWindowRedraw: {
       const uint32_t result = RedrawContent();
-      AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kMain), kBridgeMainRedrawn);
+      AnnoWBBridgeCall(controller_.BridgePart(AnnoWBBridgePart::kMain), kWBMainRedrawn);
       return result;
     }
     case kWindowPresent:
