@@ -10,8 +10,8 @@
 
 #include "anno/doc/anno_transform.h"
 #include "anno/tools/anno_tool.h"
-#include "whiteboard/controller/anno_wb_controller_panel.h"
 #include "wbsdk/src/data/wb_obj_line.h"
+#include "whiteboard/controller/anno_wb_controller_panel.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_obj_line.h"

@@ -258,7 +258,6 @@ TEST_F(AnnoWBControllerSelectionTest, ShapeFillPostsFillColourThenTransparencyPe
     EXPECT_EQ(fill.tool_type, types[i]);
     EXPECT_EQ(fill.change.group, kGroupFill);
     EXPECT_FLOAT_EQ(fill.change.format.fill.color_fill.alpha, static_cast<float>(0x40 / 255.0));
-    if (types[i] == 5) continue;  // the text tool takes its colour as the font colour
     EXPECT_EQ(colour.change.group, kGroupFillColour);
     EXPECT_EQ(colour.change.format.fill.color_fill.color, 0x00CCBBAAu);
   }
