@@ -12,6 +12,7 @@
 #include "engine/anno_affine.h"
 #include "anno/anno_engine.h"
 #include "wbsdk/src/data/wb_obj.h"
+#include "wbsdk/src/data/wb_text_state.h"
 
 class CAnnoLayerDrawSession;
 class CDCDoc;
@@ -128,6 +129,19 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   virtual tagAnnoRect GetDecorationBounds() const;
   // ---- end of the format reads ----
 
+  // ---- format writes ----
+  // The data object's line style (attribute 23) as a whole; 1 without one.
+  virtual uint32_t SetStrokeFormat(const wbsdk::data::WBLineStyle& style);
+  // The data object's fill colour 0xRRGGBBAA; 1 without one.
+  virtual uint32_t SetFillColor(uint32_t rgba);
+  // The colour 0x00RRGGBB into the stroke, fill and text colours the object has: each takes the
+  // new red, green and blue and keeps its alpha; an absent one is not created. 0, also without
+  // data object.
+  virtual uint32_t SetColor(uint32_t rgb);
+  // Whether a gesture's local transform is shown but not yet written to the data object.
+  virtual bool IsTransformPending() const { return false; }
+  // ---- end of the format writes ----
+
   // The data object's element face, taken once: walks over many drawables ask for ids and
   // parents of each. Empty without data object or element.
   const std::shared_ptr<wbsdk::data::IWBElement>& Element() const { return element_; }
@@ -162,6 +176,12 @@ uint32_t GetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 uint32_t SetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t state);
 // A text's local state: 0 not being edited, 1 while it is; 3 without data object or text face.
 uint32_t GetObjTextLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// ---- format writes ----
+// The text state the data object's text face keeps (read again from its attributes first unless
+// no_reload); null without data object or text face. Valid while the object lives.
+wbsdk::data::WBTextState* GetObjTextAttrs(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
+                                          bool no_reload);
+// ---- end of the format writes ----
 
 // Connection point index (0 top, 1 bottom, 2 left, 3 right): the middle of that side of the
 // object's oriented bounds. False, outputs untouched, for an empty object or an index above 3.

@@ -11,6 +11,7 @@
 
 #include "wbsdk/src/user/wb_user_client.h"
 #include "whiteboard/controller/anno_wb_controller.h"
+#include "whiteboard/objs/dc_obj.h"
 
 namespace wb_controller_test {
 
@@ -97,6 +98,46 @@ class FakeControllerObserver final : public CAnnoWBControllerObserver {
   int roster_asks = 0;
   int user_asks = 0;
 };
+
+// ---- selection helper's own ----
+// A drawable of the kind's class that keeps its own formats (no data object unless given): its
+// type, line style and fill colour as set, and the colour SetColor was given. It is drawn
+// natively, so that the selection report takes it as the selected object.
+template <typename Kind>
+class FakeFormatDrawable : public Kind {
+ public:
+  explicit FakeFormatDrawable(uint32_t type, std::shared_ptr<wbsdk::data::IWBObj> data = nullptr)
+      : Kind(std::move(data)), type(type) {}
+
+  uint32_t GetObjType() const override { return type; }
+  bool IsRenderable() const override { return true; }
+  tagAnnoRect GetDecorationBounds() const override { return bounds; }
+  wbsdk::data::WBLineStyle GetStrokeFormat() const override { return style; }
+  uint32_t SetStrokeFormat(const wbsdk::data::WBLineStyle& written) override {
+    style = written;
+    ++writes;
+    return 0;
+  }
+  uint32_t GetFillColor() const override { return fill; }
+  uint32_t SetFillColor(uint32_t written) override {
+    fill = written;
+    ++writes;
+    return 0;
+  }
+  uint32_t SetColor(uint32_t rgb) override {
+    colour = rgb;
+    ++writes;
+    return 0;
+  }
+
+  uint32_t type;
+  tagAnnoRect bounds{0, 0, 10, 10};
+  wbsdk::data::WBLineStyle style{};
+  uint32_t fill = 0;
+  uint32_t colour = 0;
+  int writes = 0;
+};
+// ---- end of the selection helper's own ----
 
 // ---- tools helper's own ----
 // An observer that journals every slot it is called through with the words it was given, so
