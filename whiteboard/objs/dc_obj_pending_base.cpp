@@ -6,11 +6,8 @@ std::shared_ptr<wbsdk::data::IWBPage> CDCObj::GetPage() const { return nullptr; 
 std::vector<std::shared_ptr<wbsdk::data::IWBObj>> CDCObj::GetAncestorGroups(bool) const {
   return {};
 }
-uint32_t CDCObj::SetColor(uint32_t) { return 0; }
 void CDCObj::SetLocalState(uint32_t) {}
 uint32_t CDCObj::GetLocalState() const { return 0; }
-uint32_t CDCObj::SetStrokeFormat(const wbsdk::data::WBLineStyle&) { return 1; }
-uint32_t CDCObj::SetFillColor(uint64_t) { return 1; }
 uint32_t CDCObj::GetStrokeColor() const { return 0; }
 std::shared_ptr<CDCObj> CDCObj::GetOutermostGroup() const { return nullptr; }
 bool CDCObj::HasObjID(uint64_t id) const { return GetObjID() == id; }
