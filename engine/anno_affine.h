@@ -27,5 +27,11 @@ inline tagAnnoPointF ApplyAffine(const tagAnnoTransform& m, tagAnnoPointF p) {
   return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
 }
 
+// a followed by b: the matrix that maps p to b(a(p)).
+inline tagAnnoTransform ConcatAffine(const tagAnnoTransform& a, const tagAnnoTransform& b) {
+  return {a.a * b.a + a.b * b.c, a.a * b.b + a.b * b.d, a.c * b.a + a.d * b.c,
+          a.c * b.b + a.d * b.d, a.tx * b.a + a.ty * b.c + b.tx, a.tx * b.b + a.ty * b.d + b.ty};
+}
+
 // Every coefficient lies within 1e-6 of the identity's.
 bool IsNearIdentityAffine(const tagAnnoTransform& m);

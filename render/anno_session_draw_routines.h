@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "anno/anno_engine.h"
 #include "engine/anno_geometry_types.h"
@@ -34,6 +35,10 @@ uint32_t AnnoDrawRectOutline(const CAnnoLayerDrawSession& session, const tagAnno
                              float angle, std::span<const tagAnnoPointF> corners,
                              const tagAnnoLineFormat& format);
 uint32_t AnnoSetDisplayTransform(const CAnnoLayerDrawSession& session);
+// The points mapped into the session's device coordinates by the scale of its current transform
+// relative to the global drawing scale; a copy of them when that scale counts as zero.
+std::vector<tagAnnoPointF> AnnoMapOutlineToSession(const CAnnoLayerDrawSession& session,
+                                                   const std::vector<tagAnnoPointF>& points);
 uint32_t AnnoRotateAboutPoint(const CAnnoLayerDrawSession& session, const tagAnnoPointF& centre,
                               float angle);
 uint32_t AnnoDrawFillShapePath(const CAnnoLayerDrawSession& session,

@@ -338,7 +338,7 @@ std::list<std::shared_ptr<IWBObj>> CDCPage::GetSelectedObjs() const {
 uint32_t CDCPage::CollectObjs(CAnnoLayerDrawSession& session, const tagAnnoRectF& rect) const {
   const std::shared_ptr<CDCObjs> drawables = ObjsInDrawingOrder(rect);
   if (drawables == nullptr) return 1;
-  return drawables->DrawWithDecorations(session, 0, 0);
+  return drawables->DrawWithDecorations(session, false, nullptr);
 }
 
 std::shared_ptr<CDCObjs> CDCPage::ObjsInDrawingOrder(const tagAnnoRectF& rect) const {

@@ -26,22 +26,6 @@ bool IsTextEditableShape(const std::shared_ptr<IWBObj>& obj) {
   return !(type >= 3000 && type <= 3005);
 }
 
-void AppendDescendantIds(const std::shared_ptr<CDCObj>& obj, DCObjWalk& walk,
-                         std::vector<uint64_t>& ids) {
-  auto data = obj ? obj->GetWBObj() : nullptr;
-  auto element = data ? data->QueryElement() : nullptr;
-  std::list<uint64_t> children;
-  if (!element || element->GetChildren(children) != 0) return;
-  ids.insert(ids.end(), children.begin(), children.end());
-  auto page = FindObjPage(data);
-  if (!page) return;
-  for (uint64_t id : children) {
-    std::shared_ptr<IWBObj> child;
-    if (page->GetObjByID(id, child) != 0 || !child || !walk.Enter(id)) continue;
-    AppendDescendantIds(CreateDCObjFromElement(child), walk, ids);
-    walk.Leave();
-  }
-}
 
 }  // namespace
 
@@ -88,30 +72,3 @@ std::shared_ptr<CDCObjs> MakeDCObjs(const std::list<std::shared_ptr<IWBObj>>& ob
   return collection;
 }
 
-std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>& obj) {
-  return obj ? TopLevelGroupOf(*obj) : nullptr;
-}
-
-bool IsTopLevelObj(const std::shared_ptr<CDCObj>& obj) { return GetTopLevelGroup(obj) == nullptr; }
-
-std::vector<uint64_t> CollectDescendantIds(const std::shared_ptr<CDCObj>& obj) {
-  std::vector<uint64_t> ids;
-  if (!obj) return ids;
-  DCObjWalk walk("descendant list");
-  walk.Enter(obj->GetObjID());
-  AppendDescendantIds(obj, walk, ids);
-  return ids;
-}
-
-uint32_t GetObjImageLocalState(const std::shared_ptr<IWBObj>& obj) {
-  auto image = obj ? obj->QueryImage() : nullptr;
-  uint32_t state = 0;
-  if (image) image->GetImageLocalState(state);
-  return state;
-}
-
-uint32_t SetObjImageLocalState(const std::shared_ptr<IWBObj>& obj, uint32_t state) {
-  auto image = obj ? obj->QueryImage() : nullptr;
-  if (!image) return 1;
-  return image->SetImageLocalState(state);
-}

@@ -26,8 +26,8 @@ uint32_t CDCObj::SetStrokeFormat(const wbsdk::data::WBLineStyle& style) {
                          static_cast<int32_t>(style[5]));
 }
 
-uint32_t CDCObj::SetFillColor(uint32_t rgba) {
-  return obj_ != nullptr ? obj_->SetFillColor(rgba) : 1;
+uint32_t CDCObj::SetFillColor(uint64_t value) {
+  return obj_ != nullptr ? obj_->SetFillColor(static_cast<uint32_t>(value)) : 1;
 }
 
 uint32_t CDCObj::SetColor(uint32_t rgb) {

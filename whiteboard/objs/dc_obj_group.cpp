@@ -122,3 +122,9 @@ uint32_t CDCObjGroup::CommitPendingGroup(const std::shared_ptr<wbsdk::data::IWBP
   DCObjWalk walk("group commit");
   return CommitGroup(*this, page, walk);
 }
+
+std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>& obj) {
+  return obj ? TopLevelGroupOf(*obj) : nullptr;
+}
+
+bool IsTopLevelObj(const std::shared_ptr<CDCObj>& obj) { return GetTopLevelGroup(obj) == nullptr; }

@@ -1,6 +1,7 @@
 // The drawable kinds other than groups and collections, as the factory makes them by object
 // type: texts (and the kinds that hold text: shapes, sticky notes, connector lines), scribbles,
-// images and the placeholder for kinds this client does not know.
+// images and the placeholder for kinds this client does not know. Here are their answers to the
+// kind and capability questions; their drawing comes with each kind's own code.
 #pragma once
 
 #include "whiteboard/objs/dc_obj.h"
@@ -9,6 +10,7 @@ class CDCObjText : public CDCObj {
  public:
   using CDCObj::CDCObj;
   bool IsTextEditable() const override { return true; }
+  uint32_t Draw(CAnnoLayerDrawSession& session) override;
 };
 
 class CDCObjShape : public CDCObjText {
@@ -24,7 +26,10 @@ class CDCObjShape : public CDCObjText {
 
 class CDCObjNote : public CDCObjText {
  public:
-  using CDCObjText::CDCObjText;
+  // A note hides its four edge handles: it keeps its aspect ratio.
+  explicit CDCObjNote(std::shared_ptr<wbsdk::data::IWBObj> obj);
+  bool HasRotateHandle() const override { return false; }
+  bool KeepsAspectRatio() const override { return true; }
   // The stored note colour as it is kept (attribute 24's low word); 0 without data object or
   // sticky-note face.
   virtual uint32_t GetNoteColor() const;
@@ -39,15 +44,21 @@ class CDCObjScribble : public CDCObj {
  public:
   using CDCObj::CDCObj;
   bool HasConnectionPoints() const override { return false; }
+  int32_t GetMinWidth() const override { return 1; }
+  int32_t GetMinHeight() const override { return 1; }
+  uint32_t Draw(CAnnoLayerDrawSession& session) override;
 };
 
 class CDCObjImage : public CDCObj {
  public:
   using CDCObj::CDCObj;
+  uint32_t Draw(CAnnoLayerDrawSession& session) override;
 };
 
+// The placeholder of kinds this client does not draw: only its fallback image.
 class CDCObjUnknown : public CDCObj {
  public:
   using CDCObj::CDCObj;
   bool HasConnectionPoints() const override { return false; }
+  uint32_t Draw(CAnnoLayerDrawSession& session) override;
 };

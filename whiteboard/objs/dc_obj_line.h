@@ -13,6 +13,9 @@ class CDCObjLine : public CDCObjText {
 
   bool IsTextEditable() const override { return false; }
   bool HasConnectionPoints() const override { return false; }
+  bool HasRotateHandle() const override { return false; }
+  int32_t GetMinWidth() const override { return 0; }
+  int32_t GetMinHeight() const override { return 0; }
 
   // The drawables of the attached objects; empty for a free end.
   std::shared_ptr<CDCObj> GetStartObj() const;
@@ -48,7 +51,3 @@ class CDCObjLine : public CDCObjText {
   virtual bool IsInLocalPointsMode() const { return false; }
   // ---- end of the format writes ----
 };
-
-// Whether the data-model line starts or ends at an object; false for a null object or one that
-// is no line.
-bool IsLineAttached(const std::shared_ptr<wbsdk::data::IWBObj>& line);

@@ -1,26 +1,40 @@
-// The single data object a drawable stands for, its parent group, the outlines the selection
-// marks go around, and the tests the view makes on connector lines and groups.
+// The geometry of a drawable in page coordinates: whether and how far it is turned, its corners
+// with and without the turn, the outlines its marks go around and the rectangles views redraw.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/anno_dpi_scale.h"
 #include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/data/wb_element.h"
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "whiteboard/objs/dc_obj_group.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 #include "whiteboard/objs/dc_objs.h"
 
 using wbsdk::data::IWBObj;
+using wbsdk::data::WBOrientedBounds;
 
 namespace {
 
+// A float as a whole bound widened outward; none when it does not fit an i32.
+std::optional<int32_t> OutwardBound(float value, bool upper) {
+  const double bound = upper ? std::ceil(static_cast<double>(value))
+                             : std::floor(static_cast<double>(value));
+  if (!std::isfinite(bound) || bound < INT32_MIN || bound > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(bound);
+}
+
 constexpr float kSelectionMargin = 3.0f;
-constexpr float kCollectionMargin = 13.5f;
+
+}  // namespace
 
 // Moves each of the first four corners away from their centre by margin on both axes.
-void Widen(CDCObjOutline& outline, float margin) {
+
+void WidenOutline(CDCObjOutline& outline, float margin) {
   if (outline.points.size() < 4) return;
   float cx = 0;
   float cy = 0;
@@ -36,7 +50,7 @@ void Widen(CDCObjOutline& outline, float margin) {
 }
 
 // The axis-aligned quad (top-left, top-right, bottom-right, bottom-left) around both outlines.
-CDCObjOutline UnionBounds(const CDCObjOutline& a, const CDCObjOutline& b) {
+CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b) {
   float left = std::numeric_limits<float>::max();
   float top = left;
   float right = std::numeric_limits<float>::lowest();
@@ -61,63 +75,37 @@ bool AllCornersFinite(const CDCObjOutline& outline) {
   });
 }
 
-}  // namespace
-
-// The marks come with the drawables' own drawing; until then nothing is drawn.
-uint32_t CDCObj::DrawInteractive(CAnnoLayerDrawSession&, bool, const uint32_t*, bool) { return 1; }
-
-std::shared_ptr<IWBObj> CDCObj::GetSingleWBObj() const { return GetWBObj(); }
-
-std::shared_ptr<wbsdk::data::IWBObjGroup> CDCObj::GetParentGroup() const {
-  const std::shared_ptr<wbsdk::data::IWBElement> parent = GetParentElement();
-  if (!parent) return nullptr;
-  const std::shared_ptr<IWBObj> obj = parent->QueryObj();
-  return obj ? obj->QueryGroup() : nullptr;
-}
 
 CDCObjOutline CDCObj::GetPaddedOutline() const {
   CDCObjOutline outline = GetTransformedOrientedBounds();
-  Widen(outline, DpiScaleFloat(kSelectionMargin));
+  WidenOutline(outline, DpiScaleFloat(kSelectionMargin));
   return outline;
 }
 
 CDCObjOutline CDCObj::GetSelectionOutline() const { return GetPaddedOutline(); }
 
-std::shared_ptr<IWBObj> CDCObjs::GetSingleWBObj() const {
-  if (IsMultiple() || members_.size() != 1 || !members_.front()) return nullptr;
-  return members_.front()->GetWBObj();
+CDCObjOutline CDCObj::GetTransformedOrientedBounds() const {
+  CDCObjOutline outline{std::vector<tagAnnoPointF>(4, tagAnnoPointF{0, 0}), false};
+  WBOrientedBounds corners{};
+  if (!obj_ || obj_->GetTransformedOrientedBounds(corners) != 0) return outline;
+  for (size_t i = 0; i < corners.size(); ++i) outline.points[i] = {corners[i].x, corners[i].y};
+  outline.closed = true;
+  return outline;
 }
 
-CDCObjOutline CDCObjs::GetPaddedOutline() const {
-  CDCObjOutline result;
-  result.points.assign(4, tagAnnoPointF{0, 0});
-  for (const std::shared_ptr<CDCObj>& member : members_) {
-    if (!member) continue;
-    const CDCObjOutline outline = member->GetSelectionOutline();
-    // A member whose bounds could not be read has only a stand-in at the origin, and one with a
-    // corner that is not finite would spread over the whole plane (or vanish from the box).
-    if (!outline.closed || !AllCornersFinite(outline)) continue;
-    if (!result.closed) {
-      result.points = outline.points;
-      result.closed = outline.closed;
-    }
-    result = UnionBounds(result, outline);
+tagAnnoRect CDCObj::GetDecorationBounds() const {
+  const CDCObjOutline bounds = GetTransformedOrientedBounds();
+  if (bounds.points.empty()) return {0, 0, 0, 0};
+  float left = bounds.points.front().x, right = left;
+  float top = bounds.points.front().y, bottom = top;
+  for (const tagAnnoPointF& point : bounds.points) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
   }
-  if (members_.size() >= 2) Widen(result, DpiScaleFloat(kCollectionMargin));
-  return result;
-}
-
-uint32_t DrawGroupFrame(CDCObjGroup& group, CAnnoLayerDrawSession& session) {
-  return group.DrawInteractive(session, true, nullptr, false);
-}
-
-bool IsLineAttached(const std::shared_ptr<IWBObj>& line) {
-  const std::shared_ptr<wbsdk::data::IWBObjLine> face = line ? line->QueryLine() : nullptr;
-  if (!face) return false;
-  std::shared_ptr<IWBObj> start;
-  face->GetStartObj(start);
-  if (start) return true;
-  std::shared_ptr<IWBObj> end;
-  face->GetEndObj(end);
-  return end != nullptr;
+  const auto l = OutwardBound(left, false), t = OutwardBound(top, false);
+  const auto r = OutwardBound(right, true), b = OutwardBound(bottom, true);
+  if (!l || !t || !r || !b) return {0, 0, 0, 0};
+  return {*l, *t, *r, *b};
 }

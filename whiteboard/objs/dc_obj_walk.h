@@ -1,5 +1,6 @@
 // What the drawable objects share inside whiteboard/objs/: the guard that keeps walks over peer
-// data (parent chains, child lists) from looping, the renderability test and the page lookup.
+// data (parent chains, child lists) from looping, the conversions between the data model's
+// matrices and the engine's, and the outline steps several kinds take.
 #pragma once
 
 #include <array>
@@ -8,9 +9,10 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/anno_affine.h"
 #include "wbsdk/src/data/wb_obj.h"
+#include "whiteboard/objs/dc_obj.h"
 
-class CDCObj;
 
 // The objects a walk over groups has entered. Child lists and parent ids come from peers and may
 // name an object twice (a group listing itself or an ancestor): such a repeat, or a step deeper
@@ -50,3 +52,17 @@ std::shared_ptr<wbsdk::data::IWBPage> FindObjPage(const std::shared_ptr<wbsdk::d
 std::shared_ptr<wbsdk::data::IWBObj> SingleWBObj(const CDCObj& obj);
 // The outermost enclosing non-renderable group of the object; empty when none.
 std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj);
+
+inline tagAnnoTransform ToAnnoTransform(const wbsdk::data::WBMatrix& m) {
+  return {m[0], m[1], m[2], m[3], m[4], m[5]};
+}
+inline wbsdk::data::WBMatrix ToWBMatrix(const tagAnnoTransform& t) {
+  return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+
+// Moves each of the first four corners away from their centre by margin on both axes
+// (dc_obj_outlines.cpp).
+void WidenOutline(CDCObjOutline& outline, float margin);
+// The axis-aligned quad (top-left, top-right, bottom-right, bottom-left) around both outlines.
+CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b);
+bool AllCornersFinite(const CDCObjOutline& outline);

@@ -1,17 +1,21 @@
-// The drawable collection: adding members (collections are spliced in), drawing and stacking
-// them together, and the normalisations around fallback-drawn groups.
+// The drawable collection: adding members (collections are spliced in), drawing, bounding and
+// stacking them together, and the answers combined from the members.
 #include "whiteboard/objs/dc_objs.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <optional>
 
+#include "engine/anno_dpi_scale.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 
 using wbsdk::data::CWBPage;
+using wbsdk::data::IWBObj;
 using wbsdk::data::WBIdSet;
 
 namespace {
+
+constexpr float kCollectionMargin = 13.5f;
 
 // Elements flagged with bit value 2 are left out of what a collection draws.
 bool IsFlag2Set(const std::shared_ptr<wbsdk::data::IWBElement>& element) {
@@ -57,12 +61,12 @@ bool IsLeftOutOfDrawing(const CDCObj& member) {
 
 CDCObjs::CDCObjs() : CDCObj(nullptr) {}
 
-uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t /*mode*/,
-                                      uint32_t /*flags*/) {
+uint32_t CDCObjs::DrawWithDecorations(CAnnoLayerDrawSession& session, bool /*decorations*/,
+                                      const uint32_t* /*hovered_point*/) {
   uint32_t result = 0;
   for (const auto& member : members_) {
     if (IsLeftOutOfDrawing(*member)) continue;
-    result |= member->DrawWithDecorations(session, 0, 0);
+    result |= member->DrawWithDecorations(session, false, nullptr);
   }
   return result;
 }
@@ -80,60 +84,79 @@ uint32_t CDCObjs::MoveToBack() {
   return MoveMembers(members_, &CWBPage::CanMoveBackward, &CWBPage::MoveBack);
 }
 
-void CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
-  if (!obj) return;
+uint32_t CDCObjs::Add(const std::shared_ptr<CDCObj>& obj) {
+  if (!obj) return 1;
   if (!obj->IsObjs()) {
     members_.push_back(obj);
-    return;
+    return 0;
   }
   const auto* objs = dynamic_cast<const CDCObjs*>(obj.get());
-  if (objs == nullptr) return;
+  if (objs == nullptr) return 1;
   // A copy: the collection may be this one.
   const std::vector<std::shared_ptr<CDCObj>> members = objs->members_;
-  for (const auto& member : members) Add(member);
+  uint32_t result = 0;
+  for (const auto& member : members) result |= Add(member);
+  return result;
 }
 
-void CDCObjs::LiftToTopLevel(uint32_t mode) {
-  const bool lift = (mode & 0xFF) == 1;
-  std::vector<std::shared_ptr<CDCObj>> groups;
-  groups.reserve(members_.size());
-  bool any_group = false;
-  for (const auto& member : members_) {
-    groups.push_back(GetTopLevelGroup(member));
-    any_group = any_group || groups.back() != nullptr;
-  }
-  // Without an enclosing group every member keeps its place.
-  if (!any_group) return;
-  std::vector<uint64_t> ids;
-  ids.reserve(members_.size());
-  std::unordered_map<uint64_t, std::shared_ptr<CDCObj>> group_of;
-  // A fallback-drawn member outside any group already stands for itself.
-  std::unordered_set<uint64_t> placed;
-  for (size_t i = 0; i < members_.size(); ++i) {
-    ids.push_back(members_[i]->GetObjID());
-    if (groups[i]) {
-      group_of.emplace(ids[i], groups[i]);
-    } else if (!members_[i]->IsRenderable()) {
-      placed.insert(ids[i]);
-    }
-  }
-  std::vector<std::shared_ptr<CDCObj>> lifted;
-  for (size_t i = 0; i < members_.size(); ++i) {
-    auto it = group_of.find(ids[i]);
-    if (it == group_of.end()) {
-      lifted.push_back(members_[i]);
-    } else if (lift && placed.insert(it->second->GetObjID()).second) {
-      lifted.push_back(it->second);
-    }
-  }
-  members_ = std::move(lifted);
+std::shared_ptr<IWBObj> CDCObjs::GetSingleWBObj() const {
+  if (IsMultiple() || members_.size() != 1 || !members_.front()) return nullptr;
+  return members_.front()->GetWBObj();
 }
 
-void CDCObjs::RemoveFallbackContainers() {
-  std::vector<std::shared_ptr<CDCObj>> kept;
-  kept.reserve(members_.size());
-  for (const auto& member : members_) {
-    if (member->IsRenderable() || CollectDescendantIds(member).empty()) kept.push_back(member);
+CDCObjOutline CDCObjs::GetPaddedOutline() const {
+  CDCObjOutline result;
+  result.points.assign(4, tagAnnoPointF{0, 0});
+  for (const std::shared_ptr<CDCObj>& member : members_) {
+    if (!member) continue;
+    const CDCObjOutline outline = member->GetSelectionOutline();
+    // A member whose bounds could not be read has only a stand-in at the origin, and one with a
+    // corner that is not finite would spread over the whole plane (or vanish from the box).
+    if (!outline.closed || !AllCornersFinite(outline)) continue;
+    if (!result.closed) {
+      result.points = outline.points;
+      result.closed = outline.closed;
+    }
+    result = UnionOutlines(result, outline);
   }
-  if (kept.size() < members_.size()) members_ = std::move(kept);
+  if (members_.size() >= 2) WidenOutline(result, DpiScaleFloat(kCollectionMargin));
+  return result;
+}
+
+bool CDCObjs::AreMembersSupported() const {
+  return std::all_of(members_.begin(), members_.end(), [](const std::shared_ptr<CDCObj>& member) {
+    return member == nullptr || member->IsRenderable();
+  });
+}
+
+uint32_t CDCObjs::GetColor(uint32_t* colour) const {
+  if (colour == nullptr || members_.empty()) return 1;
+  std::optional<uint32_t> common;
+  for (const std::shared_ptr<CDCObj>& member : members_) {
+    if (member == nullptr) continue;
+    uint32_t own = 0;
+    if (member->GetColor(&own) != 0) return 1;
+    if (common && *common != own) return 1;
+    common = own;
+  }
+  if (!common) return 1;
+  *colour = *common;
+  return 0;
+}
+
+tagAnnoRect CDCObjs::GetDecorationBounds() const {
+  std::optional<tagAnnoRect> united;
+  for (const std::shared_ptr<CDCObj>& member : members_) {
+    if (member == nullptr) continue;
+    const tagAnnoRect box = member->GetDecorationBounds();
+    if (!united) {
+      united = box;
+      continue;
+    }
+    united->left = std::min(united->left, box.left);
+    united->top = std::min(united->top, box.top);
+    united->right = std::max(united->right, box.right);
+    united->bottom = std::max(united->bottom, box.bottom);
+  }
+  return united.value_or(tagAnnoRect{0, 0, 0, 0});
 }

@@ -62,7 +62,7 @@ uint32_t DrawAndMeasure(CAnnoLayerDrawSession& session, const std::shared_ptr<CD
   const bool was_empty = context->IsDirtyRectEmpty();
   context->ResetDirtyRect();
   // Drawn as the page's collection draws it, skips included.
-  const uint32_t result = IsLeftOutOfDrawing(*obj) ? 0 : obj->DrawWithDecorations(session, 0, 0);
+  const uint32_t result = IsLeftOutOfDrawing(*obj) ? 0 : obj->DrawWithDecorations(session, false, nullptr);
   if (!context->IsDirtyRectEmpty()) bounds = context->DirtyRect();
   context->ResetDirtyRect();
   if (!was_empty) context->UniteDirtyRect(before);

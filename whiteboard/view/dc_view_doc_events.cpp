@@ -19,6 +19,7 @@
 #include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/util/wb_thread_check.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_objs.h"
 #include "whiteboard/view/dc_base64.h"
@@ -227,7 +228,7 @@ uint32_t CDCView::OnObjAdded(const DCDocEventData& data) {
   CAnnoLayer* content = FindLayer(content_layer_id_);
   if (content == nullptr) return 1;
   CAnnoLayerDrawSession session(content);
-  uint32_t result = data.object->DrawWithDecorations(session, 0, 0);
+  uint32_t result = data.object->DrawWithDecorations(session, false, nullptr);
   result |= session.End();
   return result;
 }

@@ -11,6 +11,7 @@
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/util/wb_thread_check.h"
+#include "whiteboard/objs/dc_obj_fallback.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_objs.h"
 #include "whiteboard/view/dc_view.h"
@@ -39,7 +40,7 @@ uint32_t DrawSingleSelection(const std::shared_ptr<CDCObj>& member,
                              CAnnoLayerDrawSession& session) {
   uint32_t result = kOk;
   if (std::shared_ptr<CDCObjGroup> group = ParentGroupOf(*member)) {
-    result |= DrawGroupFrame(*group, session);
+    result |= DrawObjPendingFrame(*group, session);
   }
   const bool decorations_only = !IsInLocalTransform(member->GetWBObj());
   return result | member->DrawInteractive(session, decorations_only, nullptr, false);

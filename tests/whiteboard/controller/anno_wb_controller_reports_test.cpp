@@ -352,6 +352,7 @@ class FakeDrawable : public CDCObj {
  public:
   explicit FakeDrawable(uint32_t type) : CDCObj(nullptr), type_(type) {}
   uint32_t GetObjType() const override { return type_; }
+  uint32_t Draw(CAnnoLayerDrawSession&) override { return 0; }
   bool IsRenderable() const override { return native; }
   bool IsTextEditable() const override { return text_editable; }
   tagAnnoRect GetDecorationBounds() const override { return box; }

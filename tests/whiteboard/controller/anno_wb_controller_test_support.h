@@ -119,8 +119,8 @@ class FakeFormatDrawable : public Kind {
     return 0;
   }
   uint32_t GetFillColor() const override { return fill; }
-  uint32_t SetFillColor(uint32_t written) override {
-    fill = written;
+  uint32_t SetFillColor(uint64_t written) override {
+    fill = static_cast<uint32_t>(written);
     ++writes;
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "tests/whiteboard/doc/dc_page_test_support.h"
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "wbsdk/src/proto/wbsdk.pb.h"
+#include "tests/whiteboard/objs/dc_obj_test_support.h"
 
 namespace dc_doc_test {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(DCDocCapturesTest, NoRequestWithoutObjectDocumentOrPicture) {
   // Drawn by the drawables themselves, and no image: nothing to make a picture of.
   const std::shared_ptr<CDCObj> plain = CreateDCObjFromElement(AddObj(1, {0, 0, 10, 10}));
   doc_.QueueRenderRequest(plain.get(), kDCRenderKindTransform);
-  const std::shared_ptr<CDCObj> loose = std::make_shared<CDCObj>(nullptr);  // no id
+  const std::shared_ptr<CDCObj> loose = std::make_shared<dc_obj_test::PlainDCObj>(nullptr);  // no id
   doc_.QueueRenderRequest(loose.get(), kDCRenderKindTransform);
   EXPECT_EQ(doc_.QueuedRenderRequestCount(), 0u);
 

@@ -46,10 +46,10 @@ TEST_F(DCPageObjsTest, AFullPageTakesNoMoreObjectsAndSaysSo) {
   }
 
   auto last = MakeObj(3, {0, 0, 10, 10});
-  EXPECT_EQ(page->AddObj(std::make_shared<CDCObj>(last)), 0u);  // 3,000 held: one more goes on
+  EXPECT_EQ(page->AddObj(std::make_shared<dc_obj_test::PlainDCObj>(last)), 0u);  // 3,000 held: one more goes on
   EXPECT_TRUE(OnPage(last));
   auto refused = MakeObj(3, {0, 0, 10, 10});
-  EXPECT_EQ(page->AddObj(std::make_shared<CDCObj>(refused)), 0u);  // 3,001 held: refused
+  EXPECT_EQ(page->AddObj(std::make_shared<dc_obj_test::PlainDCObj>(refused)), 0u);  // 3,001 held: refused
   EXPECT_FALSE(OnPage(refused));
   uint32_t count = 0;
   ActiveDataPage()->GetObjCount(count);
@@ -61,23 +61,23 @@ TEST_F(DCPageObjsTest, AddAndRemoveTakeObjectsAndCollections) {
   auto a = MakeObj(3, {0, 0, 10, 10});
   auto b = MakeObj(3, {20, 0, 30, 10});
   auto both = std::make_shared<CDCObjs>();
-  both->Add(std::make_shared<CDCObj>(a));
-  both->Add(std::make_shared<CDCObj>(b));
+  both->Add(std::make_shared<dc_obj_test::PlainDCObj>(a));
+  both->Add(std::make_shared<dc_obj_test::PlainDCObj>(b));
   EXPECT_EQ(page->AddObj(both), 0u);
   EXPECT_TRUE(OnPage(a));
   EXPECT_TRUE(OnPage(b));
   EXPECT_EQ(page->AddObj(std::make_shared<CDCObjs>()), 0u);
   EXPECT_EQ(page->AddObj(nullptr), 1u);
-  EXPECT_EQ(page->AddObj(std::make_shared<CDCObj>(nullptr)), 1u);  // nothing to add
+  EXPECT_EQ(page->AddObj(std::make_shared<dc_obj_test::PlainDCObj>(nullptr)), 1u);  // nothing to add
   EXPECT_EQ(page->RemoveObj(both), 0u);
   EXPECT_FALSE(OnPage(a));
   EXPECT_FALSE(OnPage(b));
   EXPECT_EQ(page->RemoveObj(nullptr), 1u);
-  EXPECT_EQ(page->RemoveObj(std::make_shared<CDCObj>(nullptr)), 1u);
+  EXPECT_EQ(page->RemoveObj(std::make_shared<dc_obj_test::PlainDCObj>(nullptr)), 1u);
 
   CDCPage none(nullptr);
-  EXPECT_EQ(none.AddObj(std::make_shared<CDCObj>(a)), 1u);
-  EXPECT_EQ(none.RemoveObj(std::make_shared<CDCObj>(a)), 1u);
+  EXPECT_EQ(none.AddObj(std::make_shared<dc_obj_test::PlainDCObj>(a)), 1u);
+  EXPECT_EQ(none.RemoveObj(std::make_shared<dc_obj_test::PlainDCObj>(a)), 1u);
   EXPECT_EQ(none.RemoveDataObj(a), 1u);
   EXPECT_TRUE(none.GetAllObjs().empty());
   EXPECT_EQ(none.FindObj(ObjId(a)), nullptr);
@@ -225,7 +225,7 @@ TEST_F(DCPageObjsTest, HitTestTakesTheUpperTopLevelObject) {
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->GetObjID(), ObjId(upper));
 
-  hit = page->HitTestPoint(50, 50, 0, false, std::make_shared<CDCObj>(upper));
+  hit = page->HitTestPoint(50, 50, 0, false, std::make_shared<dc_obj_test::PlainDCObj>(upper));
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->GetObjID(), ObjId(lower));
   EXPECT_EQ(page->HitTestPoint(500, 500, 0, false, nullptr), nullptr);

@@ -158,12 +158,12 @@ TEST_F(DCObjFactoryTest, TheRecordingMakerKeepsKindsAndJournalsDrawing) {
     EXPECT_EQ(Wrap(MakeObj(9, kBox)), nullptr);
 
     auto objs = MakeDCObjs({shape_data, line_data});
-    EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), 0, 0), 0u);
+    EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), false, nullptr), 0u);
     EXPECT_EQ(maker.journal, (std::vector<uint64_t>{ObjId(shape_data), ObjId(line_data)}));
   }
   // Without the maker the built-in kinds draw nothing yet.
   auto objs = MakeDCObjs({shape_data});
-  EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), 0, 0), 1u);
+  EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), false, nullptr), 1u);
   EXPECT_EQ(maker.journal.size(), 2u);
 }
 

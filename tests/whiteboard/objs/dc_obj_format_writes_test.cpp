@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
+#include "tests/whiteboard/objs/dc_obj_test_support.h"
 #include "wbsdk/src/data/wb_obj_note.h"
 #include "wbsdk/src/data/wb_obj_text.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
@@ -30,7 +31,7 @@ TEST_F(DCObjFormatWritesTest, TheLineStyleIsWrittenWhole) {
   EXPECT_EQ(drawable->SetFillColor(0x4455667F), 0u);
   EXPECT_EQ(drawable->GetFillColor(), 0x4455667Fu);
 
-  CDCObj bare(nullptr);
+  dc_obj_test::PlainDCObj bare(nullptr);
   EXPECT_EQ(bare.SetStrokeFormat(style), 1u);
   EXPECT_EQ(bare.SetFillColor(1), 1u);
   EXPECT_EQ(bare.SetColor(0x123456), 0u);

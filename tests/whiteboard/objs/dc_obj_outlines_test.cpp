@@ -10,6 +10,8 @@
 
 #include "engine/anno_dpi_scale.h"
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
+#include "tests/whiteboard/objs/dc_obj_test_support.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 
 namespace dc_obj_test {
 namespace {
@@ -74,7 +76,7 @@ TEST_F(DCObjOutlinesTest, TheSingleDataObjectIsTheOwnOrTheOnlyMembers) {
   EXPECT_EQ(Collect({Wrap(shape)})->GetSingleWBObj(), shape);
   EXPECT_EQ(Collect({Wrap(shape), Wrap(other)})->GetSingleWBObj(), nullptr);
   EXPECT_EQ(Collect({})->GetSingleWBObj(), nullptr);
-  EXPECT_EQ(std::make_shared<CDCObj>(nullptr)->GetSingleWBObj(), nullptr);
+  EXPECT_EQ(std::make_shared<dc_obj_test::PlainDCObj>(nullptr)->GetSingleWBObj(), nullptr);
 }
 
 TEST_F(DCObjOutlinesTest, TheParentGroupIsTheNearestGroupAbove) {
@@ -92,7 +94,7 @@ TEST_F(DCObjOutlinesTest, TheParentGroupIsTheNearestGroupAbove) {
   // The page is a parent but no group.
   EXPECT_EQ(Wrap(loose)->GetParentGroup(), nullptr);
   EXPECT_EQ(Wrap(outer)->GetParentGroup(), nullptr);
-  EXPECT_EQ(std::make_shared<CDCObj>(nullptr)->GetParentGroup(), nullptr);
+  EXPECT_EQ(std::make_shared<dc_obj_test::PlainDCObj>(nullptr)->GetParentGroup(), nullptr);
 }
 
 TEST_F(DCObjOutlinesTest, OneObjectIsPaddedByTheSelectionMargin) {
@@ -126,7 +128,7 @@ TEST_F(DCObjOutlinesTest, AMemberWithoutBoundsAddsNothingToTheCollectionsOutline
   // A member whose bounds cannot be read (no data object here; bounds that overflowed in peer
   // data alike) has an open outline at the origin, wherever it stands in the collection.
   auto shape = Wrap(AddShape({100, 100, 200, 150}));
-  auto no_bounds = std::make_shared<CDCObj>(nullptr);
+  auto no_bounds = std::make_shared<dc_obj_test::PlainDCObj>(nullptr);
   ASSERT_FALSE(no_bounds->GetSelectionOutline().closed);
   const Corners expected = {{83.5f, 83.5f}, {216.5f, 83.5f}, {216.5f, 166.5f}, {83.5f, 166.5f}};
   EXPECT_EQ(CornersOf(Collect({shape, no_bounds})->GetPaddedOutline()), expected);
@@ -140,6 +142,7 @@ class FixedOutlineObj final : public CDCObj {
   explicit FixedOutlineObj(std::vector<tagAnnoPointF> points)
       : CDCObj(nullptr), outline_{std::move(points), true} {}
   CDCObjOutline GetSelectionOutline() const override { return outline_; }
+  uint32_t Draw(CAnnoLayerDrawSession&) override { return 0; }
 
  private:
   CDCObjOutline outline_;

@@ -15,6 +15,13 @@
 
 namespace dc_obj_test {
 
+// A drawable of no particular kind, for tests that only need the base operations.
+class PlainDCObj final : public CDCObj {
+ public:
+  using CDCObj::CDCObj;
+  uint32_t Draw(CAnnoLayerDrawSession&) override { return 0; }
+};
+
 // The built-in kind whose drawing is one journal entry (the object's id) that succeeds.
 template <typename Kind>
 class RecordingDraw final : public Kind {
@@ -23,7 +30,7 @@ class RecordingDraw final : public Kind {
   explicit RecordingDraw(std::vector<uint64_t>* journal, Args&&... args)
       : Kind(std::forward<Args>(args)...), journal_(journal) {}
 
-  uint32_t DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) override {
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession&, bool, const uint32_t*) override {
     journal_->push_back(this->GetObjID());
     return 0;
   }

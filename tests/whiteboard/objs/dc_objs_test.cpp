@@ -84,9 +84,9 @@ TEST_F(DCObjsTest, DrawingSkipsFlaggedMembersAndThoseInALocalTransform) {
   Element(flagged).UpdateUint32Attr(wbsdk::data::WBAttr::kFlags, 2, false);
   moving->SetSelectState(2, false);
   auto objs = MakeDCObjs({drawn, flagged, moving});
-  EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), 0, 0), 0u);
+  EXPECT_EQ(objs->DrawWithDecorations(UnusedDrawSession(), false, nullptr), 0u);
   EXPECT_EQ(maker.journal, (std::vector<uint64_t>{ObjId(drawn)}));
-  EXPECT_EQ(CDCObjs().DrawWithDecorations(UnusedDrawSession(), 0, 0), 0u);
+  EXPECT_EQ(CDCObjs().DrawWithDecorations(UnusedDrawSession(), false, nullptr), 0u);
 }
 
 // Objects inside groups: A and B in fallback group G; C in renderable group R; D in renderable

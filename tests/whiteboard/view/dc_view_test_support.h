@@ -54,10 +54,10 @@ class StandIn final : public Kind {
   StandIn(Journal* journal, uint32_t rgb, Args&&... args)
       : Kind(std::forward<Args>(args)...), journal_(journal), rgb_(rgb) {}
 
-  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t mode,
-                               uint32_t flags) override {
-    journal_->push_back("draw " + std::to_string(this->GetObjID()) + " " + std::to_string(mode) +
-                        " " + std::to_string(flags));
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, bool decorations,
+                               const uint32_t* hovered_point) override {
+    journal_->push_back("draw " + std::to_string(this->GetObjID()) + " " +
+                        (decorations ? "1" : "0") + " " + (hovered_point != nullptr ? "1" : "0"));
     return FillBox(session);
   }
   uint32_t DrawInteractive(CAnnoLayerDrawSession&, bool decorations_only, const uint32_t*,
