@@ -1,7 +1,5 @@
-// Benchmarks of the selection handles' hit test, run on every pointer move over a selection: the
-// shape S (100 x 60 about (100, 100)) probed on its body, a resize handle, a connection point and
-// outside; S turned by 30 degrees; and a collection of 100 such shapes. Goals: one object within
-// 1 µs, the collection within 50 µs.
+// The handle hit test, run on every pointer move over a selection: a 100 x 60 shape, the shape
+// turned by 30 degrees, a collection of 100 (goals: 1 µs for one object, 50 µs for the 100).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

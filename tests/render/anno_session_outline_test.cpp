@@ -1,6 +1,5 @@
-// An outline in page coordinates taken into a draw session's base frame: scaled by the session
-// transform's magnification over the display's backing scale, copied unchanged when either is
-// missing.
+// An outline taken into a draw session's base frame: scaled by the session transform's
+// magnification over the display's backing scale, copied unchanged when either is missing.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,6 +1,5 @@
-// Drawing a drawable with its selection marks (the frame with its resize handles, the four
-// connection points, the rotate handle and the frame of a pending gesture) and finding which of
-// those marks lies under the pointer.
+// A drawable drawn with its selection marks (frame and resize handles, connection points, rotate
+// handle, the frame of a pending gesture), and which of those marks lies under the pointer.
 #include <array>
 #include <cmath>
 #include <optional>

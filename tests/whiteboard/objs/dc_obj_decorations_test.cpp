@@ -210,6 +210,30 @@ TEST_F(DCObjDecorationsTest, TheRotateHandleInksOnlyAroundItsPlace) {
   EXPECT_EQ(TouchedOutside(37, 143, 57, 163), 0);
 }
 
+// Hot, the handle is drawn at full alpha with a radius of 7 and heads of 3: still within 10 of
+// its place (47, 153) plus the line's width.
+TEST_F(DCObjDecorationsTest, AHotRotateHandleIsOpaqueAndLarger) {
+  auto s = Wrap(AddS());
+  CAnnoLayerDrawSession session(&dc_);
+  EXPECT_EQ(s->DrawRotateHandle(session, s->GetPaddedOutline(), false), 0u);
+  EXPECT_LT(MaxAlpha(), 250);  // half alpha, where strokes overlap three quarters
+  const uint32_t black = 0;
+  ASSERT_EQ(dc_.Clear(&black, 0.0f), 0u);
+  EXPECT_EQ(s->DrawRotateHandle(session, s->GetPaddedOutline(), true), 0u);
+  EXPECT_GE(MaxAlphaIn(35, 144, 56, 164), 250);
+  EXPECT_EQ(TouchedOutside(34, 143, 57, 165), 0);  // with the heads' mitred tips
+  EXPECT_GT(MaxAlphaIn(35, 144, 38, 164), 0);  // its left head reaches (37, 149)
+}
+
+// The picker's marks alone take the hot rotate handle as it is given.
+TEST_F(DCObjDecorationsTest, TheMarksAloneDrawTheRotateHandleHotWhenAsked) {
+  auto s = Wrap(AddS());
+  CAnnoLayerDrawSession session(&dc_);
+  EXPECT_EQ(s->DrawInteractive(session, true, nullptr, true), 0u);
+  EXPECT_GE(MaxAlphaIn(35, 144, 56, 164), 250);
+  EXPECT_LE(MaxAlphaIn(90, 37, 110, 57), 0x81);  // the connection points stay at half alpha
+}
+
 TEST_F(DCObjDecorationsTest, WhatHasNothingToDrawAnswersZero) {
   auto note = Wrap(AddS(7));
   auto scribble = Wrap(AddObj(6, kShapeS));

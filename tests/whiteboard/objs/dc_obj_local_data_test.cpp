@@ -1,6 +1,5 @@
-// The local data of a drawable: the forwarders to the data object with their neutral answers, the
-// hidden handles of a fallback-drawn object, the local rectangle during a gesture and the offset
-// of a vector fallback picture.
+// A drawable's local data: the forwarders and their neutral answers, the hidden handles of a
+// fallback-drawn object, the local rectangle during a gesture and the vector picture's offset.
 #include <climits>
 #include <string>
 

@@ -1,6 +1,5 @@
-// Drawables on a drawing target for the tests of the selection marks, the fallback picture and
-// the local data: the shape S (100 x 60 around (100, 100), corners (50, 70) and (150, 130)) and a
-// 200 x 200 target on which page (x, y) is the pixel in column x, row y.
+// Drawables drawn on a 200 x 200 target (page (x, y) is the pixel in column x, row y), with the
+// shape S: 100 x 60 around (100, 100), corners (50, 70) and (150, 130).
 #pragma once
 
 #include <gtest/gtest.h>
