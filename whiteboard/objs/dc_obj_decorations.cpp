@@ -82,7 +82,9 @@ std::optional<MarkFrame> PrepareMarks(const CDCObj& obj, const CAnnoLayerDrawSes
   frame.centre = CentreOf(frame.pts);
   if (obj.GetObjType() == kTextObjType) {
     const CDCObjOutline own = obj.GetPaddedOutline();
-    if (own.points.size() >= 4) frame.centre = CentreOf(AnnoMapOutlineToSession(session, own.points));
+    if (own.points.size() >= 4) {
+      frame.centre = CentreOf(AnnoMapOutlineToSession(session, own.points));
+    }
   }
   return frame;
 }
@@ -150,10 +152,12 @@ uint32_t StrokeRotateHandle(CAnnoDeviceContext& dc, const MarkFrame& frame, bool
   CAnnoPathGeometrySink sink(&arc);
   uint32_t result = sink.BeginFigure(s) | sink.AddQuadraticBezier(k, e);
   result |= StrokePath(dc, arc, colour, style, width);
-  result |= StrokeLines(dc, {s, {s.x - sx * head, s.y + sy * head}, {s.x + sx * head, s.y + sy * head}, s},
-                        colour, style, width);
-  result |= StrokeLines(dc, {e, {e.x + sx * head, e.y - sy * head}, {e.x + sx * head, e.y + sy * head}, e},
-                        colour, style, width);
+  const tagAnnoPointF s_left{s.x - sx * head, s.y + sy * head};
+  const tagAnnoPointF s_right{s.x + sx * head, s.y + sy * head};
+  const tagAnnoPointF e_up{e.x + sx * head, e.y - sy * head};
+  const tagAnnoPointF e_down{e.x + sx * head, e.y + sy * head};
+  result |= StrokeLines(dc, {s, s_left, s_right, s}, colour, style, width);
+  result |= StrokeLines(dc, {e, e_up, e_down, e}, colour, style, width);
   return result;
 }
 
@@ -315,7 +319,8 @@ uint32_t CDCObj::DrawConnectionPoints(CAnnoLayerDrawSession& session,
 
   const float normal_radius = DpiScaleFloat(kConnectRadius);
   const float hovered_radius = DpiScaleFloat(kConnectHoveredRadius);
-  const float d = std::trunc(outside ? DpiScaleFloat(kMarkDistance) : -DpiScaleFloat(kConnectInset));
+  const float d =
+      std::trunc(outside ? DpiScaleFloat(kMarkDistance) : -DpiScaleFloat(kConnectInset));
   CAnnoSavedTransform saved(*dc);
   if (!saved.Saved()) return kFailed;
   uint32_t result = EnterMarkTransform(*dc, *frame);

@@ -102,7 +102,8 @@ struct TagCase {
 };
 
 TEST_F(DCObjFallbackTest, WhatEachTagDrawsAndAnswers) {
-  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><rect width='9' height='9'/></svg>";
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg'><rect width='9' height='9'/></svg>";
   const std::vector<TagCase> cases{
       {"not captured yet: nothing, success", kImageFile, "picture.png", false, 0},
       {"a picture file without a path", kImageFile, "", true, 1},
