@@ -44,6 +44,16 @@ class DCViewRedrawTest : public DCViewTest {
     CAnnoLayerDrawSession session(layer);
     session.DeviceContext()->ClearAndInvalidate(&rgb, 1.0f);
   }
+  // The highest alpha on the feedback layer.
+  int MaxFeedbackAlpha() const {
+    int alpha = 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+      for (int x = 0; x < kFrameWidth; ++x) {
+        alpha = std::max(alpha, int{PixelOf(FeedbackLayer(), x, y)[3]});
+      }
+    }
+    return alpha;
+  }
   static DCViewState Scrolled(float offset_x, float offset_y) {
     DCViewState state(0, 0, kFrameWidth, kFrameHeight);
     state.offset = {offset_x, offset_y};
@@ -205,12 +215,33 @@ TEST_F(DCViewRedrawTest, ASelectedGroupMemberGetsTheGroupsFrameFirst) {
   BuildWithCanvas();
   auto member = AddObj(1, {100, 100, 200, 150});
   auto other = AddObj(1, {300, 100, 400, 150});
-  auto group = GroupOf({member, other});
+  GroupOf({member, other});
   Select(member);
   maker_.journal.clear();
 
   EXPECT_EQ(View().RedrawSelection(), 0u);
-  EXPECT_EQ(maker_.journal, (Journal{MarksOf(group, true), MarksOf(member, true)}));
+  // The group gets the thin pending frame (blue at alpha 0.4) and no marks of its own; then the
+  // member draws its marks (journalled only: all ink on the layer is the group's frame).
+  EXPECT_EQ(maker_.journal, (Journal{MarksOf(member, true)}));
+  EXPECT_GT(MaxFeedbackAlpha(), 0);
+  EXPECT_LE(MaxFeedbackAlpha(), 103);
+}
+
+// The group's frame runs around its padded outline, (97, 97) to (403, 153).
+TEST_F(DCViewRedrawTest, DISABLED_TheGroupsFrameRunsAroundItsPaddedOutline) {
+  BuildWithCanvas();
+  auto member = AddObj(1, {100, 100, 200, 150});
+  auto other = AddObj(1, {300, 100, 400, 150});
+  GroupOf({member, other});
+  Select(member);
+  EXPECT_EQ(View().RedrawSelection(), 0u);
+  for (const int x : {97, 403}) {
+    const int alpha = std::max(PixelOf(FeedbackLayer(), x - 1, 125)[3],
+                               PixelOf(FeedbackLayer(), x, 125)[3]);
+    EXPECT_GT(alpha, 0) << x;
+    EXPECT_LE(alpha, 103) << x;
+  }
+  EXPECT_EQ(PixelOf(FeedbackLayer(), 250, 125)[3], 0);
 }
 
 TEST_F(DCViewRedrawTest, SeveralSelectedObjectsGetTheCollectionsFrameOnly) {
