@@ -1,71 +1,140 @@
 // The geometry of a drawable in page coordinates: whether and how far it is turned, its corners
 // with and without the turn, the outlines its marks go around and the rectangles views redraw.
+// Every operation shows the pending transform while a gesture has one open.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <optional>
 
+#include "anno/doc/anno_outline_bounds.h"
 #include "engine/anno_dpi_scale.h"
-#include "render/anno_layer_draw_session.h"
-#include "wbsdk/src/data/wb_element.h"
-#include "wbsdk/src/data/wb_obj_line.h"
-#include "whiteboard/objs/dc_obj_group.h"
-#include "whiteboard/objs/dc_obj_accessors.h"
-#include "whiteboard/objs/dc_obj_line.h"
+#include "wbsdk/src/data/wb_obj.h"
+#include "whiteboard/objs/dc_obj.h"
+#include "whiteboard/objs/dc_obj_renderable.h"
 #include "whiteboard/objs/dc_obj_walk.h"
-#include "whiteboard/objs/dc_objs.h"
 
-using wbsdk::data::IWBObj;
+using wbsdk::data::SizeToInt;
+using wbsdk::data::WBObjRect;
 using wbsdk::data::WBOrientedBounds;
 
 namespace {
 
-// A float as a whole bound widened outward; none when it does not fit an i32.
-std::optional<int32_t> OutwardBound(float value, bool upper) {
-  const double bound = upper ? std::ceil(static_cast<double>(value))
-                             : std::floor(static_cast<double>(value));
-  if (!std::isfinite(bound) || bound < INT32_MIN || bound > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(bound);
+// Components of a transform within this of zero count as zero (compared after widening).
+constexpr double kTurnTolerance = 1e-6;
+// The selection margin on each axis, before display scaling.
+constexpr float kSelectionMargin = 3.0f;
+// The smallest margin around the marks, before display scaling, and what connection points
+// (drawn outside the frame) and the rotate handle (above it) need.
+constexpr float kMinDecorationMargin = 12.0f;
+constexpr float kConnectionPointMargin = 32.0f;
+constexpr float kRotateHandleMargin = 30.0f;
+// The margin the stroke adds beyond its width.
+constexpr float kStrokeMarginExtra = 0.5f;
+constexpr size_t kOutlineCorners = 4;
+
+bool CountsAsZero(double value) { return value > -kTurnTolerance && value < kTurnTolerance; }
+
+// acos(a / |(a, b)|), negative unless b > 0: the turn of the transform's first column. 0 for a
+// column of length 0, whose turn cannot be read.
+double ColumnAngle(const tagAnnoTransform& t) {
+  const double a = t.a;
+  const double b = t.b;
+  const double length = std::hypot(a, b);
+  if (!(length > 0)) return 0;
+  const double angle = std::acos(std::clamp(a / length, -1.0, 1.0));
+  return b > 0 ? angle : -angle;
 }
 
-constexpr float kSelectionMargin = 3.0f;
+// The turn of a transform: 0 when b and c count as zero, except for a half turn (a and d both
+// negative), which reads as -pi.
+double TurnAngle(const tagAnnoTransform& t) {
+  const bool half_turn = t.a < 0 && t.d < 0;
+  if (CountsAsZero(t.b) && CountsAsZero(t.c) && !half_turn) return 0;
+  return ColumnAngle(t);
+}
+
+tagAnnoTransform InverseOf(const tagAnnoTransform& t) {
+  // A transform that cannot be inverted leaves the identity.
+  tagAnnoTransform inverse = kAnnoIdentityTransform;
+  InvertAffine(inverse, t);
+  return inverse;
+}
+
+// What a corner of the stored geometry becomes under the pending transform: back through the
+// transform it was made with, then forward through the current one.
+tagAnnoTransform PendingMap(const tagAnnoTransform& made_with, const tagAnnoTransform& current) {
+  return ConcatAffine(InverseOf(made_with), current);
+}
+
+// The centre of the first four points: the middle of the middles of the edges 0-1 and 2-3.
+tagAnnoPointF OutlineCentre(const CDCObjOutline& outline) {
+  if (outline.points.size() < kOutlineCorners) return {0, 0};
+  const auto& p = outline.points;
+  return {((p[0].x + p[1].x) / 2 + (p[2].x + p[3].x) / 2) / 2,
+          ((p[0].y + p[1].y) / 2 + (p[2].y + p[3].y) / 2) / 2};
+}
+
+// Every point turned by angle (radians) about the centre of the first four; a short outline
+// stays as it is.
+void TurnOutline(CDCObjOutline& outline, double angle) {
+  if (outline.points.size() < kOutlineCorners) return;
+  const tagAnnoPointF o = OutlineCentre(outline);
+  const double cos_a = std::cos(angle);
+  const double sin_a = std::sin(angle);
+  for (tagAnnoPointF& p : outline.points) {
+    const double x = p.x - o.x;
+    const double y = p.y - o.y;
+    p.x = static_cast<float>(x * cos_a - y * sin_a + o.x);
+    p.y = static_cast<float>(x * sin_a + y * cos_a + o.y);
+  }
+}
+
+// The integer a coordinate becomes: truncated, NaN as 0, clamped to i32 (the data model's rule
+// for sizes; a peer's transform can put a corner far beyond the i32 range).
+int32_t CoordToInt(float value) { return SizeToInt(value); }
+
+// A margin as a whole number: half away from zero, clamped like a coordinate.
+int32_t RoundMargin(float margin) {
+  return CoordToInt(margin > 0 ? margin + 0.5f : margin - 0.5f);
+}
+
+int32_t SaturatingAdd(int32_t value, int32_t delta) {
+  const int64_t sum = int64_t{value} + delta;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// The rectangle grown by margin on every side; the sides stop at the i32 range.
+tagAnnoRect Grow(const tagAnnoRect& r, int32_t margin) {
+  return {SaturatingAdd(r.left, -margin), SaturatingAdd(r.top, -margin),
+          SaturatingAdd(r.right, margin), SaturatingAdd(r.bottom, margin)};
+}
+
+// Two float corners truncated and put in order.
+tagAnnoRect OrderedRect(tagAnnoPointF p, tagAnnoPointF q) {
+  const int32_t x0 = CoordToInt(p.x), x1 = CoordToInt(q.x);
+  const int32_t y0 = CoordToInt(p.y), y1 = CoordToInt(q.y);
+  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
 
 }  // namespace
 
-// Moves each of the first four corners away from their centre by margin on both axes.
+// ---- Shared outline steps (declared in dc_obj_walk.h) ----
 
 void WidenOutline(CDCObjOutline& outline, float margin) {
-  if (outline.points.size() < 4) return;
-  float cx = 0;
-  float cy = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    cx += outline.points[i].x / 4;
-    cy += outline.points[i].y / 4;
-  }
-  for (size_t i = 0; i < 4; ++i) {
+  if (outline.points.size() < kOutlineCorners) return;
+  const tagAnnoPointF o = OutlineCentre(outline);
+  for (size_t i = 0; i < kOutlineCorners; ++i) {
     tagAnnoPointF& p = outline.points[i];
-    p.x += p.x < cx ? -margin : margin;
-    p.y += p.y < cy ? -margin : margin;
+    p.x += p.x < o.x ? -margin : margin;
+    p.y += p.y < o.y ? -margin : margin;
   }
 }
 
-// The axis-aligned quad (top-left, top-right, bottom-right, bottom-left) around both outlines.
 CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b) {
-  float left = std::numeric_limits<float>::max();
-  float top = left;
-  float right = std::numeric_limits<float>::lowest();
-  float bottom = right;
-  for (const CDCObjOutline* outline : {&a, &b}) {
-    for (const tagAnnoPointF& p : outline->points) {
-      left = std::min(left, p.x);
-      top = std::min(top, p.y);
-      right = std::max(right, p.x);
-      bottom = std::max(bottom, p.y);
-    }
-  }
-  CDCObjOutline quad;
-  quad.closed = a.closed || b.closed;
-  quad.points = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  CDCObjOutline quad{a.points, a.closed || b.closed};
+  UnionOutlineBounds(quad.points, b.points);
+  quad.points.resize(kOutlineCorners);
   return quad;
 }
 
@@ -75,37 +144,159 @@ bool AllCornersFinite(const CDCObjOutline& outline) {
   });
 }
 
+// ---- Turn ----
+
+bool CDCObj::IsRotated() const {
+  if (!obj_) return false;
+  const tagAnnoTransform w = GetWorldTransform();
+  if (!CountsAsZero(w.b) || !CountsAsZero(w.c)) return true;
+  return w.a < 0 && w.d < 0;
+}
+
+bool CDCObj::IsAxisAligned() const {
+  if (!obj_) return false;
+  const tagAnnoTransform w = GetWorldTransform();
+  return CountsAsZero(w.b) && CountsAsZero(w.c);
+}
+
+float CDCObj::GetRotationAngle() const {
+  if (!obj_) return 0;
+  return static_cast<float>(TurnAngle(GetWorldTransform()));
+}
+
+DCObjCorners CDCObj::GetUnrotatedCorners() const {
+  DCObjCorners result{};
+  WBOrientedBounds corners{};
+  if (!obj_ || obj_->GetTransformedOrientedBounds(corners) != 0) return result;
+  const tagAnnoTransform w = GetWorldTransform();
+  const tagAnnoTransform to_own = InverseOf(StoredWorldTransform(obj_));
+  // The scales along the object's own axes, a / cos(angle) and d / cos(angle) with the angle of
+  // the first column. a / cos(angle) is |(a, b)|. Where a counts as zero (a quarter turn) the
+  // cosine is near zero too and d / cos(angle) is read from c and b instead, as the
+  // decomposition does; dividing would put every corner on the translation.
+  const double a = w.a, b = w.b, c = w.c, d = w.d;
+  const double scale_x = std::hypot(a, b);
+  double scale_y = d;
+  if (!CountsAsZero(a)) {
+    scale_y = d * scale_x / a;
+  } else if (!CountsAsZero(b)) {
+    scale_y = -c * scale_x / b;
+  }
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const tagAnnoPointF own = ApplyAffine(to_own, {corners[i].x, corners[i].y});
+    result[i] = {static_cast<float>(own.x * scale_x + w.tx),
+                 static_cast<float>(own.y * scale_y + w.ty)};
+  }
+  return result;
+}
+
+tagAnnoRect CDCObj::GetUnrotatedRect() const {
+  const DCObjCorners c = GetUnrotatedCorners();
+  return {CoordToInt(c[0].x), CoordToInt(c[0].y), CoordToInt(c[1].x), CoordToInt(c[2].y)};
+}
+
+DCRotationCenter CDCObj::GetRotationCenter() const {
+  const tagAnnoPointF o = OutlineCentre(GetPaddedOutline());
+  return {o.x, o.y, GetRotationAngle()};
+}
+
+// ---- Bounds ----
+
+tagAnnoRectF CDCObj::GetBoundsRect() const {
+  if (!obj_) return {0, 0, 0, 0};
+  if (IsTransformCaptured()) return GetLocalRect();
+  if (IsRotated()) {
+    const CDCObjOutline outline = GetUnrotatedOutline();
+    if (outline.points.size() < kOutlineCorners) return {0, 0, 0, 0};
+    return {outline.points[0].x, outline.points[0].y, outline.points[2].x, outline.points[2].y};
+  }
+  WBOrientedBounds corners{};
+  if (obj_->GetTransformedOrientedBounds(corners) != 0) return {0, 0, 0, 0};
+  tagAnnoPointF p0{corners[0].x, corners[0].y};
+  tagAnnoPointF p2{corners[2].x, corners[2].y};
+  if (transform_pending_) {
+    const tagAnnoTransform map = PendingMap(start_transform_, current_transform_);
+    p0 = ApplyAffine(map, p0);
+    p2 = ApplyAffine(map, p2);
+  }
+  return {p0.x, p0.y, p2.x, p2.y};
+}
+
+tagAnnoRect CDCObj::GetTransformedBounds() const {
+  WBObjRect r{};
+  if (!obj_ || obj_->GetTransformedBounds(r) != 0) return kDCEmptyRect;
+  if (IsRotated()) return GetUnrotatedRect();
+  tagAnnoPointF top_left{r.left, r.top};
+  tagAnnoPointF bottom_right{r.right, r.bottom};
+  if (transform_pending_) {
+    const tagAnnoTransform map = PendingMap(start_transform_, current_transform_);
+    top_left = ApplyAffine(map, top_left);
+    bottom_right = ApplyAffine(map, bottom_right);
+  }
+  return OrderedRect(top_left, bottom_right);
+}
+
+tagAnnoRect CDCObj::GetInvalidateBounds() const {
+  return Grow(GetTransformedBounds(), RoundMargin(DpiScaleFloat(kSelectionMargin)));
+}
+
+tagAnnoRect CDCObj::GetSelectionBounds() const {
+  CDCObjOutline outline = GetSelectionOutline();
+  if (outline.points.size() < kOutlineCorners) return kDCEmptyRect;
+  UnionOutlineBounds(outline.points, {});
+  return OrderedRect(outline.points[0], outline.points[2]);
+}
+
+tagAnnoRect CDCObj::GetDecorationBounds() const {
+  float margin = kMinDecorationMargin;
+  if (IsRenderable() && GetObjType() != wbsdk::data::kWBObjImage) {
+    const float stroke = static_cast<float>(GetStrokeFormat()[0]);
+    margin = std::max(margin, stroke + kStrokeMarginExtra);
+  }
+  if (HasConnectionPoints()) margin = std::max(kConnectionPointMargin, margin);
+  if (HasRotateHandle()) margin = std::max(kRotateHandleMargin, margin);
+  margin = std::max(margin, DpiScaleLineWidth(margin));
+  return Grow(GetSelectionBounds(), RoundMargin(margin));
+}
+
+// ---- Outlines ----
+
+CDCObjOutline CDCObj::GetTransformedOrientedBounds() const {
+  WBOrientedBounds corners{};
+  // The empty outline: four zero points, not closed.
+  if (!obj_ || obj_->GetTransformedOrientedBounds(corners) != 0) {
+    return {std::vector<tagAnnoPointF>(kOutlineCorners, tagAnnoPointF{0, 0}), false};
+  }
+  DCObjCorners points{};
+  for (size_t i = 0; i < corners.size(); ++i) points[i] = {corners[i].x, corners[i].y};
+  if (transform_pending_) {
+    const tagAnnoTransform map = PendingMap(StoredWorldTransform(obj_), current_transform_);
+    for (tagAnnoPointF& p : points) p = ApplyAffine(map, p);
+  }
+  return MakeObjOutline(points);
+}
+
+CDCObjOutline CDCObj::GetUnrotatedOutline() const {
+  CDCObjOutline outline = GetTransformedOrientedBounds();
+  TurnOutline(outline, -TurnAngle(GetWorldTransform()));
+  return outline;
+}
+
+uint32_t CDCObj::RotateOutline(CDCObjOutline& outline, bool use_pending) const {
+  if (!use_pending && !obj_) return 1;
+  const tagAnnoTransform t = use_pending ? GetWorldTransform() : StoredWorldTransform(obj_);
+  TurnOutline(outline, TurnAngle(t));
+  return 0;
+}
 
 CDCObjOutline CDCObj::GetPaddedOutline() const {
-  CDCObjOutline outline = GetTransformedOrientedBounds();
+  CDCObjOutline outline = GetUnrotatedOutline();
   WidenOutline(outline, DpiScaleFloat(kSelectionMargin));
   return outline;
 }
 
-CDCObjOutline CDCObj::GetSelectionOutline() const { return GetPaddedOutline(); }
-
-CDCObjOutline CDCObj::GetTransformedOrientedBounds() const {
-  CDCObjOutline outline{std::vector<tagAnnoPointF>(4, tagAnnoPointF{0, 0}), false};
-  WBOrientedBounds corners{};
-  if (!obj_ || obj_->GetTransformedOrientedBounds(corners) != 0) return outline;
-  for (size_t i = 0; i < corners.size(); ++i) outline.points[i] = {corners[i].x, corners[i].y};
-  outline.closed = true;
+CDCObjOutline CDCObj::GetSelectionOutline() const {
+  CDCObjOutline outline = GetPaddedOutline();
+  RotateOutline(outline, true);
   return outline;
-}
-
-tagAnnoRect CDCObj::GetDecorationBounds() const {
-  const CDCObjOutline bounds = GetTransformedOrientedBounds();
-  if (bounds.points.empty()) return {0, 0, 0, 0};
-  float left = bounds.points.front().x, right = left;
-  float top = bounds.points.front().y, bottom = top;
-  for (const tagAnnoPointF& point : bounds.points) {
-    left = std::min(left, point.x);
-    right = std::max(right, point.x);
-    top = std::min(top, point.y);
-    bottom = std::max(bottom, point.y);
-  }
-  const auto l = OutwardBound(left, false), t = OutwardBound(top, false);
-  const auto r = OutwardBound(right, true), b = OutwardBound(bottom, true);
-  if (!l || !t || !r || !b) return {0, 0, 0, 0};
-  return {*l, *t, *r, *b};
 }

@@ -52,3 +52,26 @@ bool CDCObjGroup::OnTransformUpdated(CDCDoc* document, bool from_member) {
 std::vector<std::shared_ptr<CDCObjLine>> CDCObjGroup::GetConnectedLines() const { return {}; }
 bool CDCObjGroup::HasObjID(uint64_t id) const { return GetObjID() == id || FindChildById(id); }
 uint32_t CDCObjGroup::Draw(CAnnoLayerDrawSession&) { return 1; }
+
+// Stand-ins of the shared outline helpers the geometry uses, until the renderability file holds
+// them.
+#include <algorithm>
+
+#include "whiteboard/objs/dc_obj_renderable.h"
+
+void TransformRectBounds(tagAnnoRectF& rect, const tagAnnoTransform& transform) {
+  const tagAnnoPointF corners[] = {
+      ApplyAffine(transform, {rect.left, rect.top}), ApplyAffine(transform, {rect.right, rect.top}),
+      ApplyAffine(transform, {rect.left, rect.bottom}),
+      ApplyAffine(transform, {rect.right, rect.bottom})};
+  rect = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const tagAnnoPointF& p : corners) {
+    rect.left = std::min(rect.left, p.x);
+    rect.top = std::min(rect.top, p.y);
+    rect.right = std::max(rect.right, p.x);
+    rect.bottom = std::max(rect.bottom, p.y);
+  }
+}
+CDCObjOutline MakeObjOutline(const DCObjCorners& corners) {
+  return {std::vector<tagAnnoPointF>(corners.begin(), corners.end()), true};
+}

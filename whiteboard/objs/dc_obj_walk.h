@@ -66,3 +66,8 @@ void WidenOutline(CDCObjOutline& outline, float margin);
 // The axis-aligned quad (top-left, top-right, bottom-right, bottom-left) around both outlines.
 CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b);
 bool AllCornersFinite(const CDCObjOutline& outline);
+
+// ---- geometry helper's own ----
+// The data object's own world transform (the stored one, whatever a gesture has pending); the
+// identity without data object or when it cannot be computed (dc_obj_local_transform.cpp).
+tagAnnoTransform StoredWorldTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj);

@@ -203,8 +203,9 @@ TEST_F(AnnoWBControllerReportsTest, ThePanelSitsOverTheObjectInViewCoordinates) 
   EXPECT_EQ(calls[0].op, 8u);  // a text's panel takes the rectangle alone
   EXPECT_EQ(calls[0].args.size(), 1u);
   ASSERT_EQ(calls[0].rects.size(), 1u);
-  // (10, 20)-(110, 70) × 2 + (5, 6).
-  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{25, 46, 225, 146}));
+  // The decorated box: (10, 20)-(110, 70) padded by 3 and grown by the connection points'
+  // margin of 32, (-25, -15)-(145, 105); then × 2 + (5, 6).
+  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{-45, -24, 295, 216}));
   EXPECT_EQ(Controller().SelectedObject(), obj);
 }
 
@@ -219,7 +220,10 @@ TEST_F(AnnoWBControllerReportsTest, TwoObjectsShowTheMultiSelectionRecord) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].op, 2u);
   ASSERT_EQ(calls[0].rects.size(), 1u);
-  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{5, 6, 55, 66}));
+  // The members' decorated boxes united: the shape's (0, 0)-(10, 10) padded by 3 and grown by
+  // 32 (connection points), the group's (30, 40)-(50, 60) padded by 3 and grown by 30 (rotate
+  // handle): (-35, -35)-(83, 93); then + (5, 6).
+  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{-30, -29, 88, 99}));
   ASSERT_EQ(records_.size(), 1u);
   // Zero word, colour mixed (the drawables give no common colour yet), no group, all drawn
   // natively, colour 0.

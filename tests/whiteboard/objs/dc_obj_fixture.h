@@ -75,6 +75,14 @@ class DCObjTest : public dc_doc_test::DCDocTest {
     ActiveDataPage()->GetChildren(children);
     return {children.begin(), children.end()};
   }
+
+  // ---- geometry helper's own ----
+  // S: a shape 100 x 60 centred on (100, 100), corners (50, 70) to (150, 130), stroke width 2.
+  std::shared_ptr<wbsdk::data::IWBObj> AddS() {
+    auto s = AddShape({50, 70, 150, 130});
+    EXPECT_EQ(s->SetAttr23(2, 0x000000FF, 0, 1, 1, 0), 0u);
+    return s;
+  }
 };
 
 }  // namespace dc_obj_test

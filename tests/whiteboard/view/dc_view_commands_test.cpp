@@ -138,9 +138,10 @@ TEST_F(DCViewCommandsTest, ASelectedObjectIsReportedAtTheViewsFactorAndOffset) {
     const std::vector<BridgeCall> panel = PanelCalls();
     ASSERT_FALSE(panel.empty());
     EXPECT_EQ(panel.back().op, kShapePanelOp);
-    // The box times 2 × 1.5, then the offset.
+    // The decorated box at display scale 2: (100, 100)-(200, 150) padded by 6 and grown by the
+    // connection points' margin of 64, (30, 30)-(270, 220); times 2 × 1.5, then the offset.
     ASSERT_EQ(panel.back().rects.size(), 1u);
-    EXPECT_EQ(panel.back().rects[0].second, (std::array<float, 4>{310, 320, 610, 470}));
+    EXPECT_EQ(panel.back().rects[0].second, (std::array<float, 4>{100, 110, 820, 680}));
     ASSERT_NE(View().Controller().SelectedObject(), nullptr);
     EXPECT_EQ(View().Controller().SelectedObject()->GetObjID(), shape->GetObjID());
   }

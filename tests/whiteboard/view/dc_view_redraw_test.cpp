@@ -204,9 +204,10 @@ TEST_F(DCViewRedrawTest, TheSelectionIsReportedAtTheViewsFactorAndOffset) {
   ASSERT_EQ(panel.size(), 2u);
   EXPECT_EQ(panel[0].op, kBridgePanelClose);
   EXPECT_EQ(panel[1].op, kShapePanel);
-  // The box times 2 × 1.5, then the offset.
+  // The decorated box at display scale 2: (100, 100)-(200, 150) padded by 6 and grown by the
+  // connection points' margin of 64, (30, 30)-(270, 220); times 2 × 1.5, then the offset.
   ASSERT_EQ(panel[1].rects.size(), 1u);
-  EXPECT_EQ(panel[1].rects[0].second, (std::array<float, 4>{310, 320, 610, 470}));
+  EXPECT_EQ(panel[1].rects[0].second, (std::array<float, 4>{100, 110, 820, 680}));
   ASSERT_NE(View().Controller().SelectedObject(), nullptr);
   EXPECT_EQ(View().Controller().SelectedObject()->GetObjID(), IdOf(shape));
 }
