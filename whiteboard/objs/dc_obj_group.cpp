@@ -111,6 +111,9 @@ CDCObjOutline UniteInGroupFrame(const std::vector<std::shared_ptr<CDCObj>>& chil
     MapOutline(o, inverse);
     UniteMemberOutline(result, o);
   }
+  // Nothing to enclose (every child hidden or unreadable): no outline, rather than one widened
+  // around the frame's origin.
+  if (!result.closed) return result;
   if (margin != 0) WidenOutline(result, margin);
   MapOutline(result, world);
   return result;
@@ -276,6 +279,8 @@ CDCObjOutline CDCObjGroup::ComputeGroupOutline(const std::shared_ptr<CDCObj>& re
 tagAnnoRect CDCObjGroup::ComputeDecorationBounds(
     const std::shared_ptr<CDCObj>& replacement) const {
   const CDCObjOutline outline = ComputeGroupOutline(replacement);
+  // A group with nothing to enclose marks nothing (it is no box about the page's origin).
+  if (!outline.closed) return kDCEmptyRect;
   const CDCObjOutline quad = UnionOutlines(outline, CDCObjOutline{});
   tagAnnoRect bounds{wbsdk::data::SizeToInt(quad.points[0].x),
                      wbsdk::data::SizeToInt(quad.points[0].y),
