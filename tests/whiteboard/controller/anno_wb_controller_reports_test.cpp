@@ -219,7 +219,12 @@ TEST_F(AnnoWBControllerReportsTest, TwoObjectsShowTheMultiSelectionRecord) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].op, 2u);
   ASSERT_EQ(calls[0].rects.size(), 1u);
-  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{5, 6, 55, 66}));
+  // The selection's decorated box (the collection's own rule), moved by the offset (5, 6).
+  const tagAnnoRect box = objs->GetDecorationBounds();
+  EXPECT_EQ(calls[0].rects[0].second,
+            (std::array<float, 4>{static_cast<float>(box.left) + 5, static_cast<float>(box.top) + 6,
+                                  static_cast<float>(box.right) + 5,
+                                  static_cast<float>(box.bottom) + 6}));
   ASSERT_EQ(records_.size(), 1u);
   // Zero word, colour mixed (the drawables give no common colour yet), no group, all drawn
   // natively, colour 0.

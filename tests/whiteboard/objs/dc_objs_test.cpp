@@ -449,5 +449,23 @@ TEST_F(DCObjsTest, DISABLED_TwoShapesGrowTheirUnion) {
   EXPECT_EQ((std::pair{padded.points[0].x, padded.points[0].y}), (std::pair{33.5f, 53.5f}));
   EXPECT_EQ((std::pair{padded.points[3].x, padded.points[3].y}), (std::pair{33.5f, 146.5f}));
 }
+// A fallback-drawn member hides every resize handle of the selection (needs the kinds' masks).
+TEST_F(DCObjsTest, DISABLED_AFallbackMemberHidesTheResizeHandles) {
+  auto fallback = AddShape();
+  MakeFallback(fallback);
+  auto objs = MakeDCObjs({fallback, AddShape()});
+  EXPECT_EQ(objs->GetHiddenHandleMask() & 0xFFu, 0xFFu);
+  EXPECT_EQ(objs->UsesFallbackImage() & 1u, 1u);
+}
+
+// A group of one S, with the shape's own geometry.
+TEST_F(DCObjsTest, DISABLED_AOneChildGroupAroundAShapeGrows) {
+  auto s = AddObj(1, {50, 70, 150, 130});
+  s->SetAttr23(2, 0x000000FF, 0, 1, 1, 0);
+  const tagAnnoRect bounds = Wrap(AddGroup({s}))->GetInvalidateBounds();
+  EXPECT_EQ((std::array{bounds.left, bounds.top, bounds.right, bounds.bottom}),
+            (std::array{33, 53, 167, 147}));
+}
+
 }  // namespace
 }  // namespace dc_obj_test
