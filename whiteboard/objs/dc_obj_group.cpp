@@ -24,22 +24,25 @@ namespace {
 constexpr int kLogError = 3;
 constexpr float kGroupMargin = 13.5f;
 
-// The groups whose children are being visited right now, outermost first. Operations fan out
-// from a group to its children and, through their own operations, to the children's children;
-// a group met again while its own children are being visited lies below itself (a peer's child
-// list names an ancestor), and that visit finds no children. Main thread only, like every
-// drawable, so one list serves every fan-out.
+// The fan-outs running right now, outermost first: which operation visits which group's
+// children. Operations fan out from a group to its children and, through their own operations,
+// to the children's children; the same operation met again on a group whose children it is
+// visiting means the group lies below itself (a peer's child list names an ancestor), and that
+// visit finds no children. Keyed by the operation too, because the data model reports some
+// changes at once and an observer may ask the same group something else meanwhile. Main thread
+// only, like every drawable, so one list serves every fan-out.
 class ChildVisit {
  public:
-  explicit ChildVisit(const CDCObjGroup& group) {
+  // operation: the visiting function's own name (__func__), whose address tells it apart.
+  ChildVisit(const CDCObjGroup& group, const char* operation) {
     auto& active = Active();
-    const uint64_t id = group.GetObjID();
-    const bool repeat = std::find(active.begin(), active.end(), id) != active.end();
+    const Visit visit{group.GetObjID(), operation};
+    const bool repeat = std::find(active.begin(), active.end(), visit) != active.end();
     if (repeat || active.size() >= DCObjWalk::kMaxDepth) {
-      LogOnce(id, repeat ? "lies on a loop" : "nests deeper than the walk goes");
+      LogOnce(visit, repeat ? "lies on a loop" : "nests deeper than the walk goes");
       return;
     }
-    active.push_back(id);
+    active.push_back(visit);
     entered_ = true;
     children_ = group.GetChildren();
   }
@@ -60,8 +63,13 @@ class ChildVisit {
   }
 
  private:
-  static std::vector<uint64_t>& Active() {
-    static std::vector<uint64_t> active;
+  struct Visit {
+    uint64_t group_id;
+    const char* operation;
+    bool operator==(const Visit&) const = default;
+  };
+  static std::vector<Visit>& Active() {
+    static std::vector<Visit> active;
     return active;
   }
   static bool& Logged() {
@@ -69,11 +77,11 @@ class ChildVisit {
     return logged;
   }
   // Once per outermost visit: a view redraws the same loop on every frame.
-  static void LogOnce(uint64_t id, const char* reason) {
+  static void LogOnce(const Visit& visit, const char* reason) {
     if (Logged()) return;
     Logged() = true;
-    wbsdk::util::SdkLog(kLogError, "[CDCObjGroup] group %llu %s; its children are skipped.",
-                        static_cast<unsigned long long>(id), reason);
+    wbsdk::util::SdkLog(kLogError, "[CDCObjGroup::%s] group %llu %s; its children are skipped.",
+                        visit.operation, static_cast<unsigned long long>(visit.group_id), reason);
   }
 
   bool entered_ = false;
@@ -265,7 +273,7 @@ std::shared_ptr<CDCObj> CDCObjGroup::FindChildById(uint64_t id) const {
 }
 
 CDCObjOutline CDCObjGroup::ComputeGroupOutline(const std::shared_ptr<CDCObj>& replacement) const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   if (!visit.Children()) return EmptyMemberOutline();
   auto replacement_data = replacement ? replacement->GetWBObj() : nullptr;
   auto outline_of = [&](const CDCObj& child) {
@@ -294,7 +302,7 @@ tagAnnoRect CDCObjGroup::ComputeDecorationBounds(
 // ---- Overrides ----
 
 bool CDCObjGroup::HasRotateHandle() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   const auto& children = visit.Members();
   return std::all_of(children.begin(), children.end(), [](const std::shared_ptr<CDCObj>& child) {
     return !IsVisible(child) || child->IsRenderable();
@@ -302,7 +310,7 @@ bool CDCObjGroup::HasRotateHandle() const {
 }
 
 bool CDCObjGroup::KeepsAspectRatio() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   const auto& children = visit.Members();
   return std::any_of(children.begin(), children.end(), [](const std::shared_ptr<CDCObj>& child) {
     return child && (child->KeepsAspectRatio() || child->IsRotated());
@@ -319,7 +327,7 @@ uint32_t CDCObjGroup::GetColor(uint32_t* colour) const {
 }
 
 uint32_t CDCObjGroup::SetColor(uint32_t rgb) {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   if (!visit.Children()) return 1;
   uint32_t result = 0;
   for (const auto& child : visit.Members()) result |= child ? child->SetColor(rgb) : 1;
@@ -328,14 +336,14 @@ uint32_t CDCObjGroup::SetColor(uint32_t rgb) {
 
 void CDCObjGroup::SetLocalState(uint32_t state) {
   {
-    ChildVisit visit(*this);
+    ChildVisit visit(*this, __func__);
     if (visit.Children()) visit.Children()->SetLocalState(state);
   }
   CDCObj::SetLocalState(state);
 }
 
 tagAnnoRect CDCObjGroup::GetTransformedBounds() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   tagAnnoRect bounds = kDCEmptyRect;
   for (const auto& child : visit.Members()) {
     if (IsVisible(child)) UniteRects(bounds, child->GetTransformedBounds());
@@ -344,7 +352,7 @@ tagAnnoRect CDCObjGroup::GetTransformedBounds() const {
 }
 
 tagAnnoRect CDCObjGroup::GetInvalidateBounds() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   if (!visit.Children()) return kDCEmptyRect;
   tagAnnoRect bounds = kDCEmptyRect;
   for (const auto& child : visit.Members()) {
@@ -358,7 +366,7 @@ tagAnnoRect CDCObjGroup::GetInvalidateBounds() const {
 tagAnnoRect CDCObjGroup::GetDecorationBounds() const { return ComputeDecorationBounds(nullptr); }
 
 CDCObjOutline CDCObjGroup::GetUnrotatedOutline() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   CDCObjOutline result = EmptyMemberOutline();
   for (const auto& child : visit.Members()) {
     if (IsVisible(child)) UniteMemberOutline(result, child->GetUnrotatedOutline());
@@ -390,18 +398,18 @@ CDCObjOutline CDCObjGroup::GetPaddedOutline() const {
 CDCObjOutline CDCObjGroup::GetSelectionOutline() const { return ComputeGroupOutline(nullptr); }
 
 CDCObjOutline CDCObjGroup::GetTransformedOrientedBounds() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   auto outline_of = [](const CDCObj& child) { return child.GetTransformedOrientedBounds(); };
   return UniteInGroupFrame(visit.Members(), GetWorldTransform(), outline_of, 0);
 }
 
 uint32_t CDCObjGroup::UsesFallbackImage() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   return visit.Children() ? visit.Children()->UsesFallbackImage() : 0;
 }
 
 uint32_t CDCObjGroup::GetHiddenHandleMask() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   return visit.Children() ? visit.Children()->GetHiddenHandleMask() : 0xFF;
 }
 
@@ -409,10 +417,9 @@ uint32_t CDCObjGroup::GetHiddenHandleMask() const {
 
 uint32_t CDCObjGroup::StartLocalTransform() {
   if (transform_pending_ || cached_children_) return 1;
-  {
-    ChildVisit visit(*this);
-    cached_children_ = visit.Children();
-  }
+  // Open while the children start: a child list that loops back finds no children below.
+  ChildVisit visit(*this, __func__);
+  cached_children_ = visit.Children();
   if (!cached_children_) return 1;
   uint32_t result = 0;
   for (const auto& child : cached_children_->Members()) {
@@ -468,7 +475,7 @@ bool CDCObjGroup::OnTransformUpdated(CDCDoc* document, bool from_member) {
   // to hand it up once more would, in a parent chain that loops (peer data), never end.
   bool redraw = CDCObj::OnTransformUpdated(document, from_member);
   if (from_member) return redraw;
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   for (const auto& child : visit.Members()) {
     if (child && child->OnTransformUpdated(document, false)) redraw = true;
   }
@@ -476,7 +483,7 @@ bool CDCObjGroup::OnTransformUpdated(CDCDoc* document, bool from_member) {
 }
 
 std::vector<std::shared_ptr<CDCObjLine>> CDCObjGroup::GetConnectedLines() const {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   return visit.Children() ? visit.Children()->GetConnectedLines()
                           : std::vector<std::shared_ptr<CDCObjLine>>{};
 }
@@ -486,7 +493,7 @@ bool CDCObjGroup::HasObjID(uint64_t id) const {
 }
 
 uint32_t CDCObjGroup::Draw(CAnnoLayerDrawSession& session) {
-  ChildVisit visit(*this);
+  ChildVisit visit(*this, __func__);
   if (!visit.Children()) return 1;
   uint32_t result = 0;
   for (const auto& child : visit.Members()) {

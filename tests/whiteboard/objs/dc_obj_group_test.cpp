@@ -514,7 +514,27 @@ TEST_F(DCObjLoopFanOutTest, TwoGroupsListingEachOtherDrawAndBoundOnce) {
   uint32_t colour = 0;
   EXPECT_EQ(group->GetColor(&colour), 1u);
   EXPECT_EQ(CollectDescendantIds(group), (std::vector<uint64_t>{ObjId(g2), ObjId(s), ObjId(g1)}));
+  // The gesture starts, moves and ends the children once.
+  auto as_group = std::dynamic_pointer_cast<CDCObjGroup>(group);
+  maker_.journal.clear();
+  as_group->StartLocalTransform();
+  as_group->ApplyLocalTransform({1, 0, 0, 1, 5, 0});
+  as_group->EndLocalTransform();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"s: start", "s: apply", "s: end"}));
   EXPECT_GT(logger_.lines.size(), logged);
+}
+
+TEST_F(DCObjLoopFanOutTest, AnotherQuestionDuringAFanOutIsNoLoop) {
+  // While the group hands a child its selection state, an observer asks the group its bounds.
+  FakeAnswers s = LikeS("s");
+  std::shared_ptr<CDCObj> group;
+  tagAnnoRect asked = kDCEmptyRect;
+  s.on_state = [&] { asked = group->GetInvalidateBounds(); };
+  group = Wrap(AddGroup({Child(s)}));
+  const size_t logged = logger_.lines.size();
+  group->SetLocalState(1);
+  EXPECT_EQ(RectOf(asked), (Rect{33, 53, 167, 147}));
+  EXPECT_EQ(logger_.lines.size(), logged);
 }
 
 // Loops that close only after many groups, onto the first one or onto one entered late: long

@@ -4,6 +4,7 @@
 // that a group's children (made by the factory) are fakes too.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ struct FakeAnswers {
   CDCObjOutline oriented;  // the transformed oriented bounds
   CDCObjOutline unrotated;
   uint32_t result = 0;  // what every fanned-out operation answers
+  std::function<void()> on_state;  // run when the selection state is set (an observer's turn)
 };
 
 class FakeMember final : public CDCObj {
@@ -75,7 +77,10 @@ class FakeMember final : public CDCObj {
     return Note("frame");
   }
   uint32_t SetColor(uint32_t) override { return Note("colour"); }
-  void SetLocalState(uint32_t state) override { Note("state " + std::to_string(state)); }
+  void SetLocalState(uint32_t state) override {
+    Note("state " + std::to_string(state));
+    if (answers_.on_state) answers_.on_state();
+  }
   uint32_t BeginLocalTransform() override { return Note("begin"); }
   uint32_t StartLocalTransform() override { return Note("start"); }
   uint32_t ApplyMemberTransform(const tagAnnoTransform&) override { return Note("apply"); }
