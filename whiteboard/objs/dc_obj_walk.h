@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/anno_affine.h"
 #include "wbsdk/src/data/wb_obj.h"
 #include "whiteboard/objs/dc_obj.h"
+#include "whiteboard/objs/dc_obj_renderable.h"
 
+class CDCObjGroup;
 
 // The objects a walk over groups has entered. Child lists and parent ids come from peers and may
 // name an object twice (a group listing itself or an ancestor): such a repeat, or a step deeper
@@ -43,14 +46,11 @@ class DCObjWalk {
   bool logged_ = false;
 };
 
-// Whether the drawables draw the object themselves; a null data object counts as renderable.
-bool IsObjRenderable(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
-// The page holding the object, through the chain of its enclosing objects; empty when none.
+// Older forms of the walks up, kept while callers outside the collections still use them: the
+// page as a result (FindObjPage with an out page is the one to call), the one data object of a
+// drawable (GetSingleWBObj), and the outermost non-renderable group (GetTopLevelGroup).
 std::shared_ptr<wbsdk::data::IWBPage> FindObjPage(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
-// The one data object a drawable stands for: its own, or the only member's for a collection of
-// one; empty otherwise.
 std::shared_ptr<wbsdk::data::IWBObj> SingleWBObj(const CDCObj& obj);
-// The outermost enclosing non-renderable group of the object; empty when none.
 std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj);
 
 inline tagAnnoTransform ToAnnoTransform(const wbsdk::data::WBMatrix& m) {
@@ -71,3 +71,22 @@ bool AllCornersFinite(const CDCObjOutline& outline);
 // The data object's own world transform (the stored one, whatever a gesture has pending); the
 // identity without data object or when it cannot be computed (dc_obj_local_transform.cpp).
 tagAnnoTransform StoredWorldTransform(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+
+// ---- collections helper's own ----
+// The search of FindObjById and CDCObjGroup::FindChildById inside one walk, so that a group
+// met again below itself is skipped as absent (dc_objs.cpp, dc_obj_group.cpp).
+std::shared_ptr<CDCObj> FindObjByIdInWalk(const std::vector<std::shared_ptr<CDCObj>>& members,
+                                          uint64_t id, DCObjWalk& walk);
+std::shared_ptr<CDCObj> FindChildByIdInWalk(const CDCObjGroup& group, uint64_t id,
+                                            DCObjWalk& walk);
+// The outline unions start from: four points at the origin, not closed.
+CDCObjOutline EmptyMemberOutline();
+// result united with a member's outline: while result is not closed it first takes the
+// outline's points and flag, then becomes the axis-aligned quad around both. An outline that is
+// not closed (its bounds could not be read) or has a corner that is not finite is passed over:
+// it would pull the quad to the origin or spread it over the whole plane.
+void UniteMemberOutline(CDCObjOutline& result, const CDCObjOutline& outline);
+// rect becomes the union of both (the empty rectangle is neutral).
+void UniteRects(tagAnnoRect& rect, const tagAnnoRect& other);
+// Every side moved outward by margin, saturating at the ends of the i32 range.
+tagAnnoRect GrowRectSaturated(const tagAnnoRect& rect, int32_t margin);

@@ -1,10 +1,15 @@
 // Normalising collections before they are drawn or changed (members inside a fallback-drawn
 // group lifted to it or dropped, fallback-drawn containers removed) and the ids below an object.
+#include <unordered_map>
+#include <unordered_set>
+
 #include "wbsdk/src/data/wb_page.h"
+#include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 #include "whiteboard/objs/dc_objs.h"
 
 using wbsdk::data::IWBObj;
+using wbsdk::data::IWBPage;
 
 namespace {
 
@@ -15,10 +20,11 @@ void AppendDescendantIds(const std::shared_ptr<CDCObj>& obj, DCObjWalk& walk,
   std::list<uint64_t> children;
   if (!element || element->GetChildren(children) != 0) return;
   ids.insert(ids.end(), children.begin(), children.end());
-  auto page = FindObjPage(data);
-  if (!page) return;
+  std::shared_ptr<IWBPage> page;
+  if (FindObjPage(data, page) == 0) return;
   for (uint64_t id : children) {
     std::shared_ptr<IWBObj> child;
+    // A child met again (a loop in peer data) keeps its id in the list, nothing below it.
     if (page->GetObjByID(id, child) != 0 || !child || !walk.Enter(id)) continue;
     AppendDescendantIds(CreateDCObjFromElement(child), walk, ids);
     walk.Leave();

@@ -221,9 +221,9 @@ TEST_F(AnnoWBControllerReportsTest, TwoObjectsShowTheMultiSelectionRecord) {
   EXPECT_EQ(calls[0].op, 2u);
   ASSERT_EQ(calls[0].rects.size(), 1u);
   // The members' decorated boxes united: the shape's (0, 0)-(10, 10) padded by 3 and grown by
-  // 32 (connection points), the group's (30, 40)-(50, 60) padded by 3 and grown by 30 (rotate
-  // handle): (-35, -35)-(83, 93); then + (5, 6).
-  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{-30, -29, 88, 99}));
+  // 32 (connection points): (-35, -35)-(45, 45); the group without children adds nothing. Two
+  // members grow the union by 30: (-65, -65)-(75, 75); then + (5, 6).
+  EXPECT_EQ(calls[0].rects[0].second, (std::array<float, 4>{-60, -59, 80, 81}));
   ASSERT_EQ(records_.size(), 1u);
   // Zero word, colour mixed (the drawables give no common colour yet), no group, all drawn
   // natively, colour 0.

@@ -2,11 +2,14 @@
 // by kind, by the values of their kind's attributes, and by unknown attributes at load time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <utility>
 
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
+#include "whiteboard/objs/dc_obj_renderable.h"
 
 namespace dc_obj_test {
 namespace {
@@ -99,6 +102,34 @@ TEST_F(DCObjRenderableTest, ThePlaceholderIsNeverRenderable) {
   auto obj = Wrap(MakeObj(12, kBox));
   EXPECT_FALSE(obj->IsRenderable());
   EXPECT_FALSE(obj->HasConnectionPoints());
+}
+
+TEST_F(DCObjRenderableTest, TheFlagOfValueTwoIsReadFromTheElement) {
+  auto obj = MakeObj(1, kBox);
+  EXPECT_FALSE(IsObjFlag2Set(obj));
+  Element(obj).UpdateUint32Attr(wbsdk::data::WBAttr::kFlags, 2, false);
+  EXPECT_TRUE(IsObjFlag2Set(obj));
+  Element(obj).UpdateUint32Attr(wbsdk::data::WBAttr::kFlags, 5, false);
+  EXPECT_FALSE(IsObjFlag2Set(obj));
+  EXPECT_FALSE(IsObjFlag2Set(nullptr));
+  EXPECT_TRUE(IsObjRenderable(nullptr));
+}
+
+TEST(DCObjOutlineHelpers, RectanglesFollowTheTransformAndOutlinesKeepTheirCorners) {
+  tagAnnoRectF rect{-10, -5, 10, 5};
+  TransformRectBounds(rect, {1, 0, 0, 1, 3, 4});
+  EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::array{-7.f, -1.f, 13.f, 9.f}));
+  // A half turn swaps the corners: the bounds stay ordered.
+  tagAnnoRectF turned{-10, -5, 20, 5};
+  TransformRectBounds(turned, {-1, 0, 0, -1, 0, 0});
+  EXPECT_EQ((std::array{turned.left, turned.top, turned.right, turned.bottom}),
+            (std::array{-20.f, -5.f, 10.f, 5.f}));
+
+  const CDCObjOutline outline = MakeObjOutline({{{1, 2}, {3, 4}, {5, 6}, {7, 8}}});
+  EXPECT_TRUE(outline.closed);
+  ASSERT_EQ(outline.points.size(), 4u);
+  EXPECT_EQ((std::pair{outline.points[2].x, outline.points[2].y}), (std::pair{5.f, 6.f}));
 }
 
 }  // namespace
