@@ -113,7 +113,7 @@ TEST_F(DCObjDecorationsTest, AFallbackDrawnObjectHasNoResizeOrRotateHandles) {
 
 // Turned a quarter: the selection outline runs (133, 47) (133, 153) (67, 153) (67, 47), and the
 // zones turn with it.
-TEST_F(DCObjDecorationsTest, DISABLED_HitTestOfAQuarterTurnedShape) {
+TEST_F(DCObjDecorationsTest, HitTestOfAQuarterTurnedShape) {
   auto obj = AddS();
   obj->SetWorldTransform({0, 1, -1, 0, 100, 100});
   auto s = Wrap(obj);
@@ -278,7 +278,7 @@ TEST_F(DCObjDecorationsTest, TheMarksAloneLeaveTheTransformAsItWas) {
 }
 
 // While a gesture moves S: the object without its marks, and a thin frame on its padded outline.
-TEST_F(DCObjDecorationsTest, DISABLED_APendingShapeGetsTheThinFrameAndNoHandles) {
+TEST_F(DCObjDecorationsTest, APendingShapeGetsTheThinFrameAndNoHandles) {
   auto obj = AddS();
   Select(obj);
   auto s = Wrap(obj);

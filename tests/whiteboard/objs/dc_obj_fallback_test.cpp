@@ -163,7 +163,7 @@ TEST_F(DCObjFallbackTest, ThePendingFrameNeedsADeviceContext) {
 
 // Turned by 45 degrees, the frame turns about the padded outline's centre: the middle of its top
 // side moves from (100, 67) to about (123.3, 76.7).
-TEST_F(DCObjFallbackTest, DISABLED_ThePendingFrameOfATurnedObjectTurnsWithIt) {
+TEST_F(DCObjFallbackTest, ThePendingFrameOfATurnedObjectTurnsWithIt) {
   auto obj = AddS();
   const float c = std::sqrt(0.5f);
   obj->SetWorldTransform({c, c, -c, c, 100, 100});

@@ -194,7 +194,7 @@ TEST_F(DCObjTurnedGroupTest, TheSelectionOutlineTurnsWithTheGroup) {
 }
 
 // Needs the base's rotation angle of the group's transform.
-TEST_F(DCObjTurnedGroupTest, DISABLED_ThePaddedOutlineIsTurnedBackToThePageAxes) {
+TEST_F(DCObjTurnedGroupTest, ThePaddedOutlineIsTurnedBackToThePageAxes) {
   const float h = Half();
   const CDCObjOutline outline = group_->GetPaddedOutline();
   ASSERT_EQ(outline.points.size(), 4u);
@@ -270,7 +270,7 @@ TEST_F(DCObjGroupCombineTest, TheChildrenAreCachedFromStartToEnd) {
 }
 
 // Needs the base's own gesture on the group (its flag and transforms).
-TEST_F(DCObjGroupCombineTest, DISABLED_TheGestureCarriesTheCachedChildren) {
+TEST_F(DCObjGroupCombineTest, TheGestureCarriesTheCachedChildren) {
   auto group = WrapGroup(AddGroup({Child(LikeS("a")), Child(LikeS("b"))}));
   const tagAnnoTransform start = group->GetTransform();
   group->BeginLocalTransform();

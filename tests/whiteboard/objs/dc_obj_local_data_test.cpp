@@ -100,7 +100,7 @@ TEST_F(DCObjLocalDataTest, NoVectorImageCanBeLoadedYet) {
 
 // During a gesture a fallback-drawn object's local rectangle follows the translation; after the
 // commit the data object's rectangle is read again.
-TEST_F(DCObjLocalDataTest, DISABLED_TheLocalRectangleFollowsAPendingMove) {
+TEST_F(DCObjLocalDataTest, TheLocalRectangleFollowsAPendingMove) {
   auto obj = AddShape();
   MakeFallback(obj);
   auto s = Wrap(obj);

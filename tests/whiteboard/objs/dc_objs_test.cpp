@@ -434,7 +434,7 @@ TEST_F(DCObjsTest, ConnectedLinesAreListedOnce) {
 }
 
 // Two S of the real kind, the second centred at (250, 100): these need the shapes' own geometry.
-TEST_F(DCObjsTest, DISABLED_TwoShapesGrowTheirUnion) {
+TEST_F(DCObjsTest, TwoShapesGrowTheirUnion) {
   auto make_s = [&](float cx) {
     auto s = AddObj(1, {cx - 50, 70, cx + 50, 130});
     s->SetAttr23(2, 0x000000FF, 0, 1, 1, 0);
@@ -450,7 +450,7 @@ TEST_F(DCObjsTest, DISABLED_TwoShapesGrowTheirUnion) {
   EXPECT_EQ((std::pair{padded.points[3].x, padded.points[3].y}), (std::pair{33.5f, 146.5f}));
 }
 // A fallback-drawn member hides every resize handle of the selection (needs the kinds' masks).
-TEST_F(DCObjsTest, DISABLED_AFallbackMemberHidesTheResizeHandles) {
+TEST_F(DCObjsTest, AFallbackMemberHidesTheResizeHandles) {
   auto fallback = AddShape();
   MakeFallback(fallback);
   auto objs = MakeDCObjs({fallback, AddShape()});
@@ -459,7 +459,7 @@ TEST_F(DCObjsTest, DISABLED_AFallbackMemberHidesTheResizeHandles) {
 }
 
 // A group of one S, with the shape's own geometry.
-TEST_F(DCObjsTest, DISABLED_AOneChildGroupAroundAShapeGrows) {
+TEST_F(DCObjsTest, AOneChildGroupAroundAShapeGrows) {
   auto s = AddObj(1, {50, 70, 150, 130});
   s->SetAttr23(2, 0x000000FF, 0, 1, 1, 0);
   const tagAnnoRect bounds = Wrap(AddGroup({s}))->GetInvalidateBounds();

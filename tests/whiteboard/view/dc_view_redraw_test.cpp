@@ -228,15 +228,18 @@ TEST_F(DCViewRedrawTest, ASelectedGroupMemberGetsTheGroupsFrameFirst) {
   EXPECT_LE(MaxFeedbackAlpha(), 103);
 }
 
-// The group's frame runs around its padded outline, (97, 97) to (403, 153).
-TEST_F(DCViewRedrawTest, DISABLED_TheGroupsFrameRunsAroundItsPaddedOutline) {
+// The group's frame runs around its padded outline: the children's outlines united, widened by
+// the group margin.
+TEST_F(DCViewRedrawTest, TheGroupsFrameRunsAroundItsPaddedOutline) {
   BuildWithCanvas();
   auto member = AddObj(1, {100, 100, 200, 150});
   auto other = AddObj(1, {300, 100, 400, 150});
   GroupOf({member, other});
   Select(member);
   EXPECT_EQ(View().RedrawSelection(), 0u);
-  for (const int x : {97, 403}) {
+  // The members padded by 3, the group by 13.5 more: x 83.5 and 416.5, truncated to whole
+  // pixels and stroked 1 wide across the pixel line.
+  for (const int x : {83, 416}) {
     const int alpha = std::max(PixelOf(FeedbackLayer(), x - 1, 125)[3],
                                PixelOf(FeedbackLayer(), x, 125)[3]);
     EXPECT_GT(alpha, 0) << x;
@@ -245,8 +248,7 @@ TEST_F(DCViewRedrawTest, DISABLED_TheGroupsFrameRunsAroundItsPaddedOutline) {
   EXPECT_EQ(PixelOf(FeedbackLayer(), 250, 125)[3], 0);
 }
 
-// Waits for the members' pending frames to be drawn as frames (their stand-in draws marks).
-TEST_F(DCViewRedrawTest, DISABLED_SeveralSelectedObjectsGetTheCollectionsFrameOnly) {
+TEST_F(DCViewRedrawTest, SeveralSelectedObjectsGetTheCollectionsFrameOnly) {
   BuildWithCanvas();
   auto first = AddObj(1, {100, 100, 200, 150});
   auto second = AddObj(1, {300, 100, 400, 150});
