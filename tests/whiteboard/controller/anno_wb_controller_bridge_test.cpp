@@ -93,6 +93,7 @@ TEST_F(AnnoWBControllerBridgeTest, NoMainObjectGivesNullButKeepsTheProxy) {
 TEST_F(AnnoWBControllerBridgeTest, ReleasingUnregistersHandsBackAndLeavesTheRegistry) {
   controller_.GetMainProxyObject();
   for (int32_t code : {3, 5}) AddEventObserver(GetSyncMsgObservers(), controller_.SyncMsgSink(), code);
+  controller_.SetRecentTools({16, 50});
   bridge_.calls.clear();
 
   controller_.releaseMainProxy();
@@ -106,9 +107,11 @@ TEST_F(AnnoWBControllerBridgeTest, ReleasingUnregistersHandsBackAndLeavesTheRegi
 
   // Again: nothing reaches the bundle; the sink leaves the registry all the same.
   AddEventObserver(GetSyncMsgObservers(), controller_.SyncMsgSink(), 3);
+  controller_.SetRecentTools({14});
   bridge_.calls.clear();
   controller_.releaseMainProxy();
   EXPECT_TRUE(bridge_.calls.empty());
+  EXPECT_TRUE(controller_.RecentTools().empty());
   EXPECT_EQ(bridge_.released.size(), 1u);
   EXPECT_FALSE(IsRegistered(controller_.SyncMsgSink(), 3));
 

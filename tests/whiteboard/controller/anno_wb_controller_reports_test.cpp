@@ -2,6 +2,7 @@
 // object panel: which operations are called, with which values and records.
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "tests/whiteboard/view/dc_view_test_support.h"
@@ -567,7 +568,11 @@ TEST_F(AnnoWBControllerReportsTest, AToolAlphaOutsideZeroToOneIsHeldAtItsEnds) {
     float alpha;
     uint64_t colour;
   };
-  for (const Case c : {Case{1.5f, 0xFF112233}, Case{-0.5f, 0x00112233}, Case{300.0f, 0xFF112233}}) {
+  const Case cases[] = {{1.5f, 0xFF112233},
+                        {-0.5f, 0x00112233},
+                        {300.0f, 0xFF112233},
+                        {std::numeric_limits<float>::quiet_NaN(), 0x00112233}};  // as no alpha
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
     // The rich text's font alpha is carried as the host gave it.
     tagAnnoToolFormat text = AnnoEmptyToolFormat();

@@ -269,6 +269,8 @@ TEST_F(AnnoWBControllerUsersTest, TheFollowStateReachesTheUsersObjectWithTheUser
       {"following Alice", kDCFollowing, "ab", "Alice", strong3, light3},
       // 99 - 1 (0xFF as a signed byte) = 98: 3.
       {"following c\\xFF", kDCFollowing, "ab", "c\xFF", strong3, light3},
+      // 0 - 1 wraps to 2^32 - 1, a multiple of 5: 0 (not -1 mod 5 = 4).
+      {"following \\xFF", kDCFollowing, "ab", "\xFF", strong0, light0},
       {"none", kDCFollowNone, "Alice", "Alice", strong0, light0},
       {"leading without local user", kDCLeading, std::nullopt, "Alice", strong0, light0},
       {"following nobody", kDCFollowing, "Alice", std::nullopt, strong0, light0},
