@@ -21,6 +21,10 @@ class DCObjRegistry {
   void Clear();
 
  private:
+  // ---- base helper's own ----
+  // Drops the entries whose drawable died; the live ones stay.
+  void PruneDeadEntries();
+
   std::unordered_map<uint64_t, std::weak_ptr<CDCObj>> entries_;
   size_t size_at_last_pruning_ = 0;
 };
