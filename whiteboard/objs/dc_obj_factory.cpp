@@ -3,11 +3,11 @@
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
 #include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_obj_registry.h"
 #include "whiteboard/objs/dc_obj_walk.h"
-#include "wbsdk/src/util/wb_thread_check.h"
 
 using wbsdk::data::IWBObj;
 

@@ -66,10 +66,3 @@ void WidenOutline(CDCObjOutline& outline, float margin);
 // The axis-aligned quad (top-left, top-right, bottom-right, bottom-left) around both outlines.
 CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b);
 bool AllCornersFinite(const CDCObjOutline& outline);
-
-// ---- base helper's own ----
-// The stroke colour (attribute 23's second value) and the fill colour set to the red, green and
-// blue of rgba (0xRRGGBBFF), each keeping its own alpha; nothing when the colour is absent
-// (dc_obj_accessors.cpp).
-void SetWBObjStrokeColorRgb(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t rgba);
-void SetWBObjFillColorRgb(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t rgba);

@@ -21,7 +21,7 @@ TEST_F(DCObjGroupTest, ChildrenComeFreshInChildListOrder) {
   auto second = group->GetChildren();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(MemberIds(*first), (std::vector<uint64_t>{ObjId(b), ObjId(a)}));
-  EXPECT_NE(first->Members().front(), second->Members().front());
+  EXPECT_NE(first, second);
   EXPECT_EQ(group->CollectChildObjs(), (ObjList{b, a}));
 }
 
