@@ -21,12 +21,12 @@ class DCObjRegistry {
   void Clear();
 
  private:
+  std::unordered_map<uint64_t, std::weak_ptr<CDCObj>> entries_;
+  size_t size_at_last_pruning_ = 0;
+
   // ---- base helper's own ----
   // Drops the entries whose drawable died; the live ones stay.
   void PruneDeadEntries();
-
-  std::unordered_map<uint64_t, std::weak_ptr<CDCObj>> entries_;
-  size_t size_at_last_pruning_ = 0;
 };
 
 // The registry of the current application context.
