@@ -36,7 +36,7 @@ constexpr float kViewHeight = 1080;
 class StubShape final : public CDCObjShape {
  public:
   using CDCObjShape::CDCObjShape;
-  uint32_t DrawWithDecorations(CAnnoLayerDrawSession&, uint32_t, uint32_t) override { return 0; }
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession&, bool, const uint32_t*) override { return 0; }
 };
 
 class StubMaker final : public CDCObjMaker {

@@ -89,7 +89,7 @@ class StrokedStandIn final : public CDCObjShape {
  public:
   using CDCObjShape::CDCObjShape;
 
-  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, uint32_t, uint32_t) override {
+  uint32_t DrawWithDecorations(CAnnoLayerDrawSession& session, bool, const uint32_t*) override {
     CAnnoDeviceContext* context = session.DeviceContext();
     const CDCObjOutline box = GetTransformedOrientedBounds();
     if (context == nullptr || box.points.size() < 4) return 1;

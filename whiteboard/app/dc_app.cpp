@@ -806,11 +806,11 @@ void CDCApp::TellBridgeOfLeaving() {
   AnnoWBBridgeCall(controller.BridgePart(AnnoWBBridgePart::kObjectPanel), kBridgePanelClose);
 }
 
-// Once the users are gone the main object hears of it, and the ids the bundle gave go back to
-// the view's controller observer.
+// Once the users are gone the main object hears of it, and the controller's recent tools go back
+// to the view's controller observer.
 void CDCApp::HandBackBridgeIds() {
   AnnoWBBridgeCall(view_->Controller().BridgePart(AnnoWBBridgePart::kMain), kBridgeMainUsersLeft);
-  const std::vector<uint32_t>& ids = view_->BridgeIds();
+  const std::vector<uint32_t>& ids = view_->Controller().RecentTools();
   if (ids.empty()) return;
   CAnnoWBControllerObserver* observer = view_->Controller().Observer();
   if (observer == nullptr) return;

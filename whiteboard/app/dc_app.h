@@ -62,8 +62,9 @@ class CDCApp final : public CAnnoWhiteboardApp,
   // Session flag of relay mode: only the view is built, received messages go to the host.
   static constexpr uint32_t kRelayModeFlag = 0x40;
   static constexpr uint64_t kNoPage = ~uint64_t{0};
-  // Controller event 28 (a = the list's byte length, b = the address of this record): the user
-  // ids the bundle gave, handed back to the view's controller observer when a document is left.
+  // Controller event 28 (a = the list's byte length, b = the address of this record): the
+  // controller's recent tools (which the bundle's data of type 2 replaces), handed back to the
+  // view's controller observer when a document is left.
   static constexpr uint32_t kControllerEventBridgeIds = 28;
   struct DCBridgeIdList {
     uint32_t byte_length = 0;

@@ -7,6 +7,7 @@
 #include "engine/anno_log.h"
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "whiteboard/app/dc_app.h"
+#include "whiteboard/app/dc_app_bridge_flag.h"
 #include "whiteboard/app/dc_app_sdk_scope.h"
 #include "whiteboard/app/dc_host_texts.h"
 #include "whiteboard/app/dc_vector_image_text.h"
@@ -35,8 +36,6 @@ constexpr uint32_t kTransformIdle = 0, kTransformAsked = 1, kTransformWaiting = 
 constexpr uint32_t kTransformLoaded = 3, kTransformFailed = 4;
 constexpr uint32_t kMaxImageResourcesTaken = 100;
 constexpr uint32_t kVectorImageSource = 1;
-
-std::atomic<bool> g_bridge_flag{true};
 
 // A format with both header lengths set as a tool format has them.
 tagAnnoToolFormat BlankToolFormat() {
@@ -75,7 +74,7 @@ DefaultToolFormat MakeDefaultFormat(uint32_t tool_type, const tagAnnoToolFormat&
 
 }  // namespace
 
-bool CDCApp::BridgeFlag() { return g_bridge_flag.load(); }
+bool CDCApp::BridgeFlag() { return DCAppBridgeFlag(); }
 
 // ---- OpenBridge ----------------------------------------------------------------------------------
 
@@ -201,7 +200,7 @@ uint32_t CDCApp::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size
     case 1: {
       if (data == nullptr || size != 1) return kFailed;
       const bool inverse = data[0] == 0;
-      g_bridge_flag.store(inverse);
+      SetDCAppBridgeFlag(inverse);
       if (view_ == nullptr) return kFailed;
       AnnoWBBridgeCall(view_->Controller().BridgePart(AnnoWBBridgePart::kOption),
                        kOptionInverseData, {inverse});
@@ -211,7 +210,7 @@ uint32_t CDCApp::SetBridgeData(uint32_t type, const uint8_t* data, uint32_t size
       if (data == nullptr || size < 1 || view_ == nullptr) return kFailed;
       std::vector<uint32_t> ids(size / sizeof(uint32_t));
       if (!ids.empty()) std::memcpy(ids.data(), data, ids.size() * sizeof(uint32_t));
-      view_->SetBridgeIds(std::move(ids));
+      view_->Controller().SetRecentTools(std::move(ids));
       return 0;
     }
     case 3:

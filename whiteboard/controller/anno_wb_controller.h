@@ -386,4 +386,11 @@ class CAnnoWBController : public IAnnoToolPageAPI,
   std::vector<uint32_t> shape_tool_types_;
   std::vector<uint32_t> line_tool_types_;
   std::map<uint32_t, std::vector<uint8_t>> bridge_data_;
+
+  // ---- selection helper's own ----
+  // The selected object when it is of that kind (WBObjType), else null.
+  CDCObj* SelectedOfKind(uint32_t kind) const;
+  // Event 0 with the selected-object field's address: the view closes the change's undo step.
+  uint32_t PostSelectionChanged();
+  // ---- end of the selection helper's own ----
 };

@@ -11,6 +11,7 @@
 #include "anno/doc/anno_transform.h"
 #include "anno/tools/anno_tool.h"
 #include "wbsdk/src/data/wb_obj_line.h"
+#include "whiteboard/controller/anno_wb_controller_panel.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_obj_line.h"
@@ -78,18 +79,9 @@ constexpr uint32_t kTranslucentScribbleBaseWidth = 8;
 // 0xRRGGBBAA as 0xAARRGGBB.
 uint32_t ArgbFromRgba(uint32_t rgba) { return rgba >> 8 | (rgba & 0xFF) << 24; }
 
-using PanelRect = std::array<float, 4>;
-
-// Where the panel goes: the object's decorated box in view coordinates (scale, then the offset),
-// as the bundle's four floats. All zero for a box the transform cannot map.
-PanelRect ScreenRect(const CDCObj& obj, const float (&offset)[2], float scale) {
-  tagAnnoRect rect = obj.GetDecorationBounds();
-  if (TransformRectBounds(rect, CAnnoTransform({scale, 0, 0, scale, offset[0], offset[1]})) != 0) {
-    return {0, 0, 0, 0};
-  }
-  return {static_cast<float>(rect.left), static_cast<float>(rect.top),
-          static_cast<float>(rect.right), static_cast<float>(rect.bottom)};
-}
+using anno_wb_panel::PanelRect;
+using anno_wb_panel::ScreenRect;
+using anno_wb_panel::CallPanel;
 
 // A multi-selection's record (is_group 0) or a group's (is_group 1, drawn natively).
 AnnoWBGroupRecord GroupPanelRecord(const CDCObj& obj, bool is_group) {
@@ -141,17 +133,6 @@ AnnoWBLineRecord LinePanelRecord(const CDCObjLine& line) {
   return record;
 }
 
-// The panel call with the rectangle and, when given, one more word (a record's address or a
-// value).
-void CallPanel(AnnoWBBridgeObject* panel, uint32_t op, const PanelRect& rect,
-               std::optional<uint64_t> word = std::nullopt) {
-  const float bridge_rect[4] = {rect[0], rect[1], rect[2], rect[3]};
-  if (word) {
-    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect), *word});
-  } else {
-    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect)});
-  }
-}
 template <typename Record>
 void CallPanelWithRecord(AnnoWBBridgeObject* panel, uint32_t op, const PanelRect& rect,
                          const Record& record) {
@@ -206,6 +187,29 @@ uint32_t ReportObjectPanel(AnnoWBBridgeObject* panel, const std::shared_ptr<CDCO
 }
 
 }  // namespace
+
+namespace anno_wb_panel {
+
+PanelRect ScreenRect(const CDCObj& obj, const float (&offset)[2], float scale) {
+  tagAnnoRect rect = obj.GetDecorationBounds();
+  if (TransformRectBounds(rect, CAnnoTransform({scale, 0, 0, scale, offset[0], offset[1]})) != 0) {
+    return {0, 0, 0, 0};
+  }
+  return {static_cast<float>(rect.left), static_cast<float>(rect.top),
+          static_cast<float>(rect.right), static_cast<float>(rect.bottom)};
+}
+
+void CallPanel(AnnoWBBridgeObject* panel, uint32_t op, const PanelRect& rect,
+               std::optional<uint64_t> word) {
+  const float bridge_rect[4] = {rect[0], rect[1], rect[2], rect[3]};
+  if (word) {
+    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect), *word});
+  } else {
+    AnnoWBBridgeCall(panel, op, {AnnoWBBridgeRect(bridge_rect)});
+  }
+}
+
+}  // namespace anno_wb_panel
 
 uint32_t CAnnoWBController::ReportToolFormat(CAnnoTool* tool) {
   AnnoWBBridgeObject* toolbar = BridgePart(AnnoWBBridgePart::kToolbar);

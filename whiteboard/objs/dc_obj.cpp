@@ -2,7 +2,6 @@
 // formats and its one colour.
 #include "whiteboard/objs/dc_obj.h"
 
-#include "wbsdk/src/data/wb_obj_text.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 
@@ -57,14 +56,6 @@ uint32_t CDCObj::GetColor(uint32_t* colour) const {
   return 0;
 }
 
-uint32_t CDCObj::SetColor(uint32_t rgb) {
-  const uint32_t rgba = rgb << 8 | 0xFF;
-  SetWBObjStrokeColorRgb(obj_, rgba);
-  SetWBObjFillColorRgb(obj_, rgba);
-  SetObjTextColorRgb(obj_, rgba);
-  return 0;
-}
-
 uint32_t CDCObj::GetObjType() const {
   uint32_t type = 0;
   if (!obj_ || obj_->GetObjType(type) != 0) return 0;
@@ -106,24 +97,10 @@ tagAnnoTransform CDCObj::GetTransform() const {
 
 // ---- Formats ----
 
-uint32_t CDCObj::SetStrokeFormat(const wbsdk::data::WBLineStyle& format) {
-  if (!obj_) return 1;
-  const auto as_int = [&format](size_t i) { return static_cast<int32_t>(format[i]); };
-  obj_->SetAttr23(format[0], format[1], as_int(2), as_int(3), as_int(4), as_int(5));
-  return 0;
-}
-
 wbsdk::data::WBLineStyle CDCObj::GetStrokeFormat() const {
   wbsdk::data::WBLineStyle style{};
   if (obj_ != nullptr && obj_->GetAttr23(style) != 0) style = {};
   return style;
-}
-
-uint32_t CDCObj::SetFillColor(uint64_t value) {
-  if (!obj_) return 1;
-  // The colour is the attribute's low word.
-  obj_->SetFillColor(static_cast<uint32_t>(value));
-  return 0;
 }
 
 uint32_t CDCObj::GetFillColor() const {

@@ -20,6 +20,7 @@
 #include "engine/anno_geometry_types.h"
 #include "render/anno_draw_types.h"
 #include "wbsdk/src/data/wb_obj.h"
+#include "wbsdk/src/data/wb_text_state.h"
 #include "whiteboard/objs/dc_obj_registry.h"
 
 class CAnnoLayerDrawSession;
@@ -267,6 +268,7 @@ class CDCObj : public std::enable_shared_from_this<CDCObj> {
   // The kind's own drawing into the session: 0 drawn, 1 not.
   virtual uint32_t Draw(CAnnoLayerDrawSession& session) = 0;
 
+
   // The data object's element face, taken once: walks over many drawables ask for ids and
   // parents of each. Empty without data object or element.
   const std::shared_ptr<wbsdk::data::IWBElement>& Element() const { return element_; }
@@ -312,6 +314,10 @@ uint32_t GetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
 uint32_t SetObjImageLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t state);
 // A text's local state: 0 not being edited, 1 while it is; 3 without data object or text face.
 uint32_t GetObjTextLocalState(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
+// The text state the data object's text face keeps (read again from its attributes first unless
+// no_reload); null without data object or text face. Valid while the object lives.
+wbsdk::data::WBTextState* GetObjTextAttrs(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
+                                          bool no_reload);
 
 // ---- Connection points and routing (dc_connection_points.cpp) ----
 // Connection point index (0 top, 1 bottom, 2 left, 3 right): the middle of that side of the

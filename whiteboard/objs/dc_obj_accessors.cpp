@@ -68,6 +68,19 @@ uint32_t MergeColour(const std::optional<uint32_t>& read, uint32_t& colour, bool
   return (colour ^ *read) <= 0xFF ? 1 : 0;
 }
 
+void SetWBObjStrokeColorRgb(const std::shared_ptr<IWBObj>& obj, uint32_t rgba) {
+  wbsdk::data::WBLineStyle style{};
+  if (!obj || obj->GetAttr23(style) != 0) return;
+  const auto as_int = [&style](size_t i) { return static_cast<int32_t>(style[i]); };
+  obj->SetAttr23(style[0], KeepAlpha(style[kStrokeColour], rgba), as_int(2), as_int(3), as_int(4),
+                 as_int(5));
+}
+
+void SetWBObjFillColorRgb(const std::shared_ptr<IWBObj>& obj, uint32_t rgba) {
+  const std::optional<uint32_t> old = obj ? ReadFillColour(*obj) : std::nullopt;
+  if (old) obj->SetFillColor(KeepAlpha(*old, rgba));
+}
+
 }  // namespace
 
 // ---- Text ----
@@ -212,19 +225,6 @@ uint32_t SetObjImageLocalState(const std::shared_ptr<IWBObj>& obj, uint32_t stat
 }
 
 // ---- Colours ----
-
-void SetWBObjStrokeColorRgb(const std::shared_ptr<IWBObj>& obj, uint32_t rgba) {
-  wbsdk::data::WBLineStyle style{};
-  if (!obj || obj->GetAttr23(style) != 0) return;
-  const auto as_int = [&style](size_t i) { return static_cast<int32_t>(style[i]); };
-  obj->SetAttr23(style[0], KeepAlpha(style[kStrokeColour], rgba), as_int(2), as_int(3), as_int(4),
-                 as_int(5));
-}
-
-void SetWBObjFillColorRgb(const std::shared_ptr<IWBObj>& obj, uint32_t rgba) {
-  const std::optional<uint32_t> old = obj ? ReadFillColour(*obj) : std::nullopt;
-  if (old) obj->SetFillColor(KeepAlpha(*old, rgba));
-}
 
 void SetObjStrokeColorRgb(const std::shared_ptr<CDCObj>& obj, uint32_t rgba) {
   SetWBObjStrokeColorRgb(DataOf(obj), rgba);

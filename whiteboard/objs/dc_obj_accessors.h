@@ -54,9 +54,3 @@ uint32_t MergeObjFillColor(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint
 // 1 for an object without text face.
 uint32_t MergeObjTextColor(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t& colour,
                            bool& have_colour);
-
-// ---- base helper's own ----
-// The stroke colour (attribute 23's second value) and the fill colour set to the red, green and
-// blue of rgba (0xRRGGBBFF), each keeping its own alpha; nothing when the colour is absent.
-void SetWBObjStrokeColorRgb(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t rgba);
-void SetWBObjFillColorRgb(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t rgba);

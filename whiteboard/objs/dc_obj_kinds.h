@@ -33,6 +33,11 @@ class CDCObjNote : public CDCObjText {
   // The stored note colour as it is kept (attribute 24's low word); 0 without data object or
   // sticky-note face.
   virtual uint32_t GetNoteColor() const;
+  // ---- format writes ----
+  // The note colour from 0xAARRGGBB: a colour the note palette shows is stored as the palette's
+  // stored colour; kept as 0xRRGGBBAA. 1 without data object or sticky-note face.
+  virtual uint32_t SetNoteColor(uint32_t argb);
+  // ---- end of the format writes ----
 };
 
 class CDCObjScribble : public CDCObj {

@@ -30,17 +30,24 @@ class CDCObjLine : public CDCObjText {
   uint32_t SetEndPointIndex(uint32_t index);
 
   // The connector's points in its own frame.
-  uint32_t GetPoints(std::vector<tagAnnoPointF>& points) const;
+  virtual uint32_t GetPoints(std::vector<tagAnnoPointF>& points) const;
   // Two or more points.
-  uint32_t SetPoints(const std::vector<tagAnnoPointF>& points);
+  virtual uint32_t SetPoints(const std::vector<tagAnnoPointF>& points);
   // 1 straight, 2 elbow, 3 curve (attribute 29); 0 when unknown.
-  uint32_t GetLineType() const;
-  uint32_t SetLineType(uint32_t type);
+  virtual uint32_t GetLineType() const;
+  virtual uint32_t SetLineType(uint32_t type);
 
   // After an attached object moved or went: recompute the points and end state, route the
   // connector between its attached objects (written at once when commit is set), and re-read
   // the attached objects.
-  void RefreshGeometry();
-  void Reroute(bool commit);
-  void UpdateAttachments();
+  virtual void RefreshGeometry();
+  virtual void Reroute(bool commit);
+  virtual void UpdateAttachments();
+
+  // ---- format writes ----
+  // Whether the connector is between RefreshGeometry and UpdateAttachments (its points a local
+  // copy not yet written back). Outside that mode the geometry is written as it changes, so
+  // never here.
+  virtual bool IsInLocalPointsMode() const { return false; }
+  // ---- end of the format writes ----
 };

@@ -287,9 +287,6 @@ class CDCView final : public CDCDocObserver,
   void LinkControllerObserver();
   // Whether a document's loading was announced to the bundle.
   bool IsDocLoading() const;
-  // The user ids the bundle gave (replacing those before), and reading them back.
-  void SetBridgeIds(std::vector<uint32_t> ids) { bridge_ids_ = std::move(ids); }
-  const std::vector<uint32_t>& BridgeIds() const { return bridge_ids_; }
   // The canvas offset, size and scale the visible rectangle is made from.
   DCCanvasGeometry CanvasGeometry() const;
   // The capturer the view keeps (null for none) and its observer face.
@@ -526,7 +523,6 @@ class CDCView final : public CDCDocObserver,
 
   // What the application's operations keep.
   bool canvas_set_up_ = false;
-  std::vector<uint32_t> bridge_ids_;
   std::vector<uint8_t> share_rect_;
   uint64_t host_window_ = 0;
   tagAnnoRect host_frame_{0, 0, 0, 0};

@@ -310,10 +310,10 @@ TEST_F(DCAppBridgeTest, SetBridgeDataByType) {
   Controller().SetBridgeProxy(bridge.Proxy());
   const uint8_t seven[7] = {1, 0, 0, 0, 9, 9, 9};
   EXPECT_EQ(app.SetBridgeData(2, seven, 7), 0u);
-  EXPECT_EQ(parts_.view->BridgeIds(), std::vector<uint32_t>{1});
+  EXPECT_EQ(Controller().RecentTools(), std::vector<uint32_t>{1});
   EXPECT_EQ(app.SetBridgeData(2, seven, 0), 1u);
   EXPECT_EQ(app.SetBridgeData(2, nullptr, 4), 1u);
-  EXPECT_EQ(parts_.view->BridgeIds(), std::vector<uint32_t>{1});
+  EXPECT_EQ(Controller().RecentTools(), std::vector<uint32_t>{1});
 
   const uint8_t one = 1, zero = 0;
   EXPECT_EQ(app.SetBridgeData(1, &one, 1), 0u);

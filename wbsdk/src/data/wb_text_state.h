@@ -45,8 +45,11 @@ struct WBTextRun {
 };
 
 struct WBTextState {
-  bool flag = true;
-  uint32_t value = 1;
+  bool flag = true;    // the text's size follows its box (automatic size)
+  uint32_t value = 1;  // vertical alignment
+  // A style value the editor keeps beside the vertical alignment; a local value, neither read
+  // from nor written to the stored text.
+  uint32_t extra_style_value = 0;
   std::vector<WBTextRun> runs;
 };
 
