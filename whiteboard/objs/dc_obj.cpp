@@ -1,20 +1,31 @@
-// The drawable base: kind and identity queries over the data object, the forwarders to it and the
-// colours.
+// The drawable base: kind and identity queries over the data object, the forwarders to it, its
+// formats and its one colour.
 #include "whiteboard/objs/dc_obj.h"
 
-#include "wbsdk/src/data/wb_obj_line.h"
-#include "wbsdk/src/data/wb_page.h"
-#include "whiteboard/doc/dc_doc.h"
-#include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_walk.h"
-#include "whiteboard/objs/dc_objs.h"
 
 using wbsdk::data::IWBObj;
 using wbsdk::data::WBMatrix;
-using wbsdk::data::WBOrientedBounds;
+
+namespace {
+
+constexpr uint32_t kSelectedState = 2;
+constexpr uint32_t kLeavingSelectedState = 3;
+
+// The data object hears of a selection change when the object becomes selected, or when it
+// leaves the selected state for 3.
+bool NotifiesSelectState(uint32_t old_state, uint32_t new_state) {
+  return new_state == kSelectedState ||
+         (old_state == kSelectedState && new_state == kLeavingSelectedState);
+}
+
+}  // namespace
 
 CDCObj::CDCObj(std::shared_ptr<IWBObj> obj)
     : obj_(std::move(obj)), element_(obj_ ? obj_->QueryElement() : nullptr) {}
+
+bool CDCObj::HasRotateHandle() const { return IsRenderable(); }
 
 uint64_t CDCObj::GetObjID() const {
   uint64_t id = kDCNoObjId;
@@ -31,10 +42,39 @@ uint64_t ObjElementId(const std::shared_ptr<IWBObj>& obj) {
   return id;
 }
 
+// ---- Colour ----
+
+uint32_t CDCObj::GetColor(uint32_t* colour) const {
+  if (colour == nullptr || obj_ == nullptr) return 1;
+  uint32_t running = 0;
+  bool have_colour = false;
+  if (MergeObjStrokeColor(obj_, running, have_colour) == 0) return 1;
+  if (MergeObjFillColor(obj_, running, have_colour) == 0) return 1;
+  if (MergeObjTextColor(obj_, running, have_colour) == 0) return 1;
+  if (!have_colour) return 1;
+  *colour = running >> 8 | 0xFF000000u;
+  return 0;
+}
+
 uint32_t CDCObj::GetObjType() const {
   uint32_t type = 0;
   if (!obj_ || obj_->GetObjType(type) != 0) return 0;
   return type;
+}
+
+// ---- Selection state and transforms ----
+
+void CDCObj::SetLocalState(uint32_t state) {
+  if (!obj_) return;
+  uint32_t old_state = 0;
+  obj_->GetSelectState(old_state);
+  obj_->SetSelectState(state, NotifiesSelectState(old_state, state));
+}
+
+uint32_t CDCObj::GetLocalState() const {
+  uint32_t state = 0;
+  if (obj_) obj_->GetSelectState(state);
+  return state;
 }
 
 uint32_t CDCObj::SetWorldTransform(const tagAnnoTransform& transform) {
@@ -51,7 +91,26 @@ uint32_t CDCObj::SetTransform(const tagAnnoTransform& transform) {
 
 tagAnnoTransform CDCObj::GetTransform() const {
   WBMatrix m = wbsdk::data::kWBIdentity;
-  if (obj_) obj_->GetTransform(m);
+  if (obj_ && obj_->GetTransform(m) != 0) m = wbsdk::data::kWBIdentity;
   return ToAnnoTransform(m);
 }
 
+// ---- Formats ----
+
+wbsdk::data::WBLineStyle CDCObj::GetStrokeFormat() const {
+  wbsdk::data::WBLineStyle style{};
+  if (obj_ != nullptr && obj_->GetAttr23(style) != 0) style = {};
+  return style;
+}
+
+uint32_t CDCObj::GetFillColor() const {
+  uint32_t colour = 0;
+  if (obj_ != nullptr && obj_->GetFillColor(colour) != 0) colour = 0;
+  return colour;
+}
+
+uint32_t CDCObj::GetStrokeColor() const {
+  if (!obj_) return 0;
+  const uint32_t stroke = GetStrokeFormat()[1];
+  return stroke << 24 | stroke >> 8;
+}

@@ -1,11 +1,12 @@
-// The one factory of drawables (by object type, or through a test's maker), the collection of a
-// list of data objects, and the walks over groups: the outermost fallback-drawn group around an
-// object, the ids below an object, and an image's picture state.
+// The one factory of drawables (by object type, or through a test's maker), which keeps one live
+// drawable per element id, and the collection of a list of data objects.
 #include "wbsdk/src/data/wb_obj_kinds.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
 #include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_registry.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 
 using wbsdk::data::IWBObj;
@@ -14,8 +15,10 @@ namespace {
 
 CDCObjMaker* g_maker = nullptr;
 
-// Types 0, 4 (rich text) and 9 (comment) have no drawable.
-bool HasDrawableKind(uint32_t type) { return type != 0 && type != 4 && type != 9; }
+// Types 0, 4 (rich text), 9 (comment) and the negative ones a peer may write have no drawable.
+bool HasDrawableKind(uint32_t type) {
+  return static_cast<int32_t>(type) > 0 && type != 4 && type != 9;
+}
 
 // Shapes that hold no text: a few outline-only kinds and the 3000 family.
 bool IsTextEditableShape(const std::shared_ptr<IWBObj>& obj) {
@@ -26,15 +29,33 @@ bool IsTextEditableShape(const std::shared_ptr<IWBObj>& obj) {
   return !(type >= 3000 && type <= 3005);
 }
 
+// What a new drawable of the object is: the test maker's when one is installed.
+std::shared_ptr<CDCObj> MakeDCObjOfType(const std::shared_ptr<IWBObj>& obj, uint32_t type) {
+  return g_maker != nullptr ? g_maker->Make(obj, type) : MakeBuiltInDCObj(obj, type);
+}
 
 }  // namespace
 
 std::shared_ptr<CDCObj> CreateDCObjFromElement(const std::shared_ptr<IWBObj>& obj) {
-  if (!obj || !obj->QueryElement()) return nullptr;
+  // The registry and the drawables hold no lock: changes from peers reach here on the main
+  // queue too.
+  WB_ASSERT_WHITEBOARD_THREAD();
+  if (!obj) return nullptr;
+  const auto element = obj->QueryElement();
+  if (!element) return nullptr;
+  uint64_t id = 0;
+  const bool has_id = element->GetElementID(id) == 0;
+  DCObjRegistry& registry = GetDCObjRegistry();
+  if (has_id) {
+    if (auto live = registry.Find(id)) return live;
+  }
   uint32_t type = 0;
   if (obj->GetObjType(type) != 0 || !HasDrawableKind(type)) return nullptr;
-  if (g_maker != nullptr) return g_maker->Make(obj, type);
-  return MakeBuiltInDCObj(obj, type);
+  auto made = MakeDCObjOfType(obj, type);
+  // An object whose id cannot be read gets a drawable of its own: under one shared key all
+  // such objects would answer as one.
+  if (made && has_id) registry.Insert(id, made);
+  return made;
 }
 
 std::shared_ptr<CDCObj> MakeBuiltInDCObj(const std::shared_ptr<IWBObj>& obj, uint32_t type) {

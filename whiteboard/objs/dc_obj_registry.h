@@ -23,6 +23,10 @@ class DCObjRegistry {
  private:
   std::unordered_map<uint64_t, std::weak_ptr<CDCObj>> entries_;
   size_t size_at_last_pruning_ = 0;
+
+  // ---- base helper's own ----
+  // Drops the entries whose drawable died; the live ones stay.
+  void PruneDeadEntries();
 };
 
 // The registry of the current application context.

@@ -1,5 +1,8 @@
 // A drawable's surroundings in the data model: its page, parent element and enclosing groups, the
 // connector lines attached to it, and the stacking moves on its page.
+#include <algorithm>
+
+#include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "whiteboard/objs/dc_obj.h"
@@ -16,7 +19,30 @@ namespace {
 constexpr uint32_t kObjElementType = 2;
 
 std::shared_ptr<CWBPage> PageOf(const CDCObj& obj) {
-  return std::dynamic_pointer_cast<CWBPage>(FindObjPage(SingleWBObj(obj)));
+  return std::dynamic_pointer_cast<CWBPage>(obj.GetPage());
+}
+
+// The group enclosing the object directly; empty when its parent is the page or no group.
+std::shared_ptr<IWBObj> EnclosingGroup(const std::shared_ptr<IWBObj>& obj) {
+  const auto element = obj->QueryElement();
+  std::shared_ptr<IWBElement> parent;
+  if (!element || element->GetParent(parent) != 0 || !parent) return nullptr;
+  auto parent_obj = parent->QueryObj();
+  return parent_obj && parent_obj->QueryGroup() ? parent_obj : nullptr;
+}
+
+// The enclosing groups, nearest first. Parent ids come from peers: a chain that loops back is
+// cut where it repeats.
+std::vector<std::shared_ptr<IWBObj>> EnclosingGroups(const std::shared_ptr<IWBObj>& obj) {
+  std::vector<std::shared_ptr<IWBObj>> groups;
+  auto group = EnclosingGroup(obj);
+  if (!group) return groups;
+  DCObjWalk walk("group lookup");
+  walk.Enter(ObjElementId(obj));
+  for (; group && walk.Enter(ObjElementId(group)); group = EnclosingGroup(group)) {
+    groups.push_back(group);
+  }
+  return groups;
 }
 
 // The test of a stacking move, then the move itself when the test allows it.
@@ -47,8 +73,13 @@ bool LineTouches(const std::shared_ptr<IWBObj>& candidate, const std::shared_ptr
 
 }  // namespace
 
+std::shared_ptr<wbsdk::data::IWBPage> CDCObj::GetPage() const {
+  const auto obj = GetSingleWBObj();
+  return obj ? FindObjPage(obj) : nullptr;
+}
+
 std::shared_ptr<IWBElement> CDCObj::GetParentElement() const {
-  auto obj = SingleWBObj(*this);
+  auto obj = GetSingleWBObj();
   auto element = obj ? obj->QueryElement() : nullptr;
   std::shared_ptr<IWBElement> parent;
   if (!element || element->GetParent(parent) != 0) return nullptr;
@@ -105,3 +136,18 @@ std::shared_ptr<wbsdk::data::IWBObjGroup> CDCObj::GetParentGroup() const {
   const std::shared_ptr<IWBObj> obj = parent->QueryObj();
   return obj ? obj->QueryGroup() : nullptr;
 }
+
+std::vector<std::shared_ptr<IWBObj>> CDCObj::GetAncestorGroups(bool outermost_first) const {
+  const auto obj = GetSingleWBObj();
+  if (!obj) return {};
+  auto groups = EnclosingGroups(obj);
+  if (outermost_first) std::reverse(groups.begin(), groups.end());
+  return groups;
+}
+
+std::shared_ptr<CDCObj> CDCObj::GetOutermostGroup() const {
+  const auto groups = GetAncestorGroups(true);
+  return groups.empty() ? nullptr : CreateDCObjFromElement(groups.front());
+}
+
+bool CDCObj::HasObjID(uint64_t id) const { return GetObjID() == id; }

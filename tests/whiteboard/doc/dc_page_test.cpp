@@ -283,8 +283,13 @@ TEST_F(DCPageObjsTest, CollectObjsWithoutPageOrObjects) {
 // [X, G = [A, B], Y] all in the region: a non-renderable G is drawn once, in its first member's
 // place, instead of its members; a renderable one leaves its members to draw themselves.
 TEST_F(DCPageObjsTest, CollectObjsDrawsInOrderWithNonRenderableGroupsAsOne) {
+  // The page keeps the drawables of its objects alive and the factory hands out those live
+  // ones: the maker is installed before the objects exist, and outlives the pages.
+  dc_obj_test::RecordingDCObjMaker maker;
   for (const bool fallback_group : {true, false}) {
     SCOPED_TRACE(fallback_group ? "non-renderable group" : "renderable group");
+    maker.journal.clear();
+    dc_obj_test::ScopedDCObjMaker installed(&maker);
     auto page = AddPage();
     ASSERT_EQ(doc_.SwitchToPage(page), 0u);
     auto x = AddObj(1, {0, 0, 10, 10});
@@ -294,8 +299,6 @@ TEST_F(DCPageObjsTest, CollectObjsDrawsInOrderWithNonRenderableGroupsAsOne) {
     auto y = AddObj(1, {60, 0, 70, 10});
     if (fallback_group) MakeFallback(group);
 
-    dc_obj_test::RecordingDCObjMaker maker;
-    dc_obj_test::ScopedDCObjMaker installed(&maker);
     CAnnoLayerDrawSession session(static_cast<CAnnoLayer*>(nullptr));
     EXPECT_EQ(ActivePage()->CollectObjs(session, {-5, -5, 100, 20}), 0u);
     const std::vector<uint64_t> expected =

@@ -8,6 +8,8 @@
 
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
 #include "tests/whiteboard/objs/dc_obj_test_support.h"
+#include <algorithm>
+
 #include "wbsdk/src/data/wb_obj_shape.h"
 
 namespace dc_obj_test {
@@ -59,12 +61,82 @@ TEST_F(DCObjFactoryTest, ShapesHoldTextByShapeType) {
   }
 }
 
-TEST_F(DCObjFactoryTest, EachCallMakesAFreshDrawable) {
+TEST_F(DCObjFactoryTest, ALiveElementKeepsItsDrawableUntilReleased) {
   auto obj = MakeObj(1, kBox);
   auto first = Wrap(obj);
-  auto second = Wrap(obj);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first->GetWBObj(), second->GetWBObj());
+  EXPECT_EQ(Wrap(obj), first);
+  EXPECT_EQ(GetDCObjRegistry().Size(), 1u);
+  std::weak_ptr<CDCObj> released = first;
+  first.reset();
+  EXPECT_TRUE(released.expired());
+  auto again = Wrap(obj);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetWBObj(), obj);
+  EXPECT_EQ(Wrap(obj), again);
+  // The dead entry was overwritten, not added to.
+  EXPECT_EQ(GetDCObjRegistry().Size(), 1u);
+}
+
+TEST_F(DCObjFactoryTest, KindsWithoutDrawableLeaveTheRegistryAlone) {
+  auto kept = Wrap(MakeObj(1, kBox));
+  for (uint32_t type : {4u, 9u}) EXPECT_EQ(Wrap(MakeObj(type, kBox)), nullptr) << "type " << type;
+  EXPECT_EQ(GetDCObjRegistry().Size(), 1u);
+}
+
+// The data model gives every element an id; one made outside it stands for peer data without one.
+TEST_F(DCObjFactoryTest, ObjectsWithoutIdEachGetTheirOwnUnregisteredDrawable) {
+  auto make_idless = [] {
+    auto obj = std::make_shared<wbsdk::data::CWBObjShape>();
+    obj->SetObjType(1);
+    return std::shared_ptr<wbsdk::data::IWBObj>(obj);
+  };
+  auto a = make_idless();
+  auto b = make_idless();
+  uint64_t id = 0;
+  ASSERT_NE(a->QueryElement(), nullptr);
+  ASSERT_NE(a->QueryElement()->GetElementID(id), 0u);
+  auto da = Wrap(a);
+  auto db = Wrap(b);
+  ASSERT_NE(da, nullptr);
+  ASSERT_NE(db, nullptr);
+  EXPECT_NE(da, db);
+  EXPECT_EQ(db->GetWBObj(), b);
+  EXPECT_EQ(GetDCObjRegistry().Size(), 0u);
+}
+
+TEST_F(DCObjFactoryTest, TheMakersDrawablesAreRegisteredToo) {
+  RecordingDCObjMaker maker;
+  ScopedDCObjMaker scope(&maker);
+  auto obj = MakeObj(1, kBox);
+  auto first = Wrap(obj);
+  EXPECT_EQ(Wrap(obj), first);
+}
+
+// Live ids 1 to 3 stay; each of 100 further ids (4 to 103) dies right after it is recorded.
+// Pruning runs when the map reaches twice its size after the last pruning: at 2 (nothing dead),
+// at 4 (id 4 is still held while it is recorded), then each time it reaches 8 again (ids 8, 12,
+// ... 100), leaving the three live ids and the one being recorded. Ids 101 to 103 make it 7.
+TEST_F(DCObjFactoryTest, DeadRegistryEntriesArePrunedAsTheMapDoubles) {
+  DCObjRegistry registry;
+  std::vector<std::shared_ptr<CDCObj>> live;
+  for (uint64_t id = 1; id <= 3; ++id) {
+    live.push_back(std::make_shared<PlainDCObj>(nullptr));
+    registry.Insert(id, live.back());
+  }
+  size_t largest = 0;
+  for (uint64_t id = 4; id < 104; ++id) {
+    registry.Insert(id, std::make_shared<PlainDCObj>(nullptr));
+    largest = std::max(largest, registry.Size());
+  }
+  EXPECT_EQ(registry.Size(), 7u);
+  EXPECT_EQ(largest, 7u);
+  for (uint64_t id = 1; id <= 3; ++id) EXPECT_EQ(registry.Find(id), live[id - 1]);
+  EXPECT_EQ(registry.Find(103), nullptr);
+}
+
+TEST_F(DCObjFactoryTest, EachTestHasARegistryOfItsOwn) {
+  EXPECT_EQ(GetDCObjRegistry().Size(), 0u);
+  EXPECT_EQ(&GetDCObjRegistry(), &app_context_.Context().ObjRegistry());
 }
 
 TEST_F(DCObjFactoryTest, ACollectionOfAListSkipsObjectsWithoutDrawable) {
@@ -112,6 +184,21 @@ TEST_F(DCObjFactoryTest, AnObjectWithoutDataAnswersNeutrally) {
     EXPECT_EQ((obj.*move)(), 1u);
   }
   EXPECT_FALSE(obj.OnTransformUpdated(nullptr, false));
+  uint32_t colour = 0x5A5A5A5A;
+  EXPECT_EQ(obj.GetColor(&colour), 1u);
+  EXPECT_EQ(colour, 0x5A5A5A5Au);
+  EXPECT_EQ(obj.SetColor(0x123456), 0u);
+  EXPECT_EQ(obj.SetStrokeFormat({2, 0x112233FF, 0, 0, 0, 0}), 1u);
+  EXPECT_EQ(obj.GetStrokeFormat(), (wbsdk::data::WBLineStyle{}));
+  EXPECT_EQ(obj.SetFillColor(0x112233FF), 1u);
+  EXPECT_EQ(obj.GetFillColor(), 0u);
+  EXPECT_EQ(obj.GetStrokeColor(), 0u);
+  obj.SetLocalState(2);
+  EXPECT_EQ(obj.GetLocalState(), 0u);
+  EXPECT_TRUE(obj.HasRotateHandle());
+  EXPECT_TRUE(obj.GetAncestorGroups(true).empty());
+  EXPECT_EQ(obj.GetPage(), nullptr);
+  EXPECT_EQ(obj.GetOutermostGroup(), nullptr);
 }
 
 TEST_F(DCObjFactoryTest, ForwardersReachTheDataObject) {

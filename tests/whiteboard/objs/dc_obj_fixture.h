@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/whiteboard/app/wb_app_test_context.h"
 #include "tests/whiteboard/doc/dc_doc_test_support.h"
 #include "wbsdk/src/data/wb_obj.h"
 #include "wbsdk/src/data/wb_obj_group.h"
@@ -22,7 +23,15 @@ namespace dc_obj_test {
 
 using ObjList = std::list<std::shared_ptr<wbsdk::data::IWBObj>>;
 
-class DCObjTest : public dc_doc_test::DCDocTest {
+// ---- base helper's own ----
+// A fresh application context (so an empty registry of drawables) for each test. A base of the
+// fixture, so that it is current before the document makes its first drawable and outlives them.
+class DCObjAppContext {
+ protected:
+  WbAppTestContext app_context_;
+};
+
+class DCObjTest : protected DCObjAppContext, public dc_doc_test::DCDocTest {
  protected:
   static constexpr wbsdk::data::WBObjRect kBox{0, 0, 100, 50};
 

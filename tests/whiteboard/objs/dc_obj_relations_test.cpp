@@ -1,6 +1,6 @@
-// A drawable's surroundings: its parent group, the outermost fallback-drawn group around it, the
-// stacking moves on its page, the connector lines attached to it, and the reaction to an
-// outside change of its transform.
+// A drawable's surroundings: its page, parent group and enclosing groups, the outermost
+// fallback-drawn group around it, the stacking moves on its page, the connector lines attached to
+// it, and the reaction to an outside change of its transform.
 #include <gtest/gtest.h>
 
 #include "tests/whiteboard/objs/dc_obj_fixture.h"
@@ -96,6 +96,84 @@ TEST_F(DCObjRelationsTest, ConnectedLinesAreTheRenderableOnesTouchingTheObject) 
     ids.push_back(line->GetObjID());
   }
   EXPECT_EQ(ids, (std::vector<uint64_t>{ObjId(both_ends), ObjId(start_only)}));
+}
+
+std::vector<uint64_t> Ids(const std::vector<std::shared_ptr<wbsdk::data::IWBObj>>& objs) {
+  std::vector<uint64_t> ids;
+  for (const auto& obj : objs) ids.push_back(ObjElementId(obj));
+  return ids;
+}
+
+TEST_F(DCObjRelationsTest, ATopLevelObjectHasNoGroupsButItsPage) {
+  auto obj = Wrap(AddShape());
+  EXPECT_EQ(obj->GetParentGroup(), nullptr);
+  EXPECT_EQ(obj->GetOutermostGroup(), nullptr);
+  EXPECT_EQ(obj->GetParent(), nullptr);
+  EXPECT_TRUE(obj->GetAncestorGroups(true).empty());
+  EXPECT_TRUE(obj->GetAncestorGroups(false).empty());
+  EXPECT_EQ(obj->GetPage(), ActiveDataPage());
+  EXPECT_EQ(obj->GetSingleWBObj(), obj->GetWBObj());
+  // Off any page: no page either.
+  EXPECT_EQ(Wrap(MakeObj(1, kBox))->GetPage(), nullptr);
+}
+
+TEST_F(DCObjRelationsTest, TheEnclosingGroupsRunEitherWay) {
+  auto child = AddShape();
+  auto g1 = AddGroup({child});
+  auto g2 = AddGroup({g1});
+  auto obj = Wrap(child);
+  EXPECT_EQ(Ids(obj->GetAncestorGroups(true)), (std::vector<uint64_t>{ObjId(g2), ObjId(g1)}));
+  EXPECT_EQ(Ids(obj->GetAncestorGroups(false)), (std::vector<uint64_t>{ObjId(g1), ObjId(g2)}));
+  // The outermost group's drawable is its live one.
+  auto outer = Wrap(g2);
+  EXPECT_EQ(obj->GetOutermostGroup(), outer);
+  ASSERT_NE(obj->GetParent(), nullptr);
+  EXPECT_EQ(obj->GetParent()->GetWBObj(), g1);
+  ASSERT_NE(obj->GetParentGroup(), nullptr);
+  EXPECT_EQ(obj->GetParentGroup()->QueryObj(), g1);
+  EXPECT_EQ(obj->GetPage(), ActiveDataPage());
+}
+
+TEST_F(DCObjRelationsTest, ACollectionStandsForItsOnlyMember) {
+  auto a = AddShape();
+  auto b = AddShape();
+  auto group = AddGroup({a});
+  auto one = MakeDCObjs({a});
+  EXPECT_EQ(one->GetSingleWBObj(), a);
+  EXPECT_EQ(one->GetPage(), ActiveDataPage());
+  EXPECT_EQ(Ids(one->GetAncestorGroups(true)), (std::vector<uint64_t>{ObjId(group)}));
+  EXPECT_NE(one->GetParentElement(), nullptr);
+  // It has no data object of its own: no parent drawable.
+  EXPECT_EQ(one->GetParent(), nullptr);
+  auto two = MakeDCObjs({a, b});
+  EXPECT_EQ(two->GetSingleWBObj(), nullptr);
+  EXPECT_EQ(two->GetPage(), nullptr);
+  EXPECT_TRUE(two->GetAncestorGroups(true).empty());
+  EXPECT_EQ(two->GetParentElement(), nullptr);
+  EXPECT_EQ(MakeDCObjs({})->GetPage(), nullptr);
+}
+
+TEST_F(DCObjRelationsTest, AnObjectHasItsOwnIdOnly) {
+  auto a = AddShape();
+  auto obj = Wrap(a);
+  EXPECT_TRUE(obj->HasObjID(ObjId(a)));
+  EXPECT_FALSE(obj->HasObjID(ObjId(a) + 1));
+  EXPECT_FALSE(obj->HasObjID(kDCNoObjId));
+}
+
+// Parent ids come from peers: b's parent is a, whose parent is b. The walk up stops where the
+// chain repeats and logs it; no page lies at its end.
+TEST_F(DCObjRelationsTest, AParentChainThatLoopsEndsTheGroupList) {
+  auto child = AddShape();
+  auto a = AddGroup({child});
+  auto b = AddGroup({a});
+  Element(b).SetParentIDEx(ObjId(a), false);
+  auto obj = Wrap(child);
+  EXPECT_EQ(Ids(obj->GetAncestorGroups(false)), (std::vector<uint64_t>{ObjId(a), ObjId(b)}));
+  EXPECT_EQ(Ids(obj->GetAncestorGroups(true)), (std::vector<uint64_t>{ObjId(b), ObjId(a)}));
+  EXPECT_EQ(obj->GetOutermostGroup(), Wrap(b));
+  EXPECT_EQ(obj->GetPage(), nullptr);
+  EXPECT_GE(DrawableLogLines(), 1u);
 }
 
 class DCObjTransformUpdateTest : public DCObjTest {};
