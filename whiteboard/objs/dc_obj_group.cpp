@@ -442,8 +442,11 @@ uint32_t CDCObjGroup::ApplyMemberTransform(const tagAnnoTransform& m) {
 
 uint32_t CDCObjGroup::ApplyLocalTransform(const tagAnnoTransform& m) {
   if (!transform_pending_ || !cached_children_) return 1;
+  // The cached children are the live drawables: a child list that loops back (peer data) holds
+  // this very group, whose gesture is open too, so the fan-out is guarded like the others.
+  ChildVisit visit(*this, __func__);
   uint32_t result = 0;
-  for (const auto& child : cached_children_->Members()) {
+  for (const auto& child : visit.Members()) {
     result |= child ? child->ApplyMemberTransform(m) : 1;
   }
   return result;

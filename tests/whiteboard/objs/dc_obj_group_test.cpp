@@ -34,7 +34,7 @@ TEST_F(DCObjGroupTest, ChildrenComeFreshInChildListOrder) {
 }
 
 // The factory keeps one drawable per live element: fresh collections share their members.
-TEST_F(DCObjGroupTest, DISABLED_FreshChildrenAreTheLiveDrawablesOfTheChildren) {
+TEST_F(DCObjGroupTest, FreshChildrenAreTheLiveDrawablesOfTheChildren) {
   auto a = AddShape();
   auto group = WrapGroup(AddGroup({a}));
   auto first = group->GetChildren();
@@ -76,9 +76,12 @@ TEST_F(DCObjGroupTest, ChildrenAreFoundThroughNestedGroups) {
 class DCObjGroupCombineTest : public DCObjTest {
  protected:
   DCObjGroupCombineTest() : scope_(&maker_) {}
+  // The answers are given before the shape reaches the page: the page's drawable of it is the
+  // one every later request gets.
   std::shared_ptr<wbsdk::data::IWBObj> Child(FakeAnswers answers) {
-    auto obj = AddShape();
+    auto obj = MakeObj(1, kBox);
     maker_.Answer(obj, std::move(answers));
+    EXPECT_EQ(ActiveDataPage()->AddObj(obj), 0u);
     return obj;
   }
   static FakeAnswers LikeS(const std::string& name) {
