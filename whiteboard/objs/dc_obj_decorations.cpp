@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "anno/doc/anno_outline_bounds.h"
 #include "engine/anno_affine.h"
 #include "engine/anno_dpi_scale.h"
 #include "render/anno_draw_routines.h"
@@ -168,21 +169,6 @@ bool WithinSquare(tagAnnoPoint pt, const tagAnnoPointF& centre, float half) {
          std::fabs(static_cast<float>(pt.y) - centre.y) <= half;
 }
 
-// Whether pt lies in the outline's axis-parallel bounding box grown by tolerance on every side.
-bool InGrownBoundingBox(const std::vector<tagAnnoPointF>& q, tagAnnoPoint pt, float tolerance) {
-  float left = q[0].x, right = q[0].x, top = q[0].y, bottom = q[0].y;
-  for (size_t i = 1; i < 4; ++i) {
-    left = std::fmin(left, q[i].x);
-    right = std::fmax(right, q[i].x);
-    top = std::fmin(top, q[i].y);
-    bottom = std::fmax(bottom, q[i].y);
-  }
-  const float x = static_cast<float>(pt.x);
-  const float y = static_cast<float>(pt.y);
-  return left - tolerance <= x && x <= right + tolerance && top - tolerance <= y &&
-         y <= bottom + tolerance;
-}
-
 // The offsets of the zones along (dx) and across (dy) their side: a turned object's zones move
 // with the turn, keeping the offset's sign.
 struct SideOffsets {
@@ -245,7 +231,10 @@ void WriteAnchor(tagAnnoPoint* anchor, const tagAnnoPointF& p) {
 uint32_t HitResizeHandle(const std::vector<tagAnnoPointF>& q, const std::vector<tagAnnoPointF>& o,
                          tagAnnoPoint pt, uint32_t hidden_mask, tagAnnoPoint* anchor) {
   const float half = std::trunc(DpiScaleLineWidth(kResizeHitHalf));
-  if (!InGrownBoundingBox(q, pt, 2 * half)) return kDCHandleNone;
+  // The grown box holds its left and top edges but not its right and bottom ones, like every
+  // other even-odd point test of the page.
+  const std::vector<tagAnnoPointF> quad(q.begin(), q.begin() + 4);
+  if (!PointInQuadWithTolerance(quad, pt.x, pt.y, 2 * half)) return kDCHandleNone;
   const std::array<tagAnnoPointF, 8> handles{q[0], Middle(q[0], q[1]), q[1], Middle(q[1], q[2]),
                                              q[2], Middle(q[2], q[3]), q[3], Middle(q[3], q[0])};
   const std::array<tagAnnoPointF, 8> anchors{o[2], Middle(o[3], o[2]), o[3], Middle(o[0], o[3]),

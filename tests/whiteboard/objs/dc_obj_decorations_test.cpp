@@ -60,6 +60,11 @@ TEST_F(DCObjDecorationsTest, HitTestFindsEveryMarkOfTheSelectedShape) {
                  {100, 100, kDCHandleBody, std::nullopt},
                  {160, 140, kDCHandleBody, std::nullopt},  // outside, but within twice 5 of the box
                  {165, 100, kDCHandleNone, std::nullopt},
+                 // The body's box (37, 57)-(163, 143) holds its left and top edges only.
+                 {37, 57, kDCHandleBody, std::nullopt},
+                 {162, 142, kDCHandleBody, std::nullopt},
+                 {163, 100, kDCHandleNone, std::nullopt},
+                 {100, 143, kDCHandleNone, std::nullopt},
              },
              true);
 }

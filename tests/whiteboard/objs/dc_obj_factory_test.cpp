@@ -3,6 +3,7 @@
 // replaces the built-in kinds.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <typeindex>
 #include <typeinfo>
 
@@ -10,6 +11,7 @@
 #include "tests/whiteboard/objs/dc_obj_test_support.h"
 #include <algorithm>
 
+#include "port/rt/main_queue.h"
 #include "wbsdk/src/data/wb_obj_shape.h"
 
 namespace dc_obj_test {
@@ -264,6 +266,20 @@ TEST_F(DCObjFactoryTest, AnImagesPictureStateIsItsLocalState) {
   EXPECT_EQ(GetObjImageLocalState(shape), 0u);
   EXPECT_EQ(GetObjImageLocalState(nullptr), 0u);
 }
+
+#ifndef NDEBUG
+// The registry holds no lock: a drawable asked for off the main queue stops the program.
+TEST_F(DCObjFactoryTest, ADrawableAskedForFromAnotherThreadIsRefused) {
+  auto obj = MakeObj(1, kBox);
+  EXPECT_DEATH(
+      {
+        port::rt::MainQueue::instance().attach_current_thread();
+        std::thread other([&] { CreateDCObjFromElement(obj); });
+        other.join();
+      },
+      "OnWhiteboardThread");
+}
+#endif
 
 }  // namespace
 }  // namespace dc_obj_test
