@@ -1,10 +1,12 @@
 // Benchmarks of the drawables' per-pointer-move work: the handle hit test on one shape (unturned
 // and turned by 30 degrees), on a collection of 100 shapes and on a group of 20; one drag step of
 // the 100 (each member's pending transform replaced, then the decorated box the picker redraws);
-// and a factory hit (the live drawable of an element found again).
+// and a factory hit (the live drawable of an element found again, with the registry holding that
+// one drawable and with it holding 10,000 live ones).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "wbsdk/src/data/wb_obj_shape.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/util/wb_sdk_context.h"
+#include "whiteboard/app/dc_app_request_ids.h"
 #include "whiteboard/objs/dc_obj.h"
 #include "whiteboard/objs/dc_objs.h"
 
@@ -69,6 +72,9 @@ class ObjBoard {
   }
 
  private:
+  // A registry of drawables of the board's own, so that each benchmark starts from an empty one.
+  CWbAppContext app_context_;
+  ScopedWbAppContext app_scope_{app_context_};
   wbsdk::WBSdkContext context_;
   wbsdk::ScopedWBSdkContext scope_{context_};
   CWBData data_;
@@ -137,13 +143,17 @@ void BM_DragStepCollection100(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepCollection100);
 
-// The drawable of an element that has a live one.
+// The drawable of an element that has a live one, among range(0) other live drawables.
 void BM_FactoryHit(benchmark::State& state) {
   ObjBoard board;
+  const auto others = static_cast<int>(state.range(0));
+  std::vector<std::shared_ptr<CDCObj>> held;
+  held.reserve(static_cast<size_t>(others));
+  for (int i = 0; i < others; ++i) held.push_back(CreateDCObjFromElement(board.AddShape(0, 0)));
   auto data = board.AddShape(100, 100);
-  auto held = CreateDCObjFromElement(data);
+  auto live = CreateDCObjFromElement(data);
   for (auto _ : state) benchmark::DoNotOptimize(CreateDCObjFromElement(data));
 }
-BENCHMARK(BM_FactoryHit);
+BENCHMARK(BM_FactoryHit)->Arg(0)->Arg(10000);
 
 }  // namespace

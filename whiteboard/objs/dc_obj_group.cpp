@@ -518,21 +518,17 @@ uint32_t MergeObjColor(const std::shared_ptr<CDCObj>& obj, uint32_t& colour, boo
   return MergeColorInWalk(*obj, colour, have_colour, walk);
 }
 
-std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj) {
+std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>& obj) {
   // Most objects sit on the page itself: no group, and no walk to guard.
-  auto parent = obj.GetParent();
+  auto parent = obj ? obj->GetParent() : nullptr;
   if (!parent) return nullptr;
   DCObjWalk walk("group lookup");
-  walk.Enter(obj.GetObjID());
+  walk.Enter(obj->GetObjID());
   std::shared_ptr<CDCObj> outermost;
   for (; parent && walk.Enter(parent->GetObjID()); parent = parent->GetParent()) {
     if (!parent->IsRenderable()) outermost = parent;
   }
   return outermost;
-}
-
-std::shared_ptr<CDCObj> GetTopLevelGroup(const std::shared_ptr<CDCObj>& obj) {
-  return obj ? TopLevelGroupOf(*obj) : nullptr;
 }
 
 bool IsTopLevelObj(const std::shared_ptr<CDCObj>& obj) { return GetTopLevelGroup(obj) == nullptr; }

@@ -168,8 +168,10 @@ DCObjCorners CDCObj::GetUnrotatedCorners() const {
   DCObjCorners result{};
   WBOrientedBounds corners{};
   if (!obj_ || obj_->GetTransformedOrientedBounds(corners) != 0) return result;
-  const tagAnnoTransform w = GetWorldTransform();
-  const tagAnnoTransform to_own = InverseOf(StoredWorldTransform(obj_));
+  // The stored transform is read once: outside a gesture it is also the world transform.
+  const tagAnnoTransform stored = StoredWorldTransform(obj_);
+  const tagAnnoTransform w = transform_pending_ ? current_transform_ : stored;
+  const tagAnnoTransform to_own = InverseOf(stored);
   // The scales along the object's own axes, a / cos(angle) and d / cos(angle) with the angle of
   // the first column. a / cos(angle) is |(a, b)|. Where a counts as zero (a quarter turn) the
   // cosine is near zero too and d / cos(angle) is read from c and b instead, as the

@@ -6,6 +6,7 @@
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "whiteboard/objs/dc_obj.h"
+#include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 
@@ -20,29 +21,6 @@ constexpr uint32_t kObjElementType = 2;
 
 std::shared_ptr<CWBPage> PageOf(const CDCObj& obj) {
   return std::dynamic_pointer_cast<CWBPage>(obj.GetPage());
-}
-
-// The group enclosing the object directly; empty when its parent is the page or no group.
-std::shared_ptr<IWBObj> EnclosingGroup(const std::shared_ptr<IWBObj>& obj) {
-  const auto element = obj->QueryElement();
-  std::shared_ptr<IWBElement> parent;
-  if (!element || element->GetParent(parent) != 0 || !parent) return nullptr;
-  auto parent_obj = parent->QueryObj();
-  return parent_obj && parent_obj->QueryGroup() ? parent_obj : nullptr;
-}
-
-// The enclosing groups, nearest first. Parent ids come from peers: a chain that loops back is
-// cut where it repeats.
-std::vector<std::shared_ptr<IWBObj>> EnclosingGroups(const std::shared_ptr<IWBObj>& obj) {
-  std::vector<std::shared_ptr<IWBObj>> groups;
-  auto group = EnclosingGroup(obj);
-  if (!group) return groups;
-  DCObjWalk walk("group lookup");
-  walk.Enter(ObjElementId(obj));
-  for (; group && walk.Enter(ObjElementId(group)); group = EnclosingGroup(group)) {
-    groups.push_back(group);
-  }
-  return groups;
 }
 
 // The test of a stacking move, then the move itself when the test allows it.
@@ -74,8 +52,9 @@ bool LineTouches(const std::shared_ptr<IWBObj>& candidate, const std::shared_ptr
 }  // namespace
 
 std::shared_ptr<wbsdk::data::IWBPage> CDCObj::GetPage() const {
-  const auto obj = GetSingleWBObj();
-  return obj ? FindObjPage(obj) : nullptr;
+  std::shared_ptr<wbsdk::data::IWBPage> page;
+  FindObjPage(GetSingleWBObj(), page);
+  return page;
 }
 
 std::shared_ptr<IWBElement> CDCObj::GetParentElement() const {
@@ -105,7 +84,9 @@ uint32_t CDCObj::MoveToBack() {
 std::vector<std::shared_ptr<CDCObjLine>> CDCObj::GetConnectedLines() const {
   std::vector<std::shared_ptr<CDCObjLine>> lines;
   if (!obj_) return lines;
-  auto page = std::dynamic_pointer_cast<CWBPage>(FindObjPage(obj_));
+  std::shared_ptr<wbsdk::data::IWBPage> found;
+  FindObjPage(obj_, found);
+  auto page = std::dynamic_pointer_cast<CWBPage>(found);
   if (!page) return lines;
   std::list<std::shared_ptr<IWBObj>> objs;
   page->GetAllObjs(objs);
@@ -140,8 +121,8 @@ std::shared_ptr<wbsdk::data::IWBObjGroup> CDCObj::GetParentGroup() const {
 std::vector<std::shared_ptr<IWBObj>> CDCObj::GetAncestorGroups(bool outermost_first) const {
   const auto obj = GetSingleWBObj();
   if (!obj) return {};
-  auto groups = EnclosingGroups(obj);
-  if (outermost_first) std::reverse(groups.begin(), groups.end());
+  std::vector<std::shared_ptr<IWBObj>> groups;
+  CollectAncestorGroups(obj, groups, outermost_first);
   return groups;
 }
 

@@ -1,14 +1,9 @@
-// The guard that keeps walks over peer data (child lists, parent chains) from looping, and the
-// older forms of the walks up that callers outside the collections still use.
+// The guard that keeps walks over peer data (child lists, parent chains) from looping.
 #include "whiteboard/objs/dc_obj_walk.h"
 
 #include <algorithm>
 
 #include "wbsdk/src/util/wb_sdk_logger.h"
-#include "whiteboard/objs/dc_obj_group.h"
-
-using wbsdk::data::IWBObj;
-using wbsdk::data::IWBPage;
 
 namespace {
 
@@ -45,11 +40,3 @@ void DCObjWalk::LogOnce(const char* reason, uint64_t id) {
   wbsdk::util::SdkLog(kLogError, "[CDCObj] %s: the groups around object %llu %s; it is skipped.",
                       what_, static_cast<unsigned long long>(id), reason);
 }
-
-std::shared_ptr<IWBPage> FindObjPage(const std::shared_ptr<IWBObj>& obj) {
-  std::shared_ptr<IWBPage> page;
-  FindObjPage(obj, page);
-  return page;
-}
-
-std::shared_ptr<IWBObj> SingleWBObj(const CDCObj& obj) { return obj.GetSingleWBObj(); }

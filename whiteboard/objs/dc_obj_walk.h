@@ -46,13 +46,6 @@ class DCObjWalk {
   bool logged_ = false;
 };
 
-// Older forms of the walks up, kept while callers outside the collections still use them: the
-// page as a result (FindObjPage with an out page is the one to call), the one data object of a
-// drawable (GetSingleWBObj), and the outermost non-renderable group (GetTopLevelGroup).
-std::shared_ptr<wbsdk::data::IWBPage> FindObjPage(const std::shared_ptr<wbsdk::data::IWBObj>& obj);
-std::shared_ptr<wbsdk::data::IWBObj> SingleWBObj(const CDCObj& obj);
-std::shared_ptr<CDCObj> TopLevelGroupOf(const CDCObj& obj);
-
 inline tagAnnoTransform ToAnnoTransform(const wbsdk::data::WBMatrix& m) {
   return {m[0], m[1], m[2], m[3], m[4], m[5]};
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "anno/doc/anno_outline_bounds.h"
 #include "engine/anno_dpi_scale.h"
 #include "render/anno_session_draw_routines.h"
 #include "wbsdk/src/data/wb_page.h"
@@ -33,6 +34,9 @@ constexpr uint32_t kRotatedRestriction = 2;
 constexpr uint32_t kAllResizeHandles = 0xFF;
 
 using MemberList = std::vector<std::shared_ptr<CDCObj>>;
+
+// The corners of a member outline and of their union.
+constexpr size_t kQuadCorners = 4;
 
 // Members left out of the drawing, outlines and decoration bounds (they still count).
 bool IsFlagged(const CDCObj& member) { return IsObjFlag2Set(member.GetWBObj()); }
@@ -120,7 +124,10 @@ void UniteMemberOutline(CDCObjOutline& result, const CDCObjOutline& outline) {
     result.points = outline.points;
     result.closed = outline.closed;
   }
-  result = UnionOutlines(result, outline);
+  // Grown in place: a fresh quad per member would cost an allocation each.
+  result.closed = result.closed || outline.closed;
+  UnionOutlineBounds(result.points, outline.points);
+  result.points.resize(kQuadCorners);
 }
 
 void UniteRects(tagAnnoRect& rect, const tagAnnoRect& other) {

@@ -13,6 +13,7 @@
 #include "tests/whiteboard/objs/dc_obj_marks_fixture.h"
 #include "tests/whiteboard/objs/dc_obj_test_support.h"
 #include "whiteboard/objs/dc_obj_fallback.h"
+#include "whiteboard/objs/dc_obj_kinds.h"
 
 namespace dc_obj_test {
 namespace {
@@ -91,6 +92,23 @@ TEST_F(DCObjFallbackTest, ANonRenderableObjectDrawsItsPictureWithItsMarks) {
   // local rectangle under the world transform, (120, 120) to (160, 160), so the right one sits
   // 20 outside the padded (117, 117) to (163, 163).
   EXPECT_NE(At(183, 140), kClear);
+}
+
+// An object of a kind this client does not know draws the picture it was captured with.
+TEST_F(DCObjFallbackTest, APlaceholderOfAnUnknownKindDrawsItsPicture) {
+  auto unknown = AddObj(12, {50, 70, 150, 130});
+  MakeFallback(unknown);
+  ASSERT_EQ(unknown->SetLocalTag(kImageFile, PictureFile()), 0u);
+  ASSERT_EQ(unknown->SetLocalRect({20, 20, 60, 60}), 0u);
+  ASSERT_EQ(unknown->SetTransformState(3), 0u);
+  auto placeholder = Wrap(unknown);
+  ASSERT_TRUE(std::dynamic_pointer_cast<CDCObjUnknown>(placeholder));
+  CAnnoLayerDrawSession session(&dc_);
+  EXPECT_EQ(placeholder->Draw(session), 0u);
+  EXPECT_EQ(At(40, 25), kOpaqueRed);
+  EXPECT_EQ(At(40, 55), kOpaqueBlueBgra);
+  EXPECT_EQ(At(10, 10), kClear);
+  EXPECT_EQ(At(100, 100), kClear);
 }
 
 struct TagCase {
