@@ -96,14 +96,8 @@ class DCObjGroupCombineTest : public DCObjTest {
     s.unrotated = s.oriented;
     return s;
   }
-  using Points = std::vector<std::pair<float, float>>;
-  static Points PointsOf(const CDCObjOutline& outline) {
-    Points points;
-    for (const tagAnnoPointF& p : outline.points) points.emplace_back(p.x, p.y);
-    return points;
-  }
-  using Rect = std::array<int32_t, 4>;
-  static Rect RectOf(const tagAnnoRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+  using Points = dc_obj_test::Points;
+  using Rect = dc_obj_test::Rect;
   // The journal without the selection-state calls (the base's part of a gesture sets them).
   std::vector<std::string> Calls() const {
     std::vector<std::string> calls;

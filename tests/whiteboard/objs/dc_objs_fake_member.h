@@ -4,6 +4,7 @@
 // that a group's children (made by the factory) are fakes too.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -132,5 +133,15 @@ class FakeMemberMaker final : public CDCObjMaker {
  private:
   std::map<const wbsdk::data::IWBObj*, FakeAnswers> answers_;
 };
+
+// Outlines and rectangles as values a test compares in one expectation.
+using Points = std::vector<std::pair<float, float>>;
+inline Points PointsOf(const CDCObjOutline& outline) {
+  Points points;
+  for (const tagAnnoPointF& p : outline.points) points.emplace_back(p.x, p.y);
+  return points;
+}
+using Rect = std::array<int32_t, 4>;
+inline Rect RectOf(const tagAnnoRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace dc_obj_test

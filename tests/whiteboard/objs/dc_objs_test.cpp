@@ -129,14 +129,8 @@ class DCObjsCombineTest : public DCObjTest {
     for (const auto& member : members) objs->Add(member);
     return objs;
   }
-  using Points = std::vector<std::pair<float, float>>;
-  static Points PointsOf(const CDCObjOutline& outline) {
-    Points points;
-    for (const tagAnnoPointF& p : outline.points) points.emplace_back(p.x, p.y);
-    return points;
-  }
-  using Rect = std::array<int32_t, 4>;
-  static Rect RectOf(const tagAnnoRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+  using Points = dc_obj_test::Points;
+  using Rect = dc_obj_test::Rect;
 
   std::vector<std::string> journal;
 };
