@@ -9,6 +9,7 @@
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/controller/anno_wb_controller.h"
+#include "whiteboard/controller/anno_wb_controller_levels.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_obj_line.h"
 
@@ -27,10 +28,8 @@ constexpr size_t kStyleWidth = 0, kStyleColour = 1, kStyleDash = 2;
 constexpr uint32_t kOpaque = 0xFF;
 constexpr uint32_t kMaxAlpha = 0xFF;
 
-// A scribble's width against which its size level counts: 2 for an opaque (pen) stroke, 8 for a
-// translucent (highlighter) one.
-constexpr uint32_t kPenBaseWidth = 2;
-constexpr uint32_t kHighlighterBaseWidth = 8;
+// A scribble's size level counts against the pen's base width for an opaque stroke, the
+// highlighter's for a translucent one.
 // A connector's widths for its two levels.
 constexpr uint32_t kThinLineWidth = 2;
 constexpr uint32_t kWideLineWidth = 4;
@@ -49,21 +48,6 @@ constexpr uint32_t kHalfFillAlpha = 127;
 uint32_t RgbaOf(uint32_t rgb, uint32_t alpha) { return (rgb & 0xFFFFFF) << 8 | (alpha & 0xFF); }
 // The same, keeping the alpha of the data-model colour it replaces.
 uint32_t RgbaKeepingAlpha(uint32_t rgb, uint32_t old_rgba) { return RgbaOf(rgb, old_rgba); }
-// A bundle colour 0x00RRGGBB as the tool formats' 0x00BBGGRR.
-uint32_t ToolColourOf(uint32_t rgb) {
-  return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
-
-// The width of a size level over a base width: half, the base, twice; none for another level.
-std::optional<uint32_t> WidthOfLevel(uint32_t level, uint32_t base) {
-  switch (level) {
-    case 0: return base / 2;
-    case 1: return base;
-    case 2: return base * 2;
-    default: return std::nullopt;
-  }
-}
-
 std::optional<uint32_t> LineWidthOfLevel(uint32_t level) {
   switch (level) {
     case 0: return kThinLineWidth;

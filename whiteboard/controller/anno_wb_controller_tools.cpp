@@ -6,6 +6,7 @@
 #include "engine/anno_log.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/controller/anno_wb_controller.h"
+#include "whiteboard/controller/anno_wb_controller_levels.h"
 
 namespace {
 
@@ -37,25 +38,11 @@ enum ToolPageEvent : uint32_t {
 constexpr uint32_t kPenToolType = 1;
 constexpr uint32_t kTextToolType = 5;
 constexpr uint32_t kStickyNoteToolType = 40;
-// The pens' widths are half their base, the base and twice it for size levels 0, 1 and 2.
-constexpr uint32_t kPenBaseWidth = 2;
-constexpr uint32_t kHighlighterBaseWidth = 8;
-
 // Any other level gives width 0. Unlike a selection's size, this only sets how the pens draw
 // from now on: nothing already in the document changes.
 uint32_t PenWidth(uint32_t pen_type, uint32_t size_level) {
   const uint32_t base = pen_type == kPenToolType ? kPenBaseWidth : kHighlighterBaseWidth;
-  switch (size_level) {
-    case 0: return base / 2;
-    case 1: return base;
-    case 2: return base * 2;
-    default: return 0;
-  }
-}
-
-// The bundle's 0x00RRGGBB as the tool formats' 0x00BBGGRR.
-uint32_t SwapRedAndBlue(uint32_t rgb) {
-  return (rgb & 0xFF00FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
+  return WidthOfLevel(size_level, base).value_or(0);
 }
 
 bool Holds(const std::vector<uint32_t>& types, uint32_t type) {
@@ -91,7 +78,7 @@ uint32_t CAnnoWBController::SetPenSize(uint32_t size_level) {
 
 uint32_t CAnnoWBController::SetToolColor(uint32_t colour) {
   WB_ASSERT_WHITEBOARD_THREAD();
-  const uint32_t bgr = SwapRedAndBlue(colour);
+  const uint32_t bgr = ToolColourOf(colour);
   const uint32_t type = current_tool_type_;
   const auto colour_of = [this, bgr](uint32_t t) { return PostToolColour(t, bgr); };
   if (Holds(shape_tool_types_, type)) {
