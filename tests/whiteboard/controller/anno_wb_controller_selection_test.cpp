@@ -83,14 +83,8 @@ Points PairsOf(const std::vector<tagAnnoPointF>& points) {
   return pairs;
 }
 
-class AnnoWBControllerSelectionTest : public ::testing::Test {
+class AnnoWBControllerSelectionTest : public wb_controller_test::ControllerOnFakeBridgeTest {
  protected:
-  void SetUp() override {
-    ResetWhiteboardBundleForTesting();
-    controller_.SetBridgeProxy(bridge_.Proxy());
-    controller_.SetObserver(&observer_);
-  }
-  void TearDown() override { ResetWhiteboardBundleForTesting(); }
 
   // The object becomes the selection, as the panel opens for it.
   template <typename Drawable>
@@ -144,10 +138,6 @@ class AnnoWBControllerSelectionTest : public ::testing::Test {
     }
   }
 
-  FakeWBBridge bridge_;
-  CAnnoAppSettings settings_;
-  CAnnoWBController controller_{&settings_};
-  FakeControllerObserver observer_;
 };
 
 // ---- Scribbles -----------------------------------------------------------------------------------

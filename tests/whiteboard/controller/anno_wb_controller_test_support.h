@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/anno_bundle_loader.h"
+#include "tests/platform/mac/fake_wb_bridge.h"
 #include "wbsdk/src/user/wb_user_client.h"
 #include "whiteboard/controller/anno_wb_controller.h"
 #include "whiteboard/objs/dc_obj.h"
@@ -196,5 +200,22 @@ class SlotRecordingObserver final : public CAnnoWBControllerObserver {
   }
 };
 // ---- end of the tools helper's own ----
+
+// A controller on the fake bundle's proxy, reporting to the fake observer; the bundle found by
+// name is forgotten before and after each test.
+class ControllerOnFakeBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWhiteboardBundleForTesting();
+    controller_.SetBridgeProxy(bridge_.Proxy());
+    controller_.SetObserver(&observer_);
+  }
+  void TearDown() override { ResetWhiteboardBundleForTesting(); }
+
+  wb_bridge_test::FakeWBBridge bridge_;  // outlives the controller, which gives the proxy back
+  CAnnoAppSettings settings_;
+  CAnnoWBController controller_{&settings_};
+  FakeControllerObserver observer_;
+};
 
 }  // namespace wb_controller_test

@@ -102,14 +102,8 @@ WBTextRun Paragraph(uint32_t list_type, uint32_t alignment) {
   return run;
 }
 
-class AnnoWBControllerTextStyleTest : public ::testing::Test {
+class AnnoWBControllerTextStyleTest : public wb_controller_test::ControllerOnFakeBridgeTest {
  protected:
-  void SetUp() override {
-    ResetWhiteboardBundleForTesting();
-    controller_.SetBridgeProxy(bridge_.Proxy());
-    controller_.SetObserver(&observer_);
-  }
-  void TearDown() override { ResetWhiteboardBundleForTesting(); }
 
   // A text-bearing object of that kind over a stored text, selected; being edited when asked.
   std::shared_ptr<FakeText> SelectText(bool edited, uint32_t kind = kText) {
@@ -144,10 +138,6 @@ class AnnoWBControllerTextStyleTest : public ::testing::Test {
   }
   std::vector<BridgeCall> NoticeCalls() const { return bridge_.CallsTo(kMainPart); }
 
-  FakeWBBridge bridge_;
-  CAnnoAppSettings settings_;
-  CAnnoWBController controller_{&settings_};
-  FakeControllerObserver observer_;
   RecordingEditor editor_;
   std::shared_ptr<CWBObjText> text_data_;
 };
