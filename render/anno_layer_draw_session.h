@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "render/anno_device_context.h"
+#include "render/anno_draw_routines.h"
 #include "render/anno_layer.h"
+
+// Shape outline code to its outline template; the entry under -1 is what a code without a
+// template finds.
+using AnnoShapeTemplateTable = std::map<int32_t, tagAnnoOutlineTemplate>;
 
 // Drawing routines take the session and draw through DeviceContext(); a session without device
 // context (opened on no layer) draws nothing and those routines answer 1.
@@ -25,6 +31,10 @@ class CAnnoLayerDrawSession {
   CAnnoDeviceContext* DeviceContext() const { return context_; }
   // What BeginDraw answered; 1 without device context.
   uint32_t BeginResult() const { return begin_result_; }
+  // The shape outline templates shape drawing reads; null for none (not owned, outlives the
+  // session). Set by whoever opens the session.
+  const AnnoShapeTemplateTable* ShapeTemplates() const { return shape_templates_; }
+  void SetShapeTemplates(const AnnoShapeTemplateTable* table) { shape_templates_ = table; }
 
   // Closes the pass now: EndDraw, then, with a layer and a dirty rectangle that is not empty, the
   // layer becomes dirty. EndDraw's result (1 without device context); later calls do nothing and
@@ -37,5 +47,6 @@ class CAnnoLayerDrawSession {
   CAnnoLayer* layer_;            // not owned
   CAnnoDeviceContext* context_;  // not owned; the layer's, when there is a layer
   uint32_t begin_result_ = 1;
+  const AnnoShapeTemplateTable* shape_templates_ = nullptr;
   bool ended_ = false;
 };

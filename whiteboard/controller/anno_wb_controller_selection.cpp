@@ -273,7 +273,7 @@ uint32_t CAnnoWBController::SetSelectionLineType(uint32_t value) {
     std::vector<tagAnnoPointF> points;
     if (line->GetPoints(points) != kOk) points.clear();
     if (FitPointsToLineType(points, line_type)) line->SetPoints(points);
-    line->Reroute(/*commit=*/false);
+    line->Reroute(/*reload_transform=*/false);
     line->UpdateAttachments();
   }
   return PostSelectionChanged();

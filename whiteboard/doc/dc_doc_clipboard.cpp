@@ -218,8 +218,10 @@ uint32_t CDCDoc::RerouteToUncopiedEnd(CDCObjLine& line, bool start_moved,
   if (other) {
     // The end that stays on the uncopied object goes to that object's connection point.
     tagAnnoPointF& end_point = start_moved ? points.back() : points.front();
-    const uint32_t index = start_moved ? line.GetEndPointIndex() : line.GetStartPointIndex();
-    GetObjConnectionPoint(other, index, &end_point.x, &end_point.y);
+    uint32_t index = 0;
+    const uint32_t read =
+        start_moved ? line.GetEndPointIndex(index) : line.GetStartPointIndex(index);
+    if (read == 0) GetObjConnectionPoint(other, index, &end_point.x, &end_point.y);
   }
   if (line.GetLineType() == kCurvedLine) {
     RouteConnectorForObjs(start_moved ? moved_end : other, start_moved ? other : moved_end,

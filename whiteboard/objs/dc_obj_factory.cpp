@@ -1,11 +1,10 @@
 // The one factory of drawables (by object type, or through a test's maker), which keeps one live
 // drawable per element id, and the collection of a list of data objects.
 #include "wbsdk/src/data/wb_obj_kinds.h"
-#include "wbsdk/src/data/wb_obj_shape.h"
 #include "wbsdk/src/data/wb_page.h"
 #include "wbsdk/src/util/wb_thread_check.h"
 #include "whiteboard/objs/dc_obj_group.h"
-#include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_obj_registry.h"
 #include "whiteboard/objs/dc_obj_walk.h"
 
@@ -18,15 +17,6 @@ CDCObjMaker* g_maker = nullptr;
 // Types 0, 4 (rich text), 9 (comment) and the negative ones a peer may write have no drawable.
 bool HasDrawableKind(uint32_t type) {
   return static_cast<int32_t>(type) > 0 && type != 4 && type != 9;
-}
-
-// Shapes that hold no text: a few outline-only kinds and the 3000 family.
-bool IsTextEditableShape(const std::shared_ptr<IWBObj>& obj) {
-  auto shape = obj ? obj->QueryShape() : nullptr;
-  uint32_t type = 0;
-  if (!shape || shape->GetShapeType(type) != 0) return true;
-  if (type == 5 || type == 1013 || type == 1014 || type == 1021) return false;
-  return !(type >= 3000 && type <= 3005);
 }
 
 // What a new drawable of the object is: the test maker's when one is installed.
@@ -66,7 +56,7 @@ std::shared_ptr<CDCObj> MakeBuiltInDCObj(const std::shared_ptr<IWBObj>& obj, uin
     case kWBObjComment:
       return nullptr;
     case kWBObjShape:
-      return std::make_shared<CDCObjShape>(obj, IsTextEditableShape(obj));
+      return std::make_shared<CDCObjShape>(obj);
     case kWBObjLine:
       return std::make_shared<CDCObjLine>(obj);
     case kWBObjText:

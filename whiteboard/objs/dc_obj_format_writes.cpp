@@ -1,8 +1,6 @@
 // What the drawables take of format changes from the whiteboard controller's selection
-// operations: the line style, the fill colour, the one colour, the note colour, and the text
-// state they hand out for style reads.
-#include "engine/anno_load_time_tables.h"
-#include "wbsdk/src/data/wb_obj_note.h"
+// operations: the line style, the fill colour, the one colour, and the text state they hand out
+// for style reads.
 #include "wbsdk/src/data/wb_obj_text.h"
 #include "whiteboard/objs/dc_obj.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
@@ -13,9 +11,6 @@ constexpr size_t kStyleColour = 1;
 
 // The new red, green and blue (given as 0xRRGGBBFF) over a stored 0xRRGGBBAA, its alpha kept.
 uint32_t KeepAlpha(uint32_t stored, uint32_t rgb_ff) { return (stored | 0xFFFFFF00u) & rgb_ff; }
-
-// 0xAARRGGBB as 0xRRGGBBAA.
-uint32_t RgbaFromArgb(uint32_t argb) { return argb << 8 | argb >> 24; }
 
 }  // namespace
 
@@ -46,19 +41,6 @@ uint32_t CDCObj::SetColor(uint32_t rgb) {
     text->SetAttr43(KeepAlpha(text_colour, rgb_ff));
   }
   return 0;
-}
-
-uint32_t CDCObjNote::SetNoteColor(uint32_t argb) {
-  const auto note = obj_ != nullptr ? obj_->QueryStickyNote() : nullptr;
-  if (note == nullptr) return 1;
-  uint32_t stored = argb;
-  for (const auto& [stored_colour, shown_colour] : StickyNoteColorMap()) {
-    if (shown_colour == argb) {
-      stored = stored_colour;
-      break;
-    }
-  }
-  return note->SetNoteColor(RgbaFromArgb(stored));
 }
 
 wbsdk::data::WBTextState* GetObjTextAttrs(const std::shared_ptr<wbsdk::data::IWBObj>& obj,

@@ -5,8 +5,26 @@
 
 #include <cstdint>
 
+#include "render/anno_draw_types.h"
+#include "wbsdk/src/data/wb_text_state.h"
+
 class CAnnoCmdObserver;
+class CAnnoDeviceContext;
 struct DCViewState;
+
+// One request to the text input, built by the caller for one call.
+struct tagWBTextEditInfo {
+  // 1 free text, 3 the text of a shape, 4 the text of a sticky note.
+  uint32_t textType = 0;
+  // The object's rich-text state; not owned.
+  wbsdk::data::WBTextState* textAttribute = nullptr;
+  // The text area in unmagnified canvas units.
+  tagAnnoRectF textRect{0, 0, 0, 0};
+  // The object's turn in radians (drawing only).
+  float rotation = 0;
+  // The free text's wrapping width is fixed.
+  bool maxWidthDetermined = true;
+};
 
 class CDCTextInput {
  public:
@@ -28,6 +46,10 @@ class CDCTextInput {
 
   // The view's scale or offset changed while a text is open: the editor follows it.
   virtual uint32_t UpdateMagnification(const DCViewState& view_state) = 0;
+  // Draws a stored rich text turned into its object, without showing the editor.
+  virtual uint32_t DrawText(CAnnoDeviceContext* context, const tagWBTextEditInfo& request) = 0;
+  // Writes the font size at which the state's text fits the box into its runs.
+  virtual void FontSizeThatFits(wbsdk::data::WBTextState& /*state*/, const tagAnnoRectF& /*box*/) {}
 
  private:
   CAnnoCmdObserver* owner_ = nullptr;

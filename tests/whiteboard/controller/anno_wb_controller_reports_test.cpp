@@ -392,7 +392,7 @@ class FakeNote : public CDCObjNote {
 // A shape of a data object of the fixture's, drawn natively whatever its attributes.
 class NativeShape : public CDCObjShape {
  public:
-  explicit NativeShape(std::shared_ptr<IWBObj> obj) : CDCObjShape(std::move(obj), true) {}
+  explicit NativeShape(std::shared_ptr<IWBObj> obj) : CDCObjShape(std::move(obj)) {}
   bool IsRenderable() const override { return true; }
 };
 

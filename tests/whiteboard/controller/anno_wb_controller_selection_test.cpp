@@ -61,11 +61,18 @@ class FakeLine final : public FakeFormatDrawable<CDCObjLine> {
     points = written;
     return 0;
   }
-  void RefreshGeometry() override { journal.push_back("RefreshGeometry"); }
-  void Reroute(bool commit) override {
-    journal.push_back(commit ? "Reroute(commit)" : "Reroute(no commit)");
+  uint32_t RefreshGeometry() override {
+    journal.push_back("RefreshGeometry");
+    return 0;
   }
-  void UpdateAttachments() override { journal.push_back("UpdateAttachments"); }
+  uint32_t Reroute(bool reload_transform) override {
+    journal.push_back(reload_transform ? "Reroute(reload)" : "Reroute(no reload)");
+    return 0;
+  }
+  uint32_t UpdateAttachments() override {
+    journal.push_back("UpdateAttachments");
+    return 0;
+  }
   bool IsInLocalPointsMode() const override { return local_points_mode; }
   bool IsTransformPending() const override { return transform_pending; }
 
@@ -448,7 +455,7 @@ TEST_F(AnnoWBControllerSelectionTest, AStraightLineBecomesAFourPointCurve) {
   auto line = SelectLine(1, {{1, 2}, {9, 8}});
   EXPECT_EQ(controller_.SetSelectionLineType(1), 0u);
   EXPECT_EQ(line->journal, (std::vector<std::string>{"SetLineType(3)", "RefreshGeometry",
-                                                     "SetPoints", "Reroute(no commit)",
+                                                     "SetPoints", "Reroute(no reload)",
                                                      "UpdateAttachments"}));
   EXPECT_EQ(PairsOf(line->points), (Points{{1, 2}, {0, 0}, {0, 0}, {9, 8}}));
   EXPECT_EQ(EventCodes(), (std::vector<uint32_t>{0}));
@@ -489,7 +496,7 @@ TEST_F(AnnoWBControllerSelectionTest, ALineWithoutPointsStaysEmpty) {
   EXPECT_EQ(controller_.SetSelectionLineType(1), 0u);
   EXPECT_TRUE(line->points.empty());
   EXPECT_EQ(line->journal, (std::vector<std::string>{"SetLineType(3)", "RefreshGeometry",
-                                                     "Reroute(no commit)", "UpdateAttachments"}));
+                                                     "Reroute(no reload)", "UpdateAttachments"}));
   EXPECT_EQ(EventCodes(), (std::vector<uint32_t>{0}));
 }
 

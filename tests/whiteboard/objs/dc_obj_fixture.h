@@ -16,7 +16,7 @@
 #include "wbsdk/src/data/wb_obj_group.h"
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "whiteboard/objs/dc_obj_group.h"
-#include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_kinds.h"
 #include "whiteboard/objs/dc_objs.h"
 
 namespace dc_obj_test {

@@ -68,8 +68,11 @@ TEST_F(DCObjLineTest, IndicesPointsAndTypeAreTheDataModels) {
   auto line = WrapLine(AddLine());
   EXPECT_EQ(line->SetStartPointIndex(2), 0u);
   EXPECT_EQ(line->SetEndPointIndex(3), 0u);
-  EXPECT_EQ(line->GetStartPointIndex(), 2u);
-  EXPECT_EQ(line->GetEndPointIndex(), 3u);
+  uint32_t start_index = 0, end_index = 0;
+  EXPECT_EQ(line->GetStartPointIndex(start_index), 0u);
+  EXPECT_EQ(line->GetEndPointIndex(end_index), 0u);
+  EXPECT_EQ(start_index, 2u);
+  EXPECT_EQ(end_index, 3u);
 
   EXPECT_EQ(line->SetPoints(ToAnno({{0, 0}, {5, 5}, {10, 0}})), 0u);
   EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {5, 5}, {10, 0}}));

@@ -40,8 +40,7 @@ class RecordingDraw final : public Kind {
 };
 
 // The built-in kind the object would be made as, wrapped: Wrapper<Kind> is made from the leading
-// arguments, then the kind's own (the data object, and for a shape whether its text can be
-// edited). Null where no built-in kind is made.
+// arguments, then the data object. Null where no built-in kind is made.
 template <template <typename> class Wrapper, typename... Leading>
 std::shared_ptr<CDCObj> MakeWrappedDCObj(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
                                          uint32_t type, const Leading&... leading) {
@@ -49,7 +48,7 @@ std::shared_ptr<CDCObj> MakeWrappedDCObj(const std::shared_ptr<wbsdk::data::IWBO
   if (!built_in) return nullptr;
   switch (type) {
     case 1:
-      return std::make_shared<Wrapper<CDCObjShape>>(leading..., obj, built_in->IsTextEditable());
+      return std::make_shared<Wrapper<CDCObjShape>>(leading..., obj);
     case 2:
       return std::make_shared<Wrapper<CDCObjLine>>(leading..., obj);
     case 3:

@@ -485,7 +485,7 @@ TEST_F(DCViewDocEventsTest, PeersObjectsTooLargeToFitLeaveThePageUnfitted) {
 class FixedOutlineShape final : public CDCObjShape {
  public:
   FixedOutlineShape(std::shared_ptr<wbsdk::data::IWBObj> obj, CDCObjOutline outline)
-      : CDCObjShape(std::move(obj), false), outline_(std::move(outline)) {}
+      : CDCObjShape(std::move(obj)), outline_(std::move(outline)) {}
   CDCObjOutline GetPaddedOutline() const override { return outline_; }
   CDCObjOutline GetSelectionOutline() const override { return outline_; }
 

@@ -40,6 +40,7 @@ class RecordingTextInput final : public CDCTextInput {
     told.push_back(view_state);
     return 0;
   }
+  uint32_t DrawText(CAnnoDeviceContext*, const tagWBTextEditInfo&) override { return 0; }
   std::vector<DCViewState> told;
 };
 

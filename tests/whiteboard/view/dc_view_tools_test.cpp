@@ -15,6 +15,7 @@ class StandInTextInput final : public CDCTextInput {
   StandInTextInput() { SetCurrentTextInput(this); }
   ~StandInTextInput() override { SetCurrentTextInput(nullptr); }
   uint32_t UpdateMagnification(const DCViewState&) override { return 0; }
+  uint32_t DrawText(CAnnoDeviceContext*, const tagWBTextEditInfo&) override { return 0; }
 };
 
 class DCViewToolsTest : public DCViewTest {

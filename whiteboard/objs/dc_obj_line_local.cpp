@@ -1,6 +1,5 @@
-// The connector drawable outside the local points mode: its end objects and connection point
-// indices, its points and line type read from and written to the data model, and the reroute
-// that moves attached ends to their objects' connection points.
+// PENDING: the local connector state. Until then the accessors reach the data model only and
+// the reroute writes there at once.
 #include "whiteboard/objs/dc_obj_line.h"
 
 #include "wbsdk/src/data/wb_obj_line.h"
@@ -59,13 +58,11 @@ uint32_t CDCObjLine::AttachEnd(const std::shared_ptr<CDCObj>& obj) {
   return WriteEndObj(obj_ ? obj_->QueryLine() : nullptr, obj, false);
 }
 
-uint32_t CDCObjLine::GetStartPointIndex() const {
-  uint32_t index = 0;
-  return ReadIndex(obj_ ? obj_->QueryLine() : nullptr, true, index) ? index : 0;
+uint32_t CDCObjLine::GetStartPointIndex(uint32_t& index) const {
+  return ReadIndex(obj_ ? obj_->QueryLine() : nullptr, true, index) ? 0 : 1;
 }
-uint32_t CDCObjLine::GetEndPointIndex() const {
-  uint32_t index = 0;
-  return ReadIndex(obj_ ? obj_->QueryLine() : nullptr, false, index) ? index : 0;
+uint32_t CDCObjLine::GetEndPointIndex(uint32_t& index) const {
+  return ReadIndex(obj_ ? obj_->QueryLine() : nullptr, false, index) ? 0 : 1;
 }
 
 uint32_t CDCObjLine::SetStartPointIndex(uint32_t index) {
@@ -94,8 +91,8 @@ uint32_t CDCObjLine::SetPoints(const std::vector<tagAnnoPointF>& points) {
   return line->SetPoints(stored);
 }
 
-uint32_t CDCObjLine::GetLineType() const {
-  auto line = obj_ ? obj_->QueryLine() : nullptr;
+uint32_t CDCObjLine::GetLineType(const std::shared_ptr<IWBObj>& obj) {
+  auto line = obj ? obj->QueryLine() : nullptr;
   uint32_t type = 0;
   if (!line || line->GetLineType(type) != 0) return 0;
   return type;
@@ -106,18 +103,15 @@ uint32_t CDCObjLine::SetLineType(uint32_t type) {
   return line ? line->SetLineType(type) : 1;
 }
 
-// Outside the local points mode the geometry is the data model's: nothing to recompute.
-void CDCObjLine::RefreshGeometry() {}
+uint32_t CDCObjLine::RefreshGeometry() { return 0; }
 
-// Without the local points mode there is no local copy to route into, so the route is written
-// to the data model whether or not the caller commits.
-void CDCObjLine::Reroute(bool /*commit*/) {
+uint32_t CDCObjLine::Reroute(bool /*reload_transform*/) {
   auto line = obj_ ? obj_->QueryLine() : nullptr;
   std::vector<tagAnnoPointF> points;
-  if (!line || GetPoints(points) != 0 || points.size() < 2) return;
+  if (!line || GetPoints(points) != 0 || points.size() < 2) return 1;
   auto start = GetStartObj();
   auto end = GetEndObj();
-  if (!start && !end) return;
+  if (!start && !end) return 0;
   // Connection points are in page coordinates, the connector's points in its own frame.
   const tagAnnoTransform world = GetWorldTransform();
   tagAnnoTransform inverse = kAnnoIdentityTransform;
@@ -127,8 +121,32 @@ void CDCObjLine::Reroute(bool /*commit*/) {
   MoveToConnectionPoint(end, line, false, points.back());
   RouteConnectorForObjs(start, end, GetLineType(), points);
   for (auto& p : points) p = ApplyAffine(inverse, p);
-  SetPoints(points);
+  return SetPoints(points);
 }
 
-// Outside the local points mode attachments are written as they are made: nothing to settle.
-void CDCObjLine::UpdateAttachments() {}
+uint32_t CDCObjLine::UpdateAttachments() { return 0; }
+
+CDCObjLine::~CDCObjLine() = default;
+
+uint32_t CDCObjLine::GetEndPoints(tagAnnoPointF& start, tagAnnoPointF& end) const {
+  auto line = obj_ ? obj_->QueryLine() : nullptr;
+  WBObjPoint s{}, e{};
+  if (!line || line->GetEndPoints(s, e) != 0) return 1;
+  start = {s.x, s.y};
+  end = {e.x, e.y};
+  return 0;
+}
+
+uint32_t CDCObjLine::BeginLocalTransform() { return CDCObjText::BeginLocalTransform(); }
+uint32_t CDCObjLine::ApplyMemberTransform(const tagAnnoTransform& m) {
+  return CDCObjText::ApplyMemberTransform(m);
+}
+uint32_t CDCObjLine::CommitLocalTransform() { return CDCObjText::CommitLocalTransform(); }
+
+bool IsIdentityTransform(const tagAnnoTransform& m) { return IsNearIdentityAffine(m); }
+
+uint32_t SetObjLineEndPoints(CDCObjLine& line, const tagAnnoPointF& start,
+                             const tagAnnoPointF& end) {
+  auto face = line.GetWBObj() ? line.GetWBObj()->QueryLine() : nullptr;
+  return face ? face->SetEndPoints({start.x, start.y}, {end.x, end.y}) : 1;
+}
