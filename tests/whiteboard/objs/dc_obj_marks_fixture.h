@@ -1,5 +1,5 @@
-// Drawables drawn on a 200 x 200 target (page (x, y) is the pixel in column x, row y), with the
-// shape S: 100 x 60 around (100, 100), corners (50, 70) and (150, 130).
+// Drawables drawn on a 200 x 200 target, or one of another size (page (x, y) is the pixel in
+// column x, row y), with the shape S: 100 x 60 around (100, 100), corners (50, 70) and (150, 130).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,10 +31,18 @@ class DCObjCanvasTest : public DCObjTest {
   void SetUp() override {
     DCObjTest::SetUp();
     ResetDpiScaleForTesting();
+    ResizeCanvas(kSide, kSide);
+  }
+  // A new clear target of width × height, page (x, y) at column x, row y.
+  void ResizeCanvas(int width, int height) {
+    width_ = width;
+    height_ = height;
     CAnnoBitmap* bitmap = nullptr;
-    ASSERT_EQ(dc_.CreateBitmap(AnnoPackSize(kSide, kSide), kAnnoPixelFormatBgra, &bitmap), 0u);
+    ASSERT_EQ(dc_.CreateBitmap(AnnoPackSize(width, height), kAnnoPixelFormatBgra, &bitmap), 0u);
     ASSERT_EQ(dc_.SetTarget(bitmap), 0u);
-    ASSERT_EQ(dc_.SetTransform(CAnnoTransform(tagAnnoTransform{1, 0, 0, -1, 0, kSide})), 0u);
+    ASSERT_EQ(dc_.SetTransform(CAnnoTransform(
+                  tagAnnoTransform{1, 0, 0, -1, 0, static_cast<float>(height)})),
+              0u);
   }
   void TearDown() override {
     dc_.SetTarget(nullptr);
@@ -68,12 +76,12 @@ class DCObjCanvasTest : public DCObjTest {
     }
     return alpha;
   }
-  int MaxAlpha() { return MaxAlphaIn(0, 0, kSide - 1, kSide - 1); }
+  int MaxAlpha() { return MaxAlphaIn(0, 0, width_ - 1, height_ - 1); }
   // Pixels with any coverage outside the columns x0..x1 and rows y0..y1 (inclusive).
   int TouchedOutside(int x0, int y0, int x1, int y1) {
     int count = 0;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
         const bool inside = x0 <= x && x <= x1 && y0 <= y && y <= y1;
         count += !inside && At(x, y)[3] != 0 ? 1 : 0;
       }
@@ -91,6 +99,8 @@ class DCObjCanvasTest : public DCObjTest {
   }
 
   CAnnoDeviceContextQuartz dc_;
+  int width_ = kSide;
+  int height_ = kSide;
 };
 
 }  // namespace dc_obj_test
