@@ -2,6 +2,7 @@
 // a gesture that scales it without turning it.
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "tests/whiteboard/objs/dc_obj_marks_fixture.h"
 #include "tests/whiteboard/objs/dc_obj_text_input_stand_in.h"
@@ -152,7 +153,7 @@ TEST_F(DCObjNoteTest, TheNoteColourIsStoredAndReadAsARGB) {
 TEST_F(DCObjNoteTest, AGestureThatTurnsTheNoteOnlyScalesIt) {
   auto note = AddNote();
   ASSERT_EQ(note->BeginLocalTransform(), 0u);
-  const float turn = static_cast<float>(M_PI / 6);
+  const float turn = static_cast<float>(std::numbers::pi / 6);
   const tagAnnoTransform m{2 * std::cos(turn), 2 * std::sin(turn), -2 * std::sin(turn),
                            2 * std::cos(turn), 5, 7};
   EXPECT_EQ(note->ApplyLocalTransform(m), 0u);

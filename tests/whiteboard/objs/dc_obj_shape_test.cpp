@@ -3,6 +3,7 @@
 // one colour.
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "tests/whiteboard/objs/dc_obj_marks_fixture.h"
@@ -156,7 +157,7 @@ TEST_F(DCObjShapeTest, AnOffCentreTextAreaTurnsAboutTheBoxCentre) {
   EXPECT_NEAR(draws[0].rect.top, 32.5, 1e-3);
   EXPECT_NEAR(draws[0].rect.right, 167.5, 1e-3);
   EXPECT_NEAR(draws[0].rect.bottom, 67.5, 1e-3);
-  EXPECT_NEAR(draws[0].rotation, M_PI / 2, 1e-5);
+  EXPECT_NEAR(draws[0].rotation, std::numbers::pi / 2, 1e-5);
 }
 
 // A type-1 shape 200 x 40 has a text area of 180 x 36: a 40 pt block does not fit and is left

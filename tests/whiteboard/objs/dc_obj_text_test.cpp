@@ -2,6 +2,7 @@
 // asks nothing, its fonts during a resize, its colour; the text rectangles of all text kinds.
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "tests/whiteboard/objs/dc_obj_marks_fixture.h"
@@ -22,11 +23,11 @@ constexpr uint32_t kNote = 7;
 constexpr wbsdk::data::WBObjRect kBox200{0, 0, 200, 100};
 constexpr float kTolerance = 1e-3f;
 
-void ExpectRectNear(const tagAnnoRectF& got, const tagAnnoRectF& want, float tolerance = kTolerance) {
-  EXPECT_NEAR(got.left, want.left, tolerance);
-  EXPECT_NEAR(got.top, want.top, tolerance);
-  EXPECT_NEAR(got.right, want.right, tolerance);
-  EXPECT_NEAR(got.bottom, want.bottom, tolerance);
+void ExpectRectNear(const tagAnnoRectF& got, const tagAnnoRectF& want) {
+  EXPECT_NEAR(got.left, want.left, kTolerance);
+  EXPECT_NEAR(got.top, want.top, kTolerance);
+  EXPECT_NEAR(got.right, want.right, kTolerance);
+  EXPECT_NEAR(got.bottom, want.bottom, kTolerance);
 }
 
 class DCObjTextTest : public DCObjCanvasTest {
@@ -123,7 +124,7 @@ TEST_F(DCObjTextTest, ATurnedFreeTextPassesItsAngle) {
   ASSERT_EQ(text->SetTransform({0, 1, -1, 0, 100, 50}), 0u);
   EXPECT_EQ(DrawOn(*text), 0u);
   ASSERT_EQ(input.Draws().size(), 1u);
-  EXPECT_NEAR(input.Draws()[0].rotation, M_PI / 2, 1e-5);
+  EXPECT_NEAR(input.Draws()[0].rotation, std::numbers::pi / 2, 1e-5);
   ExpectRectNear(input.Draws()[0].rect, {0, 0, 200, 100});  // unturned
 }
 
