@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "render/anno_path_geometry.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
 #include "whiteboard/objs/dc_obj.h"
 
 class CDCObjScribble : public CDCObj {
@@ -31,5 +32,10 @@ class CDCObjScribble : public CDCObj {
   const CAnnoPathGeometry* CachedPath() const { return cached_path_.get(); }
 
  private:
+  // Kinds 2 to 4: rebuilds the cached path (a variable-width outline, or the smoothed polyline)
+  // and fills or strokes it.
+  uint32_t DrawCachedPath(CAnnoLayerDrawSession& session, wbsdk::data::IWBObjScribble& face,
+                          bool outline);
+
   std::unique_ptr<CAnnoPathGeometry> cached_path_;
 };
