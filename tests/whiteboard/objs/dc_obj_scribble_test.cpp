@@ -162,6 +162,14 @@ TEST_F(DCObjScribbleTest, APolylineWithoutPointsOrDeviceContext) {
   EXPECT_EQ(MaxAlpha(), 0);
 }
 
+// A peer's coordinate beyond the integer range is truncated to its edge (never a bare cast),
+// which lies beyond what the platform draws: it refuses the path and the draw says so.
+TEST_F(DCObjScribbleTest, APolylinePointBeyondTheIntegerRangeFailsTheDraw) {
+  auto stroke = Stroke(1, {{10, 32}, {1e30f, 32}}, 4);
+  EXPECT_EQ(DrawOnTarget(*stroke), 1u);
+  EXPECT_EQ(MaxAlpha(), 0);
+}
+
 TEST_F(DCObjScribbleTest, APendingMoveDrawsTheStoredPointsAtTheNewPlace) {
   auto stroke = Stroke(1, {{10, 32}, {54, 32}}, 4);
   MovePending(*stroke, 0, 10);
