@@ -1,7 +1,8 @@
 // The freehand stroke's drawing in its three styles (plain polyline, polyline smoothed through
 // its segments' midpoints, filled outline of variable width), its stroke colour and its box with
-// the turn taken out. Points and half widths come from peers: any that is not a number, and any
-// record the path refuses, makes the draw fail instead of filling a broken outline.
+// the turn taken out. Points and half widths come from peers: one that is not a number, or a
+// value built from them that does not fit a float, fails the draw instead of filling a broken
+// outline.
 #include "whiteboard/objs/dc_obj_scribble.h"
 
 #include <algorithm>

@@ -28,7 +28,8 @@ class CDCObjScribble : public CDCObj {
   uint32_t UsesFallbackImage() const override;
   uint32_t Draw(CAnnoLayerDrawSession& session) override;
 
-  // The path the last smoothed or variable-width draw built; null before one.
+  // The path the last smoothed or variable-width draw built; null before one, and after one that
+  // had no points or values that are not numbers.
   const CAnnoPathGeometry* CachedPath() const { return cached_path_.get(); }
 
  private:
