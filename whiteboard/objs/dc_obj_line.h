@@ -52,6 +52,8 @@ class CDCObjLine : public CDCObjText {
   uint32_t ApplyMemberTransform(const tagAnnoTransform& m) override;
   // An elbow connector writes its local state back and leaves the mode.
   uint32_t CommitLocalTransform() override;
+  // Refused while the local points mode is on: the two exclude each other.
+  uint32_t StartLocalTransform() override;
 
   // ==== Accessors: the local copy while the mode is on, else the data model (dc_obj_line_local.cpp) ====
   // The points in the line's own frame.
