@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/whiteboard/objs/dc_obj_line_fixture.h"
 
@@ -273,6 +274,20 @@ TEST_F(DCObjLineLocalTest, AnElbowOutsideTheModeRefusesItsSteps) {
   EXPECT_EQ(line->ApplyMemberTransform({2, 0, 0, 2, 0, 0}), 1u);
   EXPECT_EQ(line->CommitLocalTransform(), 1u);
   EXPECT_EQ(StoredPointsOf(line_data_), (Points{{0, 0}, {10, 0}}));
+}
+
+// A group moves its children through their pending transforms: an elbow inside follows too.
+TEST_F(DCObjLineLocalTest, AnElbowInADraggedGroupFollowsIt) {
+  auto line = AddLineWith({{0, 0}, {10, 0}, {10, 10}}, 2);
+  auto group = WrapGroup(AddGroup({line_data_, AddShape()}));
+  const tagAnnoTransform before = line->GetWorldTransform();
+  ASSERT_EQ(group->BeginLocalTransform(), 0u);
+  EXPECT_EQ(group->ApplyMemberTransform({1, 0, 0, 1, 10, 0}), 0u);
+  EXPECT_FALSE(line->IsInLocalPointsMode());
+  const tagAnnoTransform during = line->GetWorldTransform();
+  EXPECT_EQ((std::pair{during.tx, during.ty}), (std::pair{before.tx + 10, before.ty}));
+  EXPECT_EQ(group->CommitLocalTransform(), 0u);
+  EXPECT_FALSE(line->IsTransformPending());
 }
 
 TEST_F(DCObjLineLocalTest, EndPointsGoToTheLocalCopyOrTheDataModel) {
