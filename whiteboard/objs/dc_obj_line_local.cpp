@@ -281,10 +281,8 @@ uint32_t CDCObjLine::StartLocalTransform() {
 uint32_t CDCObjLine::ApplyMemberTransform(const tagAnnoTransform& m) {
   // Outside the mode an elbow connector moves like any other: a group it lies in opens the
   // children's pending transforms, not their local points mode.
-  if (GetLineType() != kElbowLine || !local_points_mode_) {
-    if (local_points_mode_) return 1;
-    return ApplyLocalTransform(m);
-  }
+  if (!local_points_mode_) return ApplyLocalTransform(m);
+  if (GetLineType() != kElbowLine) return 1;
   if (start_obj_ || end_obj_) return Reroute(false);
   // The points go back to where the gesture began before m applies: m is the whole gesture so
   // far, not its last step. A matrix without inverse would lose that way back.
@@ -296,10 +294,8 @@ uint32_t CDCObjLine::ApplyMemberTransform(const tagAnnoTransform& m) {
 }
 
 uint32_t CDCObjLine::CommitLocalTransform() {
-  if (GetLineType() != kElbowLine || !local_points_mode_) {
-    if (local_points_mode_) return 1;
-    return CDCObjText::CommitLocalTransform();
-  }
+  if (!local_points_mode_) return CDCObjText::CommitLocalTransform();
+  if (GetLineType() != kElbowLine) return 1;
   local_undo_transform_ = kAnnoIdentityTransform;
   return UpdateAttachments();
 }

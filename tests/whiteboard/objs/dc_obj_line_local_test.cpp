@@ -212,6 +212,10 @@ TEST_F(DCObjLineLocalTest, RerouteReadsTheLinesFrameAgainOnlyWhenAsked) {
   EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {50, 0}}));
   EXPECT_EQ(line->Reroute(true), 0u);
   EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {-50, 0}}));
+  // A frame that flattens everything could not take page points back: they stay as they are.
+  ASSERT_EQ(line->SetWorldTransform({0, 0, 0, 0, 150, 25}), 0u);
+  EXPECT_EQ(line->Reroute(true), 1u);
+  EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {-50, 0}}));
   EXPECT_EQ(line->UpdateAttachments(), 0u);
 }
 
