@@ -280,6 +280,24 @@ TEST_F(DCObjLineLocalTest, AnElbowOutsideTheModeRefusesItsSteps) {
   EXPECT_EQ(StoredPointsOf(line_data_), (Points{{0, 0}, {10, 0}}));
 }
 
+// A peer removes the object a connector's dragged end lies on: the data model and the
+// gesture's copy both let go of it, so the write-back does not attach the removed object again.
+TEST_F(DCObjLineLocalTest, RemovingAnAttachedObjectDuringAGestureDetachesBothCopies) {
+  auto gone = AddShape();
+  auto kept = Wrap(AddShape({200, 0, 300, 50}));
+  auto line = AddLineWith({{0, 0}, {10, 0}});
+  ASSERT_EQ(line->AttachStart(Wrap(gone)), 0u);
+  ASSERT_EQ(line->AttachEnd(kept), 0u);
+  ASSERT_EQ(line->RefreshGeometry(), 0u);
+  ASSERT_EQ(doc_.GetActivePage()->RemoveDataObj(gone), 0u);
+  EXPECT_TRUE(line->IsInLocalPointsMode());
+  EXPECT_EQ(line->GetStartObj(), nullptr);
+  EXPECT_EQ(StoredStartObj(), nullptr);
+  EXPECT_EQ(line->UpdateAttachments(), 0u);
+  EXPECT_EQ(StoredStartObj(), nullptr);
+  EXPECT_EQ(StoredEndObj(), kept->GetWBObj());
+}
+
 // A group moves its children through their pending transforms: an elbow inside follows too.
 TEST_F(DCObjLineLocalTest, AnElbowInADraggedGroupFollowsIt) {
   auto line = AddLineWith({{0, 0}, {10, 0}, {10, 10}}, 2);
