@@ -144,8 +144,9 @@ std::vector<tagAnnoPointF> MapAll(const std::vector<tagAnnoPointF>& points,
 }
 
 // The axis-aligned box of the points in the line's own frame, its corners mapped.
+// Without points, the empty outline of every drawable: four points at the origin, not closed.
 CDCObjOutline MappedPointBox(const std::vector<tagAnnoPointF>& points, const tagAnnoTransform& m) {
-  if (points.empty()) return {};
+  if (points.empty()) return {std::vector<tagAnnoPointF>(4, tagAnnoPointF{0, 0}), false};
   float left = points[0].x, top = points[0].y, right = left, bottom = top;
   for (const tagAnnoPointF& p : points) {
     left = std::min(left, p.x);
@@ -380,7 +381,7 @@ CDCObjOutline CDCObjLine::GetPaddedOutline() const { return GetUnrotatedOutline(
 
 CDCObjOutline CDCObjLine::GetSelectionOutline() const {
   std::vector<tagAnnoPointF> points;
-  if (!obj_ || GetPoints(points) != 0) return {};
+  if (!obj_ || GetPoints(points) != 0) points.clear();
   return MappedPointBox(points, GetWorldTransform());
 }
 

@@ -432,7 +432,8 @@ TEST_F(DCObjLineDrawTest, OutlinesFollowThePointsNotTheBox) {
     }
   }
   ExpectRect(line->GetInvalidateBounds(), line->GetTransformedBounds());
-  EXPECT_TRUE(CDCObjLine(nullptr).GetSelectionOutline().points.empty());
+  EXPECT_FALSE(CDCObjLine(nullptr).GetSelectionOutline().closed);
+  EXPECT_FALSE(WrapLine(AddObj(2, kBox))->GetTransformedOrientedBounds().closed);  // no points
 }
 
 // Under a pending turn the bounds are the box of the turned points: (10, 0) and (50, 20) turned
