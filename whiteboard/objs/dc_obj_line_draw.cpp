@@ -2,9 +2,11 @@
 // the label square, and the geometry answers that follow its points rather than its box.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anno/doc/anno_line_style.h"
@@ -322,9 +324,10 @@ uint32_t CDCObjLine::SetColor(uint32_t rgb) {
 // ---- Bounds and outlines ----
 
 tagAnnoRectF CDCObjLine::GetBoundsRect() const {
-  const bool turned = transform_pending_ && (std::fabs(current_transform_.b) >= kTurnEpsilon ||
-                                             std::fabs(current_transform_.c) >= kTurnEpsilon);
-  if (!IsInLocalPointsMode() && !turned) return CDCObjText::GetBoundsRect();
+  // Only a pending turn or shear, or the local points, move the points off the base's box.
+  const bool unturned = std::fabs(current_transform_.b) < kTurnEpsilon &&
+                        std::fabs(current_transform_.c) < kTurnEpsilon;
+  if (transform_pending_ ? unturned : !IsInLocalPointsMode()) return CDCObjText::GetBoundsRect();
   std::vector<tagAnnoPointF> points;
   if (!obj_ || !obj_->QueryLine() || GetPoints(points) != 0 || points.empty()) {
     return {0, 0, 0, 0};
@@ -478,8 +481,8 @@ uint32_t CDCObjLine::Draw(CAnnoLayerDrawSession& session) {
   const size_t n = p.size();
 
   std::vector<tagAnnoPointF> s = p;
-  PullEnd(s[0], p[1], p[n - 1], PullBack(w, start_head != kNoHead));
-  PullEnd(s[n - 1], p[n - 2], p[0], PullBack(w, end_head != kNoHead));
+  PullEnd(s[0], s[1], s[n - 1], PullBack(w, start_head != kNoHead));
+  PullEnd(s[n - 1], s[n - 2], s[0], PullBack(w, end_head != kNoHead));
   // A type this client does not know (from a peer) has no path: nothing to stroke.
   uint32_t result = kFailed;
   if (type >= kStraight && type <= kQuadratic) {

@@ -192,6 +192,14 @@ TEST_F(DCObjLineDrawTest, EndStylesDrawTheirHeadsAtTheTips) {
   }
 }
 
+// A head whose neighbour coincides with its tip is aimed from the far end instead.
+TEST_F(DCObjLineDrawTest, AHeadOnACoincidentNeighbourIsAimedFromTheFarEnd) {
+  ResizeCanvas(128, 64);
+  auto line = WrapLine(AddConnector(2, {{10, 32}, {10, 32}, {110, 32}}, 2, 3, 1));
+  EXPECT_EQ(DrawLine(*line), 0u);
+  ExpectPixels({{16, 35, true}, {16, 28, true}, {4, 35, false}}, "start head");
+}
+
 // A line whose points all coincide has no direction: it is not pulled back and its head fails.
 TEST_F(DCObjLineDrawTest, ALineOfOnePlaceDrawsNoHead) {
   ResizeCanvas(64, 64);
