@@ -120,6 +120,29 @@ TEST_F(DCObjImageTest, ATurnedPictureTurnsAboutTheBoxCentre) {
   EXPECT_EQ(TouchedOutside(22, 12, 41, 51), 0);
 }
 
+// The quarter turn takes the object's own up (its y axis) to the page's left, so the picture's
+// top lands on the right.
+TEST_F(DCObjImageTest, ATurnedPictureTurnsItsTopWithTheObject) {
+  auto obj = AddImage(kReady, kPictureFile, PictureFile(2));
+  ASSERT_EQ(obj->SetWorldTransform(kQuarterTurn), 0u);
+  auto image = Wrap(obj);
+  EXPECT_EQ(DrawOnce(*image), 0u);
+  EXPECT_EQ(At(38, 32), kOpaqueRed);
+  EXPECT_EQ(At(26, 32), kOpaqueBlueBgra);
+}
+
+// While a drag is pending the picture follows it before anything is written.
+TEST_F(DCObjImageTest, APendingMoveCarriesThePicture) {
+  auto image = Wrap(AddImage(kReady, kPictureFile, PictureFile()));
+  ASSERT_EQ(image->BeginLocalTransform(), 0u);
+  ASSERT_EQ(image->ApplyLocalTransform({1, 0, 0, 1, 0, 10}), 0u);
+  EXPECT_EQ(DrawOnce(*image), 0u);
+  EXPECT_EQ(At(32, 50), kOpaqueRed);
+  EXPECT_EQ(At(32, 24), kClear);
+  EXPECT_EQ(TouchedOutside(12, 32, 51, 51), 0);
+  image->EndLocalTransform();
+}
+
 // A mirroring world transform gives the box's edges reversed: they are put in order, so the
 // picture is not mirrored with them (its red top stays on top).
 TEST_F(DCObjImageTest, AMirroredBoxDrawsThePictureUpright) {
