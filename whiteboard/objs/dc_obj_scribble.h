@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "render/anno_path_geometry.h"
+#include "wbsdk/src/data/wb_obj_scribble.h"
 #include "whiteboard/objs/dc_obj.h"
 
 class CDCObjScribble : public CDCObj {
@@ -27,9 +28,15 @@ class CDCObjScribble : public CDCObj {
   uint32_t UsesFallbackImage() const override;
   uint32_t Draw(CAnnoLayerDrawSession& session) override;
 
-  // The path the last smoothed or variable-width draw built; null before one.
+  // The path the last smoothed or variable-width draw built; null before one, and after one that
+  // had no points or values that are not numbers.
   const CAnnoPathGeometry* CachedPath() const { return cached_path_.get(); }
 
  private:
+  // Kinds 2 to 4: rebuilds the cached path (a variable-width outline, or the smoothed polyline)
+  // and fills or strokes it.
+  uint32_t DrawCachedPath(CAnnoLayerDrawSession& session, wbsdk::data::IWBObjScribble& face,
+                          bool outline);
+
   std::unique_ptr<CAnnoPathGeometry> cached_path_;
 };

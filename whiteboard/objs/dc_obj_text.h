@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 
+#include "anno/anno_engine.h"
+#include "engine/anno_geometry_types.h"
+#include "wbsdk/src/data/wb_obj.h"
 #include "whiteboard/objs/dc_obj.h"
 
 // The text types the text input tells apart.
@@ -54,6 +57,23 @@ class CDCObjText : public CDCObj {
   float baseline_font_size_ = 0.1f;
   float baseline_width_ = 0;
   float baseline_height_ = 0;
+
+  // ---- text helper's own ----
+  // Hands the text to the text input in rect (the kind's text area) with the kind's text type:
+  // nothing for a rectangle too small for text, a text being edited or one without blocks; a
+  // free text's fonts follow the resize baseline, a shape's or note's are fitted or checked
+  // against the area. 1 without text input or device context.
+  uint32_t DrawTextInRect(CAnnoLayerDrawSession& session, const tagAnnoRectF& rect,
+                          uint32_t text_type);
+  // The free text's fonts scaled so that the largest is the baseline's largest times how much
+  // the text area's height grew; applying it again to the same height changes nothing.
+  void FollowResizeBaseline(wbsdk::data::WBTextState& state, float height) const;
+  // The stored outline box (x0, y0, x1, y2) of the unrotated outline.
+  tagAnnoRectF UnrotatedBox() const;
+  // What the drawing routines take of the stored formats: the stroke (attribute 23) as a line
+  // format, a fill colour 0xRRGGBBAA as a colour fill (kind 0 when its alpha byte is 0).
+  static tagAnnoLineFormat StrokeStyleOf(const wbsdk::data::WBLineStyle& stroke);
+  static tagAnnoFillFormat FillFormatOf(uint32_t rgba, float alpha);
 };
 
 class CDCObjShape : public CDCObjText {

@@ -66,7 +66,8 @@ TEST_F(DCObjBaseTest, TheOneColourIsTheColoursThatAgreeInRedGreenAndBlue) {
       {"text alone", 1, std::nullopt, std::nullopt, 0x778899AA, 0, 0xFF778899},
   };
   for (const Case& c : cases) {
-    auto obj = Wrap(Coloured(c.type, c.stroke, c.fill, c.text));
+    // The base's rule: shapes and texts have their own (their kinds' tests).
+    auto obj = std::make_shared<PlainDCObj>(Coloured(c.type, c.stroke, c.fill, c.text));
     uint32_t colour = 0xDEADBEEF;
     EXPECT_EQ(obj->GetColor(&colour), c.result) << c.name;
     EXPECT_EQ(colour, c.result == 0 ? c.colour : 0xDEADBEEF) << c.name;
@@ -86,7 +87,7 @@ TEST_F(DCObjBaseTest, NoColourReadFailsTheOneColour) {
 
 TEST_F(DCObjBaseTest, SettingTheColourKeepsEachColoursAlpha) {
   auto data = Coloured(1, 0x11223380, 0x44556601, 0x778899FE);
-  EXPECT_EQ(Wrap(data)->SetColor(0x00A0B0C0), 0u);
+  EXPECT_EQ(PlainDCObj(data).SetColor(0x00A0B0C0), 0u);
   EXPECT_EQ(Stroke(data), 0xA0B0C080u);
   EXPECT_EQ(Fill(data), 0xA0B0C001u);
   EXPECT_EQ(TextColour(data), 0xA0B0C0FEu);

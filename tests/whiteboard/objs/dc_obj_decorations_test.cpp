@@ -152,7 +152,9 @@ TEST_F(DCObjDecorationsTest, ANullAnchorIsNotWritten) {
 const Pixel kHalfBlue{0x77, 0x39, 0x07, 0x80};
 
 TEST_F(DCObjDecorationsTest, AnUnselectedShapeGetsItsConnectionPointsButNoFrame) {
-  auto s = Wrap(AddS());
+  auto obj = AddS();
+  obj->SetAttr23(2, 0x00000000, 0, 0, 0, 0);  // S itself draws nothing: only marks show
+  auto s = Wrap(obj);
   CAnnoLayerDrawSession session(&dc_);
   s->DrawWithDecorations(session, true, nullptr);
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{100, 47}, {100, 153}, {27, 100},
@@ -285,6 +287,7 @@ TEST_F(DCObjDecorationsTest, TheMarksAloneLeaveTheTransformAsItWas) {
 // While a gesture moves S: the object without its marks, and a thin frame on its padded outline.
 TEST_F(DCObjDecorationsTest, APendingShapeGetsTheThinFrameAndNoHandles) {
   auto obj = AddS();
+  obj->SetAttr23(2, 0x00000000, 0, 0, 0, 0);  // S itself draws nothing: only marks show
   Select(obj);
   auto s = Wrap(obj);
   ASSERT_EQ(s->BeginLocalTransform(), 0u);

@@ -42,7 +42,7 @@ TEST_F(DCObjFormatWritesTest, TheColourReplacesRedGreenBlueAndKeepsEachAlpha) {
   shape->SetAttr23(2, 0x11223380, 0, 0, 0, 0);
   shape->SetFillColor(0x4455667F);
   shape->QueryText()->SetAttr43(0x252A3010);
-  EXPECT_EQ(Wrap(shape)->SetColor(0x00A0B0C0), 0u);
+  EXPECT_EQ(dc_obj_test::PlainDCObj(shape).SetColor(0x00A0B0C0), 0u);
   WBLineStyle style{};
   ASSERT_EQ(shape->GetAttr23(style), 0u);
   EXPECT_EQ(style, (WBLineStyle{2, 0xA0B0C080, 0, 0, 0, 0}));
@@ -70,10 +70,10 @@ TEST_F(DCObjFormatWritesTest, ANoteStoresThePalettesColourForAShownOne) {
   ASSERT_NE(note, nullptr);
   struct Case {
     uint32_t given;   // 0xAARRGGBB
-    uint32_t stored;  // 0xRRGGBBAA
+    uint32_t stored;  // 0xAARRGGBB
   };
   // 0xFFFF8422 is the palette's shown colour of the stored 0xFFFFC699; 0xFF123456 is none.
-  for (const Case& c : {Case{0xFFFF8422, 0xFFC699FF}, Case{0xFF123456, 0x123456FF}}) {
+  for (const Case& c : {Case{0xFFFF8422, 0xFFFFC699}, Case{0xFF123456, 0xFF123456}}) {
     EXPECT_EQ(note->SetNoteColor(c.given), 0u);
     EXPECT_EQ(note->GetNoteColor(), c.stored) << c.given;
   }
