@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/anno_log.h"
+#include "wbsdk/src/data/wb_obj_line.h"
 #include "whiteboard/objs/dc_obj_group.h"
 #include "whiteboard/objs/dc_obj_line.h"
 #include "whiteboard/objs/dc_objs.h"
@@ -65,6 +66,25 @@ struct RemovalWalk {
   size_t depth = 0;
 };
 
+// Detaches the connector's ends that lie on the removed object. While a gesture holds the
+// connector's local copy the accessors reach only that copy, so the data model is detached
+// through the line face as well: the gesture's write-back must not attach the removed object
+// again, and the data model must not keep it either.
+void DetachEndsFrom(CDCObjLine& line, uint64_t removed_id) {
+  const std::shared_ptr<IWBObj> data = line.GetWBObj();
+  const std::shared_ptr<wbsdk::data::IWBObjLine> face = data ? data->QueryLine() : nullptr;
+  if (face != nullptr && line.IsInLocalPointsMode()) {
+    uint64_t id = wbsdk::data::kWBNoObj;
+    if (face->GetStartObjID(id) == 0 && id == removed_id) face->SetStartObj(nullptr);
+    id = wbsdk::data::kWBNoObj;
+    if (face->GetEndObjID(id) == 0 && id == removed_id) face->SetEndObj(nullptr);
+  }
+  const std::shared_ptr<CDCObj> start = line.GetStartObj();
+  if (start != nullptr && start->GetObjID() == removed_id) line.AttachStart(nullptr);
+  const std::shared_ptr<CDCObj> end = line.GetEndObj();
+  if (end != nullptr && end->GetObjID() == removed_id) line.AttachEnd(nullptr);
+}
+
 // Detaches the ends of the connectors attached to the removed object and keeps the connectors.
 uint32_t DetachConnectedLines(const std::shared_ptr<IWBObj>& obj, DCDetachedLines& lines) {
   std::shared_ptr<CDCObj> drawable = CreateDCObjFromElement(obj);
@@ -72,10 +92,7 @@ uint32_t DetachConnectedLines(const std::shared_ptr<IWBObj>& obj, DCDetachedLine
   const uint64_t id = drawable->GetObjID();
   for (const std::shared_ptr<CDCObjLine>& line : drawable->GetConnectedLines()) {
     if (line == nullptr) continue;
-    const std::shared_ptr<CDCObj> start = line->GetStartObj();
-    if (start != nullptr && start->GetObjID() == id) line->AttachStart(nullptr);
-    const std::shared_ptr<CDCObj> end = line->GetEndObj();
-    if (end != nullptr && end->GetObjID() == id) line->AttachEnd(nullptr);
+    DetachEndsFrom(*line, id);
     lines.emplace(line->GetObjID(), line);
   }
   return 0;
@@ -205,6 +222,11 @@ uint32_t FollowDetachedLines(CWBPage& page, const DCDetachedLines& lines) {
       DCDetachedLines none;
       RemovalWalk walk;
       result |= RemoveTree(page, line->GetWBObj(), none, walk);
+      continue;
+    }
+    // A connector a gesture holds follows in its local copy; the gesture writes it back.
+    if (line->IsInLocalPointsMode()) {
+      line->Reroute(false);
       continue;
     }
     line->RefreshGeometry();

@@ -48,10 +48,14 @@ class CDCObjLine : public CDCObjText {
   // ==== Overrides: the gesture (dc_obj_line_local.cpp) ====
   // An elbow connector enters the local points mode; the others open a pending transform.
   uint32_t BeginLocalTransform() override;
-  // An elbow connector with attached ends reroutes; a free one moves its local points.
+  // In the local points mode an elbow connector with attached ends reroutes and a free one moves
+  // its local points; the others refuse. Outside it, the pending transform moves.
   uint32_t ApplyMemberTransform(const tagAnnoTransform& m) override;
-  // An elbow connector writes its local state back and leaves the mode.
+  // In the local points mode an elbow connector writes its local state back and leaves the
+  // mode; the others refuse. Outside it, the pending transform is written.
   uint32_t CommitLocalTransform() override;
+  // Refused while the local points mode is on: the two exclude each other.
+  uint32_t StartLocalTransform() override;
 
   // ==== Accessors: the local copy while the mode is on, else the data model (dc_obj_line_local.cpp) ====
   // The points in the line's own frame.

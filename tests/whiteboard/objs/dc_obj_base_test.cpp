@@ -167,8 +167,11 @@ TEST_F(DCObjBaseTest, KindsAnswerTheirCapabilities) {
   };
   for (const Case& c : cases) {
     auto data = c.type == 2 ? AddLine() : MakeObj(c.type, kBox);
-    // A scribble is drawn for stroke kinds 1 and 2 only.
-    if (c.type == 6) data->QueryScribble()->SetAttr34(1);
+    // A scribble is drawn for stroke kinds 1 and 2 only, and from two points on.
+    if (c.type == 6) {
+      data->QueryScribble()->SetAttr34(1);
+      data->QueryScribble()->SetPoints({{0, 0}, {10, 10}});
+    }
     auto obj = Wrap(data);
     ASSERT_NE(obj, nullptr) << "type " << c.type;
     EXPECT_EQ(obj->GetMinWidth(), c.min_size) << "type " << c.type;

@@ -1,34 +1,11 @@
 // Connectors: the connection points of an object, attaching ends to objects, the connection
-// point indices and points in the data model, and the reroute that follows attached objects.
+// point indices and points in the data model, and a reroute that follows attached objects.
 #include <gtest/gtest.h>
 
-#include <utility>
-
-#include "tests/whiteboard/objs/dc_obj_fixture.h"
+#include "tests/whiteboard/objs/dc_obj_line_fixture.h"
 
 namespace dc_obj_test {
 namespace {
-
-using Points = std::vector<std::pair<float, float>>;
-
-class DCObjLineTest : public DCObjTest {
- protected:
-  std::shared_ptr<CDCObjLine> WrapLine(const std::shared_ptr<wbsdk::data::IWBObj>& obj) {
-    return std::dynamic_pointer_cast<CDCObjLine>(Wrap(obj));
-  }
-  static Points PointsOf(const CDCObjLine& line) {
-    std::vector<tagAnnoPointF> points;
-    EXPECT_EQ(line.GetPoints(points), 0u);
-    Points out;
-    for (const auto& p : points) out.emplace_back(p.x, p.y);
-    return out;
-  }
-  static std::vector<tagAnnoPointF> ToAnno(const Points& points) {
-    std::vector<tagAnnoPointF> out;
-    for (const auto& [x, y] : points) out.push_back({x, y});
-    return out;
-  }
-};
 
 TEST_F(DCObjLineTest, ConnectionPointsAreTheMiddlesOfTheSides) {
   auto box = Wrap(AddShape({0, 0, 100, 50}));
@@ -94,7 +71,10 @@ TEST_F(DCObjLineTest, ALineWithoutLineFaceAnswersNeutrally) {
   EXPECT_EQ(line.SetStartPointIndex(1), 1u);
   EXPECT_EQ(line.AttachStart(nullptr), 1u);
   EXPECT_EQ(line.GetStartObj(), nullptr);
-  line.Reroute(true);
+  EXPECT_EQ(line.RefreshGeometry(), 1u);
+  EXPECT_FALSE(line.IsInLocalPointsMode());
+  EXPECT_EQ(line.Reroute(true), 1u);
+  EXPECT_EQ(line.UpdateAttachments(), 1u);
 }
 
 // The line's own frame is its box's centre (50, 25); its points are stored relative to it.
@@ -108,7 +88,9 @@ TEST_F(DCObjLineTest, RerouteMovesAttachedEndsToTheirConnectionPoints) {
   line->SetStartPointIndex(3);  // right side: (300, 25) on the page
   line->SetEndPointIndex(0);    // top side: (50, 100) on the page
 
-  line->Reroute(true);
+  ASSERT_EQ(line->RefreshGeometry(), 0u);
+  EXPECT_EQ(line->Reroute(true), 0u);
+  EXPECT_EQ(line->UpdateAttachments(), 0u);
   EXPECT_EQ(PointsOf(*line), (Points{{250, 0}, {5, 5}, {0, 75}}));
 }
 
@@ -116,13 +98,18 @@ TEST_F(DCObjLineTest, RerouteKeepsFreeEndsAndEndsWithoutIndex) {
   auto box = Wrap(AddShape({200, 0, 300, 50}));
   auto free_line = WrapLine(AddLine());
   free_line->SetPoints(ToAnno({{0, 0}, {10, 10}}));
-  free_line->Reroute(true);
+  ASSERT_EQ(free_line->RefreshGeometry(), 0u);
+  EXPECT_EQ(free_line->Reroute(true), 0u);
+  EXPECT_EQ(free_line->UpdateAttachments(), 0u);
   EXPECT_EQ(PointsOf(*free_line), (Points{{0, 0}, {10, 10}}));
 
   auto no_index = WrapLine(AddLine());
   no_index->SetPoints(ToAnno({{0, 0}, {10, 10}}));
   no_index->AttachEnd(box);
-  no_index->Reroute(true);
+  ASSERT_EQ(no_index->RefreshGeometry(), 0u);
+  // An attached end without an index is reported: it cannot follow its object.
+  EXPECT_EQ(no_index->Reroute(true), 1u);
+  EXPECT_EQ(no_index->UpdateAttachments(), 0u);
   EXPECT_EQ(PointsOf(*no_index), (Points{{0, 0}, {10, 10}}));
 }
 
