@@ -155,6 +155,17 @@ TEST_F(DCObjImageTest, AMirroredBoxDrawsThePictureUpright) {
   EXPECT_EQ(TouchedOutside(12, 22, 51, 41), 0);
 }
 
+// A peer's transform may stretch the box beyond the integer range: its edges saturate instead
+// of overflowing (the sanitizers' float-cast check watches the conversion). The device context
+// leaves a box beyond its limits undrawn; nothing lands outside the box's rows either way.
+TEST_F(DCObjImageTest, ABoxBeyondTheIntegerRangeSaturates) {
+  auto obj = AddImage(kReady, kPictureFile, PictureFile());
+  ASSERT_EQ(obj->SetWorldTransform({1e9f, 0, 0, 1, 32, 32}), 0u);
+  auto image = Wrap(obj);
+  DrawOnce(*image);
+  EXPECT_EQ(TouchedOutside(0, 22, 63, 41), 0);
+}
+
 // Missing content is no error: the image stays invisible.
 TEST_F(DCObjImageTest, AnImageWithoutReadyContentDrawsNothing) {
   struct Case {
