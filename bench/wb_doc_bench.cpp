@@ -44,7 +44,7 @@ class StubMaker final : public CDCObjMaker {
   std::shared_ptr<CDCObj> Make(const std::shared_ptr<IWBObj>& obj, uint32_t type) override {
     auto built_in = MakeBuiltInDCObj(obj, type);
     if (type != 1 || built_in == nullptr) return built_in;
-    return std::make_shared<StubShape>(obj, built_in->IsTextEditable());
+    return std::make_shared<StubShape>(obj);
   }
 };
 

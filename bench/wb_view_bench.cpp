@@ -146,7 +146,7 @@ class StrokedMaker final : public CDCObjMaker {
   std::shared_ptr<CDCObj> Make(const std::shared_ptr<IWBObj>& obj, uint32_t type) override {
     auto built_in = MakeBuiltInDCObj(obj, type);
     if (type != 1 || built_in == nullptr) return built_in;
-    return std::make_shared<StrokedStandIn>(obj, built_in->IsTextEditable());
+    return std::make_shared<StrokedStandIn>(obj);
   }
 };
 

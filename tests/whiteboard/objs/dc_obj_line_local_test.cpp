@@ -351,5 +351,24 @@ TEST(DCObjLineIdentityTest, IdentityAllowsOneMillionthOnEachCoefficient) {
   EXPECT_FALSE(IsIdentityTransform(kLineFrame));
 }
 
+// In the local points mode the bounds are the box of the local points, not the stored frame's.
+TEST_F(DCObjLineLocalTest, TheBoundsFollowTheLocalPointsInTheMode) {
+  auto line = AddLineWith({{0, 0}, {10, 0}, {10, 10}}, 2);
+  ASSERT_EQ(line->SetWorldTransform(kAnnoIdentityTransform), 0u);
+  const tagAnnoRectF stored = line->GetBoundsRect();
+  ASSERT_EQ(line->BeginLocalTransform(), 0u);
+  ASSERT_EQ(line->ApplyMemberTransform({2, 0, 0, 2, 0, 0}), 0u);
+  const tagAnnoRectF local = line->GetBoundsRect();
+  EXPECT_EQ(std::vector<float>({local.left, local.top, local.right, local.bottom}),
+            std::vector<float>({0, 0, 20, 20}));
+  // The stored frame still holds the points from before the gesture until the write-back.
+  EXPECT_EQ(std::vector<float>({stored.left, stored.top, stored.right, stored.bottom}),
+            std::vector<float>({0, 0, 10, 10}));
+  ASSERT_EQ(line->CommitLocalTransform(), 0u);
+  const tagAnnoRectF after = line->GetBoundsRect();
+  EXPECT_EQ(std::vector<float>({after.left, after.top, after.right, after.bottom}),
+            std::vector<float>({0, 0, 20, 20}));
+}
+
 }  // namespace
 }  // namespace dc_obj_test
