@@ -27,6 +27,7 @@
 #include "whiteboard/objs/dc_obj_line_label.h"
 #include "whiteboard/objs/dc_obj_registry.h"
 #include "whiteboard/objs/dc_obj_renderable.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
 using wbsdk::data::IWBObjLine;
 using wbsdk::data::SizeToInt;
@@ -106,9 +107,10 @@ void Include(tagAnnoRect& r, int32_t x, int32_t y) {
   r.bottom = std::max(r.bottom, y);
 }
 
+// A peer's stroke width can make the margin the whole i32 range: the sides stop at its ends.
 void GrowBy(tagAnnoRect& r, int32_t m) {
   if (r.left > r.right || r.top > r.bottom) return;
-  r = {r.left - m, r.top - m, r.right + m, r.bottom + m};
+  r = GrowRectSaturated(r, m);
 }
 
 int32_t RoundHalfAway(float v) { return SizeToInt(std::round(v)); }
@@ -457,7 +459,8 @@ tagAnnoRect CDCObjLine::GetTextBounds() const {
   if (GetPoints(points) != 0) return kDCEmptyRect;
   const std::optional<tagAnnoPointF> m =
       LabelMiddle(MapAll(points, GetWorldTransform()), GetLineType());
-  if (!m) return kDCEmptyRect;
+  // A peer's point that is not finite leaves no middle to put the label on.
+  if (!m || !IsFinitePoint(*m)) return kDCEmptyRect;
   const int32_t x0 = SizeToInt(m->x - kLabelHalf), x1 = SizeToInt(m->x + kLabelHalf);
   const int32_t y0 = SizeToInt(m->y - kLabelHalf), y1 = SizeToInt(m->y + kLabelHalf);
   return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};

@@ -244,6 +244,9 @@ TEST_F(DCObjLineDrawTest, TheLabelSquareSitsOnTheMiddleOfTheLine) {
       // 0.25 (0, 0) + 0.5 (40, 80) + 0.25 (80, 0) = (40, 40).
       {"quadratic of three", 4, {{0, 0}, {40, 80}, {80, 0}}, tagAnnoRect{-10, -10, 90, 90}},
       {"quadratic of four", 4, {{0, 0}, {40, 80}, {80, 0}, {90, 0}}, std::nullopt},
+      // A peer's point that is not a number has no middle to centre the square on.
+      {"a point that is not a number", 1, {{0, 0}, {std::nanf(""), 40}}, std::nullopt},
+      {"an infinite point", 2, {{0, 0}, {INFINITY, 40}, {80, 40}}, std::nullopt},
   };
   for (const Case& c : cases) {
     auto obj = AddConnector(c.type, c.points, 2);
@@ -424,6 +427,19 @@ TEST_F(DCObjLineDrawTest, DecorationBoundsMakeRoomForHeads) {
   for (const Case& c : cases) {
     auto line = WrapLine(AddConnector(1, c.points, 2, c.start_style, c.end_style));
     ExpectRect(line->GetDecorationBounds(), c.expected, c.name);
+  }
+}
+
+// A peer's stroke width near the top of the u32 range makes the head margin the whole i32 range:
+// the bounds stop at its ends instead of wrapping round to a box on the wrong side.
+TEST_F(DCObjLineDrawTest, AHugePeerWidthSaturatesTheDecorationBounds) {
+  for (const uint32_t end_style : {3u, 2u}) {
+    auto line = WrapLine(AddConnector(1, {{100, 100}, {102, 100}}, 0xFFFFFFFFu, 3, end_style));
+    const tagAnnoRect r = line->GetDecorationBounds();
+    EXPECT_EQ(r.left, INT32_MIN) << end_style;
+    EXPECT_EQ(r.top, INT32_MIN) << end_style;
+    EXPECT_EQ(r.right, INT32_MAX) << end_style;
+    EXPECT_EQ(r.bottom, INT32_MAX) << end_style;
   }
 }
 
