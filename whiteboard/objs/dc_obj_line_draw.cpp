@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "anno/doc/anno_line_style.h"
 #include "anno/doc/anno_outline_bounds.h"
 #include "anno/text/anno_line_text_box.h"
 #include "engine/anno_affine.h"
@@ -27,6 +26,7 @@
 #include "whiteboard/objs/dc_obj_line_label.h"
 #include "whiteboard/objs/dc_obj_registry.h"
 #include "whiteboard/objs/dc_obj_renderable.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
 using wbsdk::data::IWBObjLine;
 using wbsdk::data::SizeToInt;
@@ -128,13 +128,6 @@ uint32_t ReadEndStyle(IWBObjLine& line, bool start) {
   uint32_t style = kPlainEndStyle;
   if ((start ? line.GetAttr32(style) : line.GetAttr33(style)) != 0) return kPlainEndStyle;
   return style;
-}
-
-tagAnnoLineFormat StrokeFormatOf(const WBLineStyle& s) {
-  const tagAnnoLineStyle style{static_cast<int32_t>(s[0]), s[1], s[2], s[3], s[4], s[5]};
-  tagAnnoLineFormat format{};
-  BuildStrokeStyle(format, style);
-  return format;
 }
 
 std::vector<tagAnnoPointF> MapAll(const std::vector<tagAnnoPointF>& points,
@@ -308,7 +301,7 @@ uint32_t CDCObjLine::GetColor(uint32_t* colour) const {
   bool have_colour = false;
   MergeObjStrokeColor(obj_, running, have_colour);
   if (!have_colour) return kFailed;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return kOk;
 }
 
@@ -471,7 +464,7 @@ uint32_t CDCObjLine::Draw(CAnnoLayerDrawSession& session) {
   const uint32_t type = GetLineType();
   const uint32_t start_head = HeadKindOf(ReadEndStyle(*line, true));
   const uint32_t end_head = HeadKindOf(ReadEndStyle(*line, false));
-  const tagAnnoLineFormat format = StrokeFormatOf(GetStrokeFormat());
+  const tagAnnoLineFormat format = LineFormatOf(GetStrokeFormat());
   const float w = static_cast<float>(format.color_line.width);
 
   std::vector<tagAnnoPointF> points;

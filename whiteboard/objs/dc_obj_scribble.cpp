@@ -9,7 +9,6 @@
 #include <cmath>
 #include <vector>
 
-#include "anno/doc/anno_line_style.h"
 #include "render/anno_device_context.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_path_sink.h"
@@ -106,25 +105,14 @@ std::vector<float> HalfWidths(IWBObjScribble& face, size_t count) {
 tagAnnoLineFormat StrokeStyleOf(wbsdk::data::IWBObj& obj) {
   WBLineStyle stored{};
   if (obj.GetAttr23(stored) != kOk) stored = {};
-  const tagAnnoLineStyle style{static_cast<int32_t>(stored[0]), stored[1], stored[2], stored[3],
-                               stored[4], stored[5]};
-  tagAnnoLineFormat format{};
-  BuildStrokeStyle(format, style);
-  return format;
+  return LineFormatOf(stored);
 }
 
-// The fill of the variable-width outline from the fill colour 0xRRGGBBAA: a colour fill with red
-// in the low byte, none when the alpha byte is 0.
+// The fill of the variable-width outline: the fill colour with its own alpha, none when that is 0.
 tagAnnoFillFormat FillFormatOf(wbsdk::data::IWBObj& obj) {
   uint32_t fc = 0;
   if (obj.GetFillColor(fc) != kOk) fc = 0;
-  const uint32_t alpha = fc & 0xFF;
-  tagAnnoFillFormat format{};
-  format.header_length = sizeof(tagAnnoFillFormat);
-  format.kind = alpha != 0 ? 1 : 0;
-  format.color_fill.color = (fc >> 24 & 0xFF) | (fc >> 16 & 0xFF) << 8 | (fc >> 8 & 0xFF) << 16;
-  format.color_fill.alpha = static_cast<float>(alpha) / 255.0f;
-  return format;
+  return ColourFillOf(fc);
 }
 
 void LogRefused(const char* what) {
@@ -323,7 +311,7 @@ uint32_t CDCObjScribble::GetColor(uint32_t* colour) const {
   bool have_colour = false;
   MergeObjStrokeColor(obj_, running, have_colour);
   if (!have_colour) return kFailed;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return kOk;
 }
 

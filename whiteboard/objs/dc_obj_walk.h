@@ -1,6 +1,7 @@
 // What the drawable objects share inside whiteboard/objs/: the guard that keeps walks over peer
 // data (parent chains, child lists) from looping, the conversions between the data model's
-// matrices and the engine's, and the outline steps several kinds take.
+// matrices and the engine's, the outline steps several kinds take and the drawing formats they
+// build from stored attributes.
 #pragma once
 
 #include <array>
@@ -83,3 +84,13 @@ void UniteMemberOutline(CDCObjOutline& result, const CDCObjOutline& outline);
 void UniteRects(tagAnnoRect& rect, const tagAnnoRect& other);
 // Every side moved outward by margin, saturating at the ends of the i32 range.
 tagAnnoRect GrowRectSaturated(const tagAnnoRect& rect, int32_t margin);
+
+// ---- drawing formats ----
+// The stored stroke (attribute 23: width, colour, dash, cap, join, reserved) as the drawing
+// routines' line format (dc_obj_draw_formats.cpp).
+tagAnnoLineFormat LineFormatOf(const wbsdk::data::WBLineStyle& stroke);
+// A colour 0xRRGGBBAA as a colour fill of the given alpha, red in the low byte; kind 0 (no fill)
+// when the colour's alpha byte is 0.
+tagAnnoFillFormat ColourFillOf(uint32_t rgba, float alpha);
+// The same with the colour's own alpha.
+tagAnnoFillFormat ColourFillOf(uint32_t rgba);
