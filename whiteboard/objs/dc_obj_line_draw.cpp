@@ -80,8 +80,6 @@ bool IsDegenerate(const tagAnnoPointF& d) {
          (std::fabs(d.x) <= kDirectionEpsilon && std::fabs(d.y) <= kDirectionEpsilon);
 }
 
-bool IsFinitePoint(const tagAnnoPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 tagAnnoPointF Centre(const tagAnnoRect& r) {
   const float left = static_cast<float>(r.left);
   const float top = static_cast<float>(r.top);
@@ -470,7 +468,7 @@ uint32_t CDCObjLine::Draw(CAnnoLayerDrawSession& session) {
   std::vector<tagAnnoPointF> points;
   if (GetPoints(points) != 0 || points.size() < 2) return kFailed;
   const std::vector<tagAnnoPointF> p = MapAll(points, GetWorldTransform());
-  if (!std::all_of(p.begin(), p.end(), IsFinitePoint)) return kFailed;
+  if (!AllPointsFinite(p)) return kFailed;
   const size_t n = p.size();
 
   std::vector<tagAnnoPointF> s = p;

@@ -61,7 +61,6 @@ tagAnnoPointF Middle(tagAnnoPointF p, tagAnnoPointF q) { return Scale(Add(p, q),
 tagAnnoPointF Perp(tagAnnoPointF u) { return {-u.y, u.x}; }
 // Exact comparison: repeated points are the same floats.
 bool Same(tagAnnoPointF p, tagAnnoPointF q) { return p.x == q.x && p.y == q.y; }
-bool IsFinite(tagAnnoPointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // v over its length; fallback when the length is zero or overflows (a guard: the outline's rules
 // never measure two equal points, but extreme coordinates can still cancel or overflow).
@@ -75,19 +74,14 @@ tagAnnoPointF Unit(tagAnnoPointF v, tagAnnoPointF fallback) {
 Points ReadPoints(IWBObjScribble& face, bool pending, const tagAnnoTransform& transform) {
   std::vector<WBObjPoint> read;
   const uint32_t result = pending ? face.GetPoints(read) : face.GetCachedPoints(read);
-  Points points;
-  if (result != kOk) return points;
-  points.reserve(read.size());
-  for (const WBObjPoint& p : read) {
-    const tagAnnoPointF q{p.x, p.y};
-    points.push_back(pending ? ApplyAffine(transform, q) : q);
+  if (result != kOk) return {};
+  Points points = ToAnnoPoints(read);
+  if (pending) {
+    for (tagAnnoPointF& p : points) p = ApplyAffine(transform, p);
   }
   return points;
 }
 
-bool AllFinite(const Points& points) {
-  return std::all_of(points.begin(), points.end(), IsFinite);
-}
 bool AllFinite(const std::vector<float>& values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -167,7 +161,7 @@ Points SourcePoints(IWBObjScribble& face, const CDCObj& obj) {
 uint32_t DrawPolyline(CAnnoLayerDrawSession& session, wbsdk::data::IWBObj& obj,
                       const Points& points) {
   if (points.empty()) return kOk;
-  if (!AllFinite(points)) {
+  if (!AllPointsFinite(points)) {
     LogRefused("a point is not a number");
     return kFailed;
   }
@@ -385,7 +379,7 @@ uint32_t CDCObjScribble::DrawCachedPath(CAnnoLayerDrawSession& session, IWBObjSc
   const Points points = SourcePoints(face, *this);
   if (points.empty()) return kFailed;
   const std::vector<float> widths = outline ? HalfWidths(face, points.size()) : Widths{};
-  if (!AllFinite(points) || !AllFinite(widths)) {
+  if (!AllPointsFinite(points) || !AllFinite(widths)) {
     LogRefused("a point or a half width is not a number");
     return kFailed;
   }

@@ -4,7 +4,9 @@
 // build from stored attributes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +54,26 @@ inline tagAnnoTransform ToAnnoTransform(const wbsdk::data::WBMatrix& m) {
 }
 inline wbsdk::data::WBMatrix ToWBMatrix(const tagAnnoTransform& t) {
   return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+
+// Point lists between the data model and the engine, in the same order.
+inline std::vector<tagAnnoPointF> ToAnnoPoints(const std::vector<wbsdk::data::WBObjPoint>& points) {
+  std::vector<tagAnnoPointF> out;
+  out.reserve(points.size());
+  for (const wbsdk::data::WBObjPoint& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+inline std::vector<wbsdk::data::WBObjPoint> ToWBPoints(const std::vector<tagAnnoPointF>& points) {
+  std::vector<wbsdk::data::WBObjPoint> out;
+  out.reserve(points.size());
+  for (const tagAnnoPointF& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+// Points from peers may hold values that are not numbers or are infinite.
+inline bool IsFinitePoint(const tagAnnoPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool AllPointsFinite(const std::vector<tagAnnoPointF>& points) {
+  return std::all_of(points.begin(), points.end(), IsFinitePoint);
 }
 
 // Moves each of the first four corners away from their centre by margin on both axes
