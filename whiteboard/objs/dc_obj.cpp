@@ -52,7 +52,7 @@ uint32_t CDCObj::GetColor(uint32_t* colour) const {
   if (MergeObjFillColor(obj_, running, have_colour) == 0) return 1;
   if (MergeObjTextColor(obj_, running, have_colour) == 0) return 1;
   if (!have_colour) return 1;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return 0;
 }
 
@@ -112,5 +112,5 @@ uint32_t CDCObj::GetFillColor() const {
 uint32_t CDCObj::GetStrokeColor() const {
   if (!obj_) return 0;
   const uint32_t stroke = GetStrokeFormat()[1];
-  return stroke << 24 | stroke >> 8;
+  return ArgbOfRgba(stroke);
 }

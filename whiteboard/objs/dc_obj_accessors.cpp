@@ -32,9 +32,6 @@ std::shared_ptr<IWBObj> DataOf(const std::shared_ptr<CDCObj>& obj) {
   return obj ? obj->GetWBObj() : nullptr;
 }
 
-// 0xRRGGBBAA turned into 0xAARRGGBB, all four bytes kept.
-uint32_t RotateAlphaToTop(uint32_t rgba) { return rgba << 24 | rgba >> 8; }
-
 // The new red, green and blue (of 0xRRGGBBFF) with the old alpha.
 uint32_t KeepAlpha(uint32_t old_rgba, uint32_t new_rgba) { return (old_rgba | 0xFFFFFF00u) & new_rgba; }
 
@@ -105,7 +102,7 @@ std::pair<uint32_t, uint32_t> GetObjTextAttr39(const std::shared_ptr<IWBObj>& ob
 uint32_t GetObjTextAttr43(const std::shared_ptr<IWBObj>& obj) {
   const auto text = TextFace(obj);
   const std::optional<uint32_t> colour = text ? ReadTextColour(*text) : std::nullopt;
-  return colour ? RotateAlphaToTop(*colour) : 0;
+  return colour ? ArgbOfRgba(*colour) : 0;
 }
 
 uint32_t GetObjTextAttr41(const std::shared_ptr<IWBObj>& obj) {

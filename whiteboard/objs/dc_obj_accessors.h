@@ -40,6 +40,10 @@ void SetObjLineAttr33(const std::shared_ptr<wbsdk::data::IWBObj>& obj, uint32_t 
 bool IsLineAttached(const std::shared_ptr<wbsdk::data::IWBObj>& line);
 
 // ---- Colours ----
+// 0xRRGGBBAA turned into 0xAARRGGBB, all four bytes kept.
+inline uint32_t ArgbOfRgba(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
+// A merged colour 0xRRGGBBAA as drawables report it: 0xFFRRGGBB, whatever its alpha.
+inline uint32_t ReportedColour(uint32_t rgba) { return rgba >> 8 | 0xFF000000u; }
 // The new colour 0xRRGGBBFF's red, green and blue with the stored alpha; nothing when the
 // colour is absent (a setter never creates the attribute).
 void SetObjStrokeColorRgb(const std::shared_ptr<CDCObj>& obj, uint32_t rgba);

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "anno/doc/anno_line_style.h"
 #include "anno/doc/anno_outline_bounds.h"
 #include "anno/text/anno_line_text_box.h"
 #include "engine/anno_affine.h"
@@ -81,8 +80,6 @@ bool IsDegenerate(const tagAnnoPointF& d) {
          (std::fabs(d.x) <= kDirectionEpsilon && std::fabs(d.y) <= kDirectionEpsilon);
 }
 
-bool IsFinitePoint(const tagAnnoPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 tagAnnoPointF Centre(const tagAnnoRect& r) {
   const float left = static_cast<float>(r.left);
   const float top = static_cast<float>(r.top);
@@ -130,13 +127,6 @@ uint32_t ReadEndStyle(IWBObjLine& line, bool start) {
   uint32_t style = kPlainEndStyle;
   if ((start ? line.GetAttr32(style) : line.GetAttr33(style)) != 0) return kPlainEndStyle;
   return style;
-}
-
-tagAnnoLineFormat StrokeFormatOf(const WBLineStyle& s) {
-  const tagAnnoLineStyle style{static_cast<int32_t>(s[0]), s[1], s[2], s[3], s[4], s[5]};
-  tagAnnoLineFormat format{};
-  BuildStrokeStyle(format, style);
-  return format;
 }
 
 std::vector<tagAnnoPointF> MapAll(const std::vector<tagAnnoPointF>& points,
@@ -310,7 +300,7 @@ uint32_t CDCObjLine::GetColor(uint32_t* colour) const {
   bool have_colour = false;
   MergeObjStrokeColor(obj_, running, have_colour);
   if (!have_colour) return kFailed;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return kOk;
 }
 
@@ -474,13 +464,13 @@ uint32_t CDCObjLine::Draw(CAnnoLayerDrawSession& session) {
   const uint32_t type = GetLineType();
   const uint32_t start_head = HeadKindOf(ReadEndStyle(*line, true));
   const uint32_t end_head = HeadKindOf(ReadEndStyle(*line, false));
-  const tagAnnoLineFormat format = StrokeFormatOf(GetStrokeFormat());
+  const tagAnnoLineFormat format = LineFormatOf(GetStrokeFormat());
   const float w = static_cast<float>(format.color_line.width);
 
   std::vector<tagAnnoPointF> points;
   if (GetPoints(points) != 0 || points.size() < 2) return kFailed;
   const std::vector<tagAnnoPointF> p = MapAll(points, GetWorldTransform());
-  if (!std::all_of(p.begin(), p.end(), IsFinitePoint)) return kFailed;
+  if (!AllPointsFinite(p)) return kFailed;
   const size_t n = p.size();
 
   std::vector<tagAnnoPointF> s = p;

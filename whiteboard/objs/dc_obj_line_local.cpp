@@ -6,6 +6,7 @@
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "wbsdk/src/util/wb_sdk_logger.h"
 #include "whiteboard/objs/dc_obj_line.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
 using wbsdk::data::IWBObj;
 using wbsdk::data::IWBObjLine;
@@ -90,8 +91,7 @@ uint32_t CDCObjLine::GetPoints(std::vector<tagAnnoPointF>& points) const {
   auto line = LineFace(obj_);
   std::vector<WBObjPoint> stored;
   if (!line || line->GetPoints(stored) != 0) return 1;
-  points.clear();
-  for (const WBObjPoint& p : stored) points.push_back({p.x, p.y});
+  points = ToAnnoPoints(stored);
   return 0;
 }
 
@@ -103,9 +103,7 @@ uint32_t CDCObjLine::SetPoints(const std::vector<tagAnnoPointF>& points) {
   }
   auto line = LineFace(obj_);
   if (!line) return 1;
-  std::vector<WBObjPoint> stored;
-  for (const tagAnnoPointF& p : points) stored.push_back({p.x, p.y});
-  return line->SetPoints(stored);
+  return line->SetPoints(ToWBPoints(points));
 }
 
 uint32_t CDCObjLine::GetEndPoints(tagAnnoPointF& start, tagAnnoPointF& end) const {

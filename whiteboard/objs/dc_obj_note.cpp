@@ -11,7 +11,9 @@
 #include "render/anno_path_sink.h"
 #include "render/anno_session_draw_routines.h"
 #include "wbsdk/src/data/wb_obj_note.h"
+#include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_text.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
 namespace {
 
@@ -27,7 +29,6 @@ constexpr float kShadeLineWidth = 2;
 
 // 0xAARRGGBB as 0xRRGGBBAA, and back.
 uint32_t RgbaFromArgb(uint32_t argb) { return argb << 8 | argb >> 24; }
-uint32_t ArgbFromRgba(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
 
 uint32_t WithOpaqueAlpha(uint32_t argb) { return argb | 0xFF000000u; }
 
@@ -77,7 +78,7 @@ uint32_t CDCObjNote::GetNoteColor(const std::shared_ptr<wbsdk::data::IWBObj>& ob
   const auto note = obj != nullptr ? obj->QueryStickyNote() : nullptr;
   uint32_t colour = 0;
   if (note == nullptr || note->GetNoteColor(colour) != 0) return 0;
-  return ArgbFromRgba(colour);
+  return ArgbOfRgba(colour);
 }
 
 uint32_t CDCObjNote::SetNoteColor(const std::shared_ptr<wbsdk::data::IWBObj>& obj,
@@ -139,8 +140,8 @@ uint32_t CDCObjNote::Draw(CAnnoLayerDrawSession& session) {
   const tagAnnoRectF box = UnrotatedBox();
   const DCRotationCenter turn = GetRotationCenter();
   const uint32_t note_colour = GetFillColor();
-  const tagAnnoFillFormat fill = FillFormatOf(note_colour, kOpaque);
-  tagAnnoLineFormat border = StrokeStyleOf(GetStrokeFormat());
+  const tagAnnoFillFormat fill = ColourFillOf(note_colour, kOpaque);
+  tagAnnoLineFormat border = LineFormatOf(GetStrokeFormat());
   border.color_line.alpha = kNoBorderAlpha;
 
   CAnnoSavedTransform saved(*context);

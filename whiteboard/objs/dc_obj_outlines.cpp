@@ -139,9 +139,7 @@ CDCObjOutline UnionOutlines(const CDCObjOutline& a, const CDCObjOutline& b) {
 }
 
 bool AllCornersFinite(const CDCObjOutline& outline) {
-  return std::all_of(outline.points.begin(), outline.points.end(), [](const tagAnnoPointF& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-  });
+  return AllPointsFinite(outline.points);
 }
 
 // ---- Turn ----

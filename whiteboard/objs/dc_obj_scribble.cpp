@@ -9,7 +9,6 @@
 #include <cmath>
 #include <vector>
 
-#include "anno/doc/anno_line_style.h"
 #include "render/anno_device_context.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_path_sink.h"
@@ -62,7 +61,6 @@ tagAnnoPointF Middle(tagAnnoPointF p, tagAnnoPointF q) { return Scale(Add(p, q),
 tagAnnoPointF Perp(tagAnnoPointF u) { return {-u.y, u.x}; }
 // Exact comparison: repeated points are the same floats.
 bool Same(tagAnnoPointF p, tagAnnoPointF q) { return p.x == q.x && p.y == q.y; }
-bool IsFinite(tagAnnoPointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // v over its length; fallback when the length is zero or overflows (a guard: the outline's rules
 // never measure two equal points, but extreme coordinates can still cancel or overflow).
@@ -76,19 +74,14 @@ tagAnnoPointF Unit(tagAnnoPointF v, tagAnnoPointF fallback) {
 Points ReadPoints(IWBObjScribble& face, bool pending, const tagAnnoTransform& transform) {
   std::vector<WBObjPoint> read;
   const uint32_t result = pending ? face.GetPoints(read) : face.GetCachedPoints(read);
-  Points points;
-  if (result != kOk) return points;
-  points.reserve(read.size());
-  for (const WBObjPoint& p : read) {
-    const tagAnnoPointF q{p.x, p.y};
-    points.push_back(pending ? ApplyAffine(transform, q) : q);
+  if (result != kOk) return {};
+  Points points = ToAnnoPoints(read);
+  if (pending) {
+    for (tagAnnoPointF& p : points) p = ApplyAffine(transform, p);
   }
   return points;
 }
 
-bool AllFinite(const Points& points) {
-  return std::all_of(points.begin(), points.end(), IsFinite);
-}
 bool AllFinite(const std::vector<float>& values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -106,25 +99,14 @@ std::vector<float> HalfWidths(IWBObjScribble& face, size_t count) {
 tagAnnoLineFormat StrokeStyleOf(wbsdk::data::IWBObj& obj) {
   WBLineStyle stored{};
   if (obj.GetAttr23(stored) != kOk) stored = {};
-  const tagAnnoLineStyle style{static_cast<int32_t>(stored[0]), stored[1], stored[2], stored[3],
-                               stored[4], stored[5]};
-  tagAnnoLineFormat format{};
-  BuildStrokeStyle(format, style);
-  return format;
+  return LineFormatOf(stored);
 }
 
-// The fill of the variable-width outline from the fill colour 0xRRGGBBAA: a colour fill with red
-// in the low byte, none when the alpha byte is 0.
+// The fill of the variable-width outline: the fill colour with its own alpha, none when that is 0.
 tagAnnoFillFormat FillFormatOf(wbsdk::data::IWBObj& obj) {
   uint32_t fc = 0;
   if (obj.GetFillColor(fc) != kOk) fc = 0;
-  const uint32_t alpha = fc & 0xFF;
-  tagAnnoFillFormat format{};
-  format.header_length = sizeof(tagAnnoFillFormat);
-  format.kind = alpha != 0 ? 1 : 0;
-  format.color_fill.color = (fc >> 24 & 0xFF) | (fc >> 16 & 0xFF) << 8 | (fc >> 8 & 0xFF) << 16;
-  format.color_fill.alpha = static_cast<float>(alpha) / 255.0f;
-  return format;
+  return ColourFillOf(fc);
 }
 
 void LogRefused(const char* what) {
@@ -179,7 +161,7 @@ Points SourcePoints(IWBObjScribble& face, const CDCObj& obj) {
 uint32_t DrawPolyline(CAnnoLayerDrawSession& session, wbsdk::data::IWBObj& obj,
                       const Points& points) {
   if (points.empty()) return kOk;
-  if (!AllFinite(points)) {
+  if (!AllPointsFinite(points)) {
     LogRefused("a point is not a number");
     return kFailed;
   }
@@ -323,7 +305,7 @@ uint32_t CDCObjScribble::GetColor(uint32_t* colour) const {
   bool have_colour = false;
   MergeObjStrokeColor(obj_, running, have_colour);
   if (!have_colour) return kFailed;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return kOk;
 }
 
@@ -397,7 +379,7 @@ uint32_t CDCObjScribble::DrawCachedPath(CAnnoLayerDrawSession& session, IWBObjSc
   const Points points = SourcePoints(face, *this);
   if (points.empty()) return kFailed;
   const std::vector<float> widths = outline ? HalfWidths(face, points.size()) : Widths{};
-  if (!AllFinite(points) || !AllFinite(widths)) {
+  if (!AllPointsFinite(points) || !AllFinite(widths)) {
     LogRefused("a point or a half width is not a number");
     return kFailed;
   }

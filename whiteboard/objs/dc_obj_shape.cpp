@@ -13,6 +13,7 @@
 #include "wbsdk/src/data/wb_obj_shape.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_text.h"
+#include "whiteboard/objs/dc_obj_walk.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ uint32_t CDCObjShape::GetColor(uint32_t* colour) const {
   if (MergeObjStrokeColor(obj_, running, have_colour) == 0) return 1;
   if (MergeObjFillColor(obj_, running, have_colour) == 0) return 1;
   if (!have_colour) return 1;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return 0;
 }
 
@@ -178,9 +179,8 @@ tagAnnoRectF CDCObjShape::GetTextRect() const {
 uint32_t CDCObjShape::Draw(CAnnoLayerDrawSession& session) {
   if (obj_ == nullptr || obj_->QueryShape() == nullptr) return 1;
   const int32_t code = ShapeTypeToOutlineCode(static_cast<int32_t>(GetShapeType()));
-  const tagAnnoLineFormat stroke = StrokeStyleOf(GetStrokeFormat());
-  const uint32_t fill_colour = GetFillColor();
-  const tagAnnoFillFormat fill = FillFormatOf(fill_colour, (fill_colour & 0xFF) / 255.0f);
+  const tagAnnoLineFormat stroke = LineFormatOf(GetStrokeFormat());
+  const tagAnnoFillFormat fill = ColourFillOf(GetFillColor());
   const tagAnnoRect box = TruncatedRect(GetBoundsRect());
   const DCRotationCenter turn = GetRotationCenter();
 

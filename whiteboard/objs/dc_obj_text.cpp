@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include "anno/doc/anno_line_style.h"
 #include "engine/anno_load_time_tables.h"
 #include "render/anno_layer_draw_session.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
@@ -39,11 +38,6 @@ bool TooSmallForText(const tagAnnoRectF& r) {
   return !(WidthOf(r) > kMinTextWidth) || !(HeightOf(r) > kMinTextHeight);
 }
 
-// 0xRRGGBBAA as the device context's 0x00BBGGRR.
-uint32_t BgrOf(uint32_t rgba) {
-  return (rgba >> 24 & 0xFF) | (rgba >> 8 & 0xFF00) | (rgba << 8 & 0xFF0000);
-}
-
 }  // namespace
 
 // ---- Colour ----
@@ -54,7 +48,7 @@ uint32_t CDCObjText::GetColor(uint32_t* colour) const {
   bool have_colour = false;
   MergeObjTextColor(obj_, running, have_colour);
   if (!have_colour) return 1;
-  *colour = running >> 8 | 0xFF000000u;
+  *colour = ReportedColour(running);
   return 0;
 }
 
@@ -130,25 +124,6 @@ void CDCObjText::FollowResizeBaseline(wbsdk::data::WBTextState& state, float hei
   for (wbsdk::data::WBTextRun& run : state.runs) {
     run.font_size = std::max(kMinFontSize, run.font_size / largest * target);
   }
-}
-
-// ---- Formats for the drawing routines ----
-
-tagAnnoLineFormat CDCObjText::StrokeStyleOf(const wbsdk::data::WBLineStyle& stroke) {
-  const tagAnnoLineStyle style{static_cast<int32_t>(stroke[0]), stroke[1], stroke[2],
-                               stroke[3],                       stroke[4], stroke[5]};
-  tagAnnoLineFormat format{};
-  BuildStrokeStyle(format, style);
-  return format;
-}
-
-tagAnnoFillFormat CDCObjText::FillFormatOf(uint32_t rgba, float alpha) {
-  tagAnnoFillFormat fill{};
-  fill.header_length = sizeof(tagAnnoFillFormat);
-  fill.kind = (rgba & 0xFF) != 0 ? 1 : 0;
-  fill.color_fill.color = BgrOf(rgba);
-  fill.color_fill.alpha = alpha;
-  return fill;
 }
 
 // ---- Shared tables and the resize baseline ----

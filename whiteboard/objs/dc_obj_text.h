@@ -70,10 +70,6 @@ class CDCObjText : public CDCObj {
   void FollowResizeBaseline(wbsdk::data::WBTextState& state, float height) const;
   // The stored outline box (x0, y0, x1, y2) of the unrotated outline.
   tagAnnoRectF UnrotatedBox() const;
-  // What the drawing routines take of the stored formats: the stroke (attribute 23) as a line
-  // format, a fill colour 0xRRGGBBAA as a colour fill (kind 0 when its alpha byte is 0).
-  static tagAnnoLineFormat StrokeStyleOf(const wbsdk::data::WBLineStyle& stroke);
-  static tagAnnoFillFormat FillFormatOf(uint32_t rgba, float alpha);
 };
 
 class CDCObjShape : public CDCObjText {

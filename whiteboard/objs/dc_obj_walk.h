@@ -1,9 +1,12 @@
 // What the drawable objects share inside whiteboard/objs/: the guard that keeps walks over peer
 // data (parent chains, child lists) from looping, the conversions between the data model's
-// matrices and the engine's, and the outline steps several kinds take.
+// matrices and the engine's, the outline steps several kinds take and the drawing formats they
+// build from stored attributes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +56,26 @@ inline wbsdk::data::WBMatrix ToWBMatrix(const tagAnnoTransform& t) {
   return {t.a, t.b, t.c, t.d, t.tx, t.ty};
 }
 
+// Point lists between the data model and the engine, in the same order.
+inline std::vector<tagAnnoPointF> ToAnnoPoints(const std::vector<wbsdk::data::WBObjPoint>& points) {
+  std::vector<tagAnnoPointF> out;
+  out.reserve(points.size());
+  for (const wbsdk::data::WBObjPoint& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+inline std::vector<wbsdk::data::WBObjPoint> ToWBPoints(const std::vector<tagAnnoPointF>& points) {
+  std::vector<wbsdk::data::WBObjPoint> out;
+  out.reserve(points.size());
+  for (const tagAnnoPointF& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+// Points from peers may hold values that are not numbers or are infinite.
+inline bool IsFinitePoint(const tagAnnoPointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool AllPointsFinite(const std::vector<tagAnnoPointF>& points) {
+  return std::all_of(points.begin(), points.end(), IsFinitePoint);
+}
+
 // Moves each of the first four corners away from their centre by margin on both axes
 // (dc_obj_outlines.cpp).
 void WidenOutline(CDCObjOutline& outline, float margin);
@@ -83,3 +106,13 @@ void UniteMemberOutline(CDCObjOutline& result, const CDCObjOutline& outline);
 void UniteRects(tagAnnoRect& rect, const tagAnnoRect& other);
 // Every side moved outward by margin, saturating at the ends of the i32 range.
 tagAnnoRect GrowRectSaturated(const tagAnnoRect& rect, int32_t margin);
+
+// ---- drawing formats ----
+// The stored stroke (attribute 23: width, colour, dash, cap, join, reserved) as the drawing
+// routines' line format (dc_obj_draw_formats.cpp).
+tagAnnoLineFormat LineFormatOf(const wbsdk::data::WBLineStyle& stroke);
+// A colour 0xRRGGBBAA as a colour fill of the given alpha, red in the low byte; kind 0 (no fill)
+// when the colour's alpha byte is 0.
+tagAnnoFillFormat ColourFillOf(uint32_t rgba, float alpha);
+// The same with the colour's own alpha.
+tagAnnoFillFormat ColourFillOf(uint32_t rgba);
