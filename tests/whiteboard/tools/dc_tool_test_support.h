@@ -140,6 +140,7 @@ class DCToolTest : public dc_obj_test::DCObjTest {
 
   void SetUp() override {
     DCObjTest::SetUp();
+    settings_.mode = 2;
     layer_ = CAnnoLayer::Create(nullptr, nullptr,
                                 {{0, 0, kLayerWidth, kLayerHeight}, kAnnoPixelFormatBgra, 4, 0,
                                  0.0f, 0, 0});
