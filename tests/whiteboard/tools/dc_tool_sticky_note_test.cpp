@@ -117,7 +117,8 @@ TEST_F(DCToolStickyNoteTest, AClickTakesTheLastSize) {
 }
 
 TEST_F(DCToolStickyNoteTest, TheNoteIsAddedThenOpenedInThePicker) {
-  Drag(*tool_, {{50, 60}});
+  EXPECT_EQ(Send(*tool_, kAnnoMsgLButtonDown, 50, 60), 0u);
+  EXPECT_EQ(Send(*tool_, kAnnoMsgLButtonUp, 50, 60), 0u);
   EXPECT_EQ(owner_.Codes(), (std::vector<uint32_t>{kAddCommand, kEditCommand}));
   EXPECT_EQ(owner_.created_types, (std::vector<uint32_t>{7}));
   ASSERT_NE(PlacedNote(), nullptr);
