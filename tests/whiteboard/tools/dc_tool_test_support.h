@@ -131,6 +131,21 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
   }
 };
 
+// A recording owner whose new drawables are all of one object type, whatever a tool asks for:
+// how a tool meets an object of the wrong kind.
+class OneKindOwner : public RecordingDCOwner {
+ public:
+  std::shared_ptr<CDCObj> CreateDCObj(uint32_t object_type) override {
+    created_types.push_back(object_type);
+    if (client == nullptr) return nullptr;
+    std::shared_ptr<CDCObj> object = CDCDoc::CreateObj(client, made_type);
+    if (object) created.push_back(object);
+    return object;
+  }
+
+  uint32_t made_type = 1;  // a shape
+};
+
 // A document with one active page (the drawables' fixture), a recording owner over it and a
 // clear feedback layer of kLayerWidth × kLayerHeight.
 class DCToolTest : public dc_obj_test::DCObjTest {
