@@ -1,97 +1,27 @@
-// The cost of one pen move through the tool's mouse messages (the point appended, the builder's
-// newest piece drawn on the 1920 x 1080 feedback layer, the layer marked dirty, the draw session
-// ended) at the 10th and at the 7000th point of a stroke. Only the newest piece is drawn, so the
-// two must cost the same: a move that grows with the stroke makes long strokes lag.
+// The cost of one classic pen move through the tool's mouse messages (the point appended, the
+// builder's newest piece drawn on the 1920 x 1080 feedback layer, the layer marked dirty, the draw
+// session ended) at the 10th and at the 7000th point of a stroke.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
-#include "anno/tools/anno_cmd_observer.h"
-#include "anno/tools/anno_tool_message.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "bench/pen_move_bench.h"
 #include "engine/anno_app_settings.h"
-#include "render/anno_layer.h"
-#include "render/anno_layer_desc.h"
 
 namespace {
 
-constexpr int32_t kLayerWidth = 1920;
-constexpr int32_t kLayerHeight = 1080;
-// The stroke runs back and forth in rows, a point every kPointStep pixels: a hand moving at a
-// normal speed gives points a few pixels apart.
-constexpr int32_t kPointStep = 4;
-constexpr int32_t kRowPoints = 450;
-constexpr int32_t kRowStep = 9;
-constexpr int32_t kMargin = 20;
+using pen_move_bench::CFeedbackOwner;
+using pen_move_bench::kMovesAtLongStroke;
+using pen_move_bench::kMovesAtShortStroke;
+using pen_move_bench::TimeMoveAt;
 
 // Tool types as the tool set gives them: the plain pen (inside the multi-pointer tool), the
 // highlighter and the smooth pen.
 constexpr uint32_t kPenToolType = 29;
 constexpr uint32_t kHighlighterToolType = 2;
 constexpr uint32_t kSmoothPenToolType = 1;
-
-// Every timed move needs its stroke drawn again up to the point before it (untimed); a 7000-point
-// stroke takes tens of milliseconds to draw, so the runs are counted rather than timed.
-constexpr int kMovesAtShortStroke = 5000;
-constexpr int kMovesAtLongStroke = 100;
-
-tagAnnoPoint StrokePoint(int32_t index) {
-  const int32_t row = index / kRowPoints;
-  const int32_t column = index % kRowPoints;
-  const int32_t x = (row % 2 == 0) ? column : kRowPoints - 1 - column;
-  return {kMargin + x * kPointStep, kMargin + row * kRowStep + (column % 2)};
-}
-
-// The owner as the local view is to a pen: it lends the feedback layer and drops the finished
-// stroke (committing is not what is measured).
-class CFeedbackOwner final : public CAnnoCmdObserver {
- public:
-  CFeedbackOwner()
-      : layer_(CAnnoLayer::Create(nullptr, nullptr,
-                                  {{0, 0, kLayerWidth, kLayerHeight},
-                                   kAnnoPixelFormatBgra,
-                                   kAnnoFeedbackLayer,
-                                   0,
-                                   0.0f,
-                                   0,
-                                   0})) {}
-
-  bool Ready() const { return layer_ != nullptr; }
-
-  uint32_t OnCmd(uint32_t /*command*/, void* /*parameter*/, bool& /*handled*/) override {
-    return 0;
-  }
-  uint32_t OnNotify(uint32_t /*code*/, uint32_t /*parameter*/, uintptr_t /*value*/) override {
-    return 0;
-  }
-  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t /*object_type*/) override { return nullptr; }
-  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc& /*desc*/) override { return nullptr; }
-  void* GetWindowHandle() override { return nullptr; }
-  tagAnnoWindow GetViewTransform() override { return {}; }
-  CAnnoLayer* GetLayer(uint32_t layer_number, uint32_t /*layer_id*/) override {
-    return layer_number == kAnnoFeedbackLayer ? layer_.get() : nullptr;
-  }
-  CAnnoNameTag* GetNameTag(uint32_t /*user_id*/) override { return nullptr; }
-  void DocToView(tagAnnoPoint& /*point*/) override {}
-  void ViewToDoc(tagAnnoPoint& /*point*/) override {}
-
- private:
-  std::unique_ptr<CAnnoLayer> layer_;
-};
-
-uint32_t Send(CAnnoTool& tool, uint32_t message, const tagAnnoPoint& point) {
-  bool handled = false;
-  return tool.HandleMouseEvent({message, 0, AnnoPackMessagePoint(point.x, point.y)}, handled);
-}
-
-// Ends the stroke in progress and draws a new one up to point count (the press is the first).
-void PrepareStroke(CAnnoTool& pen, int32_t count) {
-  Send(pen, kAnnoMsgLButtonUp, StrokePoint(0));
-  Send(pen, kAnnoMsgLButtonDown, StrokePoint(0));
-  for (int32_t index = 1; index < count; ++index) Send(pen, kAnnoMsgMouseMove, StrokePoint(index));
-}
 
 enum class PenKind { kPen, kHighlighter, kSmoothPen };
 
@@ -107,8 +37,6 @@ std::unique_ptr<CAnnoToolScribble> MakePen(PenKind kind, const CAnnoAppSettings&
   return std::make_unique<CAnnoToolScribble>(kPenToolType, &settings);
 }
 
-// Times the move to point point_number; the stroke is drawn up to the point before it, untimed,
-// before every move.
 void BM_PenMove(benchmark::State& state, PenKind kind, int32_t point_number) {
   CAnnoAppSettings settings;
   settings.mode = 0;
@@ -119,34 +47,15 @@ void BM_PenMove(benchmark::State& state, PenKind kind, int32_t point_number) {
   pen->InitFormat();
   pen->InitFlags();
   pen->SetOwner(&owner);
-
-  uint32_t results = 0;
-  for (auto _ : state) {
-    PrepareStroke(*pen, point_number - 1);
-    const tagAnnoPoint point = StrokePoint(point_number - 1);
-    const auto start = std::chrono::steady_clock::now();
-    results |= Send(*pen, kAnnoMsgMouseMove, point);
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
-  if (results != 0) state.SkipWithError("a move failed");
-  if (pen->Points().size() != static_cast<size_t>(point_number)) {
-    state.SkipWithError("the stroke does not hold the timed point");
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeMoveAt(state, *pen, point_number);
 }
 
-#define ANNO_PEN_MOVE_BENCH(name, kind, point, moves) \
-  BENCHMARK_CAPTURE(BM_PenMove, name, kind, point)    \
-      ->UseManualTime()                               \
-      ->Iterations(moves)                             \
-      ->Unit(benchmark::kMicrosecond)
-
-ANNO_PEN_MOVE_BENCH(pen_point_10, PenKind::kPen, 10, kMovesAtShortStroke);
-ANNO_PEN_MOVE_BENCH(pen_point_7000, PenKind::kPen, 7000, kMovesAtLongStroke);
-ANNO_PEN_MOVE_BENCH(highlighter_point_10, PenKind::kHighlighter, 10, kMovesAtShortStroke);
-ANNO_PEN_MOVE_BENCH(highlighter_point_7000, PenKind::kHighlighter, 7000, kMovesAtLongStroke);
-ANNO_PEN_MOVE_BENCH(smooth_pen_point_10, PenKind::kSmoothPen, 10, kMovesAtShortStroke);
-ANNO_PEN_MOVE_BENCH(smooth_pen_point_7000, PenKind::kSmoothPen, 7000, kMovesAtLongStroke);
+PEN_MOVE_BENCH(BM_PenMove, pen_point_10, PenKind::kPen, 10, kMovesAtShortStroke);
+PEN_MOVE_BENCH(BM_PenMove, pen_point_7000, PenKind::kPen, 7000, kMovesAtLongStroke);
+PEN_MOVE_BENCH(BM_PenMove, highlighter_point_10, PenKind::kHighlighter, 10, kMovesAtShortStroke);
+PEN_MOVE_BENCH(BM_PenMove, highlighter_point_7000, PenKind::kHighlighter, 7000,
+               kMovesAtLongStroke);
+PEN_MOVE_BENCH(BM_PenMove, smooth_pen_point_10, PenKind::kSmoothPen, 10, kMovesAtShortStroke);
+PEN_MOVE_BENCH(BM_PenMove, smooth_pen_point_7000, PenKind::kSmoothPen, 7000, kMovesAtLongStroke);
 
 }  // namespace

@@ -61,7 +61,7 @@ uint32_t CAnnoTool::Deactivate() { return 0; }
 uint32_t CAnnoTool::Reset() { return 0; }
 uint32_t CAnnoTool::HandleMessage(const AnnoToolMessage&, bool&) { return 0; }
 uint32_t CAnnoTool::HandlePointerMessage(const AnnoPointerEvent&, bool&) { return 0; }
-uint32_t CAnnoTool::HandlePointerMessageEx() { return 0; }
+uint32_t CAnnoTool::HandlePointerMessageEx(const AnnoPointerEvent&, bool&) { return 0; }
 uint32_t CAnnoTool::Draw(CAnnoLayerDrawSession&) { return 0; }
 void CAnnoTool::OnBeforeCommit() {}
 void CAnnoTool::ClearEditingFields() {}

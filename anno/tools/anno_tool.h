@@ -96,8 +96,9 @@ class CAnnoTool : public CAnnoRefCount, public CAnnoToolWithFormat, public CAnno
   virtual uint32_t HandleMessage(const AnnoToolMessage& message, bool& handled);
   // Touch input of tools with kAnnoToolTakesPointerMessages.
   virtual uint32_t HandlePointerMessage(const AnnoPointerEvent& event, bool& handled);
-  // The whiteboard pens' further pointer input; the classic tools take none.
-  virtual uint32_t HandlePointerMessageEx();
+  // The whiteboard pens' raw touch records (the whiteboard view's entry for tools with
+  // kAnnoToolTakesPointerMessages); the classic tools take none and leave handled alone.
+  virtual uint32_t HandlePointerMessageEx(const AnnoPointerEvent& event, bool& handled);
   // Sets handled, returns to the idle state and clears the feedback layer.
   virtual uint32_t CancelDrawing(bool& handled);
   virtual uint32_t Draw(CAnnoLayerDrawSession& session);

@@ -405,7 +405,8 @@ TEST_F(AnnoToolTest, SlotsOnlyWhiteboardToolsFillAnswerZeroAndTouchNothing) {
   EXPECT_EQ(tool.PickerExtraB(), 0u);
   EXPECT_EQ(tool.OnConnectorAdded(nullptr, handled), 0u);
   EXPECT_FALSE(handled);
-  EXPECT_EQ(tool.HandlePointerMessageEx(), 0u);
+  EXPECT_EQ(tool.HandlePointerMessageEx({kAnnoPointerDown, 1, 0, 0}, handled), 0u);
+  EXPECT_FALSE(handled);
   EXPECT_EQ(FormatBytes(tool.Format()), format_before);
   EXPECT_EQ(tool.DrawingState(), kAnnoToolIdle);
   EXPECT_FALSE(tool.IsPressed());
