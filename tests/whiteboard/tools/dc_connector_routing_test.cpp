@@ -56,6 +56,24 @@ bool SameBits(const Points& a, const Points& b) {
   return true;
 }
 
+struct CurveCase {
+  const char* what;
+  const ObjOutline* start;
+  const ObjOutline* end;
+  tagAnnoPointF p0, p3, c1, c2;
+};
+
+// The routing and the preview's controls alone give the same control points.
+void ExpectCurve(const CurveCase& c) {
+  SCOPED_TRACE(c.what);
+  Points points = {c.p0, {-7, -7}, {-7, -7}, c.p3};
+  RouteConnector(c.start, c.end, kDCLineCurve, points);
+  ExpectPointsNear(points, {c.p0, c.c1, c.c2, c.p3});
+  Points controls = {c.p0, {}, {}, c.p3};
+  ComputeConnectorControls(c.start, c.end, controls);
+  ExpectPointsNear(controls, points);
+}
+
 class DCConnectorRoutingTest : public dc_obj_test::DCObjTest {
  protected:
   size_t RoutingLogLines() const {
@@ -101,13 +119,7 @@ TEST_F(DCConnectorRoutingTest, ConnectionPointsAreTheMiddlesOfTheSides) {
 TEST_F(DCConnectorRoutingTest, CurveControlsLeaveEachEndAThirdOfTheChordOut) {
   const ObjOutline a = Box(0, 0, 100, 50);  // centre (50, 25)
   const ObjOutline b = Box(200, 0, 300, 50);
-  struct Case {
-    const char* what;
-    const ObjOutline* start;
-    const ObjOutline* end;
-    tagAnnoPointF p0, p3, c1, c2;
-  };
-  const Case cases[] = {
+  const CurveCase cases[] = {
       // Free ends: along the chord's larger axis only.
       {"free, mostly across", nullptr, nullptr, {0, 0}, {90, 30}, {30, 0}, {60, 30}},
       {"free, mostly down", nullptr, nullptr, {0, 0}, {30, 90}, {0, 30}, {30, 60}},
@@ -118,15 +130,7 @@ TEST_F(DCConnectorRoutingTest, CurveControlsLeaveEachEndAThirdOfTheChordOut) {
       {"both objects", &a, &b, {100, 25}, {200, 25}, {133.3333f, 25}, {166.6667f, 25}},
       {"start object, end below", &a, nullptr, {50, 50}, {50, 110}, {50, 70}, {50, 90}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Points points = {c.p0, {-7, -7}, {-7, -7}, c.p3};
-    RouteConnector(c.start, c.end, kDCLineCurve, points);
-    ExpectPointsNear(points, {c.p0, c.c1, c.c2, c.p3});
-    Points controls = {c.p0, {}, {}, c.p3};
-    ComputeConnectorControls(c.start, c.end, controls);
-    ExpectPointsNear(controls, points);
-  }
+  for (const CurveCase& c : cases) ExpectCurve(c);
   EXPECT_EQ(RoutingLogLines(), 0u);
 }
 
@@ -135,24 +139,13 @@ TEST_F(DCConnectorRoutingTest, CurveControlsLeaveEachEndAThirdOfTheChordOut) {
 TEST_F(DCConnectorRoutingTest, DegenerateCurvesPutTheirControlsOnTheEnds) {
   const ObjOutline centred = BoxAround(0, 0);
   const ObjOutline b = Box(200, 0, 300, 50);
-  struct Case {
-    const char* what;
-    const ObjOutline* start;
-    const ObjOutline* end;
-    tagAnnoPointF p0, p3, c1, c2;
-  };
-  const Case cases[] = {
+  const CurveCase cases[] = {
       {"zero chord, free", nullptr, nullptr, {10, 10}, {10, 10}, {10, 10}, {10, 10}},
       {"zero chord, on objects", &b, &centred, {200, 25}, {200, 25}, {200, 25}, {200, 25}},
       {"start on its centre", &centred, nullptr, {0, 0}, {90, 0}, {0, 0}, {60, 0}},
       {"end on its centre", nullptr, &centred, {-90, 0}, {0, 0}, {-60, 0}, {0, 0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Points points = {c.p0, {-7, -7}, {-7, -7}, c.p3};
-    RouteConnector(c.start, c.end, kDCLineCurve, points);
-    ExpectPointsNear(points, {c.p0, c.c1, c.c2, c.p3});
-  }
+  for (const CurveCase& c : cases) ExpectCurve(c);
 }
 
 TEST_F(DCConnectorRoutingTest, ACurveNeedsExactlyFourPoints) {
