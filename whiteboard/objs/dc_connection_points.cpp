@@ -1,5 +1,5 @@
-// Where connectors attach to an object (the middle of each side of its oriented bounds) and the
-// routing of a connector's inner points between its end objects.
+// Where connectors attach to an object: the middle of each side of its oriented bounds. The
+// routing between the attached objects is the connector tools' (whiteboard/tools/).
 #include "whiteboard/objs/dc_obj.h"
 
 namespace {
@@ -22,9 +22,3 @@ bool GetObjConnectionPoint(const std::shared_ptr<CDCObj>& obj, uint32_t index, f
   *y = sides[index].y;
   return true;
 }
-
-// Routes straight connectors only, which keep their points as they are; elbow and curve routing
-// come with the connector tool.
-void RouteConnectorForObjs(const std::shared_ptr<CDCObj>& /*start*/,
-                           const std::shared_ptr<CDCObj>& /*end*/, uint32_t /*line_type*/,
-                           std::vector<tagAnnoPointF>& /*points*/) {}

@@ -325,7 +325,8 @@ wbsdk::data::WBTextState* GetObjTextAttrs(const std::shared_ptr<wbsdk::data::IWB
 bool GetObjConnectionPoint(const std::shared_ptr<CDCObj>& obj, uint32_t index, float* x,
                            float* y);
 // Rewrites the inner points of a connector between its start and end objects (either may be
-// empty) for its line type; the first and last points stay.
+// empty) for its line type; the first and last points stay (whiteboard/tools/
+// dc_connector_routing.cpp, from each object's GetTransformedOrientedBounds).
 void RouteConnectorForObjs(const std::shared_ptr<CDCObj>& start, const std::shared_ptr<CDCObj>& end,
                            uint32_t line_type, std::vector<tagAnnoPointF>& points);
 

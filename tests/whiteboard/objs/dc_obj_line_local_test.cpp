@@ -260,7 +260,8 @@ TEST_F(DCObjLineLocalTest, ANewElbowGestureStartsFromTheStoredPoints) {
 }
 
 // An attached elbow reroutes instead: its end goes to the dragged box's left side, (200, 25) on
-// the page, whatever the matrix.
+// the page, whatever the matrix. The free start leaves downwards and meets the end's leftward
+// ray at once, so the one corner lies on the start and the route runs straight.
 TEST_F(DCObjLineLocalTest, AnAttachedElbowReroutesInsteadOfScaling) {
   auto box = AddDraggedBox(200);
   auto line = AddLineWith({{0, 0}, {10, 0}, {10, 10}}, 2);
@@ -268,9 +269,9 @@ TEST_F(DCObjLineLocalTest, AnAttachedElbowReroutesInsteadOfScaling) {
   line->SetEndPointIndex(2);
   ASSERT_EQ(line->BeginLocalTransform(), 0u);
   EXPECT_EQ(line->ApplyMemberTransform({5, 0, 0, 5, 0, 0}), 0u);
-  EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {10, 0}, {150, 0}}));
+  EXPECT_EQ(PointsOf(*line), (Points{{0, 0}, {0, 0}, {150, 0}}));
   EXPECT_EQ(line->CommitLocalTransform(), 0u);
-  EXPECT_EQ(StoredPointsOf(line_data_), (Points{{0, 0}, {10, 0}, {150, 0}}));
+  EXPECT_EQ(StoredPointsOf(line_data_), (Points{{0, 0}, {0, 0}, {150, 0}}));
 }
 
 TEST_F(DCObjLineLocalTest, AnElbowOutsideTheModeRefusesItsSteps) {
