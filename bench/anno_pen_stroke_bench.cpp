@@ -8,17 +8,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool_message.h"
 #include "anno/tools/anno_tool_pen.h"
+#include "bench/anno_feedback_owner_bench.h"
 #include "engine/anno_app_settings.h"
-#include "render/anno_layer.h"
-#include "render/anno_layer_desc.h"
 
 namespace {
 
-constexpr int32_t kLayerWidth = 1920;
-constexpr int32_t kLayerHeight = 1080;
 // The stroke runs back and forth in rows, a point every kPointStep pixels: a hand moving at a
 // normal speed gives points a few pixels apart.
 constexpr int32_t kPointStep = 4;
@@ -44,42 +40,7 @@ tagAnnoPoint StrokePoint(int32_t index) {
   return {kMargin + x * kPointStep, kMargin + row * kRowStep + (column % 2)};
 }
 
-// The owner as the local view is to a pen: it lends the feedback layer and drops the finished
-// stroke (committing is not what is measured).
-class CFeedbackOwner final : public CAnnoCmdObserver {
- public:
-  CFeedbackOwner()
-      : layer_(CAnnoLayer::Create(nullptr, nullptr,
-                                  {{0, 0, kLayerWidth, kLayerHeight},
-                                   kAnnoPixelFormatBgra,
-                                   kAnnoFeedbackLayer,
-                                   0,
-                                   0.0f,
-                                   0,
-                                   0})) {}
-
-  bool Ready() const { return layer_ != nullptr; }
-
-  uint32_t OnCmd(uint32_t /*command*/, void* /*parameter*/, bool& /*handled*/) override {
-    return 0;
-  }
-  uint32_t OnNotify(uint32_t /*code*/, uint32_t /*parameter*/, uintptr_t /*value*/) override {
-    return 0;
-  }
-  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t /*object_type*/) override { return nullptr; }
-  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc& /*desc*/) override { return nullptr; }
-  void* GetWindowHandle() override { return nullptr; }
-  tagAnnoWindow GetViewTransform() override { return {}; }
-  CAnnoLayer* GetLayer(uint32_t layer_number, uint32_t /*layer_id*/) override {
-    return layer_number == kAnnoFeedbackLayer ? layer_.get() : nullptr;
-  }
-  CAnnoNameTag* GetNameTag(uint32_t /*user_id*/) override { return nullptr; }
-  void DocToView(tagAnnoPoint& /*point*/) override {}
-  void ViewToDoc(tagAnnoPoint& /*point*/) override {}
-
- private:
-  std::unique_ptr<CAnnoLayer> layer_;
-};
+using anno_bench::CFeedbackOwner;
 
 uint32_t Send(CAnnoTool& tool, uint32_t message, const tagAnnoPoint& point) {
   bool handled = false;
