@@ -100,7 +100,7 @@ size_t ConsumedNumbers(const char* verbs) {
 }
 
 // Subpaths drawn as open strokes (inner edges, limbs, inner lines); every other subpath closes.
-const std::map<uint32_t, size_t> kOpenStrokes = {{20, 3},   {1008, 1}, {1011, 2}, {1013, 2},
+const std::map<uint32_t, size_t> kOpenStrokes = {{20, 3},   {1011, 2}, {1013, 2},
                                                  {1014, 2}, {1018, 2}, {2000, 6}, {2002, 1}};
 
 TEST(ShapeOutlineTable, EveryTemplateIsWellFormedAndHoldsItsInsidePoint) {
