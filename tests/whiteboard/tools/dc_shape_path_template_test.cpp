@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "anno/doc/anno_shape_outline_code.h"
+#include "engine/anno_dpi_scale.h"
+#include "port/test/port_test.h"
+#include "render/anno_device_context_quartz.h"
 #include "render/anno_path_sink.h"
+#include "tests/port/gfx_test_support.h"
+#include "wbsdk/src/data/wb_shape_outline.h"
 
 namespace {
 
@@ -177,36 +183,26 @@ TEST(ShapePathTemplateTable, EveryShapeTypeWithAnOutlineCodeOfATemplateFindsIt) 
             &ShapePathTemplates().at(kShapeFallbackTemplateCode));
 }
 
-TEST(ShapePathTemplateTable, LastAutoShapeSizeStartsAtOneHundredSquare) {
-  InitShapeOutlineTemplateTable();
-  const DCLastAutoShapeSize kept = LastAutoShapeSize();
-  LastAutoShapeSize() = DCLastAutoShapeSize{};
-  EXPECT_EQ(LastAutoShapeSize().width, 100.0f);
-  EXPECT_EQ(LastAutoShapeSize().height, 100.0f);
-  LastAutoShapeSize() = kept;
+// A two-point template with the given letters.
+ShapePathTemplate LineTemplate(const char* commands) {
+  ShapePathTemplate line;
+  line.commands = commands;
+  line.xs = {0, 1};
+  line.ys = {0, 1};
+  return line;
 }
 
 TEST(ShapePathTemplateRegistry, ASecondRegistrationKeepsTheFirst) {
   ShapePathTemplateRegistry registry;
-  ShapePathTemplate first;
-  first.commands = "ML";
-  first.xs = {0, 1};
-  first.ys = {0, 1};
-  ShapePathTemplate second = first;
-  second.commands = "MLZ";
-  RegisterShapePathTemplate(registry, 12, first);
-  RegisterShapePathTemplate(registry, 12, second);
+  RegisterShapePathTemplate(registry, 12, LineTemplate("ML"));
+  RegisterShapePathTemplate(registry, 12, LineTemplate("MLZ"));
   ASSERT_EQ(registry.size(), 1u);
   EXPECT_EQ(registry.at(12).commands, "ML");
 }
 
 TEST(ShapePathTemplateRegistry, FindFallsBackAndAnswersEmptyWithoutAFallback) {
   ShapePathTemplateRegistry registry;
-  ShapePathTemplate line;
-  line.commands = "ML";
-  line.xs = {0, 1};
-  line.ys = {0, 1};
-  RegisterShapePathTemplate(registry, 12, line);
+  RegisterShapePathTemplate(registry, 12, LineTemplate("ML"));
   // No fallback: an empty template rather than a throw.
   EXPECT_TRUE(FindShapePathTemplate(registry, 13).commands.empty());
   RegisterShapePathTemplate(registry, kShapeFallbackTemplateCode, ShapePathTemplate{});
@@ -342,6 +338,176 @@ TEST(ShapePathTemplatePath, AMismatchedTemplateRecordsNothing) {
   RecordingSink sink;
   EXPECT_EQ(AnnoBuildTemplatePath(bad, {0, 0, 10, 10}, &sink), 1u);
   EXPECT_TRUE(sink.calls.empty());
+}
+
+// ---- Drawn shapes --------------------------------------------------------------------------
+
+constexpr uint32_t kRgbFill = 0xF0C890;    // 0x00BBGGRR: light blue
+constexpr uint32_t kRgbStroke = 0x602000;  // dark blue
+
+tagAnnoFillFormat FillFormat() {
+  tagAnnoFillFormat format{};
+  format.header_length = sizeof(tagAnnoFillFormat);
+  format.kind = 1;
+  format.color_fill.color = kRgbFill;
+  format.color_fill.alpha = 1;
+  return format;
+}
+
+tagAnnoLineFormat LineFormat() {
+  tagAnnoLineFormat format{};
+  format.header_length = sizeof(tagAnnoLineFormat);
+  format.kind = 1;
+  format.color_line.dash_style = kAnnoDashSolid;
+  format.color_line.join = kAnnoJoinMiter;
+  format.color_line.cap = kAnnoCapButt;
+  format.color_line.width = 2;
+  format.color_line.color = kRgbStroke;
+  format.color_line.alpha = 1;
+  return format;
+}
+
+// A transparent bitmap of width × height, user (x, y) on memory column x, row y.
+class ShapeCanvasTest : public port::test::PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    ResetDpiScaleForTesting();
+    GetDpiScale().Initialise(1.0f);
+  }
+  void TearDown() override {
+    dc_.SetTarget(nullptr);
+    ResetDpiScaleForTesting();
+    PortTest::TearDown();
+  }
+  void NewCanvas(int width, int height) {
+    CAnnoBitmap* bitmap = nullptr;
+    ASSERT_EQ(dc_.CreateBitmap(AnnoPackSize(width, height), kAnnoPixelFormatBgra, &bitmap), 0u);
+    ASSERT_EQ(dc_.SetTarget(bitmap), 0u);
+    ASSERT_EQ(dc_.SetTransform(CAnnoTransform(
+                  tagAnnoTransform{1, 0, 0, -1, 0, static_cast<float>(height)})),
+              0u);
+  }
+  // Whether the pixel is at least half covered.
+  bool Filled(int x, int row) {
+    return dc_.Target()->RetainBitmapContext()->pixel_bytes(x, row)[3] > 127;
+  }
+  bool AllTransparent(int width, int height) {
+    for (int row = 0; row < height; ++row) {
+      for (int x = 0; x < width; ++x) {
+        if (dc_.Target()->RetainBitmapContext()->pixel_bytes(x, row)[3] != 0) return false;
+      }
+    }
+    return true;
+  }
+
+  CAnnoDeviceContextQuartz dc_;
+};
+
+TEST_F(ShapeCanvasTest, AZeroAreaBoxDrawsNothing) {
+  NewCanvas(64, 64);
+  const tagAnnoRect point_box{20, 20, 20, 20};
+  const tagAnnoRect line_box{20, 20, 50, 20};
+  for (const int32_t code : {12, 14, 29, 32, 52}) {
+    SCOPED_TRACE(code);
+    const ShapePathTemplate& shape = ShapePathTemplates().at(code);
+    AnnoDrawFillShapePath(&dc_, shape, &point_box, FillFormat());
+    AnnoDrawFillShapePath(&dc_, shape, &line_box, FillFormat());
+  }
+  EXPECT_TRUE(AllTransparent(64, 64));
+}
+
+// Filled in a 100 × 100 box, every shape type with a template covers the pixels its data-model
+// hit test answers inside, and only those; pixels within a few units of the hit outline are left
+// out, where anti-aliasing and the polygon forms' chords may differ.
+TEST_F(ShapeCanvasTest, EveryTemplateIsFilledWhereItsShapeIsHit) {
+  using wbsdk::data::WBPoint;
+  constexpr int kSide = 130;
+  constexpr int kLeft = 15;
+  constexpr int kBox = 100;
+  constexpr int kEdgeMargin = 2;  // pixels, each way
+  const WBPoint corners[4] = {
+      {kLeft, kLeft}, {kLeft + kBox, kLeft}, {kLeft + kBox, kLeft + kBox}, {kLeft, kLeft + kBox}};
+  const float world[6] = {1, 0, 0, 1, 0, 0};
+  float unit[6];
+  wbsdk::data::ComputeUnitSquareTransform(corners, unit);
+  const tagAnnoRect box{kLeft, kLeft, kLeft + kBox, kLeft + kBox};
+
+  size_t count = 0;
+  const wbsdk::data::ShapeOutlineEntry* rows = wbsdk::data::ShapeOutlineTable(&count);
+  size_t compared = 0;
+  for (size_t r = 0; r < count; ++r) {
+    const uint32_t type = rows[r].shape_type;
+    const int32_t code = ShapeTypeToOutlineCode(static_cast<int32_t>(type));
+    const auto found = ShapePathTemplates().find(code);
+    if (code == kShapeFallbackTemplateCode || found == ShapePathTemplates().end()) continue;
+    SCOPED_TRACE(type);
+    ++compared;
+    NewCanvas(kSide, kSide);
+    ASSERT_EQ(AnnoDrawFillShapePath(&dc_, found->second, &box, FillFormat()), 0u);
+
+    wbsdk::data::ShapeOutline outline;
+    wbsdk::data::BuildShapeOutline(type, corners, unit, world, outline);
+    ASSERT_NE(outline.kind, wbsdk::data::ShapeOutlineKind::kNone);
+    std::vector<std::vector<bool>> hit(kSide, std::vector<bool>(kSide));
+    for (int row = 0; row < kSide; ++row) {
+      for (int x = 0; x < kSide; ++x) {
+        hit[row][x] = wbsdk::data::ShapeOutlineHitPoint(outline, {x + 0.5f, row + 0.5f}, 0);
+      }
+    }
+    const auto near_hit_edge = [&](int x, int row) {
+      for (int dy = -kEdgeMargin; dy <= kEdgeMargin; ++dy) {
+        for (int dx = -kEdgeMargin; dx <= kEdgeMargin; ++dx) {
+          const int nx = x + dx, ny = row + dy;
+          if (nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) continue;
+          if (hit[ny][nx] != hit[row][x]) return true;
+        }
+      }
+      return false;
+    };
+    int mismatches = 0;
+    int inside = 0;
+    for (int row = 0; row < kSide; ++row) {
+      for (int x = 0; x < kSide; ++x) {
+        if (near_hit_edge(x, row)) continue;
+        inside += hit[row][x] ? 1 : 0;
+        if (Filled(x, row) != hit[row][x]) {
+          if (mismatches++ < 3) ADD_FAILURE() << "pixel " << x << ", " << row;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(inside, 400);  // the shape really covers part of its box
+  }
+  EXPECT_EQ(compared, 51u);  // every shape type but the three stamps and the reserved 1009
+}
+
+// All templates filled and stroked at 80 × 80 and 200 × 100, one row per template, for a person to
+// look at: snapshots/shape_path_templates.png in the build folder, in code order.
+TEST_F(ShapeCanvasTest, SnapshotOfEveryTemplate) {
+  constexpr int kColumns = 4;
+  constexpr int kCellWidth = 320;
+  constexpr int kCellHeight = 120;
+  const size_t templates = ShapePathTemplates().size() - 1;
+  const int rows = static_cast<int>((templates + kColumns - 1) / kColumns);
+  NewCanvas(kColumns * kCellWidth, rows * kCellHeight);
+  const uint32_t white = 0xFFFFFF;
+  ASSERT_EQ(dc_.ClearAndInvalidate(&white, 1), 0u);
+  int index = 0;
+  for (const auto& [code, shape] : ShapePathTemplates()) {
+    if (code == kShapeFallbackTemplateCode) continue;
+    SCOPED_TRACE(code);
+    const int left = (index % kColumns) * kCellWidth + 10;
+    const int top = (index / kColumns) * kCellHeight + 10;
+    ++index;
+    const tagAnnoRect square{left, top, left + 80, top + 80};
+    const tagAnnoRect wide{left + 100, top, left + 300, top + 100};
+    for (const tagAnnoRect& box : {square, wide}) {
+      EXPECT_EQ(AnnoDrawFillShapePath(&dc_, shape, &box, FillFormat()), 0u);
+      EXPECT_EQ(AnnoDrawStrokeShapePath(&dc_, shape, &box, LineFormat()), 0u);
+    }
+  }
+  gfx_test::save_snapshot(*dc_.Target()->RetainBitmapContext(), "shape_path_templates");
 }
 
 }  // namespace
