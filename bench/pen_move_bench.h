@@ -1,25 +1,20 @@
-// What the pen-move measurements share: a 1920 x 1080 feedback layer lent by an owner that keeps
-// nothing, the stroke's shape, and the timing of one move at a given point of a stroke. Only the
-// newest piece of a stroke is drawn, so a move at the 7000th point must cost what one at the 10th
-// does: a move that grows with the stroke makes long strokes lag.
+// What the pen-move measurements share: the feedback layer's owner, the stroke's shape, and the
+// timing of one move at a given point of a stroke. Only the newest piece of a stroke is drawn, so
+// a move at the 7000th point must cost what one at the 10th does: a move that grows with the
+// stroke makes long strokes lag.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 
-#include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool.h"
 #include "anno/tools/anno_tool_message.h"
-#include "render/anno_layer.h"
-#include "render/anno_layer_desc.h"
+#include "bench/anno_feedback_owner_bench.h"
 
 namespace pen_move_bench {
 
-inline constexpr int32_t kLayerWidth = 1920;
-inline constexpr int32_t kLayerHeight = 1080;
 // The stroke runs back and forth in rows, a point every kPointStep pixels: a hand moving at a
 // normal speed gives points a few pixels apart.
 inline constexpr int32_t kPointStep = 4;
@@ -39,42 +34,9 @@ inline tagAnnoPoint StrokePoint(int32_t index) {
   return {kMargin + x * kPointStep, kMargin + row * kRowStep + (column % 2)};
 }
 
-// The owner as a view is to a pen: it lends the feedback layer and makes and keeps no object
-// (committing is not what is measured).
-class CFeedbackOwner final : public CAnnoCmdObserver {
- public:
-  CFeedbackOwner()
-      : layer_(CAnnoLayer::Create(nullptr, nullptr,
-                                  {{0, 0, kLayerWidth, kLayerHeight},
-                                   kAnnoPixelFormatBgra,
-                                   kAnnoFeedbackLayer,
-                                   0,
-                                   0.0f,
-                                   0,
-                                   0})) {}
-
-  bool Ready() const { return layer_ != nullptr; }
-
-  uint32_t OnCmd(uint32_t /*command*/, void* /*parameter*/, bool& /*handled*/) override {
-    return 0;
-  }
-  uint32_t OnNotify(uint32_t /*code*/, uint32_t /*parameter*/, uintptr_t /*value*/) override {
-    return 0;
-  }
-  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t /*object_type*/) override { return nullptr; }
-  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc& /*desc*/) override { return nullptr; }
-  void* GetWindowHandle() override { return nullptr; }
-  tagAnnoWindow GetViewTransform() override { return {}; }
-  CAnnoLayer* GetLayer(uint32_t layer_number, uint32_t /*layer_id*/) override {
-    return layer_number == kAnnoFeedbackLayer ? layer_.get() : nullptr;
-  }
-  CAnnoNameTag* GetNameTag(uint32_t /*user_id*/) override { return nullptr; }
-  void DocToView(tagAnnoPoint& /*point*/) override {}
-  void ViewToDoc(tagAnnoPoint& /*point*/) override {}
-
- private:
-  std::unique_ptr<CAnnoLayer> layer_;
-};
+// The owner lends the feedback layer and makes and keeps no object (committing is not what is
+// measured).
+using anno_bench::CFeedbackOwner;
 
 inline uint32_t Send(CAnnoTool& tool, uint32_t message, const tagAnnoPoint& point) {
   bool handled = false;

@@ -2,6 +2,22 @@
 // mark when it closes.
 #include "render/anno_layer_draw_session.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<const AnnoShapeTemplateTable*> g_default_shape_templates{nullptr};
+
+}  // namespace
+
+void AnnoSetDefaultShapeTemplates(const AnnoShapeTemplateTable* table) {
+  g_default_shape_templates.store(table, std::memory_order_release);
+}
+
+const AnnoShapeTemplateTable* AnnoDefaultShapeTemplates() {
+  return g_default_shape_templates.load(std::memory_order_acquire);
+}
+
 CAnnoLayerDrawSession::CAnnoLayerDrawSession(CAnnoLayer* layer)
     : CAnnoLayerDrawSession(layer, layer != nullptr ? layer->DeviceContext() : nullptr) {}
 

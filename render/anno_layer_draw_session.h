@@ -14,6 +14,11 @@
 // template finds.
 using AnnoShapeTemplateTable = std::map<int32_t, tagAnnoOutlineTemplate>;
 
+// The table every session opened afterwards carries from the start (null: none). Installed once
+// by whoever fills the process-wide table, which outlives every session; safe from any thread.
+void AnnoSetDefaultShapeTemplates(const AnnoShapeTemplateTable* table);
+const AnnoShapeTemplateTable* AnnoDefaultShapeTemplates();
+
 // Drawing routines take the session and draw through DeviceContext(); a session without device
 // context (opened on no layer) draws nothing and those routines answer 1.
 class CAnnoLayerDrawSession {
@@ -32,7 +37,7 @@ class CAnnoLayerDrawSession {
   // What BeginDraw answered; 1 without device context.
   uint32_t BeginResult() const { return begin_result_; }
   // The shape outline templates shape drawing reads; null for none (not owned, outlives the
-  // session). Set by whoever opens the session.
+  // session). The process default when the session opens; whoever opens it may set another.
   const AnnoShapeTemplateTable* ShapeTemplates() const { return shape_templates_; }
   void SetShapeTemplates(const AnnoShapeTemplateTable* table) { shape_templates_ = table; }
 
@@ -47,6 +52,6 @@ class CAnnoLayerDrawSession {
   CAnnoLayer* layer_;            // not owned
   CAnnoDeviceContext* context_;  // not owned; the layer's, when there is a layer
   uint32_t begin_result_ = 1;
-  const AnnoShapeTemplateTable* shape_templates_ = nullptr;
+  const AnnoShapeTemplateTable* shape_templates_ = AnnoDefaultShapeTemplates();
   bool ended_ = false;
 };

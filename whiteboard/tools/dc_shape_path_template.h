@@ -29,6 +29,11 @@ void InitShapeOutlineTemplateTable();
 // the checks.
 bool BuildShapeOutlineTemplate(ShapePathTemplate& out, int32_t code);
 
+// Whether the letters, points and arc records agree: x and y lists of the length the letters
+// consume ("H", "L", "M", "V" one point, "A" two, "C" three) and one arc record per "A"; an empty
+// template does not.
+bool ShapePathTemplateMatchesLetters(const ShapePathTemplate& shape);
+
 // Inserts unless the code is already present: a first entry is never replaced.
 void RegisterShapePathTemplate(ShapePathTemplateRegistry& registry, int32_t code,
                                const ShapePathTemplate& shape);

@@ -99,9 +99,10 @@ size_t ConsumedNumbers(const char* verbs) {
   return count;
 }
 
-// Subpaths drawn as open strokes (inner edges, limbs, inner lines); every other subpath closes.
-const std::map<uint32_t, size_t> kOpenStrokes = {{20, 3},   {1008, 1}, {1011, 2}, {1013, 2},
-                                                 {1014, 2}, {1018, 2}, {2000, 6}, {2002, 1}};
+// Subpaths drawn as open strokes (inner edges, limbs, inner lines); every other subpath closes,
+// the multiple documents' back page too (it returns over its own points to where it began).
+const std::map<uint32_t, size_t> kOpenStrokes = {{20, 3},   {1011, 2}, {1013, 2}, {1014, 2},
+                                                 {1018, 2}, {2000, 6}, {2002, 1}};
 
 TEST(ShapeOutlineTable, EveryTemplateIsWellFormedAndHoldsItsInsidePoint) {
   size_t count = 0;
@@ -290,6 +291,20 @@ TEST(ShapeOutlineHit, CubeRightFaceHitsThoughItsInnerEdgeIsCrossed) {
   EXPECT_TRUE(ShapeOutlineHitPoint(cube.outline, {0, -37.5f}, 1));  // top face
   EXPECT_FALSE(ShapeOutlineHitPoint(cube.outline, {-45, -45}, 1));  // the cut corner
   EXPECT_TRUE(ShapeOutlineHitPoint(cube.outline, {25, 10}, 1));     // on the inner edge
+}
+
+// The predefined process's two inner strokes run top to bottom at a fifth of the width from each
+// side, where the auto shape draws its bars.
+TEST(ShapeOutlineHit, PredefinedProcessStrokesLieAtAFifthFromEachSide) {
+  Shape process(1011, 100, 100);  // the box runs from -50 to 50
+  for (const float x : {-30.0f, 30.0f}) {
+    for (const float y : {-45.0f, 0.0f, 45.0f}) {
+      EXPECT_EQ(WalkShapeOutlineStroke(process.outline.path, {x, y}, 1), 0) << x << ", " << y;
+    }
+  }
+  for (const float x : {-40.0f, -20.0f, 20.0f, 40.0f}) {
+    EXPECT_EQ(WalkShapeOutlineStroke(process.outline.path, {x, 0}, 1), -1) << x;
+  }
 }
 
 // A click in line with the inside point and a vertex: the outline passes through the vertex
