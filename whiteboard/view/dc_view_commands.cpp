@@ -119,7 +119,8 @@ uint32_t PressAtConnectionPoint(CDCToolLine& line, const ConnectorStartRequest& 
   line.SetStartObject(request.object);
   line.SetStartIndex(request.connection_index);
   line.SetPressed(true);
-  return line.OnLButtonDown(x, y);
+  bool handled = false;
+  return line.OnLButtonDown(x, y, handled);
 }
 
 }  // namespace

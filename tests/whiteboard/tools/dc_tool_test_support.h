@@ -62,6 +62,11 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
   uint32_t OnNotify(uint32_t code, uint32_t parameter, uintptr_t value) override {
     notices.push_back({code, parameter, value});
     if (code == kAnnoNotifyDrawingState) states.push_back(static_cast<uint32_t>(value));
+    // The position lives only during the call.
+    if (code == kAnnoNotifyPointerPosition && value != 0) {
+      const auto* position = reinterpret_cast<const int32_t*>(value);
+      pointer_positions.push_back({position[0], position[1]});
+    }
     return 0;
   }
   std::shared_ptr<CDCObj> CreateDCObj(uint32_t object_type) override {
@@ -103,6 +108,7 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
     notices.clear();
     states.clear();
     created_types.clear();
+    pointer_positions.clear();
   }
 
   wbsdk::CWBSDKClient* client = nullptr;  // not owned; new drawables are made with it
@@ -115,6 +121,7 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
   std::vector<Command> commands;
   std::vector<Notice> notices;
   std::vector<uint32_t> states;  // drawing states notified, in order
+  std::vector<tagAnnoPoint> pointer_positions;  // the positions reported, in order
   std::vector<uint32_t> created_types;
   std::vector<std::shared_ptr<CDCObj>> created;
 

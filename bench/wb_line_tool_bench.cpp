@@ -1,0 +1,140 @@
+// Benchmarks of the connector tool's preview on a full-HD feedback layer: one pointer move
+// (the layer cleared, then the curve, its head and the ghost of the copy a drop would place),
+// and the clear alone, so that its share of the move can be read off. Goal: a move within an
+// eighth of a 60 Hz frame (2 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "anno/tools/anno_cmd_observer.h"
+#include "anno/tools/anno_tool_message.h"
+#include "render/anno_layer.h"
+#include "render/anno_layer_draw_session.h"
+#include "wbsdk/src/data/wb_data.h"
+#include "wbsdk/src/data/wb_doc.h"
+#include "wbsdk/src/data/wb_obj.h"
+#include "wbsdk/src/data/wb_obj_kinds.h"
+#include "wbsdk/src/data/wb_obj_shape.h"
+#include "wbsdk/src/data/wb_page.h"
+#include "wbsdk/src/util/wb_sdk_context.h"
+#include "whiteboard/app/dc_app_request_ids.h"
+#include "whiteboard/doc/dc_doc.h"
+#include "whiteboard/objs/dc_obj.h"
+#include "whiteboard/tools/dc_tool_line.h"
+
+namespace {
+
+using namespace wbsdk::data;  // NOLINT: the model's holder names
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A tool owner with a full-HD feedback layer and nothing under the pointer.
+class PreviewOwner final : public CAnnoCmdObserver {
+ public:
+  PreviewOwner()
+      : layer_(CAnnoLayer::Create(nullptr, nullptr,
+                                  {{0, 0, kWidth, kHeight}, kAnnoPixelFormatBgra, 4, 0, 0.0f, 0,
+                                   0})) {}
+
+  uint32_t OnCmd(uint32_t, void*, bool&) override { return 0; }
+  uint32_t OnNotify(uint32_t, uint32_t, uintptr_t) override { return 0; }
+  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t) override { return nullptr; }
+  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc&) override { return nullptr; }
+  void* GetWindowHandle() override { return nullptr; }
+  tagAnnoWindow GetViewTransform() override { return {}; }
+  CAnnoLayer* GetLayer(uint32_t number, uint32_t) override {
+    return number == kAnnoFeedbackLayer ? layer_.get() : nullptr;
+  }
+  CAnnoNameTag* GetNameTag(uint32_t) override { return nullptr; }
+  void DocToView(tagAnnoPoint&) override {}
+  void ViewToDoc(tagAnnoPoint&) override {}
+
+  CAnnoLayer* Layer() const { return layer_.get(); }
+
+ private:
+  std::unique_ptr<CAnnoLayer> layer_;
+};
+
+// A document with one filled and stroked 200 × 120 shape centred on (400, 500).
+class ShapeBoard {
+ public:
+  ShapeBoard() {
+    DocMeta_s meta;
+    meta.doc_id = "doc";
+    doc_ = std::dynamic_pointer_cast<CWBDoc>(data_.CreateWBDoc(meta));
+    std::shared_ptr<IWBPage> face;
+    doc_->CreateAndAddPage(face);
+    page_ = std::dynamic_pointer_cast<CWBPage>(face->QueryElement());
+    auto obj = std::dynamic_pointer_cast<CWBObj>(WBDataFactory::CreateWBObj(kWBObjShape));
+    obj->SetParentID(page_->GetID());
+    obj->UpdateFloatPairAttr(WBAttr::kSize, {200, 120}, false);
+    obj->SetTransformEx({1, 0, 0, 1, 400, 500}, false);
+    obj->QueryShape()->SetShapeType(1);
+    obj->SetAttr23(2, 0x000000FF, 0, 2, 2, 2);
+    obj->SetFillColor(0x3366CCFF);
+    page_->AddObj(obj, false);
+    shape_ = CreateDCObjFromElement(obj);
+  }
+  const std::shared_ptr<CDCObj>& Shape() const { return shape_; }
+
+ private:
+  CWbAppContext app_context_;
+  ScopedWbAppContext app_scope_{app_context_};
+  wbsdk::WBSdkContext context_;
+  wbsdk::ScopedWBSdkContext scope_{context_};
+  CWBData data_;
+  std::shared_ptr<CWBDoc> doc_;
+  std::shared_ptr<CWBPage> page_;
+  std::shared_ptr<CDCObj> shape_;
+};
+
+uint32_t Move(CDCToolLine& tool, int32_t x, int32_t y) {
+  bool handled = false;
+  return tool.HandleMouseEvent({kAnnoMsgMouseMove, 0, AnnoPackMessagePoint(x, y)}, handled);
+}
+
+// The connector dragged from the shape's right side over empty canvas, alternating between two
+// points so that every move redraws.
+void BM_ConnectorPreviewMove(benchmark::State& state) {
+  ShapeBoard board;
+  PreviewOwner owner;
+  CAnnoAppSettings settings;
+  settings.mode = 2;
+  CDCToolLine tool(CDCToolLine::kConnectorType, &settings);
+  tool.SetOwner(&owner);
+  tool.UpdateCursor();
+  tool.InitFormat();
+  tool.InitFlags();
+  tool.SetStartObject(board.Shape());
+  tool.SetStartIndex(3);
+  tool.SetPressed(true);
+  bool handled = false;
+  tool.OnLButtonDown(500, 500, handled);
+  uint32_t result = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    result |= Move(tool, flip ? 1200 : 1210, flip ? 700 : 690);
+  }
+  benchmark::DoNotOptimize(result);
+}
+BENCHMARK(BM_ConnectorPreviewMove)->Unit(benchmark::kMicrosecond);
+
+// The clear the move starts with, alone: a draw session on the same layer cleared to
+// transparent.
+void BM_FeedbackLayerClear(benchmark::State& state) {
+  PreviewOwner owner;
+  uint32_t result = 0;
+  for (auto _ : state) {
+    CAnnoLayerDrawSession session(owner.Layer());
+    const uint32_t white = 0xFFFFFF;
+    result |= session.DeviceContext()->ClearAndInvalidate(&white, 0.0f);
+    result |= session.End();
+  }
+  benchmark::DoNotOptimize(result);
+}
+BENCHMARK(BM_FeedbackLayerClear)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
