@@ -13,6 +13,7 @@
 #include "anno/tools/anno_tool_spotlight.h"
 #include "anno/tools/anno_tool_stamp.h"
 #include "anno/tools/anno_tool_textbox.h"
+#include "whiteboard/tools/dc_tool_factory.h"
 
 namespace {
 
@@ -118,8 +119,9 @@ CAnnoTool* NewClassicTool(ClassicTool tool, uint32_t code, const CAnnoAppSetting
 
 CAnnoTool* AnnoCreateTool(int32_t code, const CAnnoAppSettings* settings) {
   if (!AnnoIsToolCode(code)) return nullptr;
-  // No whiteboard tool class is available in this build yet.
-  if (settings != nullptr && settings->mode == kAnnoModeWhiteboard) return nullptr;
+  if (settings != nullptr && settings->mode == kAnnoModeWhiteboard) {
+    return DCCreateTool(code, settings);
+  }
   return NewClassicTool(kClassicTools[static_cast<size_t>(code)], static_cast<uint32_t>(code),
                         settings);
 }

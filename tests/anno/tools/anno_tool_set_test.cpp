@@ -77,14 +77,13 @@ TEST_F(AnnoToolSetTest, FactoryBuildsExactlyTheAvailableClassicTools) {
   EXPECT_EQ(set.ToolCount(), kAvailableClassicCodes.size());
 }
 
-TEST_F(AnnoToolSetTest, FactoryRefusesCodesOutOfRangeAndTheWhiteboardFamily) {
-  for (int32_t code : {-1, 93, INT32_MIN, INT32_MAX}) {
-    EXPECT_EQ(AnnoCreateTool(code, &settings_), nullptr) << code;
+TEST_F(AnnoToolSetTest, FactoryRefusesCodesOutOfRangeInEitherFamily) {
+  for (uint32_t mode : {4u, kAnnoModeWhiteboard}) {
+    settings_.mode = mode;
+    for (int32_t code : {-1, 93, INT32_MIN, INT32_MAX}) {
+      EXPECT_EQ(AnnoCreateTool(code, &settings_), nullptr) << mode << " " << code;
+    }
   }
-  settings_.mode = kAnnoModeWhiteboard;
-  CAnnoToolSetImpl set(&settings_);
-  EXPECT_EQ(set.CreateTools(), 0u);
-  EXPECT_EQ(set.ToolCount(), 0u);
 }
 
 TEST_F(AnnoToolSetTest, CreateToolsOrsSetUpResultsAndFilesEveryToolAnyway) {
