@@ -13,6 +13,7 @@
 #include "render/anno_layer_draw_session.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_text.h"
+#include "whiteboard/tools/dc_tool_format.h"
 #include "whiteboard/tools/dc_tool_path_auto_shape.h"
 
 namespace {
@@ -41,13 +42,6 @@ constexpr float kOpaque = 1.0f;
 
 constexpr uint32_t kFeedbackClearColor = 0xFFFFFF;
 constexpr float kFeedbackClearAlpha = 0.0f;
-constexpr float kScaleTolerance = 1e-6f;
-
-bool CountsAs(float value, float target) { return std::fabs(value - target) <= kScaleTolerance; }
-
-wbsdk::data::WBLineStyle LineStyleRecord(const AnnoToolStrokeStyle& style) {
-  return {style.width, style.color, style.dash, style.join, style.start_cap, style.end_cap};
-}
 
 // ---- The fixed-shape tools' table ----------------------------------------------------------------
 
@@ -166,14 +160,7 @@ uint32_t CDCToolAutoShape::OnFormatChanged(const tagAnnoRect& /*size*/,
 }
 
 uint32_t CDCToolAutoShape::UnscaleWidth() {
-  const float scale = GetDpiScale().DisplayScale();
-  if (CountsAs(scale, 0.0f) || CountsAs(scale, 1.0f)) return 0;
-  uint32_t& width = format_.line.color_line.width;
-  const double unscaled =
-      std::trunc(static_cast<double>(static_cast<float>(width) / scale) + 0.5);
-  // A negative or non-finite quotient has no width to give: keep the one there is.
-  if (!std::isfinite(unscaled) || unscaled < 0.0) return 0;
-  width = static_cast<uint32_t>(unscaled);
+  DCUnscaleFormatWidth(format_, GetDpiScale().DisplayScale());
   return 0;
 }
 
@@ -317,7 +304,7 @@ uint32_t CDCToolAutoShape::CreateShape() {
     ANNO_LOG_WARNING("[CDCToolAutoShape::CreateShape] the owner made no object");
     return 1;
   }
-  object->SetStrokeFormat(LineStyleRecord(StrokeStyle()));
+  object->SetStrokeFormat(DCLineStyleRecord(StrokeStyle()));
   object->SetFillColor(PackedFillColor());
   if (std::dynamic_pointer_cast<CDCObjShape>(object) == nullptr) {
     ANNO_LOG_WARNING("[CDCToolAutoShape::CreateShape] the owner's object is no shape");

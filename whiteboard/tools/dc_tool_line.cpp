@@ -28,6 +28,7 @@
 #include "whiteboard/objs/dc_obj_walk.h"
 #include "whiteboard/objs/dc_objs.h"
 #include "whiteboard/tools/dc_connector_routing.h"
+#include "whiteboard/tools/dc_tool_format.h"
 
 namespace {
 
@@ -109,11 +110,6 @@ bool IsFinite(const tagAnnoPointF& p) { return std::isfinite(p.x) && std::isfini
 
 bool AllFinite(const std::vector<tagAnnoPointF>& points) {
   return std::all_of(points.begin(), points.end(), IsFinite);
-}
-
-// The tool's line-style record as the drawables' attribute 23.
-wbsdk::data::WBLineStyle ToWBLineStyle(const AnnoToolStrokeStyle& style) {
-  return {style.width, style.color, style.dash, style.join, style.start_cap, style.end_cap};
 }
 
 // ---- Shift snapping to 15-degree steps ----
@@ -296,9 +292,7 @@ uint32_t CDCToolLine::InitFlags() {
 }
 
 uint32_t CDCToolLine::OnFormatChanged(const tagAnnoRect&, const tagAnnoToolFormat&) {
-  if (CountsAsZero(scale_) || CountsAsZero(scale_ - 1.0f)) return kOk;
-  const float unscaled = static_cast<float>(format_.line.color_line.width) / scale_;
-  format_.line.color_line.width = static_cast<uint32_t>(std::trunc(unscaled + 0.5));
+  DCUnscaleFormatWidth(format_, scale_);
   return kOk;
 }
 
@@ -456,7 +450,7 @@ uint32_t CDCToolLine::CommitLine() {
     return kFailed;
   }
   obj->SetWorldTransform(kAnnoIdentityTransform);
-  obj->SetStrokeFormat(ToWBLineStyle(StrokeStyle()));
+  obj->SetStrokeFormat(DCLineStyleRecord(StrokeStyle()));
   obj->SetFillColor(PackedFillColor());
   auto* line = dynamic_cast<CDCObjLine*>(obj.get());
   if (line == nullptr) {

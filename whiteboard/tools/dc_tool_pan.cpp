@@ -3,8 +3,10 @@
 // picker through the right-click path).
 #include "whiteboard/tools/dc_tool_pan.h"
 
+#include <cstdint>
+
 #include "anno/tools/anno_cursor_post.h"
-#include "whiteboard/tools/dc_tool_format_width.h"
+#include "whiteboard/tools/dc_tool_format.h"
 
 CDCToolPan::CDCToolPan(const CAnnoAppSettings* settings, uint32_t tool_type)
     : CAnnoTool(tool_type, settings) {}
@@ -64,9 +66,10 @@ uint32_t CDCToolPan::OnMove(int32_t x, int32_t y, bool& handled) {
   moved_ = true;
   tagAnnoPoint point{x, y};
   owner->DocToView(point);
-  // Each notice carries the step since the last one, so the steps add up to the whole drag.
-  float delta[2] = {static_cast<float>(point.x - anchor_.x),
-                    static_cast<float>(point.y - anchor_.y)};
+  // Each notice carries the step since the last one, so the steps add up to the whole drag. A
+  // view scrolled far out maps to the ends of the integer range: the step is taken in 64 bits.
+  float delta[2] = {static_cast<float>(int64_t{point.x} - anchor_.x),
+                    static_cast<float>(int64_t{point.y} - anchor_.y)};
   anchor_ = point;
   owner->OnNotify(kDCNotifyPanBy, 0, reinterpret_cast<uintptr_t>(delta));
   return 0;

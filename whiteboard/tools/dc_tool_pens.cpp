@@ -11,6 +11,7 @@
 #include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "whiteboard/objs/dc_obj_scribble.h"
+#include "whiteboard/tools/dc_tool_format.h"
 
 namespace {
 
@@ -32,22 +33,9 @@ constexpr int32_t kPenWidth = 2;
 constexpr int32_t kRoundJoin = 1;
 constexpr int32_t kRoundCap = 1;
 
-constexpr double kNearZero = 1e-6;
-constexpr float kRoundHalf = 0.5f;
-
-// Scaling by s changes nothing: s counts as 0 or 1.
-bool LeavesUnscaled(float s) {
-  return std::fabs(static_cast<double>(s)) < kNearZero ||
-         std::fabs(static_cast<double>(s) - 1.0) < kNearZero;
-}
-
 bool IsPenToolType(uint32_t tool_type) {
   return tool_type == CDCToolSmoothPen::kToolType || tool_type == CDCToolScribble::kToolType ||
          tool_type == CDCToolFadePen::kToolType;
-}
-
-wbsdk::data::WBLineStyle LineStyleRecord(const AnnoToolStrokeStyle& style) {
-  return {style.width, style.color, style.dash, style.join, style.start_cap, style.end_cap};
 }
 
 std::vector<wbsdk::data::WBObjPoint> AsFloatPoints(const std::vector<tagAnnoPoint>& points) {
@@ -99,9 +87,7 @@ uint32_t CDCToolScribble::OnFormatChanged(const tagAnnoRect&, const tagAnnoToolF
 }
 
 uint32_t CDCToolScribble::UnscaleWidth() {
-  if (LeavesUnscaled(scale_)) return 0;
-  const float width = static_cast<float>(format_.line.color_line.width) / scale_ + kRoundHalf;
-  format_.line.color_line.width = static_cast<uint32_t>(width);
+  DCUnscaleFormatWidth(format_, scale_);
   return 0;
 }
 
@@ -266,7 +252,7 @@ uint32_t CDCToolScribble::CommitStroke() {
       data != nullptr ? data->QueryScribble() : nullptr;
   if (stroke == nullptr) return kFailed;
 
-  object->SetStrokeFormat(LineStyleRecord(StrokeStyle()));
+  object->SetStrokeFormat(DCLineStyleRecord(StrokeStyle()));
   stroke->SetAttr34(GetScribbleKind());
   stroke->SetPoints(AsFloatPoints(points_));
   object->SetWorldTransform(kAnnoIdentityTransform);

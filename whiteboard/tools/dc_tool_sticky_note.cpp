@@ -14,7 +14,7 @@
 #include "wbsdk/src/data/wb_obj.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_text.h"
-#include "whiteboard/tools/dc_tool_format_width.h"
+#include "whiteboard/tools/dc_tool_format.h"
 
 namespace {
 
@@ -35,10 +35,6 @@ constexpr int32_t kSolid = 0;
 
 // A note's text starts out of editing; the picker opens it.
 constexpr uint32_t kTextNotEdited = 0;
-
-wbsdk::data::WBLineStyle LineStyleRecord(const AnnoToolStrokeStyle& style) {
-  return {style.width, style.color, style.dash, style.join, style.start_cap, style.end_cap};
-}
 
 // The drawing colour 0xRRGGBBAA as the note colour 0xFFRRGGBB: notes are always opaque.
 uint32_t OpaqueNoteColor(uint32_t rgba) { return rgba >> 8 | 0xFF000000u; }
@@ -201,7 +197,7 @@ uint32_t CDCToolStickyNote::PlaceNote() {
     return kFailed;
   }
   const std::shared_ptr<wbsdk::data::IWBObj> data = note->GetWBObj();
-  uint32_t result = note->SetStrokeFormat(LineStyleRecord(StrokeStyle()));
+  uint32_t result = note->SetStrokeFormat(DCLineStyleRecord(StrokeStyle()));
   result |= note->SetFillColor(PackedFillColor());
   SizeSmallSquare();
   note_size_ = {square_.right - square_.left, square_.bottom - square_.top};

@@ -1,6 +1,8 @@
-// Reading back what the shape tools previewed: the feedback layer's pixels in drawing
-// coordinates.
+// Reading back what the tools previewed: the feedback layer's pixels in drawing coordinates.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "render/anno_layer.h"
 
@@ -8,6 +10,15 @@ namespace dc_tool_test {
 
 // Alpha of the layer's pixel at the drawing point (x, y); -1 without a bitmap or outside it. The
 // layer draws in a flipped frame: drawing row y is bitmap row height - 1 - y.
+// The layer's pixel at the drawing point (x, y), bytes B, G, R, A; all zero without a bitmap or
+// outside it.
+inline std::array<uint8_t, 4> PixelAt(CAnnoLayer& layer, int x, int y) {
+  if (layer.Target() == nullptr) return {};
+  auto context = layer.Target()->RetainBitmapContext();
+  if (!context || x < 0 || y < 0 || x >= context->width() || y >= context->height()) return {};
+  return context->pixel_bytes(x, context->height() - 1 - y);
+}
+
 inline int AlphaAt(CAnnoLayer& layer, int x, int y) {
   if (layer.Target() == nullptr) return -1;
   auto context = layer.Target()->RetainBitmapContext();

@@ -13,6 +13,7 @@
 
 #include "engine/anno_dpi_scale.h"
 #include "port/tkb/logger.h"
+#include "tests/whiteboard/tools/dc_shape_tool_pixels.h"
 #include "tests/whiteboard/tools/dc_tool_test_support.h"
 #include "wbsdk/src/data/wb_obj_line.h"
 #include "whiteboard/objs/dc_obj_kinds.h"
@@ -112,16 +113,7 @@ class DCToolLineTest : public DCToolTest {
     return index;
   }
 
-  // The alpha of the feedback layer's pixel at page point (x, y): the layer's context draws with
-  // y up, so page row y is bitmap row kLayerHeight - 1 - y.
-  int AlphaAt(int x, int y) {
-    std::unique_ptr<uint8_t[]> pixels;
-    uint32_t size = 0;
-    if (layer_->Target() == nullptr || layer_->Target()->CopyPixels(pixels, size) != 0) return -1;
-    const size_t row = static_cast<size_t>(kLayerHeight - 1 - y);
-    const size_t at = (row * kLayerWidth + static_cast<size_t>(x)) * 4 + 3;
-    return at < size ? pixels[at] : -1;
-  }
+  int AlphaAt(int x, int y) { return dc_tool_test::AlphaAt(*layer_, x, y); }
 };
 
 // ---- Shift snapping ----

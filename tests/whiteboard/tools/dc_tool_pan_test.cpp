@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,18 @@ class PanOwner : public RecordingDCOwner {
     return RecordingDCOwner::OnNotify(code, parameter, value);
   }
   void DocToView(tagAnnoPoint& point) override {
+    if (!view_points.empty()) {
+      point = view_points.front();
+      view_points.erase(view_points.begin());
+      return;
+    }
     point.x *= zoom;
     point.y *= zoom;
   }
 
   int32_t zoom = 1;
+  // When set, the view points the next mappings give, in order (a view scrolled far out).
+  std::vector<tagAnnoPoint> view_points;
   std::vector<std::array<float, 2>> steps;
 };
 
@@ -82,6 +90,17 @@ TEST_F(DCToolPanTest, StepsAreMeasuredInViewUnits) {
   Drag(*pan, {{5, 5}, {15, 10}, {15, 0}});
   using Step = std::array<float, 2>;
   EXPECT_EQ(pan_owner_.steps, (std::vector<Step>{{20, 10}, {0, -20}}));
+}
+
+TEST_F(DCToolPanTest, AStepAcrossTheWholeViewRangeIsReportedInFull) {
+  auto tool = MakePan<CDCToolPan>();
+  pan_owner_.view_points = {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  Send(*tool, kAnnoMsgLButtonDown, 0, 0);
+  Send(*tool, kAnnoMsgMouseMove, 10, 10);
+  ASSERT_EQ(pan_owner_.steps.size(), 1u);
+  const float across = static_cast<float>(int64_t{INT32_MAX} - int64_t{INT32_MIN});
+  EXPECT_EQ(pan_owner_.steps[0][0], across);
+  EXPECT_EQ(pan_owner_.steps[0][1], -across);
 }
 
 TEST_F(DCToolPanTest, MovesWithoutAButtonAreIgnored) {

@@ -14,6 +14,7 @@
 #include "engine/anno_dpi_scale.h"
 #include "port/gfx/bitmap_context.h"
 #include "render/anno_bitmap.h"
+#include "tests/whiteboard/tools/dc_shape_tool_pixels.h"
 #include "tests/whiteboard/tools/dc_tool_test_support.h"
 #include "wbsdk/src/data/wb_obj_scribble.h"
 #include "whiteboard/objs/dc_obj_scribble.h"
@@ -55,10 +56,7 @@ class DCToolPensTest : public DCToolTest {
     object.GetWBObj()->QueryScribble()->GetAttr34(kind);
     return kind;
   }
-  // The layer's user space is y-up from its bottom row, its memory top-down.
-  std::array<uint8_t, 4> PixelAt(int x, int y) {
-    return layer_->Target()->RetainBitmapContext()->pixel_bytes(x, kLayerHeight - 1 - y);
-  }
+  std::array<uint8_t, 4> PixelAt(int x, int y) { return dc_tool_test::PixelAt(*layer_, x, y); }
   // The highest alpha within one pixel of (x, y): antialiasing spreads a thin line over two rows.
   int AlphaNear(int x, int y) {
     int highest = 0;

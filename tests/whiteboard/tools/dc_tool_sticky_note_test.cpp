@@ -9,6 +9,7 @@
 
 #include "anno/tools/anno_cursor_post.h"
 #include "engine/anno_dpi_scale.h"
+#include "tests/whiteboard/tools/dc_shape_tool_pixels.h"
 #include "tests/whiteboard/tools/dc_tool_test_support.h"
 #include "whiteboard/objs/dc_obj_accessors.h"
 #include "whiteboard/objs/dc_obj_text.h"
@@ -58,17 +59,7 @@ class DCToolStickyNoteTest : public DCToolTest {
     const tagAnnoSize size = GetObjTextSize(note.GetWBObj());
     return {m.tx, m.ty, size.width, size.height};
   }
-  // The feedback layer's pixel at the tool's point, bytes B, G, R, A. The layer draws y up, so
-  // the point's row is counted from the bottom of the copy.
-  std::array<uint8_t, 4> PixelAt(int x, int y) {
-    std::unique_ptr<uint8_t[]> pixels;
-    uint32_t size = 0;
-    EXPECT_EQ(layer_->Target()->CopyPixels(pixels, size), 0u);
-    const size_t row = static_cast<size_t>(kLayerHeight - 1 - y);
-    const size_t at = (row * kLayerWidth + static_cast<size_t>(x)) * 4;
-    if (at + 4 > size) return {};
-    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-  }
+  std::array<uint8_t, 4> PixelAt(int x, int y) { return dc_tool_test::PixelAt(*layer_, x, y); }
 
   std::unique_ptr<CDCToolStickyNote> tool_;
   std::vector<uint64_t> posted_;
