@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_cursor_post.h"
+#include "anno/tools/anno_tool_eraser.h"
 #include "anno/tools/anno_tool_format.h"
 #include "render/anno_layer_draw_session.h"
 #include "render/anno_path_geometry.h"
@@ -35,20 +34,6 @@ constexpr float kClearAlpha = 0.0f;
 
 constexpr uint32_t kHitTopmost = 7;
 constexpr uint32_t kHitAll = 8;
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-// Pushes the ends of a short step apart along one axis, away from each other; equal ends spread
-// as an increasing pair (the earlier end down the axis, the later one up).
-void Spread(int32_t& previous, int32_t& current) {
-  const int64_t margin = CDCToolEraser::kStepMargin;
-  const int64_t direction = previous > current ? 1 : -1;
-  previous = ClampToInt32(previous + direction * margin);
-  current = ClampToInt32(current - direction * margin);
-}
 
 tagAnnoPointF ToFloat(const tagAnnoPoint& point) {
   return {static_cast<float>(point.x), static_cast<float>(point.y)};
@@ -179,15 +164,9 @@ uint32_t CDCToolEraser::OnRelease(bool& handled) {
 
 DCEraserSegment CDCToolEraser::StepSegment(const tagAnnoPoint& previous,
                                            const tagAnnoPoint& current) {
-  DCEraserSegment segment{previous, current};
-  // Compared in 64 bits: points far apart must not overflow into looking close.
-  const int64_t dx = int64_t{current.x} - previous.x;
-  const int64_t dy = int64_t{current.y} - previous.y;
-  if (std::llabs(dx) <= kShortStep && std::llabs(dy) <= kShortStep) {
-    Spread(segment.from.x, segment.to.x);
-    Spread(segment.from.y, segment.to.y);
-  }
-  return segment;
+  // The classic eraser widens its steps by the same rule.
+  const tagAnnoRect step = CAnnoToolEraser::StepRect(previous, current);
+  return {{step.left, step.top}, {step.right, step.bottom}};
 }
 
 uint32_t CDCToolEraser::EraseAlong(const DCEraserSegment& segment, uint32_t hit_test) {
@@ -207,15 +186,7 @@ uint32_t CDCToolEraser::EraseAlong(const DCEraserSegment& segment, uint32_t hit_
 // ---- The trail ----------------------------------------------------------------------------------
 
 uint32_t CDCToolEraser::UpdateTrailRect() {
-  if (trail_.empty()) return kFailed;
-  const auto [min_x, max_x] = std::minmax_element(
-      trail_.begin(), trail_.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-  const auto [min_y, max_y] = std::minmax_element(
-      trail_.begin(), trail_.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-  const float width = FormatWidth(format_);
-  trail_rect_ = {static_cast<float>(min_x->x) - width, static_cast<float>(min_y->y) - width,
-                 static_cast<float>(max_x->x) + width, static_cast<float>(max_y->y) + width};
-  return 0;
+  return CAnnoToolEraser::TrailBoundsOf(trail_, FormatWidth(format_), trail_rect_);
 }
 
 uint32_t CDCToolEraser::RedrawTrail() {

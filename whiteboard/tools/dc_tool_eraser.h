@@ -30,10 +30,6 @@ class CDCToolEraser final : public CAnnoTool {
   static constexpr uint64_t kCursor = 104;
   // The trail keeps this many of the latest pointer positions.
   static constexpr size_t kTrailLength = 3;
-  // A step no longer than this along both axes is widened before it is tested.
-  static constexpr int32_t kShortStep = 7;
-  // How far a short step's ends are pushed apart along each axis.
-  static constexpr int32_t kStepMargin = 4;
 
   explicit CDCToolEraser(const CAnnoAppSettings* settings);
 
@@ -55,8 +51,8 @@ class CDCToolEraser final : public CAnnoTool {
   uint32_t UnscaleWidth();
 
   // The segment tested for a step from previous to current (a press passes the same point
-  // twice): a short step has its ends pushed kStepMargin apart along each axis, kept within the
-  // integer range; a longer one is used as it is.
+  // twice): a step of at most 7 along both axes has its ends pushed 4 apart along each, kept
+  // within the integer range; a longer one is used as it is.
   static DCEraserSegment StepSegment(const tagAnnoPoint& previous, const tagAnnoPoint& current);
 
   const std::deque<tagAnnoPoint>& Trail() const { return trail_; }
