@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "anno/doc/anno_doc.h"
@@ -25,15 +26,18 @@ constexpr uint32_t kEraserColor = 0xFFFF96;  // 0x00BBGGRR: pale yellow
 constexpr float kEraserAlpha = 1.0f;
 constexpr uint32_t kEraserWidth = 6;
 
-// Pushes the ends of a short step apart along one axis, away from each other.
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Pushes the ends of a short step apart along one axis, away from each other; equal ends spread
+// as an increasing pair (the earlier end down the axis, the later one up).
 void Spread(int32_t& previous, int32_t& current) {
-  if (previous > current) {
-    previous += CAnnoToolEraser::kStepMargin;
-    current -= CAnnoToolEraser::kStepMargin;
-  } else {
-    previous -= CAnnoToolEraser::kStepMargin;
-    current += CAnnoToolEraser::kStepMargin;
-  }
+  const int64_t margin = CAnnoToolEraser::kStepMargin;
+  const int64_t direction = previous > current ? 1 : -1;
+  previous = ClampToInt32(previous + direction * margin);
+  current = ClampToInt32(current - direction * margin);
 }
 
 tagAnnoPointF ToFloat(const tagAnnoPoint& point) {
@@ -197,13 +201,17 @@ uint32_t CAnnoToolEraser::QueryAndRemove(uint32_t query, const tagAnnoRect& rect
 }
 
 uint32_t CAnnoToolEraser::UpdateTrailBounds() {
-  if (trail_.empty()) return kFailed;
+  return TrailBoundsOf(trail_, static_cast<float>(format_.line.color_line.width), trail_bounds_);
+}
+
+uint32_t CAnnoToolEraser::TrailBoundsOf(const std::deque<tagAnnoPoint>& trail, float width,
+                                        tagAnnoRectF& bounds) {
+  if (trail.empty()) return kFailed;
   const auto [min_x, max_x] = std::minmax_element(
-      trail_.begin(), trail_.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+      trail.begin(), trail.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
   const auto [min_y, max_y] = std::minmax_element(
-      trail_.begin(), trail_.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-  const float width = static_cast<float>(format_.line.color_line.width);
-  trail_bounds_ = {static_cast<float>(min_x->x) - width, static_cast<float>(min_y->y) - width,
-                   static_cast<float>(max_x->x) + width, static_cast<float>(max_y->y) + width};
+      trail.begin(), trail.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+  bounds = {static_cast<float>(min_x->x) - width, static_cast<float>(min_y->y) - width,
+            static_cast<float>(max_x->x) + width, static_cast<float>(max_y->y) + width};
   return 0;
 }

@@ -41,8 +41,12 @@ class CAnnoToolEraser final : public CAnnoTool {
 
   // The rectangle queried for a step from previous to current (a press passes the same point
   // twice): the two points as left, top, right, bottom, not normalised; a short step has its ends
-  // pushed kStepMargin apart along each axis first.
+  // pushed kStepMargin apart along each axis first, kept within the integer range.
   static tagAnnoRect StepRect(const tagAnnoPoint& previous, const tagAnnoPoint& current);
+  // The bounding box of the points grown by width on every side; 1 and bounds unchanged for no
+  // points.
+  static uint32_t TrailBoundsOf(const std::deque<tagAnnoPoint>& trail, float width,
+                                tagAnnoRectF& bounds);
   // Records the trail as one open figure: from the oldest point, each further point adds a
   // quadratic curve whose control point is the point before it and whose end is the midpoint of
   // the two. Nothing for an empty trail.

@@ -1,7 +1,8 @@
-// The whiteboard's tool factory: the pens, the text box, the lines and connectors, the sticky
-// note, every shape and the hand tools.
+// The whiteboard's tool factory: the pens, the eraser, the text box, the lines and connectors, the
+// sticky note, every shape and the hand tools.
 #include "whiteboard/tools/dc_tool_factory.h"
 
+#include "whiteboard/tools/dc_tool_eraser.h"
 #include "whiteboard/tools/dc_tool_line.h"
 #include "whiteboard/tools/dc_tool_pan.h"
 #include "whiteboard/tools/dc_tool_pens.h"
@@ -21,6 +22,8 @@ CAnnoTool* NewOtherTool(int32_t code, const CAnnoAppSettings* settings) {
       return new CDCToolScribble(settings);
     case 5:
       return new CDCToolRichText(settings);
+    case 7:
+      return new CDCToolEraser(settings);
     case 11:
     case 12:
     case 13:

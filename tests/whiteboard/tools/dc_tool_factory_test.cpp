@@ -10,6 +10,7 @@
 #include "anno/tools/anno_tool_set_impl.h"
 #include "engine/anno_app_settings.h"
 #include "whiteboard/tools/dc_tool_auto_shape.h"
+#include "whiteboard/tools/dc_tool_eraser.h"
 #include "whiteboard/tools/dc_tool_line.h"
 #include "whiteboard/tools/dc_tool_pan.h"
 #include "whiteboard/tools/dc_tool_path_auto_shape.h"
@@ -41,6 +42,7 @@ TEST_F(DCToolFactoryTest, EachCodeGetsItsToolReportingItsCode) {
       {1, Is<CDCToolSmoothPen>, 1},
       {2, Is<CDCToolScribble>, 2},
       {5, Is<CDCToolRichText>, 5},
+      {7, Is<CDCToolEraser>, 7},
       {11, Is<CDCToolLine>, 11},
       {13, Is<CDCToolLine>, 13},
       {20, Is<CDCToolLine>, 20},
@@ -70,9 +72,8 @@ TEST_F(DCToolFactoryTest, EachCodeGetsItsToolReportingItsCode) {
 }
 
 TEST_F(DCToolFactoryTest, CodesWithoutAWhiteboardToolGetNone) {
-  // The picker and the eraser are made with their selection record; the other codes have no
-  // whiteboard tool.
-  for (int32_t code : {3, 4, 6, 7, 8, 9, 10, 25, 30, 35, 37}) {
+  // The picker is made with its selection record; the other codes have no whiteboard tool.
+  for (int32_t code : {3, 4, 6, 8, 9, 10, 25, 30, 35, 37}) {
     EXPECT_EQ(AnnoCreateTool(code, &settings_), nullptr) << code;
   }
 }
@@ -80,8 +81,9 @@ TEST_F(DCToolFactoryTest, CodesWithoutAWhiteboardToolGetNone) {
 TEST_F(DCToolFactoryTest, TheSetHoldsOneSetUpToolPerCode) {
   CAnnoToolSetImpl set(&settings_);
   EXPECT_EQ(set.CreateTools(), 0u);
-  // 59 shape codes, 5 line codes, 3 pens, 2 hand tools, the text box and the sticky note.
-  EXPECT_EQ(set.ToolCount(), 71u);
+  // 59 shape codes, 5 line codes, 3 pens, 2 hand tools, the eraser, the text box and the sticky
+  // note.
+  EXPECT_EQ(set.ToolCount(), 72u);
   CAnnoTool* connector = set.FindTool(42);
   ASSERT_NE(connector, nullptr);
   EXPECT_EQ(connector->RefCount(), 1u);

@@ -56,6 +56,12 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
     if (code == kAddCommand && document != nullptr && add_to_document) {
       document->DoCommand(code, parameter, &handled);
     }
+    if (document != nullptr && hit_tests_from_document && IsPageHitTest(code)) {
+      document->DoCommand(code, parameter, &handled);
+    }
+    if (code == kRemoveCommand && document != nullptr && remove_in_document) {
+      document->DoCommand(code, parameter, &handled);
+    }
     commands.push_back(recorded);
     return command_result;
   }
@@ -114,6 +120,10 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
   wbsdk::CWBSDKClient* client = nullptr;  // not owned; new drawables are made with it
   CDCDoc* document = nullptr;             // not owned; takes commands 1 and 66
   bool add_to_document = true;
+  // Hit tests 6, 7, 8, 12 and 13 answered by the document from the active page.
+  bool hit_tests_from_document = false;
+  // Command 3 reaches the document, so the objects really leave the page.
+  bool remove_in_document = false;
   bool refuse_objects = false;
   uint32_t command_result = 0;
   std::function<std::shared_ptr<CDCObj>(const DCHitTestPointExParam&)> connector_hit;
@@ -128,6 +138,15 @@ class RecordingDCOwner : public anno_test::FeedbackLayerOwner {
  private:
   static constexpr uint32_t kAddCommand = 1;
   static constexpr uint32_t kConnectorHitCommand = 66;
+  static constexpr uint32_t kRemoveCommand = 3;
+  static bool IsPageHitTest(uint32_t code) {
+    switch (code) {
+      case 6: case 7: case 8: case 12: case 13:
+        return true;
+      default:
+        return false;
+    }
+  }
   static bool CarriesObject(uint32_t code) {
     switch (code) {
       case 1: case 3: case 14: case 21: case 67: case 68:
