@@ -79,7 +79,8 @@ std::optional<MarkFrame> PrepareMarks(const CDCObj& obj, const CAnnoLayerDrawSes
   if (outline.points.size() < 4 || !AllCornersFinite(outline)) return std::nullopt;
   MarkFrame frame;
   frame.pts = AnnoMapOutlineToSession(session, outline.points);
-  frame.angle = obj.GetRotationCenter().angle;
+  // The angle alone: the rotation centre would rebuild the padded outline for nothing.
+  frame.angle = obj.GetRotationAngle();
   frame.centre = CentreOf(frame.pts);
   if (obj.GetObjType() == kTextObjType) {
     const CDCObjOutline own = obj.GetPaddedOutline();
