@@ -79,7 +79,8 @@ std::optional<MarkFrame> PrepareMarks(const CDCObj& obj, const CAnnoLayerDrawSes
   if (outline.points.size() < 4 || !AllCornersFinite(outline)) return std::nullopt;
   MarkFrame frame;
   frame.pts = AnnoMapOutlineToSession(session, outline.points);
-  frame.angle = obj.GetRotationCenter().angle;
+  // The angle alone: the rotation centre would rebuild the padded outline for nothing.
+  frame.angle = obj.GetRotationAngle();
   frame.centre = CentreOf(frame.pts);
   if (obj.GetObjType() == kTextObjType) {
     const CDCObjOutline own = obj.GetPaddedOutline();
@@ -227,9 +228,11 @@ void WriteAnchor(tagAnnoPoint* anchor, const tagAnnoPointF& p) {
 }
 
 // Resize handles clockwise from the top-left corner, each with its fixed point on the unpadded
-// corners o: the opposite corner or the middle of the opposite side.
-uint32_t HitResizeHandle(const std::vector<tagAnnoPointF>& q, const std::vector<tagAnnoPointF>& o,
-                         tagAnnoPoint pt, uint32_t hidden_mask, tagAnnoPoint* anchor) {
+// corners: the opposite corner or the middle of the opposite side. The hidden-handle mask and the
+// unpadded corners are asked for only once the point lies on a handle: for a collection each
+// walks every member, and most pointer moves land on the body.
+uint32_t HitResizeHandle(const CDCObj& obj, const std::vector<tagAnnoPointF>& q, tagAnnoPoint pt,
+                         tagAnnoPoint* anchor) {
   const float half = std::trunc(DpiScaleLineWidth(kResizeHitHalf));
   // The grown box holds its left and top edges but not its right and bottom ones, like every
   // other even-odd point test of the page.
@@ -237,11 +240,16 @@ uint32_t HitResizeHandle(const std::vector<tagAnnoPointF>& q, const std::vector<
   if (!PointInQuadWithTolerance(quad, pt.x, pt.y, 2 * half)) return kDCHandleNone;
   const std::array<tagAnnoPointF, 8> handles{q[0], Middle(q[0], q[1]), q[1], Middle(q[1], q[2]),
                                              q[2], Middle(q[2], q[3]), q[3], Middle(q[3], q[0])};
-  const std::array<tagAnnoPointF, 8> anchors{o[2], Middle(o[3], o[2]), o[3], Middle(o[0], o[3]),
-                                             o[0], Middle(o[0], o[1]), o[1], Middle(o[1], o[2])};
+  std::optional<uint32_t> hidden_mask;
   for (uint32_t k = 0; k < handles.size(); ++k) {
-    if ((hidden_mask >> k) & 1u) continue;
     if (!WithinSquare(pt, handles[k], half)) continue;
+    if (!hidden_mask) hidden_mask = obj.GetHiddenHandleMask();
+    if ((*hidden_mask >> k) & 1u) continue;
+    const CDCObjOutline corners = obj.GetTransformedOrientedBounds();
+    if (corners.points.size() < 4) return kDCHandleNone;
+    const std::vector<tagAnnoPointF>& o = corners.points;
+    const std::array<tagAnnoPointF, 8> anchors{o[2], Middle(o[3], o[2]), o[3], Middle(o[0], o[3]),
+                                               o[0], Middle(o[0], o[1]), o[1], Middle(o[1], o[2])};
     WriteAnchor(anchor, anchors[k]);
     return kDCHandleTopLeft + k;
   }
@@ -357,14 +365,13 @@ uint32_t CDCObj::HitTestHandle(tagAnnoPoint pt, tagAnnoPoint* anchor, bool outsi
     const uint32_t code = HitConnectionPoint(q, pt, outside, rotated, angle);
     if (code != kDCHandleNone) return code;
   }
-  if (HasRotateHandle()) {
-    const tagAnnoPointF centre = RotateHandleCentre(q, GetWorldTransform(), rotated, angle);
-    if (WithinSquare(pt, centre, std::trunc(DpiScaleLineWidth(kRotateHitHalf)))) {
-      WriteAnchor(anchor, CentreOf(q));
-      return kDCHandleRotate;
-    }
+  // Whether the object has a rotate handle is asked only when the point is on its place: for a
+  // collection the answer walks every member.
+  const tagAnnoPointF rotate_centre = RotateHandleCentre(q, GetWorldTransform(), rotated, angle);
+  if (WithinSquare(pt, rotate_centre, std::trunc(DpiScaleLineWidth(kRotateHitHalf))) &&
+      HasRotateHandle()) {
+    WriteAnchor(anchor, CentreOf(q));
+    return kDCHandleRotate;
   }
-  const CDCObjOutline corners = GetTransformedOrientedBounds();
-  if (corners.points.size() < 4) return kDCHandleNone;
-  return HitResizeHandle(q, corners.points, pt, GetHiddenHandleMask(), anchor);
+  return HitResizeHandle(*this, q, pt, anchor);
 }
