@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "anno/tools/anno_cmd_observer.h"
 #include "anno/tools/anno_tool_message.h"
+#include "bench/anno_feedback_owner_bench.h"
 #include "render/anno_layer.h"
 #include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/data/wb_data.h"
@@ -27,35 +27,12 @@ namespace {
 
 using namespace wbsdk::data;  // NOLINT: the model's holder names
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+using anno_bench::CFeedbackOwner;
 
-// A tool owner with a full-HD feedback layer and nothing under the pointer.
-class PreviewOwner final : public CAnnoCmdObserver {
- public:
-  PreviewOwner()
-      : layer_(CAnnoLayer::Create(nullptr, nullptr,
-                                  {{0, 0, kWidth, kHeight}, kAnnoPixelFormatBgra, 4, 0, 0.0f, 0,
-                                   0})) {}
-
-  uint32_t OnCmd(uint32_t, void*, bool&) override { return 0; }
-  uint32_t OnNotify(uint32_t, uint32_t, uintptr_t) override { return 0; }
-  CAnnoRefPtr<CAnnoObj> CreateObj(uint32_t) override { return nullptr; }
-  CAnnoLayer* CreateLayer(const tagAnnoLayerDesc&) override { return nullptr; }
-  void* GetWindowHandle() override { return nullptr; }
-  tagAnnoWindow GetViewTransform() override { return {}; }
-  CAnnoLayer* GetLayer(uint32_t number, uint32_t) override {
-    return number == kAnnoFeedbackLayer ? layer_.get() : nullptr;
-  }
-  CAnnoNameTag* GetNameTag(uint32_t) override { return nullptr; }
-  void DocToView(tagAnnoPoint&) override {}
-  void ViewToDoc(tagAnnoPoint&) override {}
-
-  CAnnoLayer* Layer() const { return layer_.get(); }
-
- private:
-  std::unique_ptr<CAnnoLayer> layer_;
-};
+// The owner's feedback layer, which the clear alone is measured on.
+CAnnoLayer* FeedbackLayer(CFeedbackOwner& owner) {
+  return owner.GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId);
+}
 
 // A document with one filled and stroked 200 × 120 shape centred on (400, 500).
 class ShapeBoard {
@@ -99,7 +76,8 @@ uint32_t Move(CDCToolLine& tool, int32_t x, int32_t y) {
 // points so that every move redraws.
 void BM_ConnectorPreviewMove(benchmark::State& state) {
   ShapeBoard board;
-  PreviewOwner owner;
+  CFeedbackOwner owner;
+  if (!owner.Ready()) return state.SkipWithError("no feedback layer");
   CAnnoAppSettings settings;
   settings.mode = 2;
   CDCToolLine tool(CDCToolLine::kConnectorType, &settings);
@@ -125,10 +103,11 @@ BENCHMARK(BM_ConnectorPreviewMove)->Unit(benchmark::kMicrosecond);
 // The clear the move starts with, alone: a draw session on the same layer cleared to
 // transparent.
 void BM_FeedbackLayerClear(benchmark::State& state) {
-  PreviewOwner owner;
+  CFeedbackOwner owner;
+  if (!owner.Ready()) return state.SkipWithError("no feedback layer");
   uint32_t result = 0;
   for (auto _ : state) {
-    CAnnoLayerDrawSession session(owner.Layer());
+    CAnnoLayerDrawSession session(FeedbackLayer(owner));
     const uint32_t white = 0xFFFFFF;
     result |= session.DeviceContext()->ClearAndInvalidate(&white, 0.0f);
     result |= session.End();
