@@ -1,7 +1,7 @@
 // Benchmarks of the connector tool's preview on a full-HD feedback layer: one pointer move
-// (the layer cleared, then the curve, its head and the ghost of the copy a drop would place),
-// and the clear alone, so that its share of the move can be read off. Goal: a move within an
-// eighth of a 60 Hz frame (2 ms).
+// (the layer cleared, then the curve, its head and the ghost of the copy a drop would place).
+// Goal: a move within an eighth of a 60 Hz frame (2 ms). The clear alone, for its share of the
+// move, is timed beside the shape tools' preview (wb_shape_tool_bench.cpp) on the same layer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 
 #include "anno/tools/anno_tool_message.h"
 #include "bench/anno_feedback_owner_bench.h"
-#include "render/anno_layer.h"
-#include "render/anno_layer_draw_session.h"
 #include "wbsdk/src/data/wb_data.h"
 #include "wbsdk/src/data/wb_doc.h"
 #include "wbsdk/src/data/wb_obj.h"
@@ -28,11 +26,6 @@ namespace {
 using namespace wbsdk::data;  // NOLINT: the model's holder names
 
 using anno_bench::CFeedbackOwner;
-
-// The owner's feedback layer, which the clear alone is measured on.
-CAnnoLayer* FeedbackLayer(CFeedbackOwner& owner) {
-  return owner.GetLayer(kAnnoFeedbackLayer, kAnnoAnyLayerId);
-}
 
 // A document with one filled and stroked 200 × 120 shape centred on (400, 500).
 class ShapeBoard {
@@ -99,21 +92,5 @@ void BM_ConnectorPreviewMove(benchmark::State& state) {
   benchmark::DoNotOptimize(result);
 }
 BENCHMARK(BM_ConnectorPreviewMove)->Unit(benchmark::kMicrosecond);
-
-// The clear the move starts with, alone: a draw session on the same layer cleared to
-// transparent.
-void BM_FeedbackLayerClear(benchmark::State& state) {
-  CFeedbackOwner owner;
-  if (!owner.Ready()) return state.SkipWithError("no feedback layer");
-  uint32_t result = 0;
-  for (auto _ : state) {
-    CAnnoLayerDrawSession session(FeedbackLayer(owner));
-    const uint32_t white = 0xFFFFFF;
-    result |= session.DeviceContext()->ClearAndInvalidate(&white, 0.0f);
-    result |= session.End();
-  }
-  benchmark::DoNotOptimize(result);
-}
-BENCHMARK(BM_FeedbackLayerClear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
